@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# ns.sh COMMAND...: runs COMMAND inside a private network namespace that has only
+# loopback, with an Xvfb display and the project's Wine prefix (build/win/wineprefix)
+# whose wineserver is started here, inside the namespace.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1:-}" != --inside ]; then
+  sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
+  exec $sudo unshare -n -- "$0" --inside "$@"
+fi
+shift
+ip link set lo up
+
+export WINEPREFIX="$top/build/win/wineprefix"
+export WINEDEBUG=-all
+export WINEARCH=win64
+# No Mono or Gecko installers: they would wait for an answer.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+
+xvfb_log=$(mktemp)
+dfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac 3>"$dfile" >"$xvfb_log" 2>&1 &
+xvfb_pid=$!
+display=""
+for _ in $(seq 200); do
+  display=$(tr -dc 0-9 <"$dfile")
+  [ -n "$display" ] && break
+  sleep 0.05
+done
+rm -f "$dfile"
+[ -n "$display" ] || { echo "ns.sh: Xvfb did not start" >&2; cat "$xvfb_log" >&2; exit 1; }
+export DISPLAY=":$display"
+
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  kill "$xvfb_pid" >/dev/null 2>&1 || true
+  rm -f "$xvfb_log"
+}
+trap cleanup EXIT
+
+wineserver -p
+wine wineboot >/dev/null 2>&1 || true
+# A crashing program must fail at once instead of waiting on a debugger or dialog.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f >/dev/null 2>&1
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0 /f >/dev/null 2>&1
+export RUVELO_NS=1
+"$@"
