@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ns.sh COMMAND...: runs COMMAND inside a private network namespace that has only
-# loopback, with an Xvfb display and the project's Wine prefix (build/win/wineprefix)
+# loopback, with an Xvfb display and the project's Wine prefix ($RUVELO_BUILD/win/wineprefix)
 # whose wineserver is started here, inside the namespace.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +11,11 @@ fi
 shift
 ip link set lo up
 
-export WINEPREFIX="$top/build/win/wineprefix"
+# RUVELO_BUILD picks the build folder (default build/); each has its own prefix, so
+# two test runs at once never share a wineserver.
+build=${RUVELO_BUILD:-$top/build}
+export RUVELO_BUILD="$build"
+export WINEPREFIX="$build/win/wineprefix"
 export WINEDEBUG=-all
 export WINEARCH=win64
 # No Mono or Gecko installers: they would wait for an answer.
