@@ -38,7 +38,7 @@ endif()
 
 function(ruvelo_library name)
   cmake_parse_arguments(A "WIN32_ONLY" "" "SOURCES;LIBS" ${ARGN})
-  if(A_WIN32_ONLY AND NOT RUVELO_WINDOWS)
+  if((A_WIN32_ONLY AND NOT RUVELO_WINDOWS) OR NOT A_SOURCES)
     return()
   endif()
   add_library(${name} STATIC ${A_SOURCES})
