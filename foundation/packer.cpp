@@ -1,0 +1,7 @@
+#include "foundation/packer.h"
+
+Packer::~Packer() {}
+
+void Packer::hook() {}
+
+IPacker::~IPacker() {}
