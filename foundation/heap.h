@@ -1,0 +1,25 @@
+#pragma once
+// The heap underneath every container: blocks whose usable size the containers
+// read back as their capacity, and the two ways the process stops when the heap
+// runs dry.
+#include <cstddef>
+#include "foundation/export.h"
+
+// Usable size of a block from blockAlloc/blockRealloc, 0 for a null pointer.
+// It is the one record of a container's capacity: nothing stores capacities.
+RUVELO_EXPORT size_t blockSize(const void* block);
+
+// malloc, realloc and free for container blocks. They keep blockSize exact:
+// a block reports the size it was asked for, in every build.
+RUVELO_EXPORT void* blockAlloc(size_t bytes);
+RUVELO_EXPORT void* blockRealloc(void* block, size_t bytes);
+RUVELO_EXPORT void blockFree(void* block);
+
+// Set just before a fatal stop, for whoever inspects the dead process.
+RUVELO_EXPORT extern const char* abortMessage;
+
+// Stops the process at once with an access fault, which the crash handler reports.
+[[noreturn]] RUVELO_EXPORT void crash();
+
+// Stops the process through the C runtime's abort, without any dialog.
+[[noreturn]] RUVELO_EXPORT void abortProcess();
