@@ -1,0 +1,49 @@
+#pragma once
+// Icons in up to four pixel sizes (16, 20, 24, 32) with an optional greyed companion for
+// disabled states; cursors are icons too.
+#include <windows.h>
+
+#include "foundation/base.h"
+#include "foundation/export.h"
+
+class RUVELO_EXPORT IIcon : public virtual IBase {
+public:
+    // The four images by size (each may be null) and the greyed companion (may be null).
+    IIcon(HICON icon16, HICON icon20, HICON icon24, HICON icon32, IIcon* greyed);
+    ~IIcon() override;
+
+    // The image for a requested size: the first present of
+    //   16 or less: 16, 20, 24, 32;  17 to 20: 20, 16, 24, 32;
+    //   21 to 24: 24, 32, 16;        more than 24: 32, 16;
+    // null when none of those exists.
+    HICON getHandle(int size);
+    // The greyed companion, or this icon itself when it has none.
+    IIcon* getGreyed();
+    // The 16-pixel image (a window class's icon).
+    HICON getSmallHandle();
+
+protected:
+    struct Images {
+        HICON icon[4];  // 16, 20, 24, 32
+    };
+    // Frees the image record; the cursor subclass destroys its handle itself first.
+    void dropImages();
+    Images* images;
+
+private:
+    IIcon(IIcon const&) = delete;
+    IIcon& operator=(IIcon const&) = delete;
+    Reference<IIcon> greyed;
+};
+
+// Icon resources: 16 x 16 from id, 20 from id + 1000, 24 from id + 2000, 32 from
+// id + 3000. Null (after "Icon not found instance=...") when the 16-pixel one is missing.
+RUVELO_EXPORT IIcon* loadIcon(HINSTANCE instance, int id);
+// 4- or 8-bit bitmap resources, palette mapped to the current system colours and the
+// colour (255, 192, 192) transparent; same id scheme. The 16-pixel bitmap must exist
+// (its absence is a programming error). A greyId other than 0 loads the greyed companion.
+RUVELO_EXPORT IIcon* loadIconFromBitmap(HINSTANCE instance, int id, int greyId);
+// A cursor resource (32 x 32), null after "Cursor not found instance=..." when missing.
+RUVELO_EXPORT IIcon* loadCursor(HINSTANCE instance, int id);
+// A system cursor such as IDC_ARROW; null without a message when missing.
+RUVELO_EXPORT IIcon* loadCursor(char const* name);
