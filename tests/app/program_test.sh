@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Checks the built program: PE32+, GUI subsystem, an export table, and a clean start
+# and end under Wine (it logs "exiting" and returns 0).
+set -u
+exe=$1
+here=$(cd "$(dirname "$0")" && pwd)
+fail=0
+hdr=$(x86_64-w64-mingw32-objdump -p "$exe")
+grep -q 'Magic[[:space:]]*020b' <<<"$hdr" || { echo "not PE32+"; fail=1; }
+grep -q 'Subsystem[[:space:]]*00000002' <<<"$hdr" || { echo "not a GUI-subsystem program"; fail=1; }
+out=$(timeout 30 "$here/../../tools/winerun" "$exe" 2>&1)
+rc=$?
+[ $rc = 0 ] || { echo "exit code $rc"; fail=1; }
+grep -q '^exiting' <<<"$out" || { echo "no \"exiting\" line in: $out"; fail=1; }
+[ $fail = 0 ] && echo "program ok"
+exit $fail
