@@ -1,0 +1,63 @@
+#pragma once
+// Screen-test helpers for toolkit and widget tests that run real windows under
+// Wine on the test display: pump the message loop until a condition holds or
+// a deadline passes, drive real input, capture a window's pixels and probe
+// them. Never compare whole captures with stored images: probe what matters.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vuz/window/window.h"
+
+namespace screen {
+
+// Runs the toolkit's loop step (processNextMessage) until `done` returns true
+// or `timeoutMs` passes; returns the last answer of `done`. A thread timer
+// wakes the loop regularly so the deadline is kept with an empty queue.
+bool pumpUntil(std::function<bool()> done, unsigned timeoutMs = 5000);
+// Runs the loop for a while.
+void pumpFor(unsigned ms);
+// Runs the loop until the queue has been drained once (sent and posted
+// messages, paints included).
+void settle();
+
+// A captured rectangle of the screen, 0x00RRGGBB per pixel.
+class Capture {
+public:
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t at(int x, int y) const { return pixels[(size_t)y * width + x]; }
+    // Pixels equal to `rgb` (0xRRGGBB).
+    size_t count(uint32_t rgb) const;
+    // The bounding box of pixels equal to `rgb`; empty Rect when none.
+    Rect boundsOf(uint32_t rgb) const;
+};
+
+// The client area of a realized window as shown on the screen.
+Capture captureClient(IWindow* w);
+// A screen rectangle.
+Capture captureScreen(Rect const& r);
+
+// A COLORREF (0x00BBGGRR) as the 0xRRGGBB of a capture.
+inline uint32_t rgbOf(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
+// Real input through the system's input queue (SendInput).
+void moveMouse(int screenX, int screenY);
+void click(int screenX, int screenY, bool right = false);
+void pressKey(WORD vk, bool ctrl = false, bool shift = false);
+// Runs xdotool on the test display with the given arguments (Linux side) and
+// waits for it; true when it ran and exited with 0.
+bool xdotool(std::string const& args);
+
+// Makes a top-level window the foreground window with the keyboard focus.
+bool bringToFront(HWND h);
+
+// Number of windows of this thread that are still alive (top-level and child).
+unsigned liveWindowsOfThread();
+
+}  // namespace screen

@@ -1,0 +1,130 @@
+#include "vuz/window/timer_manager.h"
+
+#include <cstdlib>
+
+#include "foundation/stream.h"
+#include "vuz/window/null_window.h"
+#include "vuz/window/timer.h"
+#include "vuz/window/timer_clock.h"
+#include "vuz/window/window_event.h"
+
+struct TimerManager::Entry {
+    EventListener* listener;  // held
+    void* cookie;
+    bool repeat;
+    std::multimap<Owner, uint32_t>::iterator owner;
+};
+
+TimerEvent::TimerEvent(void* c) : cookie(c) {}
+TimerEvent::~TimerEvent() {}
+void* TimerEvent::getCookie() { return cookie; }
+
+TimerManager::TimerManager()
+{
+    window = createNullWindow(WM_TIMER, createListener(this, &TimerManager::onTimer));
+    if (!window) {
+        cout << "ERROR: TimerManager could not create null window" << endl;
+        abort();
+    }
+    window->retain();
+}
+
+TimerManager::~TimerManager()
+{
+    // The manager lives for the whole process; this only runs if someone
+    // deliberately tears it down.
+    while (!timers.empty())
+        erase(timers.begin()->first);
+    window->destroy();
+    window->release();
+}
+
+unsigned TimerManager::add(unsigned milliseconds, EventListener* listener, void* cookie, bool repeat)
+{
+    uint32_t id = lastId + 1;
+    if (id == 0)
+        id = 1;
+    lastId = id;
+    // After a wrap an id may still be in use by a long-lived timer: that timer
+    // would be silently replaced in Windows and in the table, so skip it.
+    while (timers.count(id)) {
+        id = id + 1 ? id + 1 : 1;
+        lastId = id;
+    }
+    getTimerClock()->start(window->getHandle(), id, milliseconds);
+    listener->retain();
+    Entry* e = new Entry{listener, cookie, repeat, owners.insert(std::make_pair(Owner{listener, cookie}, id))};
+    timers[id] = e;
+    return id - 1;
+}
+
+void TimerManager::erase(uint32_t id)
+{
+    auto it = timers.find(id);
+    if (it == timers.end())
+        return;
+    Entry* e = it->second;
+    getTimerClock()->stop(window->getHandle(), id);
+    timers.erase(it);
+    owners.erase(e->owner);
+    EventListener* l = e->listener;
+    delete e;
+    l->release();
+}
+
+void TimerManager::remove(EventListener* listener, void* cookie)
+{
+    for (;;) {
+        auto it = owners.find(Owner{listener, cookie});
+        if (it == owners.end())
+            return;
+        erase(it->second);
+    }
+}
+
+void TimerManager::removeByID(unsigned id) { erase(id + 1); }
+
+bool TimerManager::has(EventListener* listener, void* cookie) { return owners.count(Owner{listener, cookie}) != 0; }
+
+unsigned TimerManager::count() const { return (unsigned)timers.size(); }
+
+void TimerManager::onTimer(IEvent* event)
+{
+    MsgEvent* m = dynamic_cast<MsgEvent*>(event);
+    if (!m)
+        return;
+    uint32_t id = (uint32_t)m->getWParam();
+    auto it = timers.find(id);
+    if (it == timers.end()) {
+        // Nobody owns this timer any more: stop it.
+        getTimerClock()->stop(window->getHandle(), id);
+        return;
+    }
+    Entry* e = it->second;
+    // The call holds the listener, so it may remove its own timer, add timers or
+    // drop the last other reference to itself while it runs.
+    Reference<EventListener> keep(e->listener);
+    Reference<TimerEvent> te(new TimerEvent(e->cookie));
+    if (!e->repeat)
+        erase(id);
+    keep->onEvent(te);
+}
+
+TimerManager* getTimerManager()
+{
+    static TimerManager* manager = [] {
+        TimerManager* m = new TimerManager;
+        m->retain();
+        return m;
+    }();
+    return manager;
+}
+
+unsigned addTimer(unsigned milliseconds, EventListener* listener, void* cookie, bool repeat)
+{
+    return getTimerManager()->add(milliseconds, listener, cookie, repeat);
+}
+
+void removeTimer(EventListener* listener, void* cookie) { getTimerManager()->remove(listener, cookie); }
+void removeTimerByID(unsigned id) { getTimerManager()->removeByID(id); }
+bool hasTimer(EventListener* listener, void* cookie) { return getTimerManager()->has(listener, cookie); }

@@ -1,0 +1,43 @@
+#pragma once
+// The bookkeeping record every IWindow owns. Kept apart from window.h so that
+// only the toolkit's own files and panes depend on its layout.
+#include "vuz/window/window.h"
+
+struct WindowRecord {
+    uint16_t flags = WF_VISIBLE | WF_ENABLED;
+    // blockAutoExpand(true) subtracts one, (false) adds one; auto-expand acts only
+    // while the counter is not negative.
+    int16_t autoExpandBlock = 0;
+    HWND handle = nullptr;
+    WNDPROC oldProc = DefWindowProcA;
+    HACCEL accelerators = nullptr;
+    // Text while the window has no native window of its own.
+    string text;
+    uint32_t index = 0;
+    IWindow* parent = nullptr;
+    // Made on the first add; each entry holds one reference; removed children
+    // leave null holes until the list is compacted.
+    vector<IWindow*>* children = nullptr;
+    Rect bounds;
+    // Whether this window holds a reference on `parent`. A child added to a parent
+    // that is not realized yet records it without holding it; realization takes the
+    // reference, and every path that forgets the parent drops exactly what was taken.
+    bool parentHeld = false;
+    // Whether the window holds the reference on itself that a live native window
+    // or a bound lightweight window keeps.
+    bool selfHeld = false;
+
+    bool has(uint16_t f) const { return (flags & f) != 0; }
+    void set(uint16_t f, bool on) { flags = on ? (flags | f) : (flags & ~f); }
+};
+
+namespace window_internal {
+// Process-wide focus and capture windows (no references held).
+IWindow*& focusWindow();
+IWindow*& captureWindow();
+// Properties of the toolkit: the atom carrying the IWindow of a handle.
+ATOM propertyAtom();
+void ensurePropertyAtom();
+// The small handle of a class icon; the icon is held for the life of the process.
+HICON classIcon(IIcon* icon);
+}
