@@ -46,8 +46,18 @@ def main(argv=None):
     ap.add_argument("--control", choices=("none", "stdio", "tcp"), default="none")
     ap.add_argument("--control-port", type=int, default=0)
     ap.add_argument("--quiet", action="store_true", help="no event lines on standard error")
-    ap.add_argument("--exec", dest="exec_", nargs=argparse.REMAINDER,
-                    help="run this program (after --) with RUVELO_PEER and RUVELO_PEER_CONTROL set")
+    ap.add_argument("--exec", dest="exec_", action="store_true",
+                    help="run the program named after it (and an optional --) with "
+                         "RUVELO_PEER and RUVELO_PEER_CONTROL set, and exit with its status")
+    argv = list(sys.argv[1:] if argv is None else argv)
+    cmd = []
+    if "--exec" in argv:
+        i = argv.index("--exec")
+        argv, cmd = argv[:i + 1], argv[i + 1:]
+        if cmd and cmd[0] == "--":
+            cmd = cmd[1:]
+        if not cmd:
+            ap.error("--exec needs a program")
     args = ap.parse_args(argv)
 
     profile = json.loads(args.profile) if args.profile else {}
@@ -59,9 +69,6 @@ def main(argv=None):
     done = threading.Event()
     controller = Controller(peer, on_quit=done.set)
 
-    cmd = list(args.exec_ or [])
-    if cmd and cmd[0] == "--":
-        cmd = cmd[1:]
     control = args.control
     if cmd and control == "none":
         control = "tcp"

@@ -11,10 +11,10 @@ class EventLog:
         self.seq = 0
         self.echo = echo
 
-    def add(self, conn, kind, **data):
+    def add(self, _conn, _event, **data):
         with self.cond:
             self.seq += 1
-            ev = {"seq": self.seq, "t": round(time.monotonic(), 3), "conn": conn, "event": kind}
+            ev = {"seq": self.seq, "t": round(time.monotonic(), 3), "conn": _conn, "event": _event}
             ev.update(data)
             self.events.append(ev)
             self.cond.notify_all()

@@ -12,7 +12,8 @@ count times (0 = until cleared).
   no_proof          {}            the answer is never answered
   flip_mac          {"byte": i}   the next record's MAC has one bit flipped
   flip_body         {"byte": i}   one bit of the next record's encrypted body flipped
-  padding           {"count": n}  the next record carries n padding bytes (1-256)
+  padding           {"size": n}   the next record carries about n padding bytes (16-256;
+                                  fewer by up to 15 so that the body ends on a block)
   split             {"at": [..], "continuation": bool}
                                   the next record is cut into chunks at these offsets
   chunk_size        {"size": n}   records are framed in chunks of at most n bytes

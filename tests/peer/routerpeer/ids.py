@@ -43,8 +43,6 @@ SYS_FIELDS = {
     "SYS_NOTIFYCMD": (0xFF0011, U32),
     "SYS_ORIGINATOR": (0xFF0012, U32),
     "SYS_RADDR6": (0xFF0013, None),
-    # Unnamed but fixed: the client tag list the client appends to everything it sends.
-    "SYS_CLIENT_TAG": (0xFF001C, STRING | ARRAY),
 }
 
 STD_FIELDS = {
@@ -99,6 +97,7 @@ K_REQID = make_key(U32, 0xFF0006)
 K_CMD = make_key(U32, 0xFF0007)
 K_ERRNO = make_key(U32, 0xFF0008)
 K_ERRSTR = make_key(STRING, 0xFF0009)
+# No name: the list of client tags the client appends to everything it sends.
 K_CLIENT_TAG = make_key(STRING | ARRAY, 0xFF001C)
 
 CLIENT_TAG = b"ruvelo-3.42"

@@ -4,6 +4,7 @@ import os
 import socket
 import struct
 import threading
+import traceback
 
 from . import curve, ids, jsonform, kex, m2
 from .framing import Deframer, frame, MAX_CHUNK, CONTINUATION
@@ -73,6 +74,10 @@ class PeerConnection:
                                      length=len(payload), hex=payload.hex())
         except OSError as e:
             reason = "socket error: %s" % e
+        except Exception as e:  # a fault of the peer itself: say so, never hang the test
+            reason = "peer error: %s: %s" % (type(e).__name__, e)
+            self.log.add(self.id, "violation", text=reason,
+                         trace=traceback.format_exc())
         if self.open:
             self.close(reason)
 
@@ -320,18 +325,27 @@ class SecureSession:
         if faults.peek("silence") is not None:
             self.log.add(self.conn.id, "withheld", fields=jsonform.from_message(msg))
             return False
-        if form == "legacy" or faults.take("legacy_form") is not None:
-            plain = m2.flatten_legacy(msg)
-            form = "legacy"
-        elif faults.take("long_forms") is not None:
-            plain = m2.flatten(msg, short_forms=False)
-        else:
-            plain = m2.flatten(msg)
+        try:
+            if form == "legacy" or faults.take("legacy_form") is not None:
+                plain = m2.flatten_legacy(msg)
+                form = "legacy"
+            elif faults.take("long_forms") is not None:
+                plain = m2.flatten(msg, short_forms=False)
+            else:
+                plain = m2.flatten(msg)
+        except m2.FormError as e:
+            self.log.add(self.conn.id, "unsendable", error=str(e),
+                         fields=jsonform.from_message(msg))
+            return False
         iv = os.urandom(16)
         pad = faults.take("padding")
+        if pad is not None:
+            # The asked size, made smaller to end the body on a block boundary.
+            want = max(16, min(256, int(pad.get("size", 256))))
+            pad = {"size": want - (len(plain) + 20 + want) % 16}
         flip = faults.take("flip_mac")
         body = self.send_cipher.encrypt(
-            iv, plain, pad_count=None if pad is None else int(pad["count"]),
+            iv, plain, pad_count=None if pad is None else int(pad["size"]),
             flip_mac_byte=None if flip is None else int(flip.get("byte", 0)))
         flipb = faults.take("flip_body")
         if flipb is not None:

@@ -17,6 +17,7 @@ class ClientError(Exception):
 
 
 class TestClient:
+    __test__ = False  # not a test case, whatever its name says
     def __init__(self, host, port, timeout=5.0):
         self.sock = socket.create_connection((host, port), timeout=timeout)
         self.sock.settimeout(timeout)
