@@ -12,7 +12,6 @@ struct TimerManager::Entry {
     EventListener* listener;  // held
     void* cookie;
     bool repeat;
-    std::multimap<Owner, uint32_t>::iterator owner;
 };
 
 TimerEvent::TimerEvent(void* c) : cookie(c) {}
@@ -34,7 +33,7 @@ TimerManager::~TimerManager()
     // The manager lives for the whole process; this only runs if someone
     // deliberately tears it down.
     while (!timers.empty())
-        erase(timers.begin()->first);
+        erase(timers.begin()->key);
     window->destroy();
     window->release();
 }
@@ -47,44 +46,49 @@ unsigned TimerManager::add(unsigned milliseconds, EventListener* listener, void*
     lastId = id;
     // After a wrap an id may still be in use by a long-lived timer: that timer
     // would be silently replaced in Windows and in the table, so skip it.
-    while (timers.count(id)) {
+    while (timers.contains(id)) {
         id = id + 1 ? id + 1 : 1;
         lastId = id;
     }
     getTimerClock()->start(window->getHandle(), id, milliseconds);
     listener->retain();
-    Entry* e = new Entry{listener, cookie, repeat, owners.insert(std::make_pair(Owner{listener, cookie}, id))};
-    timers[id] = e;
+    Entry* e = new Entry{listener, cookie, repeat};
+    timers.insert(id, e);
+    owners.insert(Owner{listener, cookie, id}, id);
     return id - 1;
 }
 
 void TimerManager::erase(uint32_t id)
 {
-    auto it = timers.find(id);
+    map<uint32_t, Entry*>::node* it = timers.find(id);
     if (it == timers.end())
         return;
-    Entry* e = it->second;
+    Entry* e = it->value;
     getTimerClock()->stop(window->getHandle(), id);
     timers.erase(it);
-    owners.erase(e->owner);
+    owners.erase(Owner{e->listener, e->cookie, id});
     EventListener* l = e->listener;
     delete e;
     l->release();
 }
 
+map<TimerManager::Owner, uint32_t>::node* TimerManager::firstOf(EventListener* listener, void* cookie)
+{
+    map<Owner, uint32_t>::node* n = owners.lowerBound(Owner{listener, cookie, 0});
+    if (n == owners.end() || n->key.listener != listener || n->key.cookie != cookie)
+        return nullptr;
+    return n;
+}
+
 void TimerManager::remove(EventListener* listener, void* cookie)
 {
-    for (;;) {
-        auto it = owners.find(Owner{listener, cookie});
-        if (it == owners.end())
-            return;
-        erase(it->second);
-    }
+    while (map<Owner, uint32_t>::node* n = firstOf(listener, cookie))
+        erase(n->value);
 }
 
 void TimerManager::removeByID(unsigned id) { erase(id + 1); }
 
-bool TimerManager::has(EventListener* listener, void* cookie) { return owners.count(Owner{listener, cookie}) != 0; }
+bool TimerManager::has(EventListener* listener, void* cookie) { return firstOf(listener, cookie) != nullptr; }
 
 unsigned TimerManager::count() const { return (unsigned)timers.size(); }
 
@@ -94,13 +98,13 @@ void TimerManager::onTimer(IEvent* event)
     if (!m)
         return;
     uint32_t id = (uint32_t)m->getWParam();
-    auto it = timers.find(id);
+    map<uint32_t, Entry*>::node* it = timers.find(id);
     if (it == timers.end()) {
         // Nobody owns this timer any more: stop it.
         getTimerClock()->stop(window->getHandle(), id);
         return;
     }
-    Entry* e = it->second;
+    Entry* e = it->value;
     // The call holds the listener, so it may remove its own timer, add timers or
     // drop the last other reference to itself while it runs.
     Reference<EventListener> keep(e->listener);
