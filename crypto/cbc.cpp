@@ -42,7 +42,8 @@ void RecordCipher::setIV(const unsigned char* bytes, uint32_t length)
     uint32_t b = cipher_->blockLength();
     if (length < b) {
         memset(chain_, 0, b);
-        memcpy(chain_, bytes, length);
+        if (length)
+            memcpy(chain_, bytes, length);
     } else {
         memcpy(chain_, bytes, b);
     }
@@ -58,7 +59,8 @@ void RecordCipher::encrypt(const unsigned char* plaintext, uint32_t length, unsi
     // Tail: the last partial block, the MAC and the padding, at most
     // (b - 1) + d + b bytes.
     unsigned char tail[16 + 64 + 16];
-    memcpy(tail, plaintext + whole, partial);
+    if (partial)
+        memcpy(tail, plaintext + whole, partial);
     mac_->update(plaintext, length);
     mac_->final(tail + partial);
     memset(tail + partial + d, int(n - 1), n);

@@ -95,11 +95,7 @@ std::vector<Record> readRecords(const std::string& path)
             nl = text.size();
         std::string line = trim(text.substr(pos, nl - pos));
         pos = nl + 1;
-        if (line.empty()) {
-            flush();
-            continue;
-        }
-        if (line[0] == '#')
+        if (line.empty() || line[0] == '#')
             continue;
         if (line[0] == '[') {
             flush();
@@ -109,7 +105,12 @@ std::vector<Record> readRecords(const std::string& path)
         size_t eq = line.find('=');
         if (eq == std::string::npos)
             continue;
-        current.fields[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
+        std::string key = trim(line.substr(0, eq));
+        // A record ends where the next begins: at its COUNT, or where a key
+        // comes round again (blank lines also occur inside records).
+        if (key == "COUNT" || current.has(key))
+            flush();
+        current.fields[key] = trim(line.substr(eq + 1));
     }
     flush();
     return records;

@@ -28,7 +28,7 @@ struct Record {
     const std::string& operator[](const std::string& k) const;
 };
 
-// Records are separated by blank lines; '#' starts a comment. An unreadable
+// A record starts at a COUNT line or where a key repeats; '#' starts a comment. An unreadable
 // file gives no records (callers assert that they found some).
 std::vector<Record> readRecords(const std::string& path);
 
