@@ -1,0 +1,234 @@
+#include "api/connection/looper.h"
+
+#include <set>
+#include <vector>
+
+#include "api/connection/connection.h"
+#include "api/connection/link_ids.h"
+#include "foundation/stream.h"
+
+using namespace linkid;
+
+namespace {
+
+void pushFront(nv::message& m, uint32_t key, uint32_t id)
+{
+    vector<unsigned int>& a = m.editU32Array(key);
+    a.insert(a.begin(), id);
+}
+
+// Fixed ids of the program's own local servers: 1 address book, 2 its second
+// list, 3 neighbour discovery, 4 upgrade check, 5 session list.
+std::set<uint32_t>& localOnlyIds()
+{
+    static std::set<uint32_t>* ids = new std::set<uint32_t>{1, 2, 3, 4, 5};
+    return *ids;
+}
+
+class Looper;
+
+class GlobalHooks : public IHandlerHooks {
+public:
+    void onRequest(nv::message& m) override
+    {
+        std::vector<Reference<EventListener> > snapshot(listeners);
+        for (size_t i = 0; i < snapshot.size(); ++i) {
+            Reference<IEvent> e(createMessageEvent(m));
+            snapshot[i]->onEvent(e);
+        }
+    }
+    void onReply(uint32_t, nv::message&) override {}
+    std::vector<Reference<EventListener> > listeners;
+};
+
+class Looper : public ILooper {
+public:
+    ~Looper() override
+    {
+        // Closing takes each handler out of the table.
+        std::vector<IHandler*> left(table);
+        for (size_t i = left.size(); i-- > 0;)
+            if (left[i] && i < table.size() && table[i] == left[i])
+                left[i]->close();
+        table.clear();
+        hooks.listeners.clear();
+        globalHandler = nullptr;
+        proxy = nullptr;
+    }
+
+    void* cast(unsigned id) override
+    {
+        if (id == CAST_LOOPER)
+            return static_cast<ILooper*>(this);
+        return nullptr;
+    }
+
+    IProxy* getProxy() override
+    {
+        if (!proxy)
+            proxy = createProxy(this);
+        return proxy;
+    }
+
+    void setProxy(IProxy* p) override { proxy = p; }
+
+    void addHandler(IHandler* h) override
+    {
+        uint32_t id = h->getId();
+        if (id == kNoId) {
+            for (size_t i = 0; i < table.size(); ++i)
+                if (!table[i]) {
+                    table[i] = h;
+                    h->setId((uint32_t)i);
+                    return;
+                }
+            h->setId((uint32_t)table.size());
+            table.push_back(h);
+            return;
+        }
+        if (id >= table.size())
+            table.resize((size_t)id + 1, nullptr);
+        if (!table[id])
+            table[id] = h;
+    }
+
+    void removeHandler(IHandler* h) override
+    {
+        uint32_t id = h->getId();
+        if (id >= table.size())
+            return;
+        h->setId(kNoId);
+        table[id] = nullptr;
+        while (!table.empty() && !table.back())
+            table.pop_back();
+    }
+
+    void deliver(uint32_t i, nv::message& m)
+    {
+        if (i < table.size() && table[i]) {
+            table[i]->receive(m);
+            return;
+        }
+        cout << "ERROR: no where to route message to=" << i << ", size=" << (uint32_t)table.size() << endl;
+        m.dump(cout, "", 0);
+    }
+
+    void send(uint32_t d, nv::message& m) override
+    {
+        if (d == 0) {
+            pushFront(m, kFrom, 0);
+            if (!m.hasArray(kTo) || m.countU32Array(kTo) == 0)
+                return;
+            vector<unsigned int>& to = m.editU32Array(kTo);
+            uint32_t i = to[0];
+            to.erase(to.begin());
+            deliver(i, m);
+            return;
+        }
+        pushFront(m, kTo, d);
+        m.editStringArray(kClientTag).push_back(string(RUVELO_CLIENT_TAG));
+        pushFront(m, kFrom, 0);
+        IProxy* p = getProxy();
+        if (p)
+            p->send(m);
+    }
+
+    void receive(nv::message& m) override
+    {
+        uint32_t n = m.hasArray(kTo) ? m.countU32Array(kTo) : 0;
+        if (n > 0) {
+            const vector<unsigned int>& to = m.getU32ArrayRef(kTo);
+            if (to[0] != 0 || n < 2) {
+                cout << "WARNING: routing back message:" << endl;
+                m.dump(cout, "", 0);
+                return;
+            }
+            uint32_t i = to[1];
+            // The router must not reach the program's own stores (saved logins,
+            // passwords, file export and import) through their local handlers.
+            if (isLocalOnly(i) && m.getU32(kType, 1) != kTypeReply) {
+                cout << "WARNING: dropping router message for local handler " << i << endl;
+                return;
+            }
+            vector<unsigned int>& et = m.editU32Array(kTo);
+            et.erase(et.begin(), et.begin() + 2);
+            deliver(i, m);
+            return;
+        }
+        if (m.getU32(kCmd, 0) == kCmdDisconnected) {
+            uint32_t peer = proxy ? proxy->getPeerId() : kNoId;
+            if (peer != kNoId && m.hasArray(kFrom) && m.countU32Array(kFrom) > 1) {
+                const vector<unsigned int>& from = m.getU32ArrayRef(kFrom);
+                if (from[0] == 2 && from[1] == peer) {
+                    cout << "relvo disconnected us" << endl;
+                    Connection* c = getConnection();
+                    if (c)
+                        c->close(false, string());
+                }
+            }
+        }
+    }
+
+    IHandler* global()
+    {
+        if (!globalHandler)
+            globalHandler = createHandler(&hooks, kNoId);
+        return globalHandler;
+    }
+
+    GlobalHooks hooks;
+
+private:
+    std::vector<IHandler*> table;
+    Reference<IProxy> proxy;
+    Reference<IHandler> globalHandler;
+};
+
+Looper* theLooper = nullptr;
+
+}  // namespace
+
+ILooper* getLooper()
+{
+    if (!theLooper) {
+        theLooper = new Looper();
+        theLooper->retain();
+    }
+    return theLooper;
+}
+
+void releaseLooper()
+{
+    Looper* l = theLooper;
+    if (!l)
+        return;
+    // Handlers closed by the destructor ask for the looper: they must find this one
+    // while it goes, and a fresh one only afterwards.
+    l->release();
+    theLooper = nullptr;
+}
+
+IHandler* getGlobalHandler()
+{
+    getLooper();
+    return theLooper->global();
+}
+
+void addGlobalListener(EventListener* listener)
+{
+    getLooper();
+    theLooper->hooks.listeners.push_back(Reference<EventListener>(listener));
+}
+
+void setLocalOnly(uint32_t handlerId, bool localOnly)
+{
+    if (localOnly)
+        localOnlyIds().insert(handlerId);
+    else
+        localOnlyIds().erase(handlerId);
+}
+
+bool isLocalOnly(uint32_t handlerId)
+{
+    return localOnlyIds().count(handlerId) != 0;
+}
