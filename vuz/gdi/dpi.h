@@ -18,6 +18,8 @@ RUVELO_EXPORT int snapDpi(int dpi);
 // is not known yet, and the starting DPI when unset. Returns the current DPI.
 RUVELO_EXPORT int initDpi();
 RUVELO_EXPORT int getDpi();
+// The current DPI as it stands: 0 before initDpi has run.
+RUVELO_EXPORT int getDpiIfKnown();
 // Sets both and forgets the measured em size.
 RUVELO_EXPORT void setDpi(int dpi, int startDpi);
 // The DPI `zoom` table steps away from startDpi, within 72 to 192.
