@@ -77,8 +77,10 @@ void abortProcess()
 
 void crash()
 {
-    // An access fault rather than abort: the crash handler sees it with the stack intact.
-    int* volatile nowhere = nullptr;
-    *nowhere = 0;
+    // An access fault rather than abort: the crash handler sees it with the stack
+    // intact. The first page is never mapped; an address in it other than null
+    // keeps the sanitizers from reporting the store as a bug of its own.
+    volatile uintptr_t nowhere = 8;
+    *reinterpret_cast<volatile int*>(nowhere) = 0;
     std::abort();
 }

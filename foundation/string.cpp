@@ -12,6 +12,17 @@ uint32_t textLength(const char* text)
 {
     return text ? static_cast<uint32_t>(std::strlen(text)) : 0;
 }
+
+// A length past the u32 range cannot be held (and must not wrap to a small
+// reservation): it is as fatal as an empty heap. The top value stays free for npos.
+uint32_t grownLength(uint32_t length, uint32_t more)
+{
+    if (more > string::npos - 1 - length) {
+        abortMessage = "string::reserve out of memory";
+        crash();
+    }
+    return length + more;
+}
 }
 
 void* string::allocateBlock(uint32_t n)
@@ -133,7 +144,7 @@ string& string::append(const char* bytes, uint32_t length)
     if (length == 0)
         return *this;
     uint32_t n = block_->length;
-    Block* old = reserveKeep(n + length);
+    Block* old = reserveKeep(grownLength(n, length));
     std::memmove(block_->text() + n, bytes, length);
     setLength(n + length);
     blockFree(old);
@@ -153,7 +164,7 @@ string& string::append(uint32_t count, char c)
     if (count == 0)
         return *this;
     uint32_t n = block_->length;
-    reserve(n + count);
+    reserve(grownLength(n, count));
     std::memset(block_->text() + n, static_cast<unsigned char>(c), count);
     setLength(n + count);
     return *this;
@@ -162,7 +173,7 @@ string& string::append(uint32_t count, char c)
 void string::pushBack(char c)
 {
     uint32_t n = block_->length;
-    reserve(n + 1);
+    reserve(grownLength(n, 1));
     block_->text()[n] = c;
     setLength(n + 1);
 }
@@ -172,7 +183,7 @@ void string::pushBack(char c)
 char* string::openGap(uint32_t index, uint32_t count)
 {
     uint32_t n = block_->length;
-    reserve(n + count);
+    reserve(grownLength(n, count));
     char* at = block_->text() + index;
     std::memmove(at + count, at, n - index + 1);
     block_->length = n + count;

@@ -2,6 +2,9 @@
 
 namespace {
 size_t roundUp8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
+
+// No block can be that large; the check keeps the rounding from wrapping to 0.
+bool tooLarge(size_t n) { return n > (SIZE_MAX >> 1); }
 }
 
 void vector_base::reserve_raw(size_t n)
@@ -9,7 +12,7 @@ void vector_base::reserve_raw(size_t n)
     if (blockSize(begin_) >= n)
         return;
     size_t used = static_cast<size_t>(end_ - begin_);
-    char* b = static_cast<char*>(blockRealloc(begin_, roundUp8(n)));
+    char* b = tooLarge(n) ? nullptr : static_cast<char*>(blockRealloc(begin_, roundUp8(n)));
     if (!b) {
         abortMessage = "vector_base::reserve_raw out of memory";
         abortProcess();
@@ -22,10 +25,10 @@ char* vector_base::insert_raw(char* position, size_t count, size_t elementSize)
 {
     size_t offset = static_cast<size_t>(position - begin_);
     size_t used = static_cast<size_t>(end_ - begin_);
-    size_t bytes = count * elementSize;
-    if (bytes == 0)
+    if (count == 0 || elementSize == 0)
         return position;
-    reserve_raw(used + bytes);
+    size_t bytes = count * elementSize;
+    reserve_raw(bytes / elementSize != count || tooLarge(bytes) ? SIZE_MAX : used + bytes);
     char* at = begin_ + offset;
     std::memmove(at + bytes, at, used - offset);
     end_ += bytes;
@@ -90,10 +93,16 @@ vector<unsigned char>::vector(const vector& other, uint32_t position, uint32_t c
 
 void vector<unsigned char>::reserve_int(uint32_t n)
 {
+    reserveBytes(n);
+}
+
+void vector<unsigned char>::reserveBytes(size_t n)
+{
     if (blockSize(begin_) >= n)
         return;
     size_t used = static_cast<size_t>(end_ - begin_);
-    unsigned char* b = static_cast<unsigned char*>(blockRealloc(begin_, roundUp8(n)));
+    // Positions are u32: a buffer cannot grow past that.
+    unsigned char* b = n > 0xFFFFFFFFu ? nullptr : static_cast<unsigned char*>(blockRealloc(begin_, roundUp8(n)));
     if (!b) {
         abortMessage = "vector<unsigned char>::reserve_int out of memory";
         abortProcess();
@@ -115,7 +124,13 @@ void vector<unsigned char>::push_back(unsigned char byte)
 {
     uint32_t n = size();
     if (blockSize(begin_) == n)
-        reserve_int(n ? n * 2 : 1);
+    {
+        // Doubling stops at the u32 limit; one byte past it fails.
+        size_t doubled = n ? static_cast<size_t>(n) * 2 : 1;
+        if (doubled > 0xFFFFFFFFu)
+            doubled = static_cast<size_t>(n) + 1 > 0xFFFFFFFFu ? static_cast<size_t>(n) + 1 : 0xFFFFFFFFu;
+        reserveBytes(doubled);
+    }
     *end_++ = byte;
 }
 
@@ -125,7 +140,7 @@ unsigned char* vector<unsigned char>::insert(unsigned char* position, uint32_t n
     uint32_t used = size();
     if (n == 0)
         return position;
-    reserve_int(used + n);
+    reserveBytes(static_cast<size_t>(used) + n);
     unsigned char* at = begin_ + offset;
     std::memmove(at + n, at, used - offset);
     end_ += n;

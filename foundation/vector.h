@@ -295,6 +295,7 @@ public:
 
 private:
     void alloc_int(uint32_t n);
+    void reserveBytes(size_t n);
 
     unsigned char* begin_;
     unsigned char* end_;
