@@ -21,8 +21,11 @@ Commands
   drop        {conn}                     close the connection
   received    {since, clear}             -> {"messages": [...]} decoded messages
   events      {since, event}             -> {"events": [...]}
-  wait        {event, since, timeout_ms, path, cmd_value, match}
-                                         -> {"event"} or ok false on time-out
+  wait        {event, since, timeout_ms, path, cmd_value, match, where, pick, absent}
+                                         the first event of that kind after since (a
+                                         message: with that SYS_TO path, SYS_CMD and
+                                         fields) -> {"event", "value" of pick}; ok false
+                                         on time-out. With absent: ok when none comes.
   connections                            -> {"connections"}
   reset                                  back to a fresh peer on the same port
   quit                                   stop the peer
@@ -60,6 +63,22 @@ def _message_matches(ev, req):
         if ev["fields"].get(jsonform.field_name(jsonform.parse_field_name(k))) != v:
             return False
     return True
+
+
+def _pick(ev, path):
+    """A value inside an event by a dotted path, such as
+    "fields.u32:SYS_REQID" or "fields.u32[]:SYS_FROM.1"; numbers index lists."""
+    v = ev
+    for part in path.split("."):
+        if isinstance(v, list):
+            v = v[int(part)]
+        elif isinstance(v, dict) and part in v:
+            v = v[part]
+        elif isinstance(v, dict) and part.count(":") == 1:
+            v = v[jsonform.field_name(jsonform.parse_field_name(part))]
+        else:
+            raise ControlError("nothing at %r in the event" % path)
+    return v
 
 
 def _answers(req):
@@ -180,9 +199,16 @@ class Controller:
                 return kind != "message" or _message_matches(ev, req)
 
             ev = peer.events.wait(pred, since, float(req.get("timeout_ms", 5000)) / 1000.0)
+            if req.get("absent"):
+                if ev is not None:
+                    raise ControlError("unexpected %s (seq %d)" % (kind, ev["seq"]))
+                return {}
             if ev is None:
                 raise ControlError("timed out waiting for %s" % kind)
-            return {"event": ev}
+            out = {"event": ev}
+            if "pick" in req:
+                out["value"] = _pick(ev, req["pick"])
+            return out
         if cmd == "connections":
             with peer.lock:
                 return {"connections": [c.describe() for c in peer.conns.values()]}
