@@ -73,6 +73,29 @@ def test_wrong_password_gets_a_proof_that_fails(peer, form):
     assert not peer.events.list("login")[0]["ok"]
 
 
+@pytest.mark.parametrize("length", [221, 300])
+def test_long_user_names_span_chunks(peer, length):
+    # 221 bytes make a first message of exactly one full chunk: nothing marks
+    # its end but the quiet line that follows.
+    name = "u" * length
+    peer.control(cmd="profile", user=name)
+    c = TestClient("127.0.0.1", peer.port)
+    assert c.login(name.encode(), b"pw")[0]
+    assert peer.events.list("hello")[0]["length"] == length + 34
+
+
+def test_wait_matches_fields_by_name(peer):
+    c = connect(peer)
+    c.send(jsonform.to_message({"u32:STD_ID": 9, "string:0x15": "x"}), [20, 1],
+           cmd=ids.COMMANDS["CMD_GETALL"], reply=False)
+    w = peer.control(cmd="wait", path=[20, 1], cmd_value="CMD_GETALL",
+                     match={"SYS_CMD": "CMD_GETALL", "u32:0xfe0001": 9, "0x20000015": "x"},
+                     pick="fields.u32[]:SYS_FROM.1", timeout_ms=2000)
+    assert w["ok"] and w["value"] == 1
+    assert not peer.control(cmd="wait", path=[20, 1], match={"STD_ID": 8}, timeout_ms=0)["ok"]
+    assert peer.control(cmd="wait", path=[20, 2], absent=True, timeout_ms=0)["ok"]
+
+
 def test_registered_handlers_errors_and_sequences(peer):
     r = peer.control(cmd="register", path=[20, 1], cmd_value="CMD_GETALL",
                      answers=[{"fields": {"u32:STD_GETALLID": 5}},

@@ -59,10 +59,10 @@ def _message_matches(ev, req):
     if "cmd_value" in req:
         if ev["fields"].get("u32:SYS_CMD") != ids.number(req["cmd_value"]):
             return False
-    for k, v in (req.get("match") or {}).items():
-        if ev["fields"].get(jsonform.field_name(jsonform.parse_field_name(k))) != v:
-            return False
-    return True
+    # The expected fields go through the message form and back, so names of
+    # commands and errors, hex texts and the like compare as the decoded values.
+    want = jsonform.from_message(jsonform.to_message(req.get("match") or {}))
+    return all(ev["fields"].get(k) == v for k, v in want.items())
 
 
 def _pick(ev, path):

@@ -143,10 +143,6 @@ class Registry:
                     return h
             return None
 
-    def path_known(self, to):
-        with self.lock:
-            return any(h.matches(to, None) or (tuple(to) == h.path) for h in self.handlers)
-
     def dispatch(self, request, conn):
         """-> list of (message, options) to send back."""
         to = request.to
@@ -156,7 +152,8 @@ class Registry:
             return h.answer(request, conn)
         if self.profile["unhandled"] == "ignore":
             return []
-        known = any(tuple(to) == hh.path for hh in self.handlers)
+        with self.lock:
+            known = any(tuple(to) == hh.path for hh in self.handlers)
         code = ids.ERRORS["ERROR_NOTIMP"] if known else ids.ERRORS["ERROR_BRKPATH"]
         return [(make_error(request, code), {})]
 
