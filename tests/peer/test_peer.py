@@ -73,6 +73,17 @@ def test_wrong_password_gets_a_proof_that_fails(peer, form):
     assert not peer.events.list("login")[0]["ok"]
 
 
+def test_unknown_user_gets_a_stable_challenge_and_is_rejected(peer):
+    salts = []
+    for _ in range(2):
+        c = TestClient("127.0.0.1", peer.port)
+        assert not c.login(b"nobody", b"pw")[0]
+        salts.append(peer.events.list("challenge")[-1]["hex"][66:])
+        c.close()
+    assert salts[0] == salts[1] != peer.profile.as_json()["salt"]
+    assert [e["ok"] for e in peer.events.list("login")] == [False, False]
+
+
 @pytest.mark.parametrize("length", [221, 300])
 def test_long_user_names_span_chunks(peer, length):
     # 221 bytes make a first message of exactly one full chunk: nothing marks

@@ -67,8 +67,9 @@ class LoginFailed(Exception):
 class RouterExchange:
     """One login on the router side.
 
-    form: "mschap" or "salted". account: None for an unknown user, else a dict
-    with "password" (bytes; mschap form) or "salt" and "verifier" (salted form).
+    form: "mschap" or "salted". account: a dict with "password" (bytes; mschap
+    form) and "salt" and "verifier" (salted form); with "unknown" set (or None)
+    the user is unknown and the login fails at the answer.
     """
 
     def __init__(self, form, hello, account, random32=None, proof_template=b"{S}"):
@@ -92,7 +93,7 @@ class RouterExchange:
         elif self.form == "salted":
             if self.account is None:
                 # An unknown user gets a challenge all the same, from a made-up
-                # verifier, so that the answer tells nothing about which names exist.
+                # verifier (the profile gives a stable one per name).
                 self.salt = os.urandom(SALT_SIZE)
                 self.verifier = password_point(os.urandom(32))
             else:
@@ -113,7 +114,7 @@ class RouterExchange:
             key = curve.u_bytes(s_pt)
             c1 = challenge_from_shared(key, self._challenge, True)
             c0 = challenge_from_shared(key, self.client_point_bytes, False)
-            if self.account is None:
+            if self._unknown():
                 return False, None
             ch, phh, nt = mschap.generate_nt_response(
                 c0, c1, login_user_name(self.name), self.account["password"])
@@ -130,10 +131,13 @@ class RouterExchange:
             return False, None
         z = curve.u_bytes(z_pt)
         m1 = sha256(h, z)
-        if self.account is None or answer != m1:
+        if self._unknown() or answer != m1:
             return False, None
         self.shared_key = sha256(z)
         return True, sha256(h, m1, z)
+
+    def _unknown(self):
+        return self.account is None or bool(self.account.get("unknown"))
 
     def key_blocks(self):
         """(send, receive) of the router."""

@@ -2,6 +2,7 @@
 import os
 
 from . import kex
+from .primitives import sha256
 
 DEFAULTS = {
     "user": "admin",
@@ -48,6 +49,7 @@ class Profile:
     def __init__(self, **kw):
         self.data = dict(DEFAULTS)
         self._salt = os.urandom(kex.SALT_SIZE)
+        self._secret = os.urandom(32)
         self.update(kw)
 
     def update(self, values):
@@ -79,7 +81,11 @@ class Profile:
         The router knows the salted form's password only as its verifier."""
         name = kex.login_user_name(hello_name)
         if name != self.user:
-            return None
+            # A made-up account, the same for every attempt with that name, so
+            # that the challenge does not show that the name is unknown.
+            seed = sha256(self._secret, name)
+            return {"unknown": True, "password": None, "salt": seed[:kex.SALT_SIZE],
+                    "verifier": kex.password_point(sha256(seed))}
         if self.data.get("verifier"):
             verifier = bytes.fromhex(self.data["verifier"])
         else:
