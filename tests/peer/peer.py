@@ -92,7 +92,17 @@ def main(argv=None):
             env["RUVELO_PEER"] = "%s:%d" % (peer.host, peer.port)
             env["RUVELO_PEER_PORT"] = str(peer.port)
             env["RUVELO_PEER_CONTROL"] = "%s:%d" % (args.host, server.port)
-            rc = subprocess.call(cmd, env=env)
+            child = subprocess.Popen(cmd, env=env)
+
+            def forward(signum, _frame):
+                # A time-out of the test runner must not leave the program behind.
+                child.send_signal(signum)
+
+            signal.signal(signal.SIGTERM, forward)
+            signal.signal(signal.SIGINT, forward)
+            rc = child.wait()
+            if rc < 0:
+                rc = 128 - rc  # killed by a signal, as a shell reports it
         elif control == "stdio":
             serve_stdio(controller)
         else:
