@@ -19,10 +19,9 @@ void pushFront(nv::message& m, uint32_t key, uint32_t id)
 
 // Fixed ids of the program's own local servers: 1 address book, 2 its second
 // list, 3 neighbour discovery, 4 upgrade check, 5 session list.
-std::set<uint32_t>& localOnlyIds()
+bool isLocalServerId(uint32_t id)
 {
-    static std::set<uint32_t>* ids = new std::set<uint32_t>{1, 2, 3, 4, 5};
-    return *ids;
+    return id >= 1 && id <= 5;
 }
 
 class Looper;
@@ -88,8 +87,11 @@ public:
         }
         if (id >= table.size())
             table.resize((size_t)id + 1, nullptr);
-        if (!table[id])
+        if (!table[id]) {
             table[id] = h;
+            if (isLocalServerId(id))
+                localOnly.insert(h);
+        }
     }
 
     void removeHandler(IHandler* h) override
@@ -98,6 +100,9 @@ public:
         if (id >= table.size())
             return;
         h->setId(kNoId);
+        localOnly.erase(h);
+        if (table[id])
+            localOnly.erase(table[id]);
         table[id] = nullptr;
         while (!table.empty() && !table.back())
             table.pop_back();
@@ -146,7 +151,7 @@ public:
             uint32_t i = to[1];
             // The router must not reach the program's own stores (saved logins,
             // passwords, file export and import) through their local handlers.
-            if (isLocalOnly(i) && m.getU32(kType, 1) != kTypeReply) {
+            if (i < table.size() && table[i] && localOnly.count(table[i]) && m.getU32(kType, 1) != kTypeReply) {
                 cout << "WARNING: dropping router message for local handler " << i << endl;
                 return;
             }
@@ -176,7 +181,14 @@ public:
         return globalHandler;
     }
 
+    bool holds(IHandler* h)
+    {
+        uint32_t id = h->getId();
+        return id < table.size() && table[id] == h;
+    }
+
     GlobalHooks hooks;
+    std::set<IHandler*> localOnly;
 
 private:
     std::vector<IHandler*> table;
@@ -220,15 +232,19 @@ void addGlobalListener(EventListener* listener)
     theLooper->hooks.listeners.push_back(Reference<EventListener>(listener));
 }
 
-void setLocalOnly(uint32_t handlerId, bool localOnly)
+void setLocalOnly(IHandler* handler, bool localOnly)
 {
-    if (localOnly)
-        localOnlyIds().insert(handlerId);
+    getLooper();
+    // Only a registered handler is marked: its removal from the table drops the
+    // mark, so no later handler at the same address inherits it.
+    if (localOnly && theLooper->holds(handler))
+        theLooper->localOnly.insert(handler);
     else
-        localOnlyIds().erase(handlerId);
+        theLooper->localOnly.erase(handler);
 }
 
-bool isLocalOnly(uint32_t handlerId)
+bool isLocalOnly(IHandler* handler)
 {
-    return localOnlyIds().count(handlerId) != 0;
+    getLooper();
+    return theLooper->localOnly.count(handler) != 0;
 }

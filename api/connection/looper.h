@@ -26,10 +26,12 @@ RUVELO_EXPORT void addGlobalListener(EventListener* listener);
 
 // Handlers that serve the program's own data (address book, saved sessions,
 // discovery, upgrade check) must never be reached by the router: a message from
-// the router addressed to a local-only id is dropped, replies excepted. The fixed
-// ids 1 to 5 are local-only from the start; local object servers mark their own.
-RUVELO_EXPORT void setLocalOnly(uint32_t handlerId, bool localOnly);
-RUVELO_EXPORT bool isLocalOnly(uint32_t handlerId);
+// the router for a local-only handler is dropped, replies excepted. A handler
+// registered under one of the fixed ids 1 to 5 is local-only; local object
+// servers mark their own handler. The mark belongs to the handler, not to the
+// id: a dynamic handler that happens to get id 1 to 5 stays reachable.
+RUVELO_EXPORT void setLocalOnly(IHandler* handler, bool localOnly);
+RUVELO_EXPORT bool isLocalOnly(IHandler* handler);
 
 // The client tag appended to every message sent to the router.
 #define RUVELO_CLIENT_TAG "ruvelo-3.42"

@@ -107,21 +107,25 @@ TEST_F(LooperTest, RouterMessagesAreRoutedByTheirDestination)
 
 TEST_F(LooperTest, RouterCannotReachLocalOnlyHandlers)
 {
-    // The fixed ids of the program's own stores, and any id marked local-only.
-    RecordingHooks book, marked, open;
+    // The program's own stores under their fixed ids, a local server that marks
+    // itself, and a dynamic handler that happens to get one of the fixed ids.
+    RecordingHooks book, marked, dynamic, open;
+    Reference<IHandler> first(createHandler(nullptr, 0xFFFFFFFF));  // id 0
     Reference<IHandler> addressBook(createHandler(&book, 1));
+    Reference<IHandler> dyn(createHandler(&dynamic, 0xFFFFFFFF));   // id 2
     Reference<IHandler> server(createHandler(&marked, 12));
     Reference<IHandler> plain(createHandler(&open, 13));
-    setLocalOnly(12, true);
-    for (uint32_t id : {1u, 12u, 13u}) {
+    ASSERT_EQ(2u, dyn->getId());
+    setLocalOnly(server, true);
+    for (uint32_t id : {1u, 2u, 12u, 13u}) {
         nv::message m;
-        unsigned int to[] = {0, id};
-        m.setU32Array(kTo, vector<unsigned int>(to, to + 2));
+        m.setU32Array(kTo, ids({0, id}));
         m.setU32(kCmd, 0xFE0004);
         getLooper()->receive(m);
     }
     EXPECT_TRUE(book.requests.empty());
     EXPECT_TRUE(marked.requests.empty());
+    EXPECT_EQ(1u, dynamic.requests.size());
     EXPECT_EQ(1u, open.requests.size());
     // Local senders still reach them.
     nv::message local;
@@ -130,13 +134,19 @@ TEST_F(LooperTest, RouterCannotReachLocalOnlyHandlers)
     EXPECT_EQ(1u, book.requests.size());
     // A reply to a request of theirs still arrives.
     nv::message r;
-    unsigned int to[] = {0, 1};
-    r.setU32Array(kTo, vector<unsigned int>(to, to + 2));
+    r.setU32Array(kTo, ids({0, 1}));
     r.setU32(kType, 2);
     r.setU32(kReqId, 3);
     getLooper()->receive(r);
     EXPECT_EQ(1u, book.replies.size());
-    setLocalOnly(12, false);
+    // The mark goes with the handler: the next one under that id is reachable.
+    server->close();
+    EXPECT_FALSE(isLocalOnly(server));
+    Reference<IHandler> next(createHandler(&open, 12));
+    nv::message again;
+    again.setU32Array(kTo, ids({0, 12}));
+    getLooper()->receive(again);
+    EXPECT_EQ(2u, open.requests.size());
 }
 
 TEST_F(LooperTest, RelayDisconnectClosesOnlyForOurAgent)

@@ -1,0 +1,337 @@
+// The router link end to end: a real TCP connection over loopback to the
+// router-side test peer, the secure session's login in both forms, and
+// requests, replies and notifications through handlers and the looper. What
+// the client sent is checked against the peer's own record of what it received.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "api/connection/connection.h"
+#include "api/connection/handler.h"
+#include "api/connection/link_ids.h"
+#include "api/connection/login_info.h"
+#include "api/connection/looper.h"
+#include "tests/peer/peer_control.h"
+#include "vuz/window/timer.h"
+#include "vuz/window/timer_clock.h"
+
+#include <windows.h>
+
+using namespace linkid;
+
+namespace {
+
+// Runs the message loop until the condition holds or the time is up.
+bool pumpUntil(const std::function<bool()>& done, DWORD ms = 10000)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms)
+            return false;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (done())
+            break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
+void pumpFor(DWORD ms)
+{
+    pumpUntil([] { return false; }, ms);
+}
+
+struct StateListener : EventListener {
+    void onEvent(IEvent* e) override
+    {
+        IConnectionEvent* ce = dynamic_cast<IConnectionEvent*>(e);
+        if (!ce)
+            return;
+        states.push_back(ce->getState());
+        texts.push_back(std::string(ce->getText().c_str(), ce->getText().length()));
+    }
+    std::vector<uint32_t> states;
+    std::vector<std::string> texts;
+};
+
+struct LoginListener : EventListener {
+    void onEvent(IEvent* e) override
+    {
+        ILoginResult* r = dynamic_cast<ILoginResult*>(e);
+        if (!r)
+            return;
+        ++results;
+        ok = r->isOk();
+        noAnswer = r->isNoAnswer();
+    }
+    int results = 0;
+    bool ok = false;
+    bool noAnswer = false;
+};
+
+struct MessageListener : EventListener {
+    void onEvent(IEvent* e) override
+    {
+        MessageEvent* me = dynamic_cast<MessageEvent*>(e);
+        if (me)
+            got.push_back(me->getMessage());
+    }
+    std::vector<nv::message> got;
+};
+
+struct Hooks : IHandlerHooks {
+    void onRequest(nv::message& m) override { requests.push_back(m); }
+    void onReply(uint32_t, nv::message& m) override { replies.push_back(m); }
+    std::vector<nv::message> requests;
+    std::vector<nv::message> replies;
+};
+
+class LinkE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PeerControl::available()) << "run under tests/peer/peer.py --exec";
+        ASSERT_TRUE(peer.connect());
+        ASSERT_TRUE(peer.ok("{\"cmd\":\"reset\"}"));
+    }
+
+    void TearDown() override
+    {
+        releaseLogin();
+        releaseLooper();
+        if (getConnection()) {
+            getConnection()->removeStateListener(states);
+            getConnection()->close(false, string());
+        }
+        releaseConnection();
+        setTimerClock(nullptr);
+    }
+
+    void setProfile(const std::string& json)
+    {
+        ASSERT_TRUE(peer.ok("{\"cmd\":\"profile\"," + json + "}")) << json;
+    }
+
+    void connect()
+    {
+        Connection* c = createConnection(false);
+        ASSERT_NE(nullptr, c);
+        c->addStateListener(states);
+        c->connect(string(PeerControl::routerHost().c_str()), PeerControl::routerPort());
+        ASSERT_TRUE(pumpUntil([&] { return !states->states.empty(); }));
+        ASSERT_EQ(1u, states->states[0]) << states->texts[0];
+    }
+
+    void login(const char* user, const char* password)
+    {
+        getLogin()->login(string(user), string(password), loginResult);
+        pumpUntil([&] { return loginResult->results > 0 || states->states.size() > 1; });
+    }
+
+    // The peer's record: a message it received with this path (and command), whose
+    // fields hold the given values (JSON members, the peer's field names).
+    bool peerReceived(const std::string& path, long cmd, const std::string& match, int timeoutMs = 3000)
+    {
+        std::string req = "{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":" + std::to_string(timeoutMs) +
+                          ",\"path\":" + path;
+        if (cmd >= 0)
+            req += ",\"cmd_value\":" + std::to_string(cmd);
+        if (!match.empty())
+            req += ",\"match\":{" + match + "}";
+        req += "}";
+        return peer.ok(req);
+    }
+
+    PeerControl peer;
+    Reference<StateListener> states{new StateListener};
+    Reference<LoginListener> loginResult{new LoginListener};
+};
+
+void checkBoardInformation()
+{
+    EXPECT_STREQ("HX-5009", boardName.c_str());
+    EXPECT_STREQ("arm64", boardArch.c_str());
+    EXPECT_STREQ("hx", boardFamily.c_str());
+    EXPECT_EQ(0u, daughter.length());  // "none" means no daughter board
+    EXPECT_TRUE(hasPwd);
+    ASSERT_EQ(3u, boardFeatures.size());
+    EXPECT_EQ(3u, boardFeatures[2]);
+    EXPECT_EQ(0xFFFFFFFFu, getLogin()->getPolicy());
+}
+
+TEST_F(LinkE2E, LogsInWithTheSaltedFormAndReadsTheBoard)
+{
+    setProfile("\"form\":\"salted\",\"user\":\"admin\",\"password\":\"s3cret\"");
+    connect();
+    login("admin", "s3cret");
+    ASSERT_EQ(1, loginResult->results);
+    EXPECT_TRUE(loginResult->ok);
+    checkBoardInformation();
+    // The routing fields and the client tag, as the router received them.
+    uint32_t g = getGlobalHandler()->getId();
+    std::string from = "\"u32[]:SYS_FROM\":[0," + std::to_string(g) + "]";
+    EXPECT_TRUE(peerReceived("[13,4]", 7, from + ",\"0xA0FF001C\":[\"ruvelo-3.42\"],\"bool:SYS_REPLYEXP\":true"));
+    EXPECT_TRUE(peerReceived("[120]", 5, from + ",\"0xA0FF001C\":[\"ruvelo-3.42\"]"));
+    EXPECT_EQ(1u, states->states.size());  // still connected
+}
+
+TEST_F(LinkE2E, LogsInWithTheMsChapForm)
+{
+    setProfile("\"form\":\"mschap\",\"user\":\"admin\",\"password\":\"pw\"");
+    connect();
+    login("admin", "pw");
+    ASSERT_EQ(1, loginResult->results);
+    EXPECT_TRUE(loginResult->ok);
+    checkBoardInformation();
+}
+
+TEST_F(LinkE2E, WrongPasswordIsRejected)
+{
+    for (const char* form : {"salted", "mschap"}) {
+        SCOPED_TRACE(form);
+        releaseLogin();
+        releaseLooper();
+        if (getConnection()) {
+            getConnection()->removeStateListener(states);
+            getConnection()->close(false, string());
+        }
+        releaseConnection();
+        states = new StateListener;
+        loginResult = new LoginListener;
+        setProfile(std::string("\"form\":\"") + form + "\",\"password\":\"right\",\"reject\":\"proof\"");
+        connect();
+        login("admin", "wrong");
+        ASSERT_EQ(1, loginResult->results);
+        EXPECT_FALSE(loginResult->ok);
+        EXPECT_FALSE(loginResult->noAnswer);
+        // Nothing of the queued requests reached the router.
+        EXPECT_FALSE(peerReceived("[13,4]", 7, "", 300));
+    }
+}
+
+TEST_F(LinkE2E, RouterThatNeverAnswersReportsNoAnswer)
+{
+    // The 3 s login wait runs ten times faster.
+    static ScaledTimerClock fast(10);
+    setTimerClock(&fast);
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"fault\",\"name\":\"no_challenge\"}"));
+    connect();
+    DWORD start = GetTickCount();
+    login("admin", "");
+    ASSERT_EQ(1, loginResult->results);
+    EXPECT_FALSE(loginResult->ok);
+    EXPECT_TRUE(loginResult->noAnswer);
+    EXPECT_LT(GetTickCount() - start, 2500u);
+    EXPECT_EQ(1u, states->states.size());  // the connection stays open
+}
+
+TEST_F(LinkE2E, MalformedChallengeClosesTheConnection)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"fault\",\"name\":\"challenge_size\",\"size\":34}"));
+    connect();
+    login("admin", "");
+    ASSERT_EQ(2u, states->states.size());
+    EXPECT_EQ(0u, states->states[1]);
+    EXPECT_EQ("bogus challenge", states->texts[1]);
+    EXPECT_EQ(0, loginResult->results);
+}
+
+TEST_F(LinkE2E, RecordWithABadMacClosesTheConnection)
+{
+    connect();
+    login("admin", "");
+    ASSERT_TRUE(loginResult->ok);
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[40],\"reply\":{\"u32:1\":5}}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"fault\",\"name\":\"flip_mac\",\"byte\":3}"));
+    Reference<MessageListener> l(new MessageListener);
+    nv::message m;
+    getGlobalHandler()->request(40u, m, l, 0);
+    ASSERT_TRUE(pumpUntil([&] { return states->states.size() > 1; }));
+    EXPECT_EQ("decryption failed", states->texts[1]);
+    EXPECT_TRUE(l->got.empty());
+}
+
+TEST_F(LinkE2E, RequestsQueuedBeforeLoginGoOutAfterIt)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[33],\"reply\":{\"u32:1\":77}}"));
+    connect();
+    Reference<IHandler> h(createHandler(nullptr, 0xFFFFFFFF));
+    Reference<MessageListener> l(new MessageListener);
+    const uint32_t p[] = {33, 0xFFFFFFFF};
+    nv::message early;
+    early.setU32(0x08000002, 5);
+    // The session exists once something is sent; the login then starts it.
+    h->request(p, early, l, 0);
+    pumpFor(200);
+    EXPECT_FALSE(peerReceived("[33]", -1, "", 300)) << "sent before the login";
+    login("admin", "");
+    ASSERT_TRUE(loginResult->ok);
+    ASSERT_TRUE(pumpUntil([&] { return !l->got.empty(); }));
+    EXPECT_EQ(77u, l->got[0].getU32(0x08000001, 0));
+    EXPECT_TRUE(peerReceived("[33]", -1, "\"u32:2\":5,\"u32:SYS_REQID\":1"));
+}
+
+TEST_F(LinkE2E, UnansweredRequestEndsInTheTimeoutReply)
+{
+    connect();
+    login("admin", "");
+    ASSERT_TRUE(loginResult->ok);
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[34],\"prefix\":true,\"none\":true}"));
+    Reference<MessageListener> l(new MessageListener);
+    const uint32_t p[] = {34, 9, 0xFFFFFFFF};
+    nv::message m;
+    getGlobalHandler()->requestCmd(0xFE000D, p, m, l, 300);
+    ASSERT_TRUE(pumpUntil([&] { return !l->got.empty(); }, 3000));
+    uint32_t code = 0;
+    EXPECT_TRUE(isError(l->got[0], &code, nullptr));
+    EXPECT_EQ(kErrorTimeout, code);
+    EXPECT_TRUE(peerReceived("[34,9]", 0xFE000D, "\"bool:SYS_REPLYEXP\":true"));
+}
+
+TEST_F(LinkE2E, NotificationsReachTheSubscriber)
+{
+    connect();
+    login("admin", "");
+    ASSERT_TRUE(loginResult->ok);
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[35],\"command\":\"CMD_SUBSCRIBE\",\"reply\":{}}"));
+    Hooks hooks;
+    Reference<IHandler> h(createHandler(&hooks, 0xFFFFFFFF));
+    Reference<MessageListener> sub(new MessageListener);
+    const uint32_t p[] = {35, 0xFFFFFFFF};
+    nv::message s;
+    ASSERT_TRUE(h->subscribe(sub, p, s));
+    std::string from = "\"u32[]:SYS_FROM\":[0," + std::to_string(h->getId()) + "]";
+    pumpFor(100);
+    ASSERT_TRUE(peerReceived("[35]", 0xFE0012, from));
+    std::string push = "{\"cmd\":\"push\",\"message\":{\"SYS_TO\":[0," + std::to_string(h->getId()) +
+                       "],\"SYS_CMD\":\"CMD_NOTIFY\",\"u32:1\":9}}";
+    ASSERT_TRUE(peer.ok(push));
+    ASSERT_TRUE(pumpUntil([&] { return !sub->got.empty(); }));
+    EXPECT_EQ(9u, sub->got[0].getU32(0x08000001, 0));
+    EXPECT_EQ(1u, hooks.requests.size());
+}
+
+TEST_F(LinkE2E, RouterMessageForALocalOnlyHandlerIsDropped)
+{
+    connect();
+    login("admin", "");
+    ASSERT_TRUE(loginResult->ok);
+    // Id 1 is the address book's: saved logins and passwords.
+    Hooks book, open;
+    Reference<IHandler> addressBook(createHandler(&book, 1));
+    Reference<IHandler> other(createHandler(&open, 0xFFFFFFFF));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"push\",\"message\":{\"SYS_TO\":[0,1],\"SYS_CMD\":\"CMD_GETALL\"}}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"push\",\"message\":{\"SYS_TO\":[0," + std::to_string(other->getId()) +
+                        "],\"SYS_CMD\":\"CMD_GETALL\"}}"));
+    ASSERT_TRUE(pumpUntil([&] { return !open.requests.empty(); }));
+    pumpFor(100);
+    EXPECT_TRUE(book.requests.empty());
+    EXPECT_EQ(1u, states->states.size());
+}
+
+}  // namespace
