@@ -3,7 +3,6 @@ driven by the client side of routerpeer.testclient."""
 import json
 import os
 import subprocess
-import sys
 
 import pytest
 

@@ -9,7 +9,7 @@ import itertools
 import threading
 
 from . import ids, jsonform, m2
-from .ids import K_TO, K_FROM, K_TYPE, K_REQID, K_CMD, K_STATUS, K_ERRNO, K_ERRSTR, K_REPLYEXP
+from .ids import K_TO, K_FROM, K_TYPE, K_REQID, K_CMD, K_STATUS, K_ERRNO, K_ERRSTR
 
 CMD_SYSINFO = 7
 CMD_CAPS = 5
