@@ -84,3 +84,11 @@ void crash()
     *reinterpret_cast<volatile int*>(nowhere) = 0;
     std::abort();
 }
+
+// A call of an operation that a class left unimplemented (a pure virtual called
+// from a constructor or destructor, or through a dead object).
+extern "C" void __cxa_pure_virtual()
+{
+    abortMessage = "pure virtual function called";
+    abortProcess();
+}

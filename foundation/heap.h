@@ -15,7 +15,8 @@ RUVELO_EXPORT void* blockAlloc(size_t bytes);
 RUVELO_EXPORT void* blockRealloc(void* block, size_t bytes);
 RUVELO_EXPORT void blockFree(void* block);
 
-// Set just before a fatal stop, for whoever inspects the dead process.
+// Set just before a fatal stop, for whoever inspects the dead process: the
+// allocators' out-of-memory texts and "pure virtual function called".
 RUVELO_EXPORT extern const char* abortMessage;
 
 // Stops the process at once with an access fault, which the crash handler reports.

@@ -11,9 +11,12 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include "foundation/export.h"
 #include "foundation/heap.h"
+
+class tree_base;
 
 class RUVELO_EXPORT vector_base {
 public:
@@ -42,6 +45,9 @@ protected:
 
 template <class T>
 class vector : private vector_base {
+    static_assert(!std::is_base_of<tree_base, T>::value,
+                  "a tree points at itself: a byte copy would break it; store a pointer instead");
+
 public:
     typedef T value_type;
     typedef T* iterator;

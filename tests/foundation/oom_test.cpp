@@ -75,3 +75,23 @@ TEST(OutOfMemoryDeathTest, ByteBufferCannotPassU32)
 }
 
 }  // namespace
+
+// The runtime's entry for a call of an unimplemented virtual operation (what an
+// abstract class's table holds for it). Called directly: a compiler that sees
+// such a call in a destructor may drop it as undefined.
+extern "C" void __cxa_pure_virtual();
+
+namespace {
+
+TEST(OutOfMemoryDeathTest, PureVirtualCallStops)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            catchStops();
+            __cxa_pure_virtual();
+        },
+        "abortMessage=pure virtual function called");
+}
+
+}  // namespace
