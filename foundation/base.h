@@ -124,6 +124,12 @@ public:
         return *this;
     }
     Reference& operator=(const Reference& other) { return *this = other.p; }
+    template <class U>
+    Reference& operator=(const Reference<U>& other)
+    {
+        T* object = other.get();  // only where U* converts to T* implicitly
+        return *this = object;
+    }
     Reference& operator=(Reference&& other) noexcept
     {
         if (this != &other) {

@@ -79,6 +79,12 @@ TEST_F(BaseTest, ReferenceCopyMoveAndConversionKeepCountsRight)
         EXPECT_EQ(2, t->refCount());
         Reference<IBase> up(a);  // to a base interface: same object, same count
         EXPECT_EQ(3, t->refCount());
+        Reference<IBase> assigned;
+        assigned = a;
+        EXPECT_EQ(4, t->refCount());
+        assigned = up;
+        EXPECT_EQ(4, t->refCount());
+        assigned = nullptr;
         Reference<Tracked> moved(static_cast<Reference<Tracked>&&>(b));
         EXPECT_EQ(nullptr, b.get());
         EXPECT_EQ(3, t->refCount());
