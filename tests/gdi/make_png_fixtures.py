@@ -313,5 +313,71 @@ def main():
     print(f"{len(manifest)} fixtures in {OUT}")
 
 
+# --- bitmap resources for the icons of 4- and 8-bit bitmaps ------------------------------
+
+RES = os.path.join(HERE, "res")
+# Palette entries the icon loader maps: key, black, dark grey, grey, light grey, white,
+# and one colour of its own.
+PALETTE = [(255, 192, 192), (0, 0, 0), (64, 64, 64), (128, 128, 128), (192, 192, 192),
+           (255, 255, 255), (96, 48, 200)]
+
+
+def bmp(path, w, h, bits, rows, palette=PALETTE):
+    """Writes a bottom-up BMP: rows[y][x] are palette indexes (or RGB tuples for 24 bits),
+    top row first."""
+    if bits == 24:
+        stride = (w * 3 + 3) & ~3
+        data = b"".join(bytes(c for px in rows[y] for c in px[::-1]).ljust(stride, b"\0")
+                        for y in reversed(range(h)))
+        colors = b""
+    else:
+        stride = ((w * bits + 7) // 8 + 3) & ~3
+        out = []
+        for y in reversed(range(h)):
+            if bits == 8:
+                row = bytes(rows[y])
+            else:
+                row = bytes((rows[y][x] << 4) | (rows[y][x + 1] if x + 1 < w else 0) for x in range(0, w, 2))
+            out.append(row.ljust(stride, b"\0"))
+        data = b"".join(out)
+        colors = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, bits, 0, len(data), 2834, 2834,
+                       len(palette) if bits != 24 else 0, 0)
+    head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(colors) + len(data), 0, 0,
+                       14 + len(info) + len(colors))
+    with open(path, "wb") as f:
+        f.write(head + info + colors + data)
+
+
+def pattern(w, h):
+    """Index 0 (key) in the top-left 2 x 2 corner, stripes of each palette entry in
+    columns, and index 6 along the bottom row."""
+    rows = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            if x < 2 and y < 2:
+                row.append(0)
+            elif y == h - 1:
+                row.append(6)
+            else:
+                row.append(1 + (x // 2) % 6)
+        rows.append(row)
+    return rows
+
+
+def bitmaps():
+    os.makedirs(RES, exist_ok=True)
+    bmp(os.path.join(RES, "icon16.bmp"), 16, 16, 8, pattern(16, 16))
+    bmp(os.path.join(RES, "icon20.bmp"), 20, 20, 4, pattern(20, 20))
+    bmp(os.path.join(RES, "icon32.bmp"), 32, 32, 8, pattern(32, 32))
+    # A greyed companion: all palette entry 3 (grey) but the key corner.
+    bmp(os.path.join(RES, "grey16.bmp"), 16, 16, 8,
+        [[0 if x < 2 and y < 2 else 3 for x in range(16)] for y in range(16)])
+    bmp(os.path.join(RES, "truecolor24.bmp"), 24, 24, 24, [[(10, 20, 30)] * 24 for _ in range(24)])
+    print(f"bitmaps in {RES}")
+
+
 if __name__ == "__main__":
+    bitmaps()
     sys.exit(main())
