@@ -36,18 +36,6 @@ void buildInverse()
 
 inline unsigned char xtime(unsigned char x) { return (unsigned char)((x << 1) ^ ((x & 0x80) ? 0x1b : 0)); }
 
-inline unsigned char gmul(unsigned char a, unsigned char b)
-{
-    unsigned char r = 0;
-    while (b) {
-        if (b & 1)
-            r ^= a;
-        a = xtime(a);
-        b >>= 1;
-    }
-    return r;
-}
-
 inline void addRoundKey(unsigned char* s, const unsigned char* k)
 {
     for (int i = 0; i < 16; ++i)
@@ -130,13 +118,19 @@ void AES::decryptBlock(const unsigned char* in, unsigned char* out)
                 t[4 * ((c + r) & 3) + r] = invSbox[s[4 * c + r]];
         addRoundKey(t, roundKeys_ + 16 * round);
         if (round != 0) {
+            // InvMixColumns as a multiplication by {04}x^2 + {05} followed by
+            // MixColumns: two xtimes per byte pair instead of general products.
             for (int c = 0; c < 4; ++c) {
                 unsigned char* col = t + 4 * c;
-                unsigned char a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
-                s[4 * c + 0] = (unsigned char)(gmul(a0, 14) ^ gmul(a1, 11) ^ gmul(a2, 13) ^ gmul(a3, 9));
-                s[4 * c + 1] = (unsigned char)(gmul(a0, 9) ^ gmul(a1, 14) ^ gmul(a2, 11) ^ gmul(a3, 13));
-                s[4 * c + 2] = (unsigned char)(gmul(a0, 13) ^ gmul(a1, 9) ^ gmul(a2, 14) ^ gmul(a3, 11));
-                s[4 * c + 3] = (unsigned char)(gmul(a0, 11) ^ gmul(a1, 13) ^ gmul(a2, 9) ^ gmul(a3, 14));
+                unsigned char u = xtime(xtime((unsigned char)(col[0] ^ col[2])));
+                unsigned char v = xtime(xtime((unsigned char)(col[1] ^ col[3])));
+                unsigned char a0 = (unsigned char)(col[0] ^ u), a1 = (unsigned char)(col[1] ^ v);
+                unsigned char a2 = (unsigned char)(col[2] ^ u), a3 = (unsigned char)(col[3] ^ v);
+                unsigned char all = (unsigned char)(a0 ^ a1 ^ a2 ^ a3);
+                s[4 * c + 0] = (unsigned char)(a0 ^ all ^ xtime((unsigned char)(a0 ^ a1)));
+                s[4 * c + 1] = (unsigned char)(a1 ^ all ^ xtime((unsigned char)(a1 ^ a2)));
+                s[4 * c + 2] = (unsigned char)(a2 ^ all ^ xtime((unsigned char)(a2 ^ a3)));
+                s[4 * c + 3] = (unsigned char)(a3 ^ all ^ xtime((unsigned char)(a3 ^ a0)));
             }
         } else {
             memcpy(s, t, 16);

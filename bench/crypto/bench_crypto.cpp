@@ -1,0 +1,217 @@
+// Login exchange, scalar multiplication, record sealing/opening and digest
+// throughput, each beside a reference measured in the same run (libcrypto's
+// X25519, AES-128-CBC + HMAC-SHA1 and digests, on the host build).
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include "crypto/aes.h"
+#include "crypto/cbc.h"
+#include "crypto/ec.h"
+#include "crypto/hmac.h"
+#include "crypto/key_exchange.h"
+#include "crypto/sha1.h"
+#include "crypto/sha256.h"
+
+#ifdef BENCH_WITH_LIBCRYPTO
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#endif
+
+namespace {
+
+volatile unsigned sink;
+
+// Seconds per call, running fn repeatedly for at least minSeconds.
+double perCall(const std::function<void()>& fn, double minSeconds = 0.5)
+{
+    fn();  // warm up (lazy tables)
+    long n = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    double elapsed = 0;
+    long batch = 1;
+    while (elapsed < minSeconds) {
+        for (long i = 0; i < batch; ++i)
+            fn();
+        n += batch;
+        batch *= 2;
+        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    return elapsed / n;
+}
+
+void fill(unsigned char* p, size_t n, unsigned seed)
+{
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        p[i] = (unsigned char)(seed >> 16);
+    }
+}
+
+void line(const char* what, double ours, const char* unit, double reference, const char* refName)
+{
+    if (reference > 0)
+        printf("%-44s %10.3f %-5s   reference (%s) %10.3f %-5s\n", what, ours, unit, refName, reference, unit);
+    else
+        printf("%-44s %10.3f %-5s   reference (%s) not available in this build\n", what, ours, unit, refName);
+}
+
+#ifdef BENCH_WITH_LIBCRYPTO
+EVP_PKEY* x25519Key(const unsigned char* raw)
+{
+    return EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, raw, 32);
+}
+#endif
+
+} // namespace
+
+int main()
+{
+    unsigned char random[32], routerRandom[32];
+    fill(random, 32, 1);
+    fill(routerRandom, 32, 2);
+    random[0] &= 0x7f;
+
+    // --- public-key work -------------------------------------------------
+    double x25519Ref = 0;
+#ifdef BENCH_WITH_LIBCRYPTO
+    {
+        unsigned char a[32], b[32];
+        fill(a, 32, 3);
+        fill(b, 32, 4);
+        EVP_PKEY* ka = x25519Key(a);
+        EVP_PKEY* kb = x25519Key(b);
+        unsigned char pub[32];
+        size_t pubLen = 32;
+        EVP_PKEY_get_raw_public_key(kb, pub, &pubLen);
+        EVP_PKEY* peer = EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, pub, 32);
+        x25519Ref = perCall([&] {
+            EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(ka, nullptr);
+            EVP_PKEY_derive_init(ctx);
+            EVP_PKEY_derive_set_peer(ctx, peer);
+            unsigned char out[32];
+            size_t outLen = 32;
+            EVP_PKEY_derive(ctx, out, &outLen);
+            sink = out[0];
+            EVP_PKEY_CTX_free(ctx);
+        });
+        EVP_PKEY_free(peer);
+        EVP_PKEY_free(ka);
+        EVP_PKEY_free(kb);
+    }
+#endif
+
+    BigNum scalar = BigNum::fromBytes(random, 32);
+    double scalarMul = perCall([&] {
+        Curve curve;
+        ECPoint r = curve.scalarMultiply(scalar, curve.basePoint());
+        sink = r.X.value[0];
+    });
+    line("scalar multiplication (256-bit scalar)", scalarMul * 1e3, "ms", x25519Ref * 1e3, "libcrypto X25519");
+
+    // The router's side is precomputed: only the client's work is timed.
+    vector<unsigned char> chapChallenge, saltedChallenge;
+    {
+        Curve curve;
+        ECPoint b = curve.scalarMultiply(BigNum::fromBytes(routerRandom, 32), curve.basePoint());
+        chapChallenge = curve.encodePoint(b);
+        saltedChallenge = chapChallenge;
+        for (int i = 0; i < 16; ++i)
+            saltedChallenge.push_back((unsigned char)i);
+    }
+    double chap = perCall([&] {
+        KeyExchange e = createKeyExchange("admin", "secret", random);
+        vector<unsigned char> hello = keyExchangeHello(e);
+        vector<unsigned char> answer = keyExchangeAnswer(e, chapChallenge);
+        sink = answer[0] + hello[0];
+    });
+    line("login exchange, MS-CHAPv2 form (client side)", chap * 1e3, "ms", x25519Ref * 1e3, "libcrypto X25519");
+    double salted = perCall([&] {
+        KeyExchange e = createKeyExchange("admin", "secret", random);
+        vector<unsigned char> hello = keyExchangeHello(e);
+        vector<unsigned char> answer = keyExchangeAnswer(e, saltedChallenge);
+        sink = answer[0] + hello[0];
+    });
+    line("login exchange, salted form (client side)", salted * 1e3, "ms", x25519Ref * 1e3, "libcrypto X25519");
+    printf("  aim: the login exchange well under 50 ms\n");
+
+    // --- records and digests ----------------------------------------------
+    unsigned char aesKey[16], macKey[20], iv[16];
+    fill(aesKey, 16, 5);
+    fill(macKey, 20, 6);
+    fill(iv, 16, 7);
+    for (uint32_t size : {64u, 1024u, 16384u}) {
+        static unsigned char plain[16384], body[16384 + 64], back[16384 + 64];
+        fill(plain, size, 8);
+        RecordCipher sealer(new AES128(aesKey), new HMACSHA1(macKey, 20));
+        RecordCipher opener(new AES128(aesKey), new HMACSHA1(macKey, 20));
+        uint32_t bodyLen = sealer.encryptedLength(size);
+        double seal = perCall([&] {
+            sealer.setIV(iv, 16);
+            sealer.encrypt(plain, size, body);
+        }, 0.3);
+        double open = perCall([&] {
+            opener.setIV(iv, 16);
+            sink = opener.decrypt(body, bodyLen, back);
+        }, 0.3);
+        double refSeal = 0, refOpen = 0;
+#ifdef BENCH_WITH_LIBCRYPTO
+        // The same work through libcrypto: HMAC-SHA1 of the plaintext, then
+        // AES-128-CBC over plaintext, MAC and padding.
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        static unsigned char refBody[16384 + 64], refBack[16384 + 64], tmp[16384 + 64];
+        refSeal = perCall([&] {
+            memcpy(tmp, plain, size);
+            unsigned int macLen = 20;
+            HMAC(EVP_sha1(), macKey, 20, plain, size, tmp + size, &macLen);
+            uint32_t n = 16 - (size + 20) % 16;
+            memset(tmp + size + 20, int(n - 1), n);
+            int outl = 0;
+            EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, aesKey, iv);
+            EVP_CIPHER_CTX_set_padding(ctx, 0);
+            EVP_EncryptUpdate(ctx, refBody, &outl, tmp, int(bodyLen));
+        }, 0.3);
+        refOpen = perCall([&] {
+            int outl = 0;
+            EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, aesKey, iv);
+            EVP_CIPHER_CTX_set_padding(ctx, 0);
+            EVP_DecryptUpdate(ctx, refBack, &outl, refBody, int(bodyLen));
+            unsigned char mac[20];
+            unsigned int macLen = 20;
+            HMAC(EVP_sha1(), macKey, 20, refBack, size, mac, &macLen);
+            sink = memcmp(mac, refBack + size, 20);
+        }, 0.3);
+        EVP_CIPHER_CTX_free(ctx);
+#endif
+        char what[64];
+        snprintf(what, sizeof what, "record seal, %u-byte plaintext", size);
+        line(what, size / seal / 1e6, "MB/s", refSeal > 0 ? size / refSeal / 1e6 : 0, "libcrypto");
+        snprintf(what, sizeof what, "record open, %u-byte plaintext", size);
+        line(what, size / open / 1e6, "MB/s", refOpen > 0 ? size / refOpen / 1e6 : 0, "libcrypto");
+    }
+
+    static unsigned char data[1 << 16];
+    fill(data, sizeof data, 9);
+    unsigned char out[32];
+    double sha1 = perCall([&] {
+        class SHA1 h;
+        h.update(data, sizeof data);
+        h.final(out);
+    });
+    double sha256 = perCall([&] {
+        class SHA256 h;
+        h.update(data, sizeof data);
+        h.final(out);
+    });
+    double refSha1 = 0, refSha256 = 0;
+#ifdef BENCH_WITH_LIBCRYPTO
+    refSha1 = perCall([&] { EVP_Digest(data, sizeof data, out, nullptr, EVP_sha1(), nullptr); });
+    refSha256 = perCall([&] { EVP_Digest(data, sizeof data, out, nullptr, EVP_sha256(), nullptr); });
+#endif
+    line("SHA-1, 64 KiB messages", sizeof data / sha1 / 1e6, "MB/s", refSha1 > 0 ? sizeof data / refSha1 / 1e6 : 0,
+         "libcrypto");
+    line("SHA-256, 64 KiB messages", sizeof data / sha256 / 1e6, "MB/s",
+         refSha256 > 0 ? sizeof data / refSha256 / 1e6 : 0, "libcrypto");
+    return 0;
+}
