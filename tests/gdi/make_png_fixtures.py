@@ -304,6 +304,11 @@ def main():
     expect_fail("raw_idat_long_short_file.png", "")
     put("raw_ancillary_long_short_file.png", SIG + ihdr(w, h) + struct.pack(">I", 0x7FFFFFFF) + b"teXt" + z)
     expect_fail("raw_ancillary_long_short_file.png", "ERROR: could not read chunk header")
+    # An image-data chunk whose length field is 10 bytes short: the rest of its data and
+    # its CRC are then read as the next chunk header.
+    put("raw_idat_length_short.png", SIG + ihdr(w, h) + struct.pack(">I", len(z) - 10) + b"IDAT" + z
+        + struct.pack(">I", zlib.crc32(b"IDAT" + z)) + chunk(b"IEND", b""))
+    expect_fail("raw_idat_length_short.png", "")
     # A second header after image data replaces the image: its data falls short.
     put("raw_two_headers.png", SIG + ihdr(w, h) + chunk(b"IDAT", z) + ihdr(w, h) + chunk(b"IEND", b""))
     expect_fail("raw_two_headers.png", "ERROR: png image data too short")
