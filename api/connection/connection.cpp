@@ -121,7 +121,6 @@ void Connection::fireState(uint32_t state, const string& text)
 void Connection::frame(uint8_t channel, const uint8_t* data, uint32_t length)
 {
     uint32_t l = length <= 255 ? length : 255;
-    sendBuf.reserve(sendBuf.size() + length + 2 * (length / 255 + 1));
     sendBuf.push_back((uint8_t)l);
     sendBuf.push_back(channel);
     sendBuf.insert(sendBuf.end(), data, data + l);

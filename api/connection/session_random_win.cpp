@@ -5,10 +5,12 @@
 
 bool sessionRandom(uint8_t* out, uint32_t length)
 {
-    HCRYPTPROV prov = 0;
-    if (!CryptAcquireContextA(&prov, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT))
+    // One verify-only context for the process: every record asks for its IV, and
+    // acquiring a context costs far more than the bytes.
+    static HCRYPTPROV prov = 0;
+    if (!prov && !CryptAcquireContextA(&prov, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
+        prov = 0;
         return false;
-    BOOL ok = CryptGenRandom(prov, length, out);
-    CryptReleaseContext(prov, 0);
-    return ok != FALSE;
+    }
+    return CryptGenRandom(prov, length, out) != FALSE;
 }
