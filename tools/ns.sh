@@ -49,5 +49,9 @@ wine wineboot >/dev/null 2>&1 || true
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f >/dev/null 2>&1
 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0 /f >/dev/null 2>&1
+# Windows live in a virtual desktop: without an X window manager, focus and
+# activation then behave as on Windows and hiding a window waits for nobody.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d ruvelo /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v ruvelo /t REG_SZ /d 1280x1024 /f >/dev/null 2>&1
 export RUVELO_NS=1
 "$@"

@@ -848,6 +848,11 @@ void IWindow::addBefore(IWindow* child, IWindow* before)
         rec->children->insert(rec->children->begin() + pos, child);
         if (before)
             compactChildren();
+    } else {
+        // Nothing lists a top window, so nothing would tell it when an unrealized
+        // owner goes away: it holds its owner from the start instead.
+        retain();
+        child->rec->parentHeld = true;
     }
     if (isRealized())
         child->create(this);
@@ -896,8 +901,11 @@ bool IWindow::setZOrder(unsigned pos)
         return false;
     vector<IWindow*>* list = p->rec->children;
     unsigned i = rec->index;
-    if (i < list->size() && (*list)[i] == this)
-        (*list)[i] = nullptr;
+    // A window that was removed from the list keeps its parent recorded but is
+    // no longer held by it: putting it back would list an unheld pointer.
+    if (i >= list->size() || (*list)[i] != this)
+        return false;
+    (*list)[i] = nullptr;
     unsigned at = pos < list->size() ? pos : list->size();
     list->insert(list->begin() + at, this);
     p->compactChildren();
