@@ -331,10 +331,11 @@ int FixedNumber::remainder(const FixedNumber& a, const FixedNumber& m, FixedNumb
 
 void FixedNumber::montgomeryReduce(FixedNumber& t, const FixedNumber& m, uint32_t nPrime) {
     int k = m.count;
-    if (k == 0 || k > 68) return;
+    if (k <= 0 || k > 68) return;
     uint32_t s[138];
     memset(s, 0, sizeof s);
-    int tn = t.count < 138 ? t.count : 138;
+    uint32_t tn = t.count > 0 ? (uint32_t)t.count : 0;
+    if (tn > (uint32_t)kW) tn = kW;
     memcpy(s, t.words, tn * sizeof(uint32_t));
     for (int i = 0; i < k; i++) {
         uint32_t u = s[i] * nPrime;

@@ -337,7 +337,7 @@ bool message::parse(const unsigned char* data, uint32_t length) {
             break;
         case TAG_ADDR6:
             if (r.left() < 16) return false;
-            memcpy(&itemOf<IPv6Address>(b, key), r.p, 16);
+            memcpy(static_cast<void*>(&itemOf<IPv6Address>(b, key)), r.p, 16);
             r.p += 16;
             break;
         case TAG_STRING:
@@ -389,7 +389,7 @@ bool message::parse(const unsigned char* data, uint32_t length) {
             } else {
                 addrs->clear();
                 addrs->resize(n);
-                if (n) memcpy(addrs->data(), r.p, 16 * n);
+                if (n) memcpy(static_cast<void*>(addrs->data()), r.p, 16 * n);
             }
             r.p += n * size;
             break;

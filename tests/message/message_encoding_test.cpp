@@ -107,11 +107,6 @@ std::vector<Golden> goldens() {
     };
 }
 
-bytes reencode(const bytes& in) {
-    message m(in.begin(), in.size());
-    return nv::flatten(m);
-}
-
 TEST(MessageEncoding, GoldenRecordsDecodeAndReencodeByteExact) {
     for (const Golden& g : goldens()) {
         SCOPED_TRACE(g.name);
@@ -283,7 +278,7 @@ TEST(MessageEncoding, RandomMessagesRoundTrip) {
                 std::string s(16, '\0');
                 for (char& c : s) c = (char)rng();
                 IPv6Address a;
-                memcpy(&a, s.data(), 16);
+                memcpy(static_cast<void*>(&a), s.data(), 16);
                 m.setAddr6(key, a);
                 blobs.push_back({key, s});
                 break;
@@ -337,7 +332,7 @@ TEST(MessageEncoding, RandomMessagesRoundTrip) {
                 case TAG_ADDR6_ARRAY: {
                     vector<IPv6Address>& a = m.editAddr6Array(key);
                     a.clear();
-                    for (auto& e : elems) { IPv6Address x; memcpy(&x, e.data(), 16); a.push_back(x); }
+                    for (auto& e : elems) { IPv6Address x; memcpy(static_cast<void*>(&x), e.data(), 16); a.push_back(x); }
                     break;
                 }
                 case TAG_STRING_ARRAY: {

@@ -38,7 +38,7 @@ TEST(MessageValue, DefaultMessageHasNothingAndStaysOnTheSharedBody) {
 TEST(MessageValue, EveryScalarTypeStoresAndReads) {
     message m;
     IPv6Address a;
-    memset(&a, 0x11, sizeof a);
+    memset(static_cast<void*>(&a), 0x11, sizeof a);
     m.setBool(0x00FE0001, true);
     m.setU32(0x08FE0001, 0xDEADBEEF);
     m.setU64(0x10FE0001, 0x0123456789ABCDEFull);
