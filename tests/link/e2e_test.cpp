@@ -16,6 +16,7 @@
 #include "vuz/window/timer.h"
 #include "vuz/window/timer_clock.h"
 
+#include <winsock2.h>
 #include <windows.h>
 
 using namespace linkid;
@@ -332,6 +333,57 @@ TEST_F(LinkE2E, RouterMessageForALocalOnlyHandlerIsDropped)
     pumpFor(100);
     EXPECT_TRUE(book.requests.empty());
     EXPECT_EQ(1u, states->states.size());
+}
+
+TEST_F(LinkE2E, RefusedPortClosesWithItsReason)
+{
+    // A loopback port that nobody listens on.
+    SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, (sockaddr*)&a, sizeof a);
+    int al = sizeof a;
+    getsockname(probe, (sockaddr*)&a, &al);
+    closesocket(probe);
+    Connection* c = createConnection(false);
+    c->addStateListener(states);
+    c->connect(string("127.0.0.1"), ntohs(a.sin_port));
+    ASSERT_TRUE(pumpUntil([&] { return !states->states.empty(); }));
+    EXPECT_EQ(0u, states->states[0]);
+    EXPECT_EQ("connection refused", states->texts[0]);
+    EXPECT_FALSE(c->isOpen());
+}
+
+TEST_F(LinkE2E, UnresolvableHostClosesWithItsName)
+{
+    Connection* c = createConnection(false);
+    c->addStateListener(states);
+    c->connect(string("no-such-router.invalid"), 0);
+    EXPECT_EQ(8291u, c->getPort());
+    ASSERT_TRUE(pumpUntil([&] { return !states->states.empty(); }, 20000));
+    EXPECT_EQ(0u, states->states[0]);
+    EXPECT_EQ("could not resolve no-such-router.invalid", states->texts[0]);
+}
+
+TEST_F(LinkE2E, RouterClosingTheStreamIsReported)
+{
+    connect();
+    login("admin", "");
+    ASSERT_TRUE(loginResult->ok);
+    // The endpoint description for a hand-over: the socket handle and the port.
+    EndpointPair pairs[2];
+    getConnection()->describeEndpoint(pairs, false);
+    EXPECT_STREQ("rfile", pairs[0].name);
+    EXPECT_STREQ("rport", pairs[1].name);
+    EXPECT_EQ(std::to_string(PeerControl::routerPort()), pairs[1].value);
+    nv::message handOver = getConnection()->exportState();
+    EXPECT_EQ(std::to_string(handOver.getU64(0x10000003, 0)), pairs[0].value);
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"drop\"}"));
+    ASSERT_TRUE(pumpUntil([&] { return states->states.size() > 1; }));
+    EXPECT_EQ(0u, states->states[1]);
+    EXPECT_EQ("peer closed connection", states->texts[1]);
+    EXPECT_FALSE(getConnection()->isOpen());
 }
 
 }  // namespace
