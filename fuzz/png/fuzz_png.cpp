@@ -9,7 +9,12 @@
 #include "foundation/stream.h"
 #include "vuz/png/png.h"
 
+// The log's own buffer, kept reachable while the log writes elsewhere (it is never freed
+// by design, and the leak checker would otherwise report it at exit).
+static streambuf* logBuffer = cout.rdbuf();
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  (void)logBuffer;
   static stringbuf* quiet = [] {
     // Keep the decoder's log lines out of the fuzzer's output.
     stringbuf* b = new stringbuf(stringbuf::out);
