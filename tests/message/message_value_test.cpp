@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <utility>
+#include <vector>
 
 using nv::bytes;
 using nv::message;
@@ -180,6 +181,27 @@ TEST(MessageValue, U32TableGrowsBeforeLookingAndReusesDeletedSlots) {
     for (uint32_t i = 0; i < 200; i++) p.setU32(0x08000100 + i * 7, i);
     for (uint32_t i = 0; i < 200; i++) ASSERT_EQ(p.getU32(0x08000100 + i * 7, 0xFFFF), i);
     EXPECT_EQ(p.count(), 203u);
+}
+
+// The order of u32 records in the byte form is the table's slot order, so it
+// shows when the table grew: five keys keep 11 slots, the sixth set of a key
+// already present doubles them before it looks.
+std::vector<uint32_t> u32Order(const message& m) {
+    bytes flat = nv::flatten(m);
+    std::vector<uint32_t> keys;
+    for (uint32_t i = 2; i + 5 <= flat.size(); i += 5) {
+        uint32_t k = flat[i] | flat[i + 1] << 8 | flat[i + 2] << 16 | (uint32_t)flat[i + 3] << 24;
+        keys.push_back(k & 0x00FFFFFF);
+    }
+    return keys;
+}
+
+TEST(MessageValue, U32SlotOrderShowsGrowthAtTheThreshold) {
+    message m;
+    for (uint32_t i = 11; i < 16; i++) m.setU32(0x08000000 + i, 1);
+    EXPECT_EQ(u32Order(m), (std::vector<uint32_t>{15, 11, 12, 13, 14}));
+    m.setU32(0x08000000 + 13, 2);
+    EXPECT_EQ(u32Order(m), (std::vector<uint32_t>{11, 12, 13, 14, 15}));
 }
 
 TEST(MessageValue, SecondBoolMovesBothIntoATable) {
