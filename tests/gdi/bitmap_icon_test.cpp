@@ -10,6 +10,8 @@
 #include "foundation/base.h"
 #include "tests/gdi/log_capture.h"
 #include "tests/gdi/screen.h"
+#include "vuz/gdi/bitmap.h"
+#include "vuz/gdi/brush.h"
 #include "vuz/gdi/dc.h"
 #include "vuz/gdi/icon.h"
 
@@ -87,6 +89,26 @@ TEST(BitmapIcons, UnsupportedOptionalBitmapIsReportedAndLeftOut)
               std::string::npos)
         << log.text();
     EXPECT_EQ(icon->getHandle(24), icon->getHandle(16));
+}
+
+TEST(BitmapIcons, BitmapsAndPatternBrushesFromResources)
+{
+    HINSTANCE self = GetModuleHandleA(nullptr);
+    Reference<IBitmap> bitmap = loadBitmap(self, 3100);
+    ASSERT_NE(bitmap.get(), nullptr);
+    Reference<IDC> screen = createScreenDC();
+    EXPECT_EQ(screen->getBitmapInfo(bitmap.get()).x, 32);
+    Reference<IBrush> pattern = createPatternBrush(self, 100);
+    ASSERT_NE(pattern.get(), nullptr);
+    MemoryCanvas canvas(16, 16, kMagenta);
+    Reference<IDC> dc = createDC(nullptr, canvas.dc());
+    dc->fillRect(Rect(Point(0, 0), Point(16, 16)), pattern.get());
+    EXPECT_NE(canvas.at(8, 8), kMagenta);
+    LogCapture log;
+    EXPECT_EQ(loadBitmap(self, 4711), nullptr);
+    EXPECT_EQ(createPatternBrush(self, 4712), nullptr);
+    EXPECT_NE(log.text().find("Bitmap not found id=4711\n"), std::string::npos);
+    EXPECT_NE(log.text().find("Bitmap not found id=4712\n"), std::string::npos);
 }
 
 TEST(BitmapIconsDeathTest, MissingRequiredBitmapStopsTheProgram)

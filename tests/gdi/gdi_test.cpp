@@ -420,6 +420,70 @@ TEST_F(Gdi, ClippingAndOrigins)
     EXPECT_EQ(canvas.at(0, 0), kWhite);
 }
 
+TEST_F(Gdi, FramesBlitsAndTheBitmapFormOfTheBufferedDc)
+{
+    MemoryCanvas canvas(40, 40, kWhite);
+    Reference<IDC> dc = createDC(nullptr, canvas.dc());
+    Reference<IBrush> red = createSolidBrush(Color(255, 0, 0));
+    ASSERT_TRUE(dc->frameRect(Rect(Point(2, 2), Point(10, 10)), red.get()));
+    EXPECT_EQ(canvas.at(2, 2), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.at(11, 11), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.at(6, 6), kWhite);
+    EXPECT_FALSE(dc->fillRect(Rect(Point(0, 0), Point(4, 4)), nullptr));  // no brush: nothing drawn
+
+    // blit from another IDC, from a source origin.
+    MemoryCanvas source(10, 10, RGB(0, 0, 255));
+    Reference<IDC> src = createDC(nullptr, source.dc());
+    ASSERT_TRUE(dc->blit(Rect(Point(20, 20), Point(5, 5)), src.get(), SRCCOPY, Point(3, 3)));
+    EXPECT_EQ(canvas.at(20, 20), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.at(24, 24), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.at(25, 25), kWhite);
+
+    // Buffered into a given bitmap: its extent is copied to the target on release.
+    canvas.fill(kWhite);
+    Reference<IBitmap> bitmap = createBitmap(CreateCompatibleBitmap(canvas.dc(), 8, 6));
+    {
+        Reference<IDC> buffered = createBitmapDC(dc.get(), bitmap.get());
+        buffered->fillRect(Rect(Point(0, 0), Point(40, 40)), red.get());
+        EXPECT_EQ(canvas.at(1, 1), kWhite);
+    }
+    EXPECT_EQ(canvas.at(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.at(7, 5), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.at(8, 2), kWhite);
+    EXPECT_EQ(canvas.at(2, 6), kWhite);
+}
+
+TEST_F(Gdi, BufferedDcAreaIsCutToTheTargetsClip)
+{
+    MemoryCanvas canvas(40, 40, kWhite);
+    Reference<IDC> dc = createDC(nullptr, canvas.dc());
+    dc->intersectClipRect(Rect(Point(0, 0), Point(20, 20)));
+    Reference<IBrush> red = createSolidBrush(Color(255, 0, 0));
+    {
+        Reference<IDC> buffered = createBitmapDC(dc.get(), Rect(Point(10, 10), Point(30, 30)));
+        buffered->fillRect(Rect(Point(0, 0), Point(40, 40)), red.get());
+    }
+    EXPECT_EQ(canvas.at(10, 10), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.at(19, 19), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.at(25, 25), kWhite);
+    EXPECT_EQ(canvas.at(5, 5), kWhite);
+}
+
+TEST_F(Gdi, StockAndHatchObjects)
+{
+    Reference<IBrush> stock = createStockBrush(BLACK_BRUSH);
+    ASSERT_NE(stock.get(), nullptr);
+    EXPECT_EQ(stock->cast(1), nullptr);
+    Reference<IBrush> hatch = createHatchBrush(HS_CROSS, Color(0, 0, 0));
+    EXPECT_NE(hatch.get(), nullptr);
+    Reference<IPen> pen = createStockPen(WHITE_PEN);
+    EXPECT_EQ(pen->getHandle(), GetStockObject(WHITE_PEN));
+    MemoryCanvas canvas(8, 8, kWhite);
+    Reference<IDC> dc = createDC(nullptr, canvas.dc());
+    dc->fillRect(Rect(Point(0, 0), Point(8, 8)), stock.get());
+    EXPECT_EQ(canvas.at(3, 3), kBlack);
+}
+
 // ---- on a real window ----------------------------------------------------------------
 
 TEST_F(Gdi, BitmapDcCopiesItsAreaToTheWindowWhenReleased)
