@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "vuz/gdi/brush.h"
+#include "vuz/gdi/dc.h"
 #include "vuz/window/window.h"
 
 namespace testwin {
@@ -30,6 +32,14 @@ public:
     }
     bool isTopWindow() override { return kind == TOP; }
     void destroyed() override { log("destroyed"); }
+    void paint(IDC* dc) override
+    {
+        ++paints;
+        if (!fills)
+            return;
+        Reference<IBrush> b(createSolidBrush(fill));
+        dc->fillRect(kind == LIGHT ? getBounds() : getClientAreaBounds(), b);
+    }
     void showingWindow(bool shown) override { log(shown ? "shown" : "hidden"); }
     void onFocus() override
     {
@@ -82,6 +92,9 @@ public:
     std::vector<int> keys;
     int realizeCalls = 0;
     int layouts = 0;
+    int paints = 0;
+    bool fills = false;
+    Color fill;
     int moves = 0;
     bool consumeMouse = true;
     int dialogCode = -1;

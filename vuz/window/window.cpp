@@ -465,7 +465,10 @@ Rect IWindow::getBounds()
         return rec->bounds;
     RECT r;
     GetWindowRect(rec->handle, &r);
-    if (rec->parent) {
+    // Only a child window's position is relative to its native parent; for an
+    // owned popup GetParent names the owner, yet setBounds places it in screen
+    // coordinates, so its bounds stay screen coordinates too.
+    if (rec->parent && (GetWindowLongA(rec->handle, GWL_STYLE) & WS_CHILD)) {
         HWND p = GetParent(rec->handle);
         POINT tl = {r.left, r.top};
         ScreenToClient(p, &tl);
