@@ -386,4 +386,25 @@ TEST_F(LinkE2E, RouterClosingTheStreamIsReported)
     EXPECT_FALSE(getConnection()->isOpen());
 }
 
+TEST_F(LinkE2E, GracefulCloseWaitsForTheDataAlreadyGiven)
+{
+    connect();
+    Connection* c = getConnection();
+    // More than the socket takes at once (channel 7: nobody reads it).
+    std::vector<uint8_t> bulk(8 << 20, 0x5A);
+    c->send(7, bulk.data(), (uint32_t)bulk.size());
+    bool pending = !c->sendBuffer().empty();
+    EXPECT_TRUE(pending) << "the socket took 8 MB at once";
+    c->close(true, string("ignored while data waits"));
+    uint8_t late[3] = {1, 2, 3};
+    c->send(6, late, 3);  // refused: the connection is closing
+    if (pending)
+        EXPECT_EQ(1u, states->states.size()) << "closed before the data was written";
+    ASSERT_TRUE(pumpUntil([&] { return states->states.size() > 1; }, 30000));
+    EXPECT_EQ(0u, states->states[1]);
+    if (pending)
+        EXPECT_EQ("", states->texts[1]);
+    EXPECT_TRUE(c->sendBuffer().empty());
+}
+
 }  // namespace
