@@ -60,6 +60,10 @@ LoginInfo::LoginInfo() : policy(0), defaultConfig(false), loggedIn(false)
 
 LoginInfo::~LoginInfo()
 {
+    // The requests' listeners do not keep this object: a reply that came after
+    // it had gone must find no entry. Without a looper no request is pending.
+    if (!peekLooper())
+        return;
     IHandler* g = getGlobalHandler();
     g->cancel(infoListener);
     g->cancel(capsListener);

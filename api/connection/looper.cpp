@@ -209,6 +209,11 @@ ILooper* getLooper()
     return theLooper;
 }
 
+ILooper* peekLooper()
+{
+    return theLooper;
+}
+
 void releaseLooper()
 {
     Looper* l = theLooper;

@@ -21,6 +21,8 @@ public:
 
 RUVELO_EXPORT ILooper* getLooper();
 RUVELO_EXPORT void releaseLooper();
+// The looper when one exists, without making one (for teardown code).
+RUVELO_EXPORT ILooper* peekLooper();
 RUVELO_EXPORT IHandler* getGlobalHandler();
 RUVELO_EXPORT void addGlobalListener(EventListener* listener);
 

@@ -140,6 +140,16 @@ TEST_F(LoginTest, DaughterBoardNoneIsExactAndFeaturesNeedTheNestedArray)
     EXPECT_EQ(0u, boardFeatures.size());
 }
 
+TEST_F(LoginTest, ReplyAfterTheLoginWentFindsNoListener)
+{
+    Reference<ResultListener> l(new ResultListener);
+    getLogin()->login(string("admin"), string("pw"), l);
+    releaseLogin();
+    answer(systemInformation());  // must not reach the destroyed login
+    EXPECT_EQ(1u, loginProxy->sent.size());
+    EXPECT_TRUE(l->results.empty());
+}
+
 TEST_F(LoginTest, ReleaseGivesAFreshLogin)
 {
     getLogin()->setSession(string("admin"), string("pw"), nv::message());
