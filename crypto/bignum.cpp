@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "foundation/assert.h"
+
 namespace {
 
 inline uint32_t* words(BigNum& a) { return a.begin(); }
@@ -390,6 +392,9 @@ void BigNum::sqr(BigNum& r, const BigNum& a)
 
 void BigNum::divMod(const BigNum& a, const BigNum& d, BigNum* quotient, BigNum* remainder)
 {
+    // A zero divisor has no leading one bit to normalise on: stop here rather
+    // than loop for ever.
+    ASSERT(!d.isZero());
     if (lessThan(a, d)) {
         if (quotient)
             *quotient = BigNum();

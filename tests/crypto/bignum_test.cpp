@@ -290,3 +290,9 @@ TEST(BigNum, CopyAndMove)
     a = a;
     EXPECT_EQ(text(a), text(c));
 }
+
+TEST(BigNumDeathTest, DivisionByZeroIsAProgrammingError)
+{
+    BigNum q, r;
+    EXPECT_DEATH(BigNum::divMod(BigNum(5), BigNum(0), &q, &r), "");
+}
