@@ -231,6 +231,21 @@ TEST_F(LinkE2E, RouterThatNeverAnswersReportsNoAnswer)
     EXPECT_EQ(1u, states->states.size());  // the connection stays open
 }
 
+TEST_F(LinkE2E, LateChallengeIsStillAnswered)
+{
+    // The login wait runs ten times faster (300 ms); the challenge comes after 1 s.
+    static ScaledTimerClock fast(10);
+    setTimerClock(&fast);
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"fault\",\"name\":\"challenge_delay\",\"ms\":1000}"));
+    connect();
+    getLogin()->login(string("admin"), string(""), loginResult);
+    ASSERT_TRUE(pumpUntil([&] { return loginResult->results >= 2 || states->states.size() > 1; }));
+    EXPECT_EQ(2, loginResult->results);
+    EXPECT_TRUE(loginResult->ok);  // the last result: the login went through
+    EXPECT_FALSE(loginResult->noAnswer);
+    EXPECT_STREQ("HX-5009", boardName.c_str());
+}
+
 TEST_F(LinkE2E, MalformedChallengeClosesTheConnection)
 {
     ASSERT_TRUE(peer.ok("{\"cmd\":\"fault\",\"name\":\"challenge_size\",\"size\":34}"));
