@@ -127,6 +127,8 @@ TEST(Stream, StringStreamGrows)
     ostringstream app(string("abc"), stringbuf::app);
     app << "def";
     EXPECT_EQ(text(app), "abcdef");
+    stringbuf input(string("abc"), stringbuf::in);
+    EXPECT_EQ(std::string(input.str().data(), input.str().size()), "abc");
     ostringstream over(string("abc"));
     over << "X";
     EXPECT_EQ(text(over), "X");

@@ -262,6 +262,8 @@ TEST(String, CompareIsSignedBytewise)
     EXPECT_EQ(string("abc").compare("abd"), -1);
     EXPECT_TRUE(string("x") == "x");
     EXPECT_TRUE(string("x") != "y");
+    EXPECT_TRUE("x" == string("x"));
+    EXPECT_FALSE("x" != string("x"));
 }
 
 }  // namespace

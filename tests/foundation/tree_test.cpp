@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <vector>
+#include "foundation/stream.h"
 #include "foundation/tree.h"
 
 namespace {
@@ -341,8 +342,15 @@ TEST(Tree, ClearAndCopy)
 TEST(TreeDeathTest, MissingNodeStops)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A node maker that found no memory hands in no node: the insertion stops
+    // with its assertion line (the child's log is pointed at standard error).
     Tree t;
-    EXPECT_DEATH(t.insertAndRebalance(false, t.end(), nullptr), "");
+    EXPECT_DEATH(
+        {
+            cout.init(cerr.rdbuf());
+            t.insertAndRebalance(false, t.end(), nullptr);
+        },
+        "ASSERT in .*tree\\.cpp:.");
 }
 
 }  // namespace
