@@ -336,3 +336,18 @@ TEST(Hkdf, SessionKeyBlockCutsTheLastBlock)
     EXPECT_TRUE(hkdf(maxOut, sha1, salt, info, key, 255 * 20));
     EXPECT_EQ(maxOut.size(), 255u * 20);
 }
+
+TEST(RecordCipher, ArbitraryBodiesAreRejected)
+{
+    RecordCipher* rc = makeRecordCipher();
+    unsigned seed = 99;
+    for (int i = 0; i < 2000; ++i) {
+        Bytes body(16 * (1 + i % 8));
+        for (auto& b : body) {
+            seed = seed * 1103515245u + 12345u;
+            b = (unsigned char)(seed >> 16);
+        }
+        EXPECT_EQ(open(*rc, body), 0xFFFFFFFFu) << i;
+    }
+    delete rc;
+}

@@ -231,3 +231,31 @@ TEST(KeyExchange, PasswordScalar)
               "865486414f27943b1e7bdd6a234356c98f01ce4492b447410faaab95bb28a20f");
     EXPECT_EQ(passwordPoint(passwordScalar("admin", "secret", vec(salt))).size(), 33u);
 }
+
+TEST(KeyExchange, ArbitraryChallengeBytesGiveAnAnswerOrNothing)
+{
+    // Whatever a router sends, the answer is either empty (and the exchange
+    // untouched) or of the form's size; nothing else happens.
+    unsigned seed = 12345;
+    int answered = 0, refused = 0;
+    for (int i = 0; i < 120; ++i) {
+        Bytes ch(i % 2 ? 49 : 33);
+        for (auto& b : ch) {
+            seed = seed * 1103515245u + 12345u;
+            b = (unsigned char)(seed >> 16);
+        }
+        KeyExchange e = createKeyExchange("admin", "pw", RANDOM.data());
+        vector<unsigned char> a = keyExchangeAnswer(e, vec(ch));
+        if (a.empty()) {
+            EXPECT_TRUE(unchanged(e));
+            ++refused;
+        } else {
+            EXPECT_EQ(a.size(), ch.size() == 33 ? 24u : 32u);
+            EXPECT_FALSE(e.sharedKey.empty());
+            ++answered;
+        }
+    }
+    // About half of all u values lie on the curve, half on the twist.
+    EXPECT_GT(answered, 20);
+    EXPECT_GT(refused, 20);
+}
