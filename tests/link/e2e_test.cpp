@@ -413,12 +413,14 @@ TEST_F(LinkE2E, GracefulCloseWaitsForTheDataAlreadyGiven)
     c->close(true, string("ignored while data waits"));
     uint8_t late[3] = {1, 2, 3};
     c->send(6, late, 3);  // refused: the connection is closing
-    if (pending)
+    if (pending) {
         EXPECT_EQ(1u, states->states.size()) << "closed before the data was written";
+    }
     ASSERT_TRUE(pumpUntil([&] { return states->states.size() > 1; }, 30000));
     EXPECT_EQ(0u, states->states[1]);
-    if (pending)
+    if (pending) {
         EXPECT_EQ("", states->texts[1]);
+    }
     EXPECT_TRUE(c->sendBuffer().empty());
 }
 

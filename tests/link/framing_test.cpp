@@ -46,8 +46,9 @@ TEST(Framing, OneSendBecomesChunksOfAtMost255)
             std::vector<uint8_t> joined;
             for (size_t i = 0; i < chunks.size(); ++i) {
                 EXPECT_EQ(i == 0 ? channel : 0xFF, chunks[i].channel);
-                if (i + 1 < chunks.size())
+                if (i + 1 < chunks.size()) {
                     EXPECT_EQ(255u, chunks[i].payload.size());
+                }
                 joined.insert(joined.end(), chunks[i].payload.begin(), chunks[i].payload.end());
             }
             EXPECT_EQ(c.lastLength, chunks.back().payload.size());

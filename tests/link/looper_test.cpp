@@ -100,8 +100,9 @@ TEST_F(LooperTest, RouterMessagesAreRoutedByTheirDestination)
             m.setU32Array(kTo, vector<unsigned int>(c.to.data(), c.to.data() + c.to.size()));
         getLooper()->receive(m);
         EXPECT_EQ(c.delivered ? 1u : 0u, hooks.requests.size());
-        if (c.delivered)
+        if (c.delivered) {
             EXPECT_EQ(std::vector<unsigned int>(c.to.begin() + 2, c.to.end()), path(hooks.requests[0], kTo));
+        }
     }
 }
 
