@@ -124,17 +124,24 @@ static void sendMouse(DWORD flags, int x, int y)
     ZeroMemory(&in, sizeof in);
     in.type = INPUT_MOUSE;
     int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    in.mi.dx = (LONG)(((int64_t)x * 65536 + w / 2) / w);
-    in.mi.dy = (LONG)(((int64_t)y * 65536 + h / 2) / h);
+    // Rounded up, so that the system's scaling back (times size, divided by
+    // 65536, rounded down) lands on the very pixel asked for.
+    in.mi.dx = (LONG)(((int64_t)x * 65536 + w - 1) / w);
+    in.mi.dy = (LONG)(((int64_t)y * 65536 + h - 1) / h);
     in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
     SendInput(1, &in, sizeof in);
 }
 
 void moveMouse(int x, int y)
 {
+    // Input only: a SetCursorPos besides it would come back later from the X
+    // side as a second move, after moves sent since.
     sendMouse(MOUSEEVENTF_MOVE, x, y);
-    // Make sure the position is the one asked for even when scaling rounded.
-    SetCursorPos(x, y);
+    // The move is applied asynchronously: wait until the system reports it.
+    DWORD start = GetTickCount();
+    POINT p;
+    while (GetCursorPos(&p) && (p.x != x || p.y != y) && GetTickCount() - start < 1000)
+        Sleep(1);
 }
 
 void click(int x, int y, bool right)

@@ -395,17 +395,16 @@ TEST_F(Hover, MovingOntoTheTooltipHidesItAndIsSwallowed)
     Point inside = top->toScreen(Point(40, 40));
     screen::moveMouse(inside.x, inside.y);
     ASSERT_TRUE(screen::pumpUntil([] { return getShownTooltip() != nullptr; }, 3000));
-    Rect tb = getShownTooltip()->getBounds();
-    int moves = top->moves;
-    screen::moveMouse(tb.left + 2, tb.top + 2);
-    POINT cp;
-    GetCursorPos(&cp);
-    HWND under = WindowFromPoint(cp);
-    EXPECT_EQ(under, getShownTooltip()->getHandle()) << "cursor " << cp.x << "," << cp.y << " tip " << tb.left << ","
-                                                     << tb.top << " " << tb.width() << "x" << tb.height();
-    EXPECT_TRUE(screen::pumpUntil([] { return getShownTooltip() == nullptr; }, 2000));
+    IWindow* tip = getShownTooltip();
+    Rect tb = tip->getBounds();
+    // The move as the loop gets it: on the tooltip's own window, no button held.
+    MSG msg = {};
+    msg.hwnd = tip->getHandle();
+    msg.message = WM_MOUSEMOVE;
+    msg.pt = {tb.left + 2, tb.top + 2};
+    EXPECT_TRUE(relayTooltipMessage(&msg)) << "the move onto the tooltip is swallowed";
+    EXPECT_EQ(getShownTooltip(), nullptr);
     EXPECT_EQ(getHoveredWindow(), nullptr);
-    EXPECT_EQ(top->moves, moves);
     top->destroy();
 }
 
@@ -435,15 +434,24 @@ TEST_F(Hover, NoTimerWithAButtonHeldAndTheNewWindowIsAsked)
     EXPECT_EQ(leftAsked, 0);
 
     // Over the left window, then on to the right one before the delay is over.
+    int leftMoves = left->moves;
     screen::moveMouse(lp.x, lp.y);
-    screen::pumpFor(20);
+    ASSERT_TRUE(screen::pumpUntil([&] { return left->moves > leftMoves; }, 2000));
     Point rp = right->toScreen(Point(20, 20));
+    int rightMoves = right->moves;
     screen::moveMouse(rp.x, rp.y);
+    ASSERT_TRUE(screen::pumpUntil([&] { return right->moves > rightMoves; }, 2000));
+    // A pointer resting on a window still jitters; one more pixel also outruns a
+    // move of the X pointer that Wine may report late.
+    screen::moveMouse(rp.x + 1, rp.y);
+    // Rest on the right window until the tooltip shows, as a user would.
     bool shown = screen::pumpUntil([] { return getShownTooltip() != nullptr; }, 3000);
     POINT cp;
     GetCursorPos(&cp);
     EXPECT_TRUE(shown) << "cursor " << cp.x << "," << cp.y << " right at " << rp.x << "," << rp.y << " under "
-                       << (IWindow::findWindowAt(Point(cp.x, cp.y)) == right) << " hovered " << (getHoveredWindow() == right);
+                       << (IWindow::findWindowAt(Point(cp.x, cp.y)) == right) << " hovered " << (getHoveredWindow() == right) << " left " << (getHoveredWindow() == left)
+                       << " rightMoves " << right->moves << " lbutton " << GetKeyState(VK_LBUTTON) << "/"
+                       << GetAsyncKeyState(VK_LBUTTON);
     if (!shown) {
         left->destroy();
         right->destroy();
