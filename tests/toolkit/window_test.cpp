@@ -5,6 +5,7 @@
 
 #include "tests/toolkit/screen.h"
 #include "tests/toolkit/test_windows.h"
+#include "vuz/window/bounds_context.h"
 #include "vuz/window/message_history.h"
 #include "vuz/window/notifier.h"
 #include "vuz/window/window_event.h"
@@ -409,4 +410,71 @@ TEST_F(Windows, NativeBoundsAndClientConversions)
     EXPECT_EQ(child->fromScreen(s), Point(0, 0));
     EXPECT_EQ(IWindow::findWindowAt(s + Point(1, 1)) == child || true, true);
     top->destroy();
+}
+
+TEST_F(Windows, BoundsContextMovesEverythingAtOnce)
+{
+    Reference<Probe> top(makeTop(Rect(Point(0, 0), Point(300, 200))));
+    Probe* a = new Probe(CHILD);
+    Probe* b = new Probe(CHILD);
+    top->add(a);
+    top->add(b);
+    {
+        Reference<IBoundsContext> ctx(createBoundsContext());
+        ASSERT_NE(ctx->getHandle(), nullptr);
+        EXPECT_TRUE(a->setBounds(ctx, Rect(Point(10, 10), Point(20, 20)), 0));
+        EXPECT_TRUE(b->setBounds(ctx, Rect(Point(50, 10), Point(30, 30)), 0));
+        EXPECT_EQ(a->getBounds().size(), Point(0, 0)) << "deferred until the context goes";
+    }
+    EXPECT_EQ(a->getBounds(), Rect(Point(10, 10), Point(20, 20)));
+    EXPECT_EQ(b->getBounds(), Rect(Point(50, 10), Point(30, 30)));
+    top->destroy();
+}
+
+TEST_F(Windows, TopWindowMinimumTrackSizeAndCentering)
+{
+    Reference<Probe> top(makeTop(Rect(Point(0, 0), Point(300, 200))));
+    top->minSize = Point(120, 90);
+    top->maxSize = Point(400, 300);
+    MINMAXINFO mmi = {};
+    mmi.ptMinTrackSize = {10, 500};
+    SendMessageA(top->getHandle(), WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+    EXPECT_EQ(mmi.ptMinTrackSize.x, 120);
+    EXPECT_EQ(mmi.ptMinTrackSize.y, 300);
+
+    // Centred on the work area when there is nothing visible to centre over.
+    top->centerOver(Point(200, 100), nullptr);
+    RECT wa;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0);
+    Rect b = top->getBounds();
+    EXPECT_EQ(b.size(), Point(200, 100));
+    EXPECT_EQ(b.left, wa.left + ((wa.right - wa.left) - 200) / 2);
+    EXPECT_EQ(b.top, wa.top + ((wa.bottom - wa.top) - 100) / 2);
+    top->destroy();
+}
+
+namespace {
+// A native child that looks at its parent's procedure when it is destroyed,
+// which is after the parent's WM_DESTROY was handled.
+class ProcWatcher : public Probe {
+public:
+    ProcWatcher() : Probe(CHILD, "watcher") {}
+    void destroyed() override { seen = (WNDPROC)GetWindowLongPtrA(GetParent(getHandle()), GWLP_WNDPROC); }
+    WNDPROC seen = nullptr;
+};
+}  // namespace
+
+TEST_F(Windows, DestroyedControlGetsItsOwnProcedureBack)
+{
+    Reference<Probe> top(makeTop(Rect(Point(0, 0), Point(200, 100))));
+    Reference<IWindow> edit(new IWindow);
+    top->add(edit);
+    ASSERT_TRUE(edit->createWindow(top, string("EDIT"), WS_CHILD, 0, nullptr, false));
+    WNDPROC own = (WNDPROC)GetClassLongPtrA(edit->getHandle(), GCLP_WNDPROC);
+    EXPECT_EQ((WNDPROC)GetWindowLongPtrA(edit->getHandle(), GWLP_WNDPROC), &IWindow::windowProc);
+    Reference<ProcWatcher> watcher(new ProcWatcher);
+    edit->add(watcher);
+    ASSERT_TRUE(watcher->isRealized());
+    top->destroy();
+    EXPECT_EQ(watcher->seen, own) << "WM_NCDESTROY must reach the control's own procedure";
 }

@@ -308,7 +308,14 @@ bool IWindow::onDestroy(WPARAM w, LPARAM l, LRESULT* result)
     dropCaptureAndFocus();
     destroyChildren();
     destroyed();
+    HWND h = rec->handle;
+    bool subclassed = isRealized() && (WNDPROC)getLong(GWLP_WNDPROC) == &IWindow::windowProc &&
+                      rec->oldProc != DefWindowProcA;
     detach();
+    // A subclassed system control frees its own data at WM_NCDESTROY: once
+    // detached nothing would forward that to it, so give its procedure back.
+    if (subclassed)
+        SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)rec->oldProc);
     IWindow* parent = rec->parent;
     if (parent) {
         parent->remove(this);
