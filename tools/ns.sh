@@ -53,5 +53,10 @@ wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto
 # activation then behave as on Windows and hiding a window waits for nobody.
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d ruvelo /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v ruvelo /t REG_SZ /d 1280x1024 /f >/dev/null 2>&1
+# Let the server write the new prefix's registry to disk and end its first-start
+# processes, so tests that copy the prefix find it whole, then start it again.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+wineserver -p
 export RUVELO_NS=1
 "$@"
