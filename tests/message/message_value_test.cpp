@@ -169,7 +169,7 @@ TEST(MessageValue, U32TableGrowsBeforeLookingAndReusesDeletedSlots) {
     EXPECT_EQ(m.getU32(0x08000000, 0), 100u);
 
     message p;
-    const uint32_t base = 0x08000000u - (0x08000000u % 11);  // probe start 0
+    const uint32_t base = 0x08000000u + (11 - 0x08000000u % 11) % 11;  // probe start 0
     p.setU32(base + 11 * 1, 1);
     p.setU32(base + 11 * 2, 2);
     p.setU32(base + 11 * 3, 3);
@@ -178,6 +178,11 @@ TEST(MessageValue, U32TableGrowsBeforeLookingAndReusesDeletedSlots) {
     p.setU32(base + 11 * 4, 4);                 // lands in the deleted slot
     EXPECT_EQ(p.getU32(base + 11 * 4, 0), 4u);
     EXPECT_EQ(p.count(), 3u);
+    bytes flat = nv::flatten(p);
+    ASSERT_EQ(flat.size(), 2u + 3 * 5);
+    EXPECT_EQ(flat[2 + 4], 4);  // slot 0 first: the reused deleted slot
+    EXPECT_EQ(flat[7 + 4], 2);
+    EXPECT_EQ(flat[12 + 4], 3);
     for (uint32_t i = 0; i < 200; i++) p.setU32(0x08000100 + i * 7, i);
     for (uint32_t i = 0; i < 200; i++) ASSERT_EQ(p.getU32(0x08000100 + i * 7, 0xFFFF), i);
     EXPECT_EQ(p.count(), 203u);
