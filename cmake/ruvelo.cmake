@@ -36,6 +36,17 @@ else()
   endif()
 endif()
 
+# Adds every subfolder that has a CMakeLists.txt (tests/, bench/, fuzz/: one folder
+# per subsystem, each owning its file).
+function(ruvelo_add_subfolders)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
 function(ruvelo_library name)
   cmake_parse_arguments(A "WIN32_ONLY" "" "SOURCES;LIBS" ${ARGN})
   if((A_WIN32_ONLY AND NOT RUVELO_WINDOWS) OR NOT A_SOURCES)
