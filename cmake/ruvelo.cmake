@@ -99,6 +99,28 @@ function(ruvelo_bench name)
   endif()
 endfunction()
 
+#   ruvelo_tests_per_file(<prefix> LABELS <label...> LIBS ... [OUT <var>])
+#       One test program per *_test.cpp of the current folder, named <prefix>_<name>;
+#       *_win_test.cpp files check against the system itself and build only for
+#       Windows. OUT receives the names of the programs made.
+function(ruvelo_tests_per_file prefix)
+  cmake_parse_arguments(A "" "OUT" "LABELS;LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT RUVELO_WINDOWS)
+    list(FILTER tests EXCLUDE REGEX "_win_test\\.cpp$")
+  endif()
+  set(made)
+  foreach(t ${tests})
+    get_filename_component(n ${t} NAME_WE)
+    string(REGEX REPLACE "_test$" "" n ${n})
+    ruvelo_test(${prefix}_${n} LABELS ${A_LABELS} SOURCES ${t} LIBS ${A_LIBS})
+    list(APPEND made ${prefix}_${n})
+  endforeach()
+  if(A_OUT)
+    set(${A_OUT} ${made} PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(ruvelo_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   if(RUVELO_WINDOWS OR NOT RUVELO_FUZZ)

@@ -99,6 +99,17 @@ enum : uint32_t {
     CMD_RESET = 0xFE0016,
 };
 
+// The Windows headers define ERROR_BUSY and ERROR_TIMEOUT as Win32 error numbers.
+// Wherever the protocol's vocabulary is in scope the names mean the protocol's
+// codes, so the macros go. Include the Windows headers before this one: after it,
+// they would bring the macros back.
+#ifdef ERROR_BUSY
+#undef ERROR_BUSY
+#endif
+#ifdef ERROR_TIMEOUT
+#undef ERROR_TIMEOUT
+#endif
+
 // Error codes: values of SYS_ERRNO.
 enum : uint32_t {
     ERROR_OK = 0,
