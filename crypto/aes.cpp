@@ -36,6 +36,17 @@ void buildInverse()
 
 inline unsigned char xtime(unsigned char x) { return (unsigned char)((x << 1) ^ ((x & 0x80) ? 0x1b : 0)); }
 
+// MixColumns of one column a0..a3 into out: each byte becomes
+// {02}a_i + {03}a_(i+1) + a_(i+2) + a_(i+3), written as a_i + (sum of all) + {02}(a_i + a_(i+1)).
+inline void mixColumn(unsigned char a0, unsigned char a1, unsigned char a2, unsigned char a3, unsigned char* out)
+{
+    unsigned char all = (unsigned char)(a0 ^ a1 ^ a2 ^ a3);
+    out[0] = (unsigned char)(a0 ^ all ^ xtime((unsigned char)(a0 ^ a1)));
+    out[1] = (unsigned char)(a1 ^ all ^ xtime((unsigned char)(a1 ^ a2)));
+    out[2] = (unsigned char)(a2 ^ all ^ xtime((unsigned char)(a2 ^ a3)));
+    out[3] = (unsigned char)(a3 ^ all ^ xtime((unsigned char)(a3 ^ a0)));
+}
+
 inline void addRoundKey(unsigned char* s, const unsigned char* k)
 {
     for (int i = 0; i < 16; ++i)
@@ -89,12 +100,7 @@ void AES::encryptBlock(const unsigned char* in, unsigned char* out)
         if (round != rounds_) {
             for (int c = 0; c < 4; ++c) {
                 unsigned char* col = t + 4 * c;
-                unsigned char a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
-                unsigned char all = (unsigned char)(a0 ^ a1 ^ a2 ^ a3);
-                s[4 * c + 0] = (unsigned char)(a0 ^ all ^ xtime((unsigned char)(a0 ^ a1)));
-                s[4 * c + 1] = (unsigned char)(a1 ^ all ^ xtime((unsigned char)(a1 ^ a2)));
-                s[4 * c + 2] = (unsigned char)(a2 ^ all ^ xtime((unsigned char)(a2 ^ a3)));
-                s[4 * c + 3] = (unsigned char)(a3 ^ all ^ xtime((unsigned char)(a3 ^ a0)));
+                mixColumn(col[0], col[1], col[2], col[3], s + 4 * c);
             }
         } else {
             memcpy(s, t, 16);
@@ -124,13 +130,8 @@ void AES::decryptBlock(const unsigned char* in, unsigned char* out)
                 unsigned char* col = t + 4 * c;
                 unsigned char u = xtime(xtime((unsigned char)(col[0] ^ col[2])));
                 unsigned char v = xtime(xtime((unsigned char)(col[1] ^ col[3])));
-                unsigned char a0 = (unsigned char)(col[0] ^ u), a1 = (unsigned char)(col[1] ^ v);
-                unsigned char a2 = (unsigned char)(col[2] ^ u), a3 = (unsigned char)(col[3] ^ v);
-                unsigned char all = (unsigned char)(a0 ^ a1 ^ a2 ^ a3);
-                s[4 * c + 0] = (unsigned char)(a0 ^ all ^ xtime((unsigned char)(a0 ^ a1)));
-                s[4 * c + 1] = (unsigned char)(a1 ^ all ^ xtime((unsigned char)(a1 ^ a2)));
-                s[4 * c + 2] = (unsigned char)(a2 ^ all ^ xtime((unsigned char)(a2 ^ a3)));
-                s[4 * c + 3] = (unsigned char)(a3 ^ all ^ xtime((unsigned char)(a3 ^ a0)));
+                mixColumn((unsigned char)(col[0] ^ u), (unsigned char)(col[1] ^ v), (unsigned char)(col[2] ^ u),
+                          (unsigned char)(col[3] ^ v), s + 4 * c);
             }
         } else {
             memcpy(s, t, 16);

@@ -3,21 +3,10 @@
 #include <string.h>
 
 #include "crypto/hmac.h"
+#include "crypto/secret.h"
 #include "foundation/assert.h"
 
-namespace {
-
-// Compares without an early exit, so the time taken says nothing about where
-// a forged MAC first differs.
-bool sameBytes(const unsigned char* a, const unsigned char* b, uint32_t n)
-{
-    unsigned char diff = 0;
-    for (uint32_t i = 0; i < n; ++i)
-        diff |= (unsigned char)(a[i] ^ b[i]);
-    return diff == 0;
-}
-
-} // namespace
+using cryptobytes::sameBytes;
 
 RecordCipher::RecordCipher(BlockCipher* cipher, Hash* mac) : cipher_(cipher), mac_(mac)
 {

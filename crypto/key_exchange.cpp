@@ -3,8 +3,12 @@
 #include <string.h>
 
 #include "crypto/mschap.h"
+#include "crypto/secret.h"
 #include "crypto/sha1.h"
 #include "crypto/sha256.h"
+
+using cryptobytes::sameBytes;
+using cryptobytes::wipe;
 
 namespace {
 
@@ -14,23 +18,7 @@ const char ROUTER_CHALLENGE_TEXT[] = "ruvelo router challenge v1.0";
 static_assert(sizeof PEER_CHALLENGE_TEXT - 1 == 26, "peer-challenge text");
 static_assert(sizeof ROUTER_CHALLENGE_TEXT - 1 == 28, "authenticator-challenge text");
 
-void wipe(void* p, size_t n)
-{
-    volatile unsigned char* b = static_cast<unsigned char*>(p);
-    while (n--)
-        *b++ = 0;
-}
-
 string toString(const unsigned char* p, uint32_t n) { return string(reinterpret_cast<const char*>(p), n); }
-
-// Compares in time that depends only on the lengths.
-bool sameBytes(const unsigned char* a, const unsigned char* b, uint32_t n)
-{
-    unsigned char diff = 0;
-    for (uint32_t i = 0; i < n; ++i)
-        diff |= (unsigned char)(a[i] ^ b[i]);
-    return diff == 0;
-}
 
 } // namespace
 

@@ -4,7 +4,10 @@
 
 #include "crypto/des.h"
 #include "crypto/md4.h"
+#include "crypto/secret.h"
 #include "crypto/sha1.h"
+
+using cryptobytes::wipe;
 
 namespace {
 
@@ -23,13 +26,6 @@ void expandDesKey(const unsigned char* key7, unsigned char* key8)
         bits = (bits << 8) | key7[i];
     for (int i = 0; i < 8; ++i)
         key8[i] = (unsigned char)(((bits >> (49 - 7 * i)) & 0x7f) << 1);
-}
-
-void wipe(void* p, size_t n)
-{
-    volatile unsigned char* b = static_cast<unsigned char*>(p);
-    while (n--)
-        *b++ = 0;
 }
 
 } // namespace
