@@ -8,27 +8,12 @@
 
 #include "crypto/bignum.h"
 #include "crypto/modnum.h"
+#include "bignum_text.h"
 #include "vectors.h"
 
 using namespace testvectors;
 
 namespace {
-
-BigNum num(std::string hexText)
-{
-    if (hexText.size() % 2)
-        hexText = "0" + hexText;
-    Bytes b = hex(hexText);
-    return BigNum::fromBytes(b.data(), uint32_t(b.size()));
-}
-
-std::string text(const BigNum& n)
-{
-    vector<unsigned char> b = BigNum::toBytes(n);
-    std::string s = toHex(b.begin(), b.size());
-    size_t nz = s.find_first_not_of('0');
-    return nz == std::string::npos ? "0" : s.substr(nz);
-}
 
 // Normal form: at least one word, no zero top word unless the value is 0.
 bool normal(const BigNum& n) { return n.size() >= 1 && (n.size() == 1 || n[n.size() - 1] != 0); }

@@ -298,25 +298,21 @@ TEST(Hkdf, WycheproofSha1IncludingOversizedRequests)
     Json doc = readJson(wycheproof("hkdf_sha1_test.json"));
     ASSERT_EQ(doc.kind, Json::Object);
     int checked = 0;
-    const Json& groups = doc["testGroups"];
-    for (size_t g = 0; g < groups.size(); ++g) {
-        const Json& tests = groups[g]["tests"];
-        for (size_t t = 0; t < tests.size(); ++t) {
-            const Json& c = tests[t];
-            SHA1 sha1;
-            vector<unsigned char> out;
-            bool ok = hkdf(out, sha1, bytesOf(hex(c["salt"].text)), bytesOf(hex(c["info"].text)),
-                           bytesOf(hex(c["ikm"].text)), uint32_t(c["size"].number));
-            if (c["result"].text == "valid") {
-                EXPECT_TRUE(ok) << c["tcId"].number;
-                EXPECT_EQ(hexOf(out), c["okm"].text) << c["tcId"].number;
-            } else {
-                // Beyond 255 blocks the counter byte would repeat.
-                EXPECT_FALSE(ok) << c["tcId"].number;
-                EXPECT_TRUE(out.empty());
-            }
-            ++checked;
+    for (const WycheproofCase& wc : casesOf(doc)) {
+        const Json& c = *wc.test;
+        SHA1 sha1;
+        vector<unsigned char> out;
+        bool ok = hkdf(out, sha1, bytesOf(hex(c["salt"].text)), bytesOf(hex(c["info"].text)),
+                       bytesOf(hex(c["ikm"].text)), uint32_t(c["size"].number));
+        if (c["result"].text == "valid") {
+            EXPECT_TRUE(ok) << c["tcId"].number;
+            EXPECT_EQ(hexOf(out), c["okm"].text) << c["tcId"].number;
+        } else {
+            // Beyond 255 blocks the counter byte would repeat.
+            EXPECT_FALSE(ok) << c["tcId"].number;
+            EXPECT_TRUE(out.empty());
         }
+        ++checked;
     }
     EXPECT_EQ(checked, int(doc["numberOfTests"].number));
 }

@@ -98,29 +98,25 @@ TEST(Aes, WycheproofCbcValidCases)
     Json doc = readJson(wycheproof("aes_cbc_pkcs5_test.json"));
     ASSERT_EQ(doc.kind, Json::Object);
     int checked = 0;
-    const Json& groups = doc["testGroups"];
-    for (size_t g = 0; g < groups.size(); ++g) {
-        const Json& tests = groups[g]["tests"];
-        for (size_t t = 0; t < tests.size(); ++t) {
-            const Json& c = tests[t];
-            if (c["result"].text != "valid")
-                continue;
-            Bytes key = hex(c["key"].text), msg = hex(c["msg"].text), ct = hex(c["ct"].text);
-            size_t pad = 16 - msg.size() % 16;
-            msg.insert(msg.end(), pad, (unsigned char)pad);
-            ASSERT_EQ(msg.size(), ct.size());
-            BlockCipher* aes = makeAes(key);
-            Bytes out(msg.size()), back(msg.size());
-            unsigned char chain[16];
-            memcpy(chain, hex(c["iv"].text).data(), 16);
-            cbcEncrypt(*aes, chain, msg.data(), uint32_t(msg.size()), out.data());
-            EXPECT_EQ(toHex(out), toHex(ct)) << "tcId " << c["tcId"].number;
-            memcpy(chain, hex(c["iv"].text).data(), 16);
-            cbcDecrypt(*aes, chain, ct.data(), uint32_t(ct.size()), back.data());
-            EXPECT_EQ(toHex(back), toHex(msg)) << "tcId " << c["tcId"].number;
-            delete aes;
-            ++checked;
-        }
+    for (const WycheproofCase& wc : casesOf(doc)) {
+        const Json& c = *wc.test;
+        if (c["result"].text != "valid")
+            continue;
+        Bytes key = hex(c["key"].text), msg = hex(c["msg"].text), ct = hex(c["ct"].text);
+        size_t pad = 16 - msg.size() % 16;
+        msg.insert(msg.end(), pad, (unsigned char)pad);
+        ASSERT_EQ(msg.size(), ct.size());
+        BlockCipher* aes = makeAes(key);
+        Bytes out(msg.size()), back(msg.size());
+        unsigned char chain[16];
+        memcpy(chain, hex(c["iv"].text).data(), 16);
+        cbcEncrypt(*aes, chain, msg.data(), uint32_t(msg.size()), out.data());
+        EXPECT_EQ(toHex(out), toHex(ct)) << "tcId " << c["tcId"].number;
+        memcpy(chain, hex(c["iv"].text).data(), 16);
+        cbcDecrypt(*aes, chain, ct.data(), uint32_t(ct.size()), back.data());
+        EXPECT_EQ(toHex(back), toHex(msg)) << "tcId " << c["tcId"].number;
+        delete aes;
+        ++checked;
     }
     EXPECT_GT(checked, 60);
 }

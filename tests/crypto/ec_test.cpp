@@ -6,27 +6,12 @@
 #include <algorithm>
 
 #include "crypto/ec.h"
+#include "bignum_text.h"
 #include "vectors.h"
 
 using namespace testvectors;
 
 namespace {
-
-BigNum num(std::string hexText)
-{
-    if (hexText.size() % 2)
-        hexText = "0" + hexText;
-    Bytes b = hex(hexText);
-    return BigNum::fromBytes(b.data(), uint32_t(b.size()));
-}
-
-std::string text(const BigNum& n)
-{
-    vector<unsigned char> b = BigNum::toBytes(n);
-    std::string s = toHex(b.begin(), b.size());
-    size_t nz = s.find_first_not_of('0');
-    return nz == std::string::npos ? "0" : s.substr(nz);
-}
 
 std::string hexOf(const vector<unsigned char>& v) { return toHex(v.begin(), v.size()); }
 

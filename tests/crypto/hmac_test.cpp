@@ -44,20 +44,15 @@ void checkWycheproof(const std::string& name)
     Json doc = readJson(wycheproof(name));
     ASSERT_EQ(doc.kind, Json::Object) << name;
     int checked = 0;
-    const Json& groups = doc["testGroups"];
-    for (size_t g = 0; g < groups.size(); ++g) {
-        const Json& group = groups[g];
-        size_t tagBytes = size_t(group["tagSize"].number) / 8;
-        const Json& tests = group["tests"];
-        for (size_t t = 0; t < tests.size(); ++t) {
-            const Json& c = tests[t];
-            Bytes out = mac<H>(hex(c["key"].text), hex(c["msg"].text));
-            Bytes tag = hex(c["tag"].text);
-            bool match = tag.size() == tagBytes && tagBytes <= out.size() &&
-                         memcmp(out.data(), tag.data(), tagBytes) == 0;
-            EXPECT_EQ(match, c["result"].text == "valid") << name << " tcId " << c["tcId"].number;
-            ++checked;
-        }
+    for (const WycheproofCase& wc : casesOf(doc)) {
+        const Json& c = *wc.test;
+        size_t tagBytes = size_t((*wc.group)["tagSize"].number) / 8;
+        Bytes out = mac<H>(hex(c["key"].text), hex(c["msg"].text));
+        Bytes tag = hex(c["tag"].text);
+        bool match = tag.size() == tagBytes && tagBytes <= out.size() &&
+                     memcmp(out.data(), tag.data(), tagBytes) == 0;
+        EXPECT_EQ(match, c["result"].text == "valid") << name << " tcId " << c["tcId"].number;
+        ++checked;
     }
     EXPECT_EQ(checked, int(doc["numberOfTests"].number));
 }

@@ -3,27 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "crypto/modnum.h"
+#include "bignum_text.h"
 #include "vectors.h"
 
 using namespace testvectors;
 
 namespace {
-
-BigNum num(std::string hexText)
-{
-    if (hexText.size() % 2)
-        hexText = "0" + hexText;
-    Bytes b = hex(hexText);
-    return BigNum::fromBytes(b.data(), uint32_t(b.size()));
-}
-
-std::string text(const BigNum& n)
-{
-    vector<unsigned char> b = BigNum::toBytes(n);
-    std::string s = toHex(b.begin(), b.size());
-    size_t nz = s.find_first_not_of('0');
-    return nz == std::string::npos ? "0" : s.substr(nz);
-}
 
 BigNum pMinus(uint32_t k)
 {

@@ -278,4 +278,16 @@ Json readJson(const std::string& path)
     return p.bad ? Json() : *v;
 }
 
+std::vector<WycheproofCase> casesOf(const Json& doc)
+{
+    std::vector<WycheproofCase> out;
+    const Json& groups = doc["testGroups"];
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const Json& tests = groups[g]["tests"];
+        for (size_t t = 0; t < tests.size(); ++t)
+            out.push_back({&groups[g], &tests[t]});
+    }
+    return out;
+}
+
 } // namespace testvectors

@@ -49,4 +49,15 @@ struct Json {
 // Null kind when the file cannot be read or parsed.
 Json readJson(const std::string& path);
 
+// One case of a wycheproof file with the group it stands in (the group holds
+// the parameters its cases share, such as the tag size).
+struct WycheproofCase {
+    const Json* group;
+    const Json* test;
+};
+
+// Every case of every group of a wycheproof document, in file order, as a
+// plain list so that a test's fatal assertions still end the test.
+std::vector<WycheproofCase> casesOf(const Json& doc);
+
 } // namespace testvectors
