@@ -120,19 +120,18 @@ int main()
         for (int i = 0; i < 16; ++i)
             saltedChallenge.push_back((unsigned char)i);
     }
-    double chap = perCall([&] {
-        KeyExchange e = createKeyExchange("admin", "secret", random);
-        vector<unsigned char> hello = keyExchangeHello(e);
-        vector<unsigned char> answer = keyExchangeAnswer(e, chapChallenge);
-        sink = answer[0] + hello[0];
-    });
+    // The router's challenge decides the form: a bare point, or a point and a salt.
+    auto loginExchange = [&](const vector<unsigned char>& challenge) {
+        return perCall([&] {
+            KeyExchange e = createKeyExchange("admin", "secret", random);
+            vector<unsigned char> hello = keyExchangeHello(e);
+            vector<unsigned char> answer = keyExchangeAnswer(e, challenge);
+            sink = answer[0] + hello[0];
+        });
+    };
+    double chap = loginExchange(chapChallenge);
     line("login exchange, MS-CHAPv2 form (client side)", chap * 1e3, "ms", x25519Ref * 1e3, "libcrypto X25519");
-    double salted = perCall([&] {
-        KeyExchange e = createKeyExchange("admin", "secret", random);
-        vector<unsigned char> hello = keyExchangeHello(e);
-        vector<unsigned char> answer = keyExchangeAnswer(e, saltedChallenge);
-        sink = answer[0] + hello[0];
-    });
+    double salted = loginExchange(saltedChallenge);
     line("login exchange, salted form (client side)", salted * 1e3, "ms", x25519Ref * 1e3, "libcrypto X25519");
     printf("  aim: the login exchange well under 50 ms\n");
 
