@@ -23,19 +23,12 @@
 #include "api/connection/session_crypto.h"
 #include "crypto/cbc.h"
 #include "tests/link/fake_connection.h"
+#include "tests/link/session_keys.h"
 
 using namespace linkid;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::vector<uint8_t> block(uint8_t seed)
-{
-    std::vector<uint8_t> b(36);
-    for (size_t i = 0; i < b.size(); ++i)
-        b[i] = (uint8_t)(seed + i * 13);
-    return b;
-}
 
 struct CountingListener : EventListener {
     void onEvent(IEvent*) override { ++count; }
@@ -140,10 +133,9 @@ int main(int argc, char** argv)
     installConnection(conn);
     Reference<SecureProxy> session(new SecureProxy(getLooper(), conn));
     getLooper()->setProxy(session);
-    std::vector<uint8_t> rx = block(1), tx = block(2);
+    std::vector<uint8_t> rx = keyBlock(1), tx = keyBlock(2);
     nv::message keys;
-    keys.setRaw(0x30000002, nv::bytes(rx.data(), rx.data() + rx.size()));
-    keys.setRaw(0x30000003, nv::bytes(tx.data(), tx.data() + tx.size()));
+    putKeyBlocks(keys, rx, tx);
     session->importState(keys);
     std::unique_ptr<RecordCipher> routerSeal(makeRecordCipher(rx.data()));
     std::unique_ptr<RecordCipher> routerOpen(makeRecordCipher(tx.data()));

@@ -12,6 +12,7 @@
 #include "api/connection/link_ids.h"
 #include "api/connection/login_info.h"
 #include "api/connection/looper.h"
+#include "tests/link/recorders.h"
 #include "tests/peer/peer_control.h"
 #include "vuz/window/timer.h"
 #include "vuz/window/timer_clock.h"
@@ -75,23 +76,6 @@ struct LoginListener : EventListener {
     bool noAnswer = false;
 };
 
-struct MessageListener : EventListener {
-    void onEvent(IEvent* e) override
-    {
-        MessageEvent* me = dynamic_cast<MessageEvent*>(e);
-        if (me)
-            got.push_back(me->getMessage());
-    }
-    std::vector<nv::message> got;
-};
-
-struct Hooks : IHandlerHooks {
-    void onRequest(nv::message& m) override { requests.push_back(m); }
-    void onReply(uint32_t, nv::message& m) override { replies.push_back(m); }
-    std::vector<nv::message> requests;
-    std::vector<nv::message> replies;
-};
-
 class LinkE2E : public ::testing::Test {
 protected:
     void SetUp() override
@@ -103,6 +87,14 @@ protected:
 
     void TearDown() override
     {
+        dropLink();
+        setTimerClock(nullptr);
+    }
+
+    // Ends the login, the looper and the connection, so that the next connect
+    // starts from nothing.
+    void dropLink()
+    {
         releaseLogin();
         releaseLooper();
         if (getConnection()) {
@@ -110,7 +102,6 @@ protected:
             getConnection()->close(false, string());
         }
         releaseConnection();
-        setTimerClock(nullptr);
     }
 
     void setProfile(const std::string& json)
@@ -195,13 +186,7 @@ TEST_F(LinkE2E, WrongPasswordIsRejected)
 {
     for (const char* form : {"salted", "mschap"}) {
         SCOPED_TRACE(form);
-        releaseLogin();
-        releaseLooper();
-        if (getConnection()) {
-            getConnection()->removeStateListener(states);
-            getConnection()->close(false, string());
-        }
-        releaseConnection();
+        dropLink();
         states = new StateListener;
         loginResult = new LoginListener;
         setProfile(std::string("\"form\":\"") + form + "\",\"password\":\"right\",\"reject\":\"proof\"");
@@ -264,7 +249,7 @@ TEST_F(LinkE2E, RecordWithABadMacClosesTheConnection)
     ASSERT_TRUE(loginResult->ok);
     ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[40],\"reply\":{\"u32:1\":5}}"));
     ASSERT_TRUE(peer.ok("{\"cmd\":\"fault\",\"name\":\"flip_mac\",\"byte\":3}"));
-    Reference<MessageListener> l(new MessageListener);
+    Reference<RecordingListener> l(new RecordingListener);
     nv::message m;
     getGlobalHandler()->request(40u, m, l, 0);
     ASSERT_TRUE(pumpUntil([&] { return states->states.size() > 1; }));
@@ -277,7 +262,7 @@ TEST_F(LinkE2E, RequestsQueuedBeforeLoginGoOutAfterIt)
     ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[33],\"reply\":{\"u32:1\":77}}"));
     connect();
     Reference<IHandler> h(createHandler(nullptr, 0xFFFFFFFF));
-    Reference<MessageListener> l(new MessageListener);
+    Reference<RecordingListener> l(new RecordingListener);
     const uint32_t p[] = {33, 0xFFFFFFFF};
     nv::message early;
     early.setU32(0x08000002, 5);
@@ -298,7 +283,7 @@ TEST_F(LinkE2E, UnansweredRequestEndsInTheTimeoutReply)
     login("admin", "");
     ASSERT_TRUE(loginResult->ok);
     ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[34],\"prefix\":true,\"none\":true}"));
-    Reference<MessageListener> l(new MessageListener);
+    Reference<RecordingListener> l(new RecordingListener);
     const uint32_t p[] = {34, 9, 0xFFFFFFFF};
     nv::message m;
     getGlobalHandler()->requestCmd(0xFE000D, p, m, l, 300);
@@ -315,9 +300,9 @@ TEST_F(LinkE2E, NotificationsReachTheSubscriber)
     login("admin", "");
     ASSERT_TRUE(loginResult->ok);
     ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[35],\"command\":\"CMD_SUBSCRIBE\",\"reply\":{}}"));
-    Hooks hooks;
+    RecordingHooks hooks;
     Reference<IHandler> h(createHandler(&hooks, 0xFFFFFFFF));
-    Reference<MessageListener> sub(new MessageListener);
+    Reference<RecordingListener> sub(new RecordingListener);
     const uint32_t p[] = {35, 0xFFFFFFFF};
     nv::message s;
     ASSERT_TRUE(h->subscribe(sub, p, s));
@@ -338,7 +323,7 @@ TEST_F(LinkE2E, RouterMessageForALocalOnlyHandlerIsDropped)
     login("admin", "");
     ASSERT_TRUE(loginResult->ok);
     // Id 1 is the address book's: saved logins and passwords.
-    Hooks book, open;
+    RecordingHooks book, open;
     Reference<IHandler> addressBook(createHandler(&book, 1));
     Reference<IHandler> other(createHandler(&open, 0xFFFFFFFF));
     ASSERT_TRUE(peer.ok("{\"cmd\":\"push\",\"message\":{\"SYS_TO\":[0,1],\"SYS_CMD\":\"CMD_GETALL\"}}"));

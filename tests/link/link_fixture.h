@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the handler and looper tests: a session that records what the
-// looper gives it, listeners and hooks that record what they get.
+// looper gives it, and a fixture with a fresh looper and connection for each test.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,6 +11,7 @@
 #include "api/connection/looper.h"
 #include "tests/link/fake_connection.h"
 #include "tests/link/fake_timers.h"
+#include "tests/link/recorders.h"
 
 struct RecordingProxy : IProxy {
     void send(nv::message& m) override { sent.push_back(m); }
@@ -21,28 +22,6 @@ struct RecordingProxy : IProxy {
     void login(const string&, const string&, EventListener*) override {}
     std::vector<nv::message> sent;
     uint32_t peer = 0xFFFFFFFF;
-};
-
-struct RecordingListener : EventListener {
-    void onEvent(IEvent* e) override
-    {
-        MessageEvent* me = dynamic_cast<MessageEvent*>(e);
-        if (me)
-            got.push_back(me->getMessage());
-    }
-    std::vector<nv::message> got;
-};
-
-struct RecordingHooks : IHandlerHooks {
-    void onRequest(nv::message& m) override { requests.push_back(m); }
-    void onReply(uint32_t id, nv::message& m) override
-    {
-        replyIds.push_back(id);
-        replies.push_back(m);
-    }
-    std::vector<nv::message> requests;
-    std::vector<uint32_t> replyIds;
-    std::vector<nv::message> replies;
 };
 
 inline vector<unsigned int> ids(std::initializer_list<unsigned int> l)

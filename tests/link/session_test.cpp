@@ -6,27 +6,17 @@
 #include "api/connection/session_crypto.h"
 #include "crypto/cbc.h"
 #include "tests/link/link_fixture.h"
+#include "tests/link/session_keys.h"
 
 using namespace linkid;
 
 namespace {
 
-// The two 36-byte key blocks, as the client sees them.
-std::vector<uint8_t> block(uint8_t seed)
-{
-    std::vector<uint8_t> b(36);
-    for (size_t i = 0; i < b.size(); ++i)
-        b[i] = (uint8_t)(seed + i * 13);
-    return b;
-}
-
 nv::message keyRecord(uint32_t peer)
 {
     nv::message r;
     r.setU32(0x08000001, peer);
-    std::vector<uint8_t> rx = block(1), tx = block(2);
-    r.setRaw(0x30000002, nv::bytes(rx.data(), rx.data() + rx.size()));
-    r.setRaw(0x30000003, nv::bytes(tx.data(), tx.data() + tx.size()));
+    putKeyBlocks(r, keyBlock(1), keyBlock(2));
     return r;
 }
 
@@ -39,7 +29,7 @@ protected:
         getLooper()->setProxy(session);
         session->importState(keyRecord(0xFFFFFFFF));
         // The router seals with the client's receive keys and opens with its send keys.
-        std::vector<uint8_t> rx = block(1), tx = block(2);
+        std::vector<uint8_t> rx = keyBlock(1), tx = keyBlock(2);
         routerSeal.reset(makeRecordCipher(rx.data()));
         routerOpen.reset(makeRecordCipher(tx.data()));
     }
