@@ -103,6 +103,9 @@ public:
     bool createWindow(IWindow* parent, string const& className, unsigned style, unsigned exStyle,
                       void* createParam, bool unicode);
     bool createLightweight(IWindow* host);
+    // Adopts a native window made elsewhere (no property, no subclassing). Its
+    // owner detaches it before the last release: a window still naming a handle
+    // must not be deleted.
     bool createAlienWindow(IWindow* parent, HWND handle);
     bool createCanvas(IWindow* parent, int style, int exStyle, bool doubleClicks, void* createParam);
     bool createLightCanvas(IWindow* parent, int style, int exStyle);
