@@ -59,18 +59,8 @@ IWindow::~IWindow()
     }
     vector<IWindow*>* list = rec->children;
     rec->children = nullptr;
-    if (list) {
-        for (unsigned i = 0; i < list->size(); ++i) {
-            IWindow* c = (*list)[i];
-            if (!c)
-                continue;
-            // The child must not try to leave a list that is being torn down.
-            if (c->rec->parent == this && !c->rec->parentHeld)
-                c->rec->parent = nullptr;
-            c->release();
-        }
-        delete list;
-    }
+    if (list)
+        releaseChildList(list);
     delete rec;
 }
 
@@ -214,12 +204,17 @@ void IWindow::destroyChildren()
         if (c && c->rec->has(WF_LIGHTWEIGHT))
             c->destroy();
     }
+    releaseChildList(list);
+}
+
+void IWindow::releaseChildList(vector<IWindow*>* list)
+{
     for (unsigned i = 0; i < list->size(); ++i) {
         IWindow* c = (*list)[i];
         if (!c)
             continue;
-        // A child that never got realized does not hold us; it must not try to
-        // leave us later.
+        // A child that does not hold us (never realized, or its list is being torn
+        // down) must not try to leave us later.
         if (c->rec->parent == this && !c->rec->parentHeld)
             c->rec->parent = nullptr;
         c->release();
@@ -1033,16 +1028,8 @@ void IWindow::doRelayout()
     Point lower = expand ? computeSize(SIZE_PREFERRED, SIZE_PREFERRED) : computeSize(SIZE_MINIMUM, SIZE_MINIMUM);
     Point upper = computeSize(SIZE_MAXIMUM, SIZE_MAXIMUM);
     Rect b = getBounds();
-    int w = b.right - b.left, h = b.bottom - b.top;
-    if (w < lower.x)
-        w = lower.x;
-    if (w > upper.x)
-        w = upper.x;
-    if (h < lower.y)
-        h = lower.y;
-    if (h > upper.y)
-        h = upper.y;
-    Rect r(Point(b.left, b.top), Point(w, h));
+    Point size = clampSize(Point(b.right - b.left, b.bottom - b.top), lower, upper);
+    Rect r(Point(b.left, b.top), size);
     if (rec->parent)
         fitWindowInTheRect(r, computeSize(SIZE_MINIMUM, SIZE_MINIMUM), rec->parent->getClientAreaBounds());
     setBounds(nullptr, r, 0);

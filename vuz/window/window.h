@@ -230,6 +230,9 @@ public:
     WindowRecord* record() { return rec; }
 
 private:
+    // Drops this window's hold on each child of a list taken out of its record.
+    void releaseChildList(vector<IWindow*>* list);
+
     IWindow(IWindow const&) = delete;
     IWindow& operator=(IWindow const&) = delete;
 

@@ -396,16 +396,9 @@ bool IWindow::onGetMinMaxInfo(WPARAM, LPARAM l, LRESULT*)
     MINMAXINFO* mmi = reinterpret_cast<MINMAXINFO*>(l);
     Point lo = computeSize(SIZE_MINIMUM, SIZE_MINIMUM);
     Point hi = computeSize(SIZE_MAXIMUM, SIZE_MAXIMUM);
-    LONG& x = mmi->ptMinTrackSize.x;
-    LONG& y = mmi->ptMinTrackSize.y;
-    if (x < lo.x)
-        x = lo.x;
-    if (x > hi.x)
-        x = hi.x;
-    if (y < lo.y)
-        y = lo.y;
-    if (y > hi.y)
-        y = hi.y;
+    Point track = clampSize(Point(mmi->ptMinTrackSize.x, mmi->ptMinTrackSize.y), lo, hi);
+    mmi->ptMinTrackSize.x = track.x;
+    mmi->ptMinTrackSize.y = track.y;
     return false;
 }
 

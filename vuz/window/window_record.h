@@ -41,3 +41,18 @@ void ensurePropertyAtom();
 // The small handle of a class icon; the icon is held for the life of the process.
 HICON classIcon(IIcon* icon);
 }
+
+// A size brought inside [lower, upper], each axis on its own (upper wins where the
+// two cross).
+inline Point clampSize(Point size, Point lower, Point upper)
+{
+    if (size.x < lower.x)
+        size.x = lower.x;
+    if (size.x > upper.x)
+        size.x = upper.x;
+    if (size.y < lower.y)
+        size.y = lower.y;
+    if (size.y > upper.y)
+        size.y = upper.y;
+    return size;
+}
