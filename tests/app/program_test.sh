@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the built program: PE32+, GUI subsystem, an export table, and a clean start
+# Checks the built program: PE32+, GUI subsystem, exported functions, and a clean start
 # and end under Wine (it logs "exiting" and returns 0).
 set -u
 exe=$1
@@ -8,6 +8,10 @@ fail=0
 hdr=$(x86_64-w64-mingw32-objdump -p "$exe")
 grep -q 'Magic[[:space:]]*020b' <<<"$hdr" || { echo "not PE32+"; fail=1; }
 grep -q 'Subsystem[[:space:]]*00000002' <<<"$hdr" || { echo "not a GUI-subsystem program"; fail=1; }
+# A few of the public functions of each layer must stand in the export table.
+for name in _Z9blockSizePKv _Z8addTimerjP13EventListenerPvb _Z9getLooperv; do
+  grep -q "\] $name\$" <<<"$hdr" || { echo "$name not exported"; fail=1; }
+done
 out=$(timeout 30 "$here/../../tools/winerun" "$exe" 2>&1)
 rc=$?
 [ $rc = 0 ] || { echo "exit code $rc"; fail=1; }
