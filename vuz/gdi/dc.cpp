@@ -55,6 +55,17 @@ bool selectHeld(HDC hdc, HGDIOBJ handle, T* object, HGDIOBJ& initial, Reference<
     return true;
 }
 
+// The same, with a warning line naming the operation when the selection fails.
+template <class T>
+bool selectHeldOrWarn(const char* operation, HDC hdc, HGDIOBJ handle, T* object, HGDIOBJ& initial,
+                      Reference<T>& held)
+{
+    if (selectHeld(hdc, handle, object, initial, held))
+        return true;
+    cout << "WARNING: DC::" << operation << " failed f=" << (const void*)handle << endl;
+    return false;
+}
+
 // The DC given to a WM_CTLCOLOR answer: borrowed, so neither restored nor released.
 class BorrowedDC : public IDC {
 public:
@@ -266,24 +277,15 @@ bool IDC::selectFont(IFont* font)
 {
     if (!font)
         return false;
-    HFONT handle = font->getHandle();
-    if (!selectHeld(state->hdc, handle, font, state->initialFont, state->font)) {
-        cout << "WARNING: DC::selectFont failed f=" << (const void*)handle << endl;
-        return false;
-    }
-    return true;
+    return selectHeldOrWarn("selectFont", state->hdc, font->getHandle(), font, state->initialFont, state->font);
 }
 
 bool IDC::selectBitmap(IBitmap* bitmap)
 {
     if (!bitmap)
         return false;
-    HBITMAP handle = bitmap->getHandle();
-    if (!selectHeld(state->hdc, handle, bitmap, state->initialBitmap, state->bitmap)) {
-        cout << "WARNING: DC::selectBitmap failed f=" << (const void*)handle << endl;
-        return false;
-    }
-    return true;
+    return selectHeldOrWarn("selectBitmap", state->hdc, bitmap->getHandle(), bitmap, state->initialBitmap,
+                            state->bitmap);
 }
 
 void IDC::restoreObjects()
