@@ -2,7 +2,8 @@
 
 #include <string.h>
 
-BlockCipher::~BlockCipher() {}
+BlockCipher::~BlockCipher()
+{}
 
 namespace {
 
@@ -34,11 +35,15 @@ void buildInverse()
         invSbox[SBOX[i]] = (unsigned char)i;
 }
 
-inline unsigned char xtime(unsigned char x) { return (unsigned char)((x << 1) ^ ((x & 0x80) ? 0x1b : 0)); }
+inline unsigned char xtime(unsigned char x)
+{
+    return (unsigned char)((x << 1) ^ ((x & 0x80) ? 0x1b : 0));
+}
 
 // MixColumns of one column a0..a3 into out: each byte becomes
 // {02}a_i + {03}a_(i+1) + a_(i+2) + a_(i+3), written as a_i + (sum of all) + {02}(a_i + a_(i+1)).
-inline void mixColumn(unsigned char a0, unsigned char a1, unsigned char a2, unsigned char a3, unsigned char* out)
+inline void mixColumn(unsigned char a0, unsigned char a1, unsigned char a2, unsigned char a3,
+                      unsigned char* out)
 {
     unsigned char all = (unsigned char)(a0 ^ a1 ^ a2 ^ a3);
     out[0] = (unsigned char)(a0 ^ all ^ xtime((unsigned char)(a0 ^ a1)));
@@ -53,7 +58,7 @@ inline void addRoundKey(unsigned char* s, const unsigned char* k)
         s[i] ^= k[i];
 }
 
-} // namespace
+}  // namespace
 
 AES::AES(const unsigned char* key, int nk)
 {
@@ -130,8 +135,8 @@ void AES::decryptBlock(const unsigned char* in, unsigned char* out)
                 unsigned char* col = t + 4 * c;
                 unsigned char u = xtime(xtime((unsigned char)(col[0] ^ col[2])));
                 unsigned char v = xtime(xtime((unsigned char)(col[1] ^ col[3])));
-                mixColumn((unsigned char)(col[0] ^ u), (unsigned char)(col[1] ^ v), (unsigned char)(col[2] ^ u),
-                          (unsigned char)(col[3] ^ v), s + 4 * c);
+                mixColumn((unsigned char)(col[0] ^ u), (unsigned char)(col[1] ^ v),
+                          (unsigned char)(col[2] ^ u), (unsigned char)(col[3] ^ v), s + 4 * c);
             }
         } else {
             memcpy(s, t, 16);

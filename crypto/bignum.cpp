@@ -6,27 +6,36 @@
 
 namespace {
 
-inline uint32_t* words(BigNum& a) { return a.begin(); }
-inline const uint32_t* words(const BigNum& a) { return a.begin(); }
-inline uint32_t count(const BigNum& a) { return uint32_t(a.size()); }
+inline uint32_t* words(BigNum& a)
+{
+    return a.begin();
+}
+inline const uint32_t* words(const BigNum& a)
+{
+    return a.begin();
+}
+inline uint32_t count(const BigNum& a)
+{
+    return uint32_t(a.size());
+}
 
 // One column step of a Comba product: (c2:c1:c0) += x * y.
-#define MULADD(x, y)                                                   \
-    do {                                                               \
-        uint64_t t_ = uint64_t(x) * (y);                               \
-        uint64_t s_ = uint64_t(c0) + uint32_t(t_);                     \
-        c0 = uint32_t(s_);                                             \
-        s_ = uint64_t(c1) + (t_ >> 32) + (s_ >> 32);                   \
-        c1 = uint32_t(s_);                                             \
-        c2 += uint32_t(s_ >> 32);                                      \
+#define MULADD(x, y)                                 \
+    do {                                             \
+        uint64_t t_ = uint64_t(x) * (y);             \
+        uint64_t s_ = uint64_t(c0) + uint32_t(t_);   \
+        c0 = uint32_t(s_);                           \
+        s_ = uint64_t(c1) + (t_ >> 32) + (s_ >> 32); \
+        c1 = uint32_t(s_);                           \
+        c2 += uint32_t(s_ >> 32);                    \
     } while (0)
 
-#define COLUMN(k)      \
-    do {               \
-        r[k] = c0;     \
-        c0 = c1;       \
-        c1 = c2;       \
-        c2 = 0;        \
+#define COLUMN(k)  \
+    do {           \
+        r[k] = c0; \
+        c0 = c1;   \
+        c1 = c2;   \
+        c2 = 0;    \
     } while (0)
 
 // 4 x 4 words into 8.
@@ -35,15 +44,24 @@ void comba4(const uint32_t* a, const uint32_t* b, uint32_t* r)
     uint32_t c0 = 0, c1 = 0, c2 = 0;
     MULADD(a[0], b[0]);
     COLUMN(0);
-    MULADD(a[0], b[1]); MULADD(a[1], b[0]);
+    MULADD(a[0], b[1]);
+    MULADD(a[1], b[0]);
     COLUMN(1);
-    MULADD(a[0], b[2]); MULADD(a[1], b[1]); MULADD(a[2], b[0]);
+    MULADD(a[0], b[2]);
+    MULADD(a[1], b[1]);
+    MULADD(a[2], b[0]);
     COLUMN(2);
-    MULADD(a[0], b[3]); MULADD(a[1], b[2]); MULADD(a[2], b[1]); MULADD(a[3], b[0]);
+    MULADD(a[0], b[3]);
+    MULADD(a[1], b[2]);
+    MULADD(a[2], b[1]);
+    MULADD(a[3], b[0]);
     COLUMN(3);
-    MULADD(a[1], b[3]); MULADD(a[2], b[2]); MULADD(a[3], b[1]);
+    MULADD(a[1], b[3]);
+    MULADD(a[2], b[2]);
+    MULADD(a[3], b[1]);
     COLUMN(4);
-    MULADD(a[2], b[3]); MULADD(a[3], b[2]);
+    MULADD(a[2], b[3]);
+    MULADD(a[3], b[2]);
     COLUMN(5);
     MULADD(a[3], b[3]);
     COLUMN(6);
@@ -51,10 +69,10 @@ void comba4(const uint32_t* a, const uint32_t* b, uint32_t* r)
 }
 
 // 4 words squared into 8; each cross product is computed once and added twice.
-#define MULADD2(x, y)     \
-    do {                  \
-        MULADD(x, y);     \
-        MULADD(x, y);     \
+#define MULADD2(x, y) \
+    do {              \
+        MULADD(x, y); \
+        MULADD(x, y); \
     } while (0)
 
 void combaSqr4(const uint32_t* a, uint32_t* r)
@@ -64,11 +82,14 @@ void combaSqr4(const uint32_t* a, uint32_t* r)
     COLUMN(0);
     MULADD2(a[0], a[1]);
     COLUMN(1);
-    MULADD2(a[0], a[2]); MULADD(a[1], a[1]);
+    MULADD2(a[0], a[2]);
+    MULADD(a[1], a[1]);
     COLUMN(2);
-    MULADD2(a[0], a[3]); MULADD2(a[1], a[2]);
+    MULADD2(a[0], a[3]);
+    MULADD2(a[1], a[2]);
     COLUMN(3);
-    MULADD2(a[1], a[3]); MULADD(a[2], a[2]);
+    MULADD2(a[1], a[3]);
+    MULADD(a[2], a[2]);
     COLUMN(4);
     MULADD2(a[2], a[3]);
     COLUMN(5);
@@ -114,15 +135,23 @@ int leadingZeros(uint32_t x)
     return n;
 }
 
-} // namespace
+}  // namespace
 
-BigNum::BigNum() { push_back(0); }
+BigNum::BigNum()
+{
+    push_back(0);
+}
 
-BigNum::BigNum(uint32_t word) { push_back(word); }
+BigNum::BigNum(uint32_t word)
+{
+    push_back(word);
+}
 
-BigNum::BigNum(const BigNum& other) : vector<uint32_t>(other) {}
+BigNum::BigNum(const BigNum& other) : vector<uint32_t>(other)
+{}
 
-BigNum::BigNum(BigNum&& other) : vector<uint32_t>(static_cast<vector<uint32_t>&&>(other)) {}
+BigNum::BigNum(BigNum&& other) : vector<uint32_t>(static_cast<vector<uint32_t>&&>(other))
+{}
 
 BigNum& BigNum::operator=(const BigNum& other)
 {
@@ -209,7 +238,10 @@ void BigNum::add(BigNum& a, const BigNum& b)
         addWordAt(a, nb, uint32_t(carry));
 }
 
-void BigNum::addWord(BigNum& a, uint32_t w) { addWordAt(a, 0, w); }
+void BigNum::addWord(BigNum& a, uint32_t w)
+{
+    addWordAt(a, 0, w);
+}
 
 void BigNum::addWordAt(BigNum& a, uint32_t index, uint32_t w)
 {
@@ -511,9 +543,12 @@ void addSigned(SignedBigNum& x, const BigNum& y, bool yNegative)
     }
 }
 
-void subSigned(SignedBigNum& x, const SignedBigNum& y) { addSigned(x, y.magnitude, !y.negative); }
+void subSigned(SignedBigNum& x, const SignedBigNum& y)
+{
+    addSigned(x, y.magnitude, !y.negative);
+}
 
-} // namespace
+}  // namespace
 
 BigNum BigNum::modInverse(const BigNum& a, const BigNum& m)
 {

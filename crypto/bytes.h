@@ -4,8 +4,14 @@
 
 namespace cryptobytes {
 
-inline uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-inline uint32_t rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+inline uint32_t rotl(uint32_t x, int n)
+{
+    return (x << n) | (x >> (32 - n));
+}
+inline uint32_t rotr(uint32_t x, int n)
+{
+    return (x >> n) | (x << (32 - n));
+}
 
 inline uint32_t loadBE(const unsigned char* p)
 {
@@ -33,4 +39,4 @@ inline void storeLE(unsigned char* p, uint32_t v)
     p[3] = (unsigned char)(v >> 24);
 }
 
-} // namespace cryptobytes
+}  // namespace cryptobytes

@@ -110,8 +110,8 @@ void cbcDecrypt(BlockCipher& cipher, unsigned char* chain, const unsigned char* 
 
 namespace {
 
-void cfb(BlockCipher& cipher, unsigned char* chain, const unsigned char* in, uint32_t length, unsigned char* out,
-         bool decrypting)
+void cfb(BlockCipher& cipher, unsigned char* chain, const unsigned char* in, uint32_t length,
+         unsigned char* out, bool decrypting)
 {
     ASSERT(cipher.blockLength() == 16);
     unsigned char stream[16];
@@ -134,7 +134,7 @@ void cfb(BlockCipher& cipher, unsigned char* chain, const unsigned char* in, uin
     }
 }
 
-} // namespace
+}  // namespace
 
 void cfbEncrypt(BlockCipher& cipher, unsigned char* chain, const unsigned char* in, uint32_t length,
                 unsigned char* out)

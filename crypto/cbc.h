@@ -38,22 +38,23 @@ private:
 
 // CBC over whole blocks; a final partial block is left alone. chain holds the
 // IV before and the last ciphertext block after, so calls continue one chain.
-RUVELO_EXPORT void cbcEncrypt(BlockCipher& cipher, unsigned char* chain, const unsigned char* in, uint32_t length,
-                              unsigned char* out);
+RUVELO_EXPORT void cbcEncrypt(BlockCipher& cipher, unsigned char* chain, const unsigned char* in,
+                              uint32_t length, unsigned char* out);
 // in and out must be different buffers.
-RUVELO_EXPORT void cbcDecrypt(BlockCipher& cipher, unsigned char* chain, const unsigned char* in, uint32_t length,
-                              unsigned char* out);
+RUVELO_EXPORT void cbcDecrypt(BlockCipher& cipher, unsigned char* chain, const unsigned char* in,
+                              uint32_t length, unsigned char* out);
 
 // CFB with 16-byte segments; a final partial block is processed but does not
 // move the chain. For 16-byte block ciphers only.
-RUVELO_EXPORT void cfbEncrypt(BlockCipher& cipher, unsigned char* chain, const unsigned char* in, uint32_t length,
-                              unsigned char* out);
-RUVELO_EXPORT void cfbDecrypt(BlockCipher& cipher, unsigned char* chain, const unsigned char* in, uint32_t length,
-                              unsigned char* out);
+RUVELO_EXPORT void cfbEncrypt(BlockCipher& cipher, unsigned char* chain, const unsigned char* in,
+                              uint32_t length, unsigned char* out);
+RUVELO_EXPORT void cfbDecrypt(BlockCipher& cipher, unsigned char* chain, const unsigned char* in,
+                              uint32_t length, unsigned char* out);
 
 // RFC 5869 with HMAC over hash (used for the extract and then the expand step,
 // one after the other). An empty salt means the RFC's default. Returns false,
 // with out emptied, when length exceeds 255 digests: the one-byte block counter
 // would repeat.
 RUVELO_EXPORT bool hkdf(vector<unsigned char>& out, Hash& hash, const vector<unsigned char>& salt,
-                        const vector<unsigned char>& info, const vector<unsigned char>& inputKey, uint32_t length);
+                        const vector<unsigned char>& info, const vector<unsigned char>& inputKey,
+                        uint32_t length);

@@ -14,7 +14,7 @@ const unsigned char ORDER[32] = {
 
 const uint32_t MONTGOMERY_A = 486662;
 
-} // namespace
+}  // namespace
 
 Curve::Curve() : p_(p25519()), reducer_(new P25519Reducer)
 {
@@ -31,7 +31,10 @@ Curve::~Curve()
     delete reducer_;
 }
 
-BigNum Curve::order() { return BigNum::fromBytes(ORDER, 32); }
+BigNum Curve::order()
+{
+    return BigNum::fromBytes(ORDER, 32);
+}
 
 void Curve::halve(ModNum& h)
 {

@@ -31,7 +31,10 @@ public:
     ECPoint liftX(const BigNum& u, int parity);
     // Exactly 33 bytes: u big-endian, then the parity byte.
     ECPoint decodePoint(const unsigned char* bytes, uint32_t length);
-    ECPoint decodePoint(const vector<unsigned char>& bytes) { return decodePoint(bytes.begin(), bytes.size()); }
+    ECPoint decodePoint(const vector<unsigned char>& bytes)
+    {
+        return decodePoint(bytes.begin(), bytes.size());
+    }
     // The next four use up the point's Z; callers discard the point afterwards.
     vector<unsigned char> encodePoint(ECPoint& point);
     vector<unsigned char> pointXBytes(ECPoint& point);

@@ -4,9 +4,13 @@
 
 #include "foundation/string.h"
 
-uint32_t Hash::lengthFieldSize() const { return 8; }
+uint32_t Hash::lengthFieldSize() const
+{
+    return 8;
+}
 
-Hash::~Hash() {}
+Hash::~Hash()
+{}
 
 Hash& BlockHash::update(const void* data, uint32_t length)
 {

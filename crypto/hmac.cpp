@@ -67,9 +67,15 @@ Hash& HMAC::update(const void* data, uint32_t length)
     return *this;
 }
 
-uint32_t HMAC::blockSize() const { return inner_->blockSize(); }
+uint32_t HMAC::blockSize() const
+{
+    return inner_->blockSize();
+}
 
-uint32_t HMAC::digestSize() const { return inner_->digestSize(); }
+uint32_t HMAC::digestSize() const
+{
+    return inner_->digestSize();
+}
 
 void HMAC::final(unsigned char* out)
 {

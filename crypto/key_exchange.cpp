@@ -18,9 +18,12 @@ const char ROUTER_CHALLENGE_TEXT[] = "ruvelo router challenge v1.0";
 static_assert(sizeof PEER_CHALLENGE_TEXT - 1 == 26, "peer-challenge text");
 static_assert(sizeof ROUTER_CHALLENGE_TEXT - 1 == 28, "authenticator-challenge text");
 
-string toString(const unsigned char* p, uint32_t n) { return string(reinterpret_cast<const char*>(p), n); }
+string toString(const unsigned char* p, uint32_t n)
+{
+    return string(reinterpret_cast<const char*>(p), n);
+}
 
-} // namespace
+}  // namespace
 
 KeyExchange::~KeyExchange()
 {
@@ -91,7 +94,8 @@ string loginUserName(const string& userName)
     return userName.substr(0, plus);
 }
 
-vector<unsigned char> challengeFromShared(const string& key, const vector<unsigned char>& pointBytes, bool peer)
+vector<unsigned char> challengeFromShared(const string& key, const vector<unsigned char>& pointBytes,
+                                          bool peer)
 {
     unsigned char pad[40];
     unsigned char d[20];
@@ -110,7 +114,8 @@ vector<unsigned char> challengeFromShared(const string& key, const vector<unsign
     return vector<unsigned char>(d, d + 16);
 }
 
-vector<unsigned char> passwordScalar(const string& name, const string& password, const vector<unsigned char>& salt)
+vector<unsigned char> passwordScalar(const string& name, const string& password,
+                                     const vector<unsigned char>& salt)
 {
     unsigned char inner[32], outer[32];
     SHA256 sha;

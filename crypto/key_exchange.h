@@ -34,7 +34,8 @@ RUVELO_EXPORT KeyExchange createKeyExchange(const string& userName, const string
 RUVELO_EXPORT vector<unsigned char> keyExchangeHello(const KeyExchange& exchange);
 // The answer to the router's challenge; empty when the challenge is refused
 // (then the exchange is unchanged).
-RUVELO_EXPORT vector<unsigned char> keyExchangeAnswer(KeyExchange& exchange, const vector<unsigned char>& challenge);
+RUVELO_EXPORT vector<unsigned char> keyExchangeAnswer(KeyExchange& exchange,
+                                                      const vector<unsigned char>& challenge);
 // Whether the router proved that it knows the password.
 RUVELO_EXPORT bool keyExchangeVerify(const KeyExchange& exchange, const vector<unsigned char>& proof);
 
@@ -46,8 +47,8 @@ RUVELO_EXPORT vector<unsigned char> answerSaltedChallenge(KeyExchange& exchange,
 
 // The name before the first '+' (the rest selects login options).
 RUVELO_EXPORT string loginUserName(const string& userName);
-RUVELO_EXPORT vector<unsigned char> challengeFromShared(const string& key, const vector<unsigned char>& pointBytes,
-                                                        bool peer);
+RUVELO_EXPORT vector<unsigned char> challengeFromShared(const string& key,
+                                                        const vector<unsigned char>& pointBytes, bool peer);
 RUVELO_EXPORT vector<unsigned char> passwordScalar(const string& name, const string& password,
                                                    const vector<unsigned char>& salt);
 RUVELO_EXPORT vector<unsigned char> passwordPoint(const vector<unsigned char>& x);

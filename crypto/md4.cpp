@@ -24,21 +24,30 @@ void MD4::compress()
     for (int i = 0; i < 16; ++i) {
         uint32_t f = (b & c) | (~b & d);
         uint32_t t = rotl(a + f + x[i], s1[i & 3]);
-        a = d; d = c; c = b; b = t;
+        a = d;
+        d = c;
+        c = b;
+        b = t;
     }
     static const int s2[4] = {3, 5, 9, 13};
     for (int i = 0; i < 16; ++i) {
         int k = (i & 3) * 4 + (i >> 2);
         uint32_t g = (b & c) | (b & d) | (c & d);
         uint32_t t = rotl(a + g + x[k] + 0x5a827999, s2[i & 3]);
-        a = d; d = c; c = b; b = t;
+        a = d;
+        d = c;
+        c = b;
+        b = t;
     }
     static const int s3[4] = {3, 9, 11, 15};
     static const int order3[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
     for (int i = 0; i < 16; ++i) {
         uint32_t h = b ^ c ^ d;
         uint32_t t = rotl(a + h + x[order3[i]] + 0x6ed9eba1, s3[i & 3]);
-        a = d; d = c; c = b; b = t;
+        a = d;
+        d = c;
+        c = b;
+        b = t;
     }
     h_[0] += a;
     h_[1] += b;

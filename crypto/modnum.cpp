@@ -1,6 +1,7 @@
 #include "crypto/modnum.h"
 
-Reducer::~Reducer() {}
+Reducer::~Reducer()
+{}
 
 void Reducer::multiply(ModNum& r, const ModNum& x, const ModNum& y)
 {
@@ -23,11 +24,20 @@ void Reducer::square(ModNum& r, const ModNum& x)
     r.reducer = this;
 }
 
-ModNum Reducer::toElement(const BigNum& value) { return ModNum(value, this); }
+ModNum Reducer::toElement(const BigNum& value)
+{
+    return ModNum(value, this);
+}
 
-ModNum Reducer::toTemporary(const BigNum& value) { return toElement(value); }
+ModNum Reducer::toTemporary(const BigNum& value)
+{
+    return toElement(value);
+}
 
-BigNum Reducer::toInteger(ModNum& element) { return static_cast<BigNum&&>(element.value); }
+BigNum Reducer::toInteger(ModNum& element)
+{
+    return static_cast<BigNum&&>(element.value);
+}
 
 const BigNum& p25519()
 {
@@ -42,7 +52,8 @@ const BigNum& p25519()
 // Built with the other statics so that no curve ever meets a half-made modulus.
 static const BigNum& p25519AtStartup = p25519();
 
-P25519Reducer::P25519Reducer() : Reducer(&p25519()) {}
+P25519Reducer::P25519Reducer() : Reducer(&p25519())
+{}
 
 void P25519Reducer::reduce(BigNum& x)
 {
@@ -77,7 +88,8 @@ PlainReducer::PlainReducer() : Reducer(nullptr)
     modulus_ = &one;
 }
 
-void PlainReducer::reduce(BigNum&) {}
+void PlainReducer::reduce(BigNum&)
+{}
 
 PlainReducer& PlainReducer::instance()
 {
@@ -87,7 +99,8 @@ PlainReducer& PlainReducer::instance()
 
 static PlainReducer& plainAtStartup = PlainReducer::instance();
 
-ModNum::ModNum() : value(), reducer(&PlainReducer::instance()) {}
+ModNum::ModNum() : value(), reducer(&PlainReducer::instance())
+{}
 
 void ModNum::add(ModNum& x, const ModNum& y)
 {
@@ -104,11 +117,20 @@ void ModNum::sub(ModNum& x, const ModNum& y)
     BigNum::sub(x.value, y.value);
 }
 
-void ModNum::mul(ModNum& r, const ModNum& x, const ModNum& y) { x.reducer->multiply(r, x, y); }
+void ModNum::mul(ModNum& r, const ModNum& x, const ModNum& y)
+{
+    x.reducer->multiply(r, x, y);
+}
 
-void ModNum::mulSmall(ModNum& x, uint32_t k) { x.reducer->multiplySmall(x, k); }
+void ModNum::mulSmall(ModNum& x, uint32_t k)
+{
+    x.reducer->multiplySmall(x, k);
+}
 
-void ModNum::sqr(ModNum& r, const ModNum& x) { x.reducer->square(r, x); }
+void ModNum::sqr(ModNum& r, const ModNum& x)
+{
+    x.reducer->square(r, x);
+}
 
 ModNum ModNum::inverse(ModNum& x)
 {
@@ -144,7 +166,7 @@ void multiplyInPlace(ModNum& r, const ModNum& y, ModNum& tmp)
     r.value.swap(tmp.value);
 }
 
-} // namespace
+}  // namespace
 
 ModNum ModNum::pow(const ModNum& base, const BigNum& e, Reducer& reducer)
 {

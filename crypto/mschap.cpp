@@ -13,7 +13,8 @@ namespace {
 
 const char MAGIC1[] = "Magic server to client signing constant";
 const char MAGIC2[] = "Pad to make it do more than one iteration";
-const char SEND_MAGIC[] = "On the client side, this is the send key; on the server side, it is the receive key.";
+const char SEND_MAGIC[] =
+    "On the client side, this is the send key; on the server side, it is the receive key.";
 const char RECEIVE_MAGIC[] =
     "On the client side, this is the receive key; on the server side, it is the send key.";
 
@@ -28,7 +29,7 @@ void expandDesKey(const unsigned char* key7, unsigned char* key8)
         key8[i] = (unsigned char)(((bits >> (49 - 7 * i)) & 0x7f) << 1);
 }
 
-} // namespace
+}  // namespace
 
 MsChapResponse generateNTResponse(const vector<unsigned char>& authenticatorChallenge,
                                   const vector<unsigned char>& peerChallenge, const string& userName,
@@ -61,7 +62,8 @@ MsChapResponse generateNTResponse(const vector<unsigned char>& authenticatorChal
         unsigned char desKey[8];
         expandDesKey(keys + 7 * i, desKey);
         DES des(desKey);
-        des.encryptBlock(reinterpret_cast<const unsigned char*>(r.challenge.data()), r.ntResponse.begin() + 8 * i);
+        des.encryptBlock(reinterpret_cast<const unsigned char*>(r.challenge.data()),
+                         r.ntResponse.begin() + 8 * i);
         wipe(desKey, sizeof desKey);
     }
     wipe(keys, sizeof keys);

@@ -24,4 +24,4 @@ inline bool sameBytes(const unsigned char* a, const unsigned char* b, uint32_t n
     return diff == 0;
 }
 
-} // namespace cryptobytes
+}  // namespace cryptobytes

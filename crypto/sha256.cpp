@@ -17,7 +17,7 @@ const uint32_t K[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-} // namespace
+}  // namespace
 
 void SHA256::init()
 {

@@ -174,7 +174,8 @@ bool IPv4Address::parse(const char* text, uint32_t length)
     }
     if (count < 2)
         return false;
-    unsigned char out[4] = {static_cast<unsigned char>(parts[0]), 0, 0, static_cast<unsigned char>(parts[count - 1])};
+    unsigned char out[4] = {static_cast<unsigned char>(parts[0]), 0, 0,
+                            static_cast<unsigned char>(parts[count - 1])};
     if (count >= 3)
         out[1] = static_cast<unsigned char>(parts[1]);
     if (count == 4)
@@ -403,12 +404,12 @@ ostream& operator<<(ostream& out, const IPv6Address& address)
 
 // ---- IPv6Network ----
 
-IPv6Network::IPv6Network() : prefixLength(0) {}
+IPv6Network::IPv6Network() : prefixLength(0)
+{}
 
 IPv6Network::IPv6Network(const IPv6Address& address, uint32_t prefixLength)
     : address(address), prefixLength(prefixLength)
-{
-}
+{}
 
 bool IPv6Network::matches(const IPv6Address& a) const
 {

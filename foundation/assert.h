@@ -6,8 +6,8 @@
 
 [[noreturn]] RUVELO_EXPORT void assertFailed(const char* file, int line);
 
-#define ASSERT(condition)                          \
-    do {                                           \
-        if (!(condition))                          \
-            assertFailed(__FILE__, __LINE__);      \
+#define ASSERT(condition)                     \
+    do {                                      \
+        if (!(condition))                     \
+            assertFailed(__FILE__, __LINE__); \
     } while (0)

@@ -1,6 +1,7 @@
 #include "foundation/base.h"
 
-IBase::~IBase() {}
+IBase::~IBase()
+{}
 
 void* IBase::cast(unsigned)
 {
@@ -14,9 +15,11 @@ void IBase::release()
         delete this;
 }
 
-IEvent::~IEvent() {}
+IEvent::~IEvent()
+{}
 
-IEventSource::~IEventSource() {}
+IEventSource::~IEventSource()
+{}
 
 void* IEventSource::cast(unsigned id)
 {

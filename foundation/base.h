@@ -24,48 +24,48 @@ class EventListener;
 // The numeric interface ids that IBase::cast answers. An object answers each id it
 // implements with a pointer to that interface, null for every other id.
 enum CastId : unsigned {
-    CAST_WINDOW = 1,             // IWindow
+    CAST_WINDOW = 1,  // IWindow
     CAST_TOOLTIP_WINDOW = 2,
-    CAST_TOOLBAR = 3,            // IToolbar
-    CAST_TEXT_EDIT = 5,          // ITextEdit
-    CAST_STATIC = 6,             // IStatic
-    CAST_STATUS_BAR = 7,         // IStatusBar
-    CAST_CHECK_BOX = 8,          // ICheckBox
-    CAST_COMBO_BOX = 9,          // IComboBox
-    CAST_TABLE = 10,             // ITable
-    CAST_TABBED_PANE = 11,       // ITabbedPane
+    CAST_TOOLBAR = 3,       // IToolbar
+    CAST_TEXT_EDIT = 5,     // ITextEdit
+    CAST_STATIC = 6,        // IStatic
+    CAST_STATUS_BAR = 7,    // IStatusBar
+    CAST_CHECK_BOX = 8,     // ICheckBox
+    CAST_COMBO_BOX = 9,     // IComboBox
+    CAST_TABLE = 10,        // ITable
+    CAST_TABBED_PANE = 11,  // ITabbedPane
     CAST_FLOW_PANE = 100,
     CAST_GRID_PANE = 101,
     CAST_SURROUNDED_PANE = 102,  // ISurroundedPane, also answered by the MDI pane
     CAST_FIELD_PANE = 103,
-    CAST_MDI_PANE = 104,         // a framed child of the MDI area
+    CAST_MDI_PANE = 104,  // a framed child of the MDI area
     CAST_DECK_PANE = 105,
-    CAST_MDI_AREA = 106,         // the area that holds the MDI panes
-    CAST_FRAMED_PANE = 107,      // IFramedPane
-    CAST_PERSISTENT = 108,       // IPersistent
-    CAST_FIELD_TABLE = 109,      // IFieldTable
-    CAST_OBJECT = 110,           // IObject and IService
-    CAST_GRID_ROW = 111,         // IGridRow
-    CAST_ENUM = 200,             // IEnum
-    CAST_EVENT_SOURCE = 201,     // IEventSource
-    CAST_DEFAULT_BUTTON = 202,   // the default button of a dialog (Enter presses it)
-    CAST_TAB_SWITCHER = 203,     // the tab switcher (Ctrl+Tab)
-    CAST_ROW_SOURCE = 205,       // a table's row source
-    CAST_VIEW_208 = 208,         // value-editor view kinds
-    CAST_CONVERTOR = 210,        // IConvertor
+    CAST_MDI_AREA = 106,        // the area that holds the MDI panes
+    CAST_FRAMED_PANE = 107,     // IFramedPane
+    CAST_PERSISTENT = 108,      // IPersistent
+    CAST_FIELD_TABLE = 109,     // IFieldTable
+    CAST_OBJECT = 110,          // IObject and IService
+    CAST_GRID_ROW = 111,        // IGridRow
+    CAST_ENUM = 200,            // IEnum
+    CAST_EVENT_SOURCE = 201,    // IEventSource
+    CAST_DEFAULT_BUTTON = 202,  // the default button of a dialog (Enter presses it)
+    CAST_TAB_SWITCHER = 203,    // the tab switcher (Ctrl+Tab)
+    CAST_ROW_SOURCE = 205,      // a table's row source
+    CAST_VIEW_208 = 208,        // value-editor view kinds
+    CAST_CONVERTOR = 210,       // IConvertor
     CAST_VIEW_211 = 211,
-    CAST_VIEW_CHECK_BOX = 213,   // the check-box part of a view
-    CAST_LOOPER = 1002,          // ILooper
+    CAST_VIEW_CHECK_BOX = 213,  // the check-box part of a view
+    CAST_LOOPER = 1002,         // ILooper
     CAST_OBJECT_HOLDER = 1004,
     CAST_OBJECT_MAP = 1005,
-    CAST_ACTION_WINDOW = 1006,   // an action or query window
+    CAST_ACTION_WINDOW = 1006,  // an action or query window
     CAST_OBJECT_WINDOW = 1007,
-    CAST_SETUP_MANAGER = 1008,   // ISetupManager
+    CAST_SETUP_MANAGER = 1008,  // ISetupManager
     CAST_TABLE_PANE = 1009,
     CAST_TABLE_WINDOW = 1010,
-    CAST_OBJECT_QUERY = 1011,    // IObjectQuery
-    CAST_OBJECT_ACTION = 1012,   // IObjectAction
-    CAST_OBJECT_1013 = 1013,     // one further object-model object kind
+    CAST_OBJECT_QUERY = 1011,   // IObjectQuery
+    CAST_OBJECT_ACTION = 1012,  // IObjectAction
+    CAST_OBJECT_1013 = 1013,    // one further object-model object kind
 };
 
 class RUVELO_EXPORT IBase {
@@ -107,7 +107,10 @@ public:
     Reference(T* object) : p(object) { retainObject(p); }
     Reference(const Reference& other) : p(other.p) { retainObject(p); }
     template <class U>
-    Reference(const Reference<U>& other) : p(other.get()) { retainObject(p); }
+    Reference(const Reference<U>& other) : p(other.get())
+    {
+        retainObject(p);
+    }
     Reference(Reference&& other) noexcept : p(other.p) { other.p = nullptr; }
     ~Reference() { releaseObject(p); }
 

@@ -1,6 +1,7 @@
 #include "foundation/enum.h"
 
-IEnum::~IEnum() {}
+IEnum::~IEnum()
+{}
 
 void* IEnum::cast(unsigned id)
 {

@@ -56,8 +56,7 @@ int channel(int c, int percent)
 Color::Color(int red, int green, int blue)
     : value((static_cast<uint32_t>(red) & 0xFF) | (static_cast<uint32_t>(green) & 0xFF) << 8 |
             (static_cast<uint32_t>(blue) & 0xFF) << 16)
-{
-}
+{}
 
 Color Color::brightness(int percent) const
 {
@@ -67,8 +66,7 @@ Color Color::brightness(int percent) const
 Point::Point(int64_t packed)
     : x(static_cast<int16_t>(static_cast<uint16_t>(packed & 0xFFFF))),
       y(static_cast<int16_t>(static_cast<uint16_t>((packed >> 16) & 0xFFFF)))
-{
-}
+{}
 
 Point Point::operator+(const Point& o) const
 {
@@ -97,8 +95,7 @@ Point Insets::size() const
 
 Rect::Rect(Point origin, Point size)
     : left(origin.x), top(origin.y), right(add(origin.x, size.x)), bottom(add(origin.y, size.y))
-{
-}
+{}
 
 bool Rect::operator==(const Rect& o) const
 {

@@ -63,8 +63,7 @@ struct RUVELO_EXPORT Insets {
     Insets() : left(0), top(0), right(0), bottom(0) {}
     Insets(int32_t left, int32_t top, int32_t right, int32_t bottom)
         : left(left), top(top), right(right), bottom(bottom)
-    {
-    }
+    {}
     // The total horizontal and vertical margin.
     Point size() const;
 };

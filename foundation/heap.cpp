@@ -13,9 +13,18 @@ size_t blockSize(const void* block)
     return block ? _msize(const_cast<void*>(block)) : 0;
 }
 
-void* blockAlloc(size_t bytes) { return std::malloc(bytes); }
-void* blockRealloc(void* block, size_t bytes) { return std::realloc(block, bytes); }
-void blockFree(void* block) { std::free(block); }
+void* blockAlloc(size_t bytes)
+{
+    return std::malloc(bytes);
+}
+void* blockRealloc(void* block, size_t bytes)
+{
+    return std::realloc(block, bytes);
+}
+void blockFree(void* block)
+{
+    std::free(block);
+}
 
 void abortProcess()
 {
@@ -29,7 +38,10 @@ void abortProcess()
 namespace {
 const size_t kHeader = 16;  // keeps the block 16-byte aligned, as malloc's are
 
-size_t& sizeOf(void* raw) { return *static_cast<size_t*>(raw); }
+size_t& sizeOf(void* raw)
+{
+    return *static_cast<size_t*>(raw);
+}
 }
 
 size_t blockSize(const void* block)

@@ -21,7 +21,10 @@ public:
     };
 
     keyed_tree() : tree_base(less, sizeof(tree_node_base), nullptr) {}
-    keyed_tree(const keyed_tree& other) : tree_base(less, sizeof(tree_node_base), nullptr) { copy(other, copyNode); }
+    keyed_tree(const keyed_tree& other) : tree_base(less, sizeof(tree_node_base), nullptr)
+    {
+        copy(other, copyNode);
+    }
     keyed_tree& operator=(const keyed_tree& other)
     {
         if (this != &other) {

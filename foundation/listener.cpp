@@ -1,12 +1,16 @@
 #include "foundation/listener.h"
 
-EventListener::~EventListener() {}
+EventListener::~EventListener()
+{}
 
-BinderBase::~BinderBase() {}
+BinderBase::~BinderBase()
+{}
 
-FunctionListener::FunctionListener(Function function) : function(function) {}
+FunctionListener::FunctionListener(Function function) : function(function)
+{}
 
-FunctionListener::~FunctionListener() {}
+FunctionListener::~FunctionListener()
+{}
 
 void FunctionListener::onEvent(IEvent* event)
 {

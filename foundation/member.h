@@ -89,15 +89,15 @@ struct member_codec<string> {
     static member_type* type() { return mbr_type_string; }
 };
 template <>
-struct member_codec<vector<unsigned char> > {
+struct member_codec<vector<unsigned char>> {
     static member_type* type() { return mbr_type_Raw; }
 };
 template <>
-struct member_codec<vector<unsigned int> > {
+struct member_codec<vector<unsigned int>> {
     static member_type* type() { return mbr_type_Array; }
 };
 template <>
-struct member_codec<vector<uint64_t> > {
+struct member_codec<vector<uint64_t>> {
     static member_type* type() { return mbr_type_BigArray; }
 };
 template <>
@@ -131,4 +131,5 @@ const T* memberPtr(const void* record, const member& m)
 RUVELO_EXPORT string packArray32(const vector<unsigned int>& values);
 RUVELO_EXPORT vector<unsigned int> unpackArray32(const string& bytes);
 // Unpacks the bytes when given, else copies the default.
-RUVELO_EXPORT vector<unsigned int> unpackArray32Or(const string* bytes, const vector<unsigned int>& otherwise);
+RUVELO_EXPORT vector<unsigned int> unpackArray32Or(const string* bytes,
+                                                   const vector<unsigned int>& otherwise);

@@ -1,7 +1,10 @@
 #include "foundation/packer.h"
 
-Packer::~Packer() {}
+Packer::~Packer()
+{}
 
-void Packer::hook() {}
+void Packer::hook()
+{}
 
-IPacker::~IPacker() {}
+IPacker::~IPacker()
+{}

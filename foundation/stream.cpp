@@ -5,19 +5,46 @@
 
 streambuf::streambuf()
     : pbase_(nullptr), pptr_(nullptr), epptr_(nullptr), eback_(nullptr), gptr_(nullptr), egptr_(nullptr)
-{
-}
+{}
 
-streambuf::~streambuf() {}
-streambuf* streambuf::setbuf(char*, int32_t) { return this; }
-int64_t streambuf::seekoff(int64_t, int, int) { return -1; }
-int64_t streambuf::seekpos(int64_t, int) { return -1; }
-int streambuf::sync() { return 0; }
-int32_t streambuf::showmanyc() { return -1; }
-int streambuf::underflow() { return -1; }
-int streambuf::uflow() { return -1; }
-int streambuf::pbackfail(int) { return -1; }
-int streambuf::overflow(int) { return -1; }
+streambuf::~streambuf()
+{}
+streambuf* streambuf::setbuf(char*, int32_t)
+{
+    return this;
+}
+int64_t streambuf::seekoff(int64_t, int, int)
+{
+    return -1;
+}
+int64_t streambuf::seekpos(int64_t, int)
+{
+    return -1;
+}
+int streambuf::sync()
+{
+    return 0;
+}
+int32_t streambuf::showmanyc()
+{
+    return -1;
+}
+int streambuf::underflow()
+{
+    return -1;
+}
+int streambuf::uflow()
+{
+    return -1;
+}
+int streambuf::pbackfail(int)
+{
+    return -1;
+}
+int streambuf::overflow(int)
+{
+    return -1;
+}
 
 int32_t streambuf::xsgetn(char* bytes, int32_t n)
 {
@@ -57,7 +84,8 @@ int32_t streambuf::xsputn(const char* bytes, int32_t n)
 
 // stdoutbuf
 
-stdoutbuf::stdoutbuf(uint32_t stdHandleId) : stdoutbuf(standardHandle(stdHandleId), writeStandardHandle) {}
+stdoutbuf::stdoutbuf(uint32_t stdHandleId) : stdoutbuf(standardHandle(stdHandleId), writeStandardHandle)
+{}
 
 stdoutbuf::stdoutbuf(void* handle, HandleWriter writer) : handle_(handle), writer_(writer)
 {
@@ -148,8 +176,10 @@ string stringbuf::str() const
 
 // ios
 
-ios::ios() : flags_(dec), state_(goodbit), buffer_(nullptr) {}
-ios::~ios() {}
+ios::ios() : flags_(dec), state_(goodbit), buffer_(nullptr)
+{}
+ios::~ios()
+{}
 
 void ios::init(streambuf* buffer)
 {
@@ -185,7 +215,8 @@ ostream::ostream(streambuf* buffer)
     init(buffer);
 }
 
-ostream::~ostream() {}
+ostream::~ostream()
+{}
 
 ostream& ostream::put(char c)
 {
@@ -334,7 +365,8 @@ ostringstream::ostringstream(uint32_t mode) : ostream(nullptr), buffer_(mode | s
     init(&buffer_);
 }
 
-ostringstream::ostringstream(const string& text, uint32_t mode) : ostream(nullptr), buffer_(text, mode | stringbuf::out)
+ostringstream::ostringstream(const string& text, uint32_t mode)
+    : ostream(nullptr), buffer_(text, mode | stringbuf::out)
 {
     init(&buffer_);
 }

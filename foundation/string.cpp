@@ -38,7 +38,8 @@ void* string::allocateBlock(uint32_t n)
     return b;
 }
 
-string::string() : block_(emptyBlock_) {}
+string::string() : block_(emptyBlock_)
+{}
 
 string::string(uint32_t count, char c) : block_(static_cast<Block*>(allocateBlock(count)))
 {
@@ -53,11 +54,14 @@ string::string(const char* bytes, uint32_t length) : block_(static_cast<Block*>(
     setLength(length);
 }
 
-string::string(const char* text) : string(text, textLength(text)) {}
+string::string(const char* text) : string(text, textLength(text))
+{}
 
-string::string(const char* first, const char* last) : string(first, static_cast<uint32_t>(last - first)) {}
+string::string(const char* first, const char* last) : string(first, static_cast<uint32_t>(last - first))
+{}
 
-string::string(const string& other) : string(other.data(), other.size()) {}
+string::string(const string& other) : string(other.data(), other.size())
+{}
 
 string::string(string&& other) : block_(other.block_)
 {
@@ -114,7 +118,10 @@ string& string::assign(const char* bytes, uint32_t length)
     return *this;
 }
 
-string& string::assign(const char* text) { return assign(text, textLength(text)); }
+string& string::assign(const char* text)
+{
+    return assign(text, textLength(text));
+}
 
 string& string::assign(const char* first, const char* last)
 {
@@ -151,8 +158,14 @@ string& string::append(const char* bytes, uint32_t length)
     return *this;
 }
 
-string& string::append(const string& other) { return append(other.data(), other.size()); }
-string& string::append(const char* text) { return append(text, textLength(text)); }
+string& string::append(const string& other)
+{
+    return append(other.data(), other.size());
+}
+string& string::append(const char* text)
+{
+    return append(text, textLength(text));
+}
 
 string& string::append(const char* first, const char* last)
 {
@@ -236,7 +249,10 @@ void string::clear()
         setLength(0);
 }
 
-char* string::erase(char* position) { return erase(position, position + 1); }
+char* string::erase(char* position)
+{
+    return erase(position, position + 1);
+}
 
 char* string::erase(char* first, char* last)
 {
@@ -331,8 +347,14 @@ int string::compare(const char* bytes, uint32_t length) const
     return n > length ? 1 : 0;
 }
 
-int string::compare(const string& other) const { return compare(other.data(), other.size()); }
-int string::compare(const char* text) const { return compare(text, textLength(text)); }
+int string::compare(const string& other) const
+{
+    return compare(other.data(), other.size());
+}
+int string::compare(const char* text) const
+{
+    return compare(text, textLength(text));
+}
 
 uint32_t string::find(char c, uint32_t position) const
 {

@@ -132,9 +132,27 @@ inline bool operator!=(const string& a, const string& b)
 {
     return a.size() != b.size() || a.compare(b) != 0;
 }
-inline bool operator==(const string& a, const string& b) { return !(a != b); }
-inline bool operator==(const string& a, const char* b) { return a.compare(b) == 0; }
-inline bool operator!=(const string& a, const char* b) { return a.compare(b) != 0; }
-inline bool operator==(const char* a, const string& b) { return b.compare(a) == 0; }
-inline bool operator!=(const char* a, const string& b) { return b.compare(a) != 0; }
-inline bool operator<(const string& a, const string& b) { return a.compare(b) < 0; }
+inline bool operator==(const string& a, const string& b)
+{
+    return !(a != b);
+}
+inline bool operator==(const string& a, const char* b)
+{
+    return a.compare(b) == 0;
+}
+inline bool operator!=(const string& a, const char* b)
+{
+    return a.compare(b) != 0;
+}
+inline bool operator==(const char* a, const string& b)
+{
+    return b.compare(a) == 0;
+}
+inline bool operator!=(const char* a, const string& b)
+{
+    return b.compare(a) != 0;
+}
+inline bool operator<(const string& a, const string& b)
+{
+    return a.compare(b) < 0;
+}

@@ -2,7 +2,10 @@
 #include "foundation/assert.h"
 
 namespace {
-bool isRed(const tree_node_base* n) { return n && n->red(); }
+bool isRed(const tree_node_base* n)
+{
+    return n && n->red();
+}
 
 tree_node_base* minimum(tree_node_base* n)
 {
@@ -387,7 +390,8 @@ void tree_base::clear(tree_node_deleter deleter)
     count_ = 0;
 }
 
-tree_node_base* tree_base::copySubtree(const tree_node_base* node, tree_node_base* parent, tree_node_copier copier)
+tree_node_base* tree_base::copySubtree(const tree_node_base* node, tree_node_base* parent,
+                                       tree_node_copier copier)
 {
     tree_node_base* top = copier(node);
     ASSERT(top);

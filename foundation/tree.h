@@ -62,7 +62,8 @@ public:
     tree_node_base* lowerBound(const void* key) const;
     tree_node_base* find(const void* key) const;
     InsertResult insertUnique(const void* key, tree_node_maker maker, const void* argument);
-    tree_node_base* insertUnique(tree_node_base* hint, const void* key, tree_node_maker maker, const void* argument);
+    tree_node_base* insertUnique(tree_node_base* hint, const void* key, tree_node_maker maker,
+                                 const void* argument);
     tree_node_base* insertEqual(const void* key, tree_node_maker maker, const void* argument);
     void erase(tree_node_base* node, tree_node_deleter deleter);
     int eraseKey(const void* key, tree_node_deleter deleter);
@@ -82,7 +83,8 @@ private:
     void rotateLeft(tree_node_base* x);
     void rotateRight(tree_node_base* x);
     static void eraseSubtree(tree_node_base* node, tree_node_deleter deleter);
-    static tree_node_base* copySubtree(const tree_node_base* node, tree_node_base* parent, tree_node_copier copier);
+    static tree_node_base* copySubtree(const tree_node_base* node, tree_node_base* parent,
+                                       tree_node_copier copier);
 
     int32_t count_;
     tree_node_base header_;

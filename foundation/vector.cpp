@@ -1,10 +1,16 @@
 #include "foundation/vector.h"
 
 namespace {
-size_t roundUp8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
+size_t roundUp8(size_t n)
+{
+    return (n + 7) & ~static_cast<size_t>(7);
+}
 
 // No block can be that large; the check keeps the rounding from wrapping to 0.
-bool tooLarge(size_t n) { return n > (SIZE_MAX >> 1); }
+bool tooLarge(size_t n)
+{
+    return n > (SIZE_MAX >> 1);
+}
 }
 
 void vector_base::reserve_raw(size_t n)
@@ -67,7 +73,8 @@ vector<unsigned char>::vector(uint32_t n, unsigned char value)
     end_ = begin_ + n;
 }
 
-vector<unsigned char>::vector(uint32_t n) : vector(n, 0) {}
+vector<unsigned char>::vector(uint32_t n) : vector(n, 0)
+{}
 
 vector<unsigned char>::vector(const unsigned char* first, const unsigned char* last)
 {
@@ -78,7 +85,8 @@ vector<unsigned char>::vector(const unsigned char* first, const unsigned char* l
     end_ = begin_ + n;
 }
 
-vector<unsigned char>::vector(const vector& other) : vector(other.begin_, other.end_) {}
+vector<unsigned char>::vector(const vector& other) : vector(other.begin_, other.end_)
+{}
 
 vector<unsigned char>::vector(const vector& other, uint32_t position, uint32_t count)
 {
@@ -102,7 +110,8 @@ void vector<unsigned char>::reserveBytes(size_t n)
         return;
     size_t used = static_cast<size_t>(end_ - begin_);
     // Positions are u32: a buffer cannot grow past that.
-    unsigned char* b = n > 0xFFFFFFFFu ? nullptr : static_cast<unsigned char*>(blockRealloc(begin_, roundUp8(n)));
+    unsigned char* b =
+        n > 0xFFFFFFFFu ? nullptr : static_cast<unsigned char*>(blockRealloc(begin_, roundUp8(n)));
     if (!b) {
         abortMessage = "vector<unsigned char>::reserve_int out of memory";
         abortProcess();
@@ -123,8 +132,7 @@ void vector<unsigned char>::reserveZeroed(uint32_t n)
 void vector<unsigned char>::push_back(unsigned char byte)
 {
     uint32_t n = size();
-    if (blockSize(begin_) == n)
-    {
+    if (blockSize(begin_) == n) {
         // Doubling stops at the u32 limit; one byte past it fails.
         size_t doubled = n ? static_cast<size_t>(n) * 2 : 1;
         if (doubled > 0xFFFFFFFFu)

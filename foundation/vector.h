@@ -308,4 +308,7 @@ private:
 };
 
 RUVELO_EXPORT bool operator==(const vector<unsigned char>& a, const vector<unsigned char>& b);
-inline bool operator!=(const vector<unsigned char>& a, const vector<unsigned char>& b) { return !(a == b); }
+inline bool operator!=(const vector<unsigned char>& a, const vector<unsigned char>& b)
+{
+    return !(a == b);
+}

@@ -102,7 +102,7 @@ void Connection::fireState(uint32_t state, const string& text)
     // The listeners may release the last other reference to this connection.
     retain();
     Reference<IEvent> e(new ConnectionEvent(state, text));
-    std::vector<Reference<EventListener> > snapshot(stateListeners);
+    std::vector<Reference<EventListener>> snapshot(stateListeners);
     for (size_t i = 0; i < snapshot.size(); ++i) {
         bool still = false;
         for (size_t j = 0; j < stateListeners.size(); ++j)

@@ -35,6 +35,7 @@ public:
     ConnectionEvent(uint32_t state, const string& text) : state(state), text(text) {}
     uint32_t getState() override { return state; }
     string getText() override { return text; }
+
 private:
     uint32_t state;
     string text;
@@ -44,6 +45,7 @@ class RUVELO_EXPORT ActivityEvent : public IActivityEvent {
 public:
     explicit ActivityEvent(uint32_t level) : level(level) {}
     uint32_t getLevel() override { return level; }
+
 private:
     uint32_t level;
 };
@@ -103,7 +105,7 @@ private:
     uint32_t chunks;
     uint32_t reported;
     bool active;
-    std::vector<Reference<EventListener> > stateListeners;
+    std::vector<Reference<EventListener>> stateListeners;
     EventListener* activityTimerListener;
     Reference<EventListener> activityListener;
     std::vector<uint8_t> recvBuf;

@@ -15,6 +15,7 @@ class MessageEventImpl : public MessageEvent {
 public:
     explicit MessageEventImpl(const nv::message& m) : msg(m) {}
     nv::message getMessage() override { return msg; }
+
 private:
     nv::message msg;
 };
@@ -154,7 +155,8 @@ public:
         e.listener = l;
         e.timer = -1;
         if (timeoutMs != 0)
-            e.timer = (int32_t)addTimer(timeoutMs, new TimeoutListener(this, id), (void*)(uintptr_t)id, false);
+            e.timer =
+                (int32_t)addTimer(timeoutMs, new TimeoutListener(this, id), (void*)(uintptr_t)id, false);
         auto it = pending.find(id);
         if (it != pending.end()) {
             // A wrapped counter met an entry that still waits: the old one loses.

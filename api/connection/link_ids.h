@@ -6,13 +6,16 @@
 #include "api/message/ids.h"
 
 namespace linkid {
-constexpr uint32_t key(uint32_t id, uint32_t tag) { return (id & 0x07FFFFFFu) | tag; }
+constexpr uint32_t key(uint32_t id, uint32_t tag)
+{
+    return (id & 0x07FFFFFFu) | tag;
+}
 
-const uint32_t kTo = key(SYS_TO, TAG_U32_ARRAY);        // destination path
-const uint32_t kFrom = key(SYS_FROM, TAG_U32_ARRAY);    // return path
-const uint32_t kType = key(SYS_TYPE, TAG_U32);          // request or reply
-const uint32_t kStatus = key(SYS_STATUS, TAG_U32);      // ok or error
-const uint32_t kReplyExp = key(SYS_REPLYEXP, TAG_BOOL); // the sender wants a reply
+const uint32_t kTo = key(SYS_TO, TAG_U32_ARRAY);         // destination path
+const uint32_t kFrom = key(SYS_FROM, TAG_U32_ARRAY);     // return path
+const uint32_t kType = key(SYS_TYPE, TAG_U32);           // request or reply
+const uint32_t kStatus = key(SYS_STATUS, TAG_U32);       // ok or error
+const uint32_t kReplyExp = key(SYS_REPLYEXP, TAG_BOOL);  // the sender wants a reply
 const uint32_t kReqId = key(SYS_REQID, TAG_U32);
 const uint32_t kCmd = key(SYS_CMD, TAG_U32);
 const uint32_t kErrno = key(SYS_ERRNO, TAG_U32);

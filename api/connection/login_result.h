@@ -14,6 +14,7 @@ public:
     LoginResult(bool ok, bool noAnswer) : ok(ok), noAnswer(noAnswer) {}
     bool isNoAnswer() override { return noAnswer; }
     bool isOk() override { return ok; }
+
 private:
     bool ok;
     bool noAnswer;

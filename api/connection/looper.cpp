@@ -30,14 +30,14 @@ class GlobalHooks : public IHandlerHooks {
 public:
     void onRequest(nv::message& m) override
     {
-        std::vector<Reference<EventListener> > snapshot(listeners);
+        std::vector<Reference<EventListener>> snapshot(listeners);
         for (size_t i = 0; i < snapshot.size(); ++i) {
             Reference<IEvent> e(createMessageEvent(m));
             snapshot[i]->onEvent(e);
         }
     }
     void onReply(uint32_t, nv::message&) override {}
-    std::vector<Reference<EventListener> > listeners;
+    std::vector<Reference<EventListener>> listeners;
 };
 
 class Looper : public ILooper {
@@ -151,7 +151,8 @@ public:
             uint32_t i = to[1];
             // The router must not reach the program's own stores (saved logins,
             // passwords, file export and import) through their local handlers.
-            if (i < table.size() && table[i] && localOnly.count(table[i]) && m.getU32(kType, 1) != kTypeReply) {
+            if (i < table.size() && table[i] && localOnly.count(table[i]) &&
+                m.getU32(kType, 1) != kTypeReply) {
                 cout << "WARNING: dropping router message for local handler " << i << endl;
                 return;
             }

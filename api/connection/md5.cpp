@@ -37,8 +37,8 @@ void MD5Context::transform(const uint8_t* block)
 {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i)
-        x[i] = (uint32_t)block[4 * i] | ((uint32_t)block[4 * i + 1] << 8) | ((uint32_t)block[4 * i + 2] << 16) |
-               ((uint32_t)block[4 * i + 3] << 24);
+        x[i] = (uint32_t)block[4 * i] | ((uint32_t)block[4 * i + 1] << 8) |
+               ((uint32_t)block[4 * i + 2] << 16) | ((uint32_t)block[4 * i + 3] << 24);
     uint32_t aa = a, bb = b, cc = c, dd = d;
     for (int i = 0; i < 64; ++i) {
         uint32_t f;

@@ -286,9 +286,11 @@ nv::message SecureProxy::exportState()
     r.setU32(0x08000001, peerId);
     if (state == 3) {
         if (receiveCipher)
-            r.setRaw(0x30000002, vector<unsigned char>(receiveKeyBlock.data(), receiveKeyBlock.data() + receiveKeyBlock.size()));
+            r.setRaw(0x30000002, vector<unsigned char>(receiveKeyBlock.data(),
+                                                       receiveKeyBlock.data() + receiveKeyBlock.size()));
         if (sendCipher)
-            r.setRaw(0x30000003, vector<unsigned char>(sendKeyBlock.data(), sendKeyBlock.data() + sendKeyBlock.size()));
+            r.setRaw(0x30000003,
+                     vector<unsigned char>(sendKeyBlock.data(), sendKeyBlock.data() + sendKeyBlock.size()));
     }
     return r;
 }

@@ -9,14 +9,16 @@ const int kW = FixedNumber::kWords;
 // Magnitude helpers on raw word arrays. Results longer than the record are cut
 // at kWords, as the record has no room for more.
 
-void setZero(FixedNumber& n) {
+void setZero(FixedNumber& n)
+{
     memset(n.words, 0, sizeof n.words);
     n.count = 0;
     n.sign = 0;
 }
 
 // |a| + |b| into out (out may alias either).
-void addMagnitude(const FixedNumber& a, const FixedNumber& b, FixedNumber& out) {
+void addMagnitude(const FixedNumber& a, const FixedNumber& b, FixedNumber& out)
+{
     int n = a.count > b.count ? a.count : b.count;
     uint64_t carry = 0;
     uint32_t r[kW];
@@ -25,14 +27,16 @@ void addMagnitude(const FixedNumber& a, const FixedNumber& b, FixedNumber& out) 
         r[i] = (uint32_t)carry;
         carry >>= 32;
     }
-    if (carry && n < kW) r[n++] = (uint32_t)carry;
+    if (carry && n < kW)
+        r[n++] = (uint32_t)carry;
     memcpy(out.words, r, n * sizeof(uint32_t));
     memset(out.words + n, 0, (kW - n) * sizeof(uint32_t));
     out.count = n;
 }
 
 // |a| - |b| into out, |a| >= |b| (out may alias either).
-void subtractMagnitude(const FixedNumber& a, const FixedNumber& b, FixedNumber& out) {
+void subtractMagnitude(const FixedNumber& a, const FixedNumber& b, FixedNumber& out)
+{
     int n = a.count;
     int64_t borrow = 0;
     uint32_t r[kW];
@@ -46,7 +50,8 @@ void subtractMagnitude(const FixedNumber& a, const FixedNumber& b, FixedNumber& 
     out.count = n;
 }
 
-int bitLengthOfWord(uint32_t w) {
+int bitLengthOfWord(uint32_t w)
+{
     int n = 0;
     while (w) {
         n++;
@@ -58,10 +63,12 @@ int bitLengthOfWord(uint32_t w) {
 // Remainder of the magnitude a[0..an) by d[0..dn), dn >= 1, d[dn-1] != 0, into
 // rem[0..dn). Long division with the divisor normalised so its top bit is set;
 // the scratch has room for the extra word the normalising shift may need.
-void remainderWords(const uint32_t* a, int an, const uint32_t* d, int dn, uint32_t* rem) {
+void remainderWords(const uint32_t* a, int an, const uint32_t* d, int dn, uint32_t* rem)
+{
     if (dn == 1) {
         uint64_t r = 0;
-        for (int i = an - 1; i >= 0; i--) r = ((r << 32) | a[i]) % d[0];
+        for (int i = an - 1; i >= 0; i--)
+            r = ((r << 32) | a[i]) % d[0];
         rem[0] = (uint32_t)r;
         return;
     }
@@ -83,7 +90,8 @@ void remainderWords(const uint32_t* a, int an, const uint32_t* d, int dn, uint32
         while (qhat >= base || qhat * vn[dn - 2] > ((rhat << 32) | un[j + dn - 2])) {
             qhat--;
             rhat += vn[dn - 1];
-            if (rhat >= base) break;
+            if (rhat >= base)
+                break;
         }
         int64_t t;
         uint64_t k = 0;
@@ -112,20 +120,24 @@ void remainderWords(const uint32_t* a, int an, const uint32_t* d, int dn, uint32
 
 // Product of magnitudes, column by column with a three-word accumulator,
 // limited to limit result words.
-void multiplyWords(const FixedNumber& a, const FixedNumber& b, FixedNumber& out, int limit) {
+void multiplyWords(const FixedNumber& a, const FixedNumber& b, FixedNumber& out, int limit)
+{
     uint32_t r[kW];
     int n = a.count + b.count;
-    if (n > limit) n = limit;
+    if (n > limit)
+        n = limit;
     uint64_t lo = 0;  // low two words of the accumulator
     uint32_t hi = 0;  // third word
     for (int col = 0; col < n; col++) {
         int i0 = col - (b.count - 1);
-        if (i0 < 0) i0 = 0;
+        if (i0 < 0)
+            i0 = 0;
         int i1 = col < a.count - 1 ? col : a.count - 1;
         for (int i = i0; i <= i1; i++) {
             uint64_t p = (uint64_t)a.words[i] * b.words[col - i];
             lo += p;
-            if (lo < p) hi++;
+            if (lo < p)
+                hi++;
         }
         r[col] = (uint32_t)lo;
         lo = (lo >> 32) | ((uint64_t)hi << 32);
@@ -138,20 +150,28 @@ void multiplyWords(const FixedNumber& a, const FixedNumber& b, FixedNumber& out,
 
 }  // namespace
 
-FixedNumber::FixedNumber() { setZero(*this); }
+FixedNumber::FixedNumber()
+{
+    setZero(*this);
+}
 
-FixedNumber::FixedNumber(uint32_t value) {
+FixedNumber::FixedNumber(uint32_t value)
+{
     setZero(*this);
     words[0] = value;
     count = value ? 1 : 0;
 }
 
-void FixedNumber::normalise() {
-    while (count > 0 && words[count - 1] == 0) count--;
-    if (count == 0) sign = 0;
+void FixedNumber::normalise()
+{
+    while (count > 0 && words[count - 1] == 0)
+        count--;
+    if (count == 0)
+        sign = 0;
 }
 
-void FixedNumber::fromBytes(const unsigned char* bytes, uint32_t n) {
+void FixedNumber::fromBytes(const unsigned char* bytes, uint32_t n)
+{
     setZero(*this);
     // Byte i from the end lands in word i / 4; bytes beyond the record's
     // width are dropped as the shifting import would drop them.
@@ -161,30 +181,41 @@ void FixedNumber::fromBytes(const unsigned char* bytes, uint32_t n) {
     normalise();
 }
 
-uint32_t FixedNumber::bitLength() const {
-    if (count == 0) return 0;
+uint32_t FixedNumber::bitLength() const
+{
+    if (count == 0)
+        return 0;
     return (uint32_t)(count - 1) * 32 + bitLengthOfWord(words[count - 1]);
 }
 
-uint32_t FixedNumber::byteLength() const { return (bitLength() + 7) / 8; }
+uint32_t FixedNumber::byteLength() const
+{
+    return (bitLength() + 7) / 8;
+}
 
-bool FixedNumber::toFixedBytes(unsigned char* out) const {
+bool FixedNumber::toFixedBytes(unsigned char* out) const
+{
     uint32_t len = byteLength();
-    if (len > (uint32_t)kFixedBytes) return false;
+    if (len > (uint32_t)kFixedBytes)
+        return false;
     memset(out, 0, kFixedBytes);
     for (uint32_t i = 0; i < len; i++)
         out[kFixedBytes - 1 - i] = (unsigned char)(words[i / 4] >> (8 * (i % 4)));
     return true;
 }
 
-int FixedNumber::compareMagnitude(const FixedNumber& a, const FixedNumber& b) {
-    if (a.count != b.count) return a.count > b.count ? 1 : -1;
+int FixedNumber::compareMagnitude(const FixedNumber& a, const FixedNumber& b)
+{
+    if (a.count != b.count)
+        return a.count > b.count ? 1 : -1;
     for (int i = a.count - 1; i >= 0; i--)
-        if (a.words[i] != b.words[i]) return a.words[i] > b.words[i] ? 1 : -1;
+        if (a.words[i] != b.words[i])
+            return a.words[i] > b.words[i] ? 1 : -1;
     return 0;
 }
 
-void FixedNumber::add(const FixedNumber& a, const FixedNumber& b, FixedNumber& out) {
+void FixedNumber::add(const FixedNumber& a, const FixedNumber& b, FixedNumber& out)
+{
     if (a.sign == b.sign) {
         int s = a.sign;
         addMagnitude(a, b, out);
@@ -201,7 +232,8 @@ void FixedNumber::add(const FixedNumber& a, const FixedNumber& b, FixedNumber& o
     out.normalise();
 }
 
-void FixedNumber::subtract(const FixedNumber& a, const FixedNumber& b, FixedNumber& out) {
+void FixedNumber::subtract(const FixedNumber& a, const FixedNumber& b, FixedNumber& out)
+{
     int as = a.sign;
     if (a.sign != b.sign) {
         addMagnitude(a, b, out);
@@ -216,7 +248,8 @@ void FixedNumber::subtract(const FixedNumber& a, const FixedNumber& b, FixedNumb
     out.normalise();
 }
 
-void FixedNumber::multiplyWord(const FixedNumber& a, uint32_t w, FixedNumber& out) {
+void FixedNumber::multiplyWord(const FixedNumber& a, uint32_t w, FixedNumber& out)
+{
     uint32_t r[kW];
     uint64_t carry = 0;
     int n = a.count;
@@ -225,7 +258,8 @@ void FixedNumber::multiplyWord(const FixedNumber& a, uint32_t w, FixedNumber& ou
         r[i] = (uint32_t)carry;
         carry >>= 32;
     }
-    if (carry && n < kW) r[n++] = (uint32_t)carry;
+    if (carry && n < kW)
+        r[n++] = (uint32_t)carry;
     int s = a.sign;
     memcpy(out.words, r, n * sizeof(uint32_t));
     memset(out.words + n, 0, (kW - n) * sizeof(uint32_t));
@@ -234,27 +268,32 @@ void FixedNumber::multiplyWord(const FixedNumber& a, uint32_t w, FixedNumber& ou
     out.normalise();
 }
 
-void FixedNumber::multiply(const FixedNumber& a, const FixedNumber& b, FixedNumber& out) {
+void FixedNumber::multiply(const FixedNumber& a, const FixedNumber& b, FixedNumber& out)
+{
     int s = a.sign ^ b.sign;
     multiplyWords(a, b, out, kW - 1);
     out.sign = s;
     out.normalise();
 }
 
-void FixedNumber::square(const FixedNumber& a, FixedNumber& out) {
+void FixedNumber::square(const FixedNumber& a, FixedNumber& out)
+{
     multiplyWords(a, a, out, kW - 1);
     out.sign = 0;
     out.normalise();
 }
 
-void FixedNumber::shiftLeftWords(FixedNumber& a, uint32_t k) {
-    if (k == 0 || a.count == 0) return;
+void FixedNumber::shiftLeftWords(FixedNumber& a, uint32_t k)
+{
+    if (k == 0 || a.count == 0)
+        return;
     if (k >= (uint32_t)kW) {
         setZero(a);
         return;
     }
     int n = a.count + (int)k;
-    if (n > kW) n = kW;
+    if (n > kW)
+        n = kW;
     memmove(a.words + k, a.words, (n - k) * sizeof(uint32_t));
     memset(a.words, 0, k * sizeof(uint32_t));
     memset(a.words + n, 0, (kW - n) * sizeof(uint32_t));
@@ -262,8 +301,10 @@ void FixedNumber::shiftLeftWords(FixedNumber& a, uint32_t k) {
     a.normalise();
 }
 
-void FixedNumber::shiftRightWords(FixedNumber& a, uint32_t k) {
-    if (k == 0) return;
+void FixedNumber::shiftRightWords(FixedNumber& a, uint32_t k)
+{
+    if (k == 0)
+        return;
     if (k >= (uint32_t)a.count) {
         setZero(a);
         return;
@@ -275,32 +316,39 @@ void FixedNumber::shiftRightWords(FixedNumber& a, uint32_t k) {
     a.normalise();
 }
 
-void FixedNumber::shiftLeftBits(const FixedNumber& a, uint32_t n, FixedNumber& out) {
-    if (&out != &a) out = a;
+void FixedNumber::shiftLeftBits(const FixedNumber& a, uint32_t n, FixedNumber& out)
+{
+    if (&out != &a)
+        out = a;
     n &= 63;
     if (n >= 32) {
         shiftLeftWords(out, 1);
         n -= 32;
     }
-    if (n == 0 || out.count == 0) return;
+    if (n == 0 || out.count == 0)
+        return;
     uint32_t carry = 0;
     for (int i = 0; i < out.count; i++) {
         uint32_t w = out.words[i];
         out.words[i] = (w << n) | carry;
         carry = w >> (32 - n);
     }
-    if (carry && out.count < kW) out.words[out.count++] = carry;
+    if (carry && out.count < kW)
+        out.words[out.count++] = carry;
     out.normalise();
 }
 
-void FixedNumber::shiftRightBits(const FixedNumber& a, uint32_t n, FixedNumber& out) {
-    if (&out != &a) out = a;
+void FixedNumber::shiftRightBits(const FixedNumber& a, uint32_t n, FixedNumber& out)
+{
+    if (&out != &a)
+        out = a;
     n &= 63;
     if (n >= 32) {
         shiftRightWords(out, 1);
         n -= 32;
     }
-    if (n == 0 || out.count == 0) return;
+    if (n == 0 || out.count == 0)
+        return;
     for (int i = 0; i < out.count; i++) {
         uint32_t hi = i + 1 < out.count ? out.words[i + 1] : 0;
         out.words[i] = (out.words[i] >> n) | (hi << (32 - n));
@@ -308,10 +356,13 @@ void FixedNumber::shiftRightBits(const FixedNumber& a, uint32_t n, FixedNumber& 
     out.normalise();
 }
 
-int FixedNumber::remainder(const FixedNumber& a, const FixedNumber& m, FixedNumber& out) {
-    if (m.count == 0) return 1;
+int FixedNumber::remainder(const FixedNumber& a, const FixedNumber& m, FixedNumber& out)
+{
+    if (m.count == 0)
+        return 1;
     if (compareMagnitude(a, m) < 0) {
-        if (&out != &a) out = a;
+        if (&out != &a)
+            out = a;
         return 0;
     }
     uint32_t r[kW];
@@ -325,17 +376,21 @@ int FixedNumber::remainder(const FixedNumber& a, const FixedNumber& m, FixedNumb
     out.sign = as;
     out.normalise();
     // The remainder takes the modulus's sign, as a mathematical residue would.
-    if (out.count != 0 && out.sign != mm.sign) add(out, mm, out);
+    if (out.count != 0 && out.sign != mm.sign)
+        add(out, mm, out);
     return 0;
 }
 
-void FixedNumber::montgomeryReduce(FixedNumber& t, const FixedNumber& m, uint32_t nPrime) {
+void FixedNumber::montgomeryReduce(FixedNumber& t, const FixedNumber& m, uint32_t nPrime)
+{
     int k = m.count;
-    if (k <= 0 || k > 68) return;
+    if (k <= 0 || k > 68)
+        return;
     uint32_t s[138];
     memset(s, 0, sizeof s);
     uint32_t tn = t.count > 0 ? (uint32_t)t.count : 0;
-    if (tn > (uint32_t)kW) tn = kW;
+    if (tn > (uint32_t)kW)
+        tn = kW;
     memcpy(s, t.words, tn * sizeof(uint32_t));
     for (int i = 0; i < k; i++) {
         uint32_t u = s[i] * nPrime;
@@ -355,11 +410,13 @@ void FixedNumber::montgomeryReduce(FixedNumber& t, const FixedNumber& m, uint32_
     memcpy(t.words, s + k, (k + 1) * sizeof(uint32_t));
     t.count = k + 1;
     t.normalise();
-    if (compareMagnitude(t, m) >= 0) subtractMagnitude(t, m, t), t.normalise();
+    if (compareMagnitude(t, m) >= 0)
+        subtractMagnitude(t, m, t), t.normalise();
 }
 
 int FixedNumber::powMod(const FixedNumber& base, const FixedNumber& exponent, const FixedNumber& m,
-                        FixedNumber& out) {
+                        FixedNumber& out)
+{
     // Montgomery products need twice the modulus's width below the record's
     // 135-word product limit; a wider modulus would give a wrong result.
     if (exponent.sign || m.count == 0 || (m.words[0] & 1) == 0 || m.sign || m.count > kMaxModulusWords)
@@ -386,17 +443,22 @@ int FixedNumber::powMod(const FixedNumber& base, const FixedNumber& exponent, co
         r1.words[start / 32] = 1u << (start % 32);
         r1.count = (int)(start / 32) + 1;
     }
-    if (compareMagnitude(r1, m) >= 0) subtractMagnitude(r1, m, r1), r1.normalise();
+    if (compareMagnitude(r1, m) >= 0)
+        subtractMagnitude(r1, m, r1), r1.normalise();
     for (uint32_t i = start; i < 32u * k; i++) {
         shiftLeftBits(r1, 1, r1);
-        if (compareMagnitude(r1, m) >= 0) subtractMagnitude(r1, m, r1), r1.normalise();
+        if (compareMagnitude(r1, m) >= 0)
+            subtractMagnitude(r1, m, r1), r1.normalise();
     }
 
     FixedNumber a;
-    if (compareMagnitude(base, m) < 0) a = base;
-    else remainder(base, m, a);
+    if (compareMagnitude(base, m) < 0)
+        a = base;
+    else
+        remainder(base, m, a);
     // A negative base has the residue m - |a|.
-    if (a.sign && a.count) add(a, m, a);
+    if (a.sign && a.count)
+        add(a, m, a);
     FixedNumber aR;
     multiply(a, r1, aR);
     remainder(aR, m, aR);

@@ -21,26 +21,49 @@ Slot<uint32_t> emptySlots[11] = {
 
 // Calls f with a null pointer of the C++ type stored for the tag.
 template <class F>
-void withItemType(uint32_t tag, F&& f) {
+void withItemType(uint32_t tag, F&& f)
+{
     switch (tag) {
-    case TAG_U64: f(static_cast<uint64_t*>(nullptr)); break;
-    case TAG_ADDR6: f(static_cast<IPv6Address*>(nullptr)); break;
-    case TAG_STRING: f(static_cast<string*>(nullptr)); break;
+    case TAG_U64:
+        f(static_cast<uint64_t*>(nullptr));
+        break;
+    case TAG_ADDR6:
+        f(static_cast<IPv6Address*>(nullptr));
+        break;
+    case TAG_STRING:
+        f(static_cast<string*>(nullptr));
+        break;
     case TAG_MESSAGE:
-    case TAG_RAW: f(static_cast<bytes*>(nullptr)); break;
-    case TAG_BOOL_ARRAY: f(static_cast<bytes*>(nullptr)); break;
-    case TAG_U32_ARRAY: f(static_cast<vector<unsigned int>*>(nullptr)); break;
-    case TAG_U64_ARRAY: f(static_cast<vector<uint64_t>*>(nullptr)); break;
-    case TAG_ADDR6_ARRAY: f(static_cast<vector<IPv6Address>*>(nullptr)); break;
-    case TAG_STRING_ARRAY: f(static_cast<vector<string>*>(nullptr)); break;
+    case TAG_RAW:
+        f(static_cast<bytes*>(nullptr));
+        break;
+    case TAG_BOOL_ARRAY:
+        f(static_cast<bytes*>(nullptr));
+        break;
+    case TAG_U32_ARRAY:
+        f(static_cast<vector<unsigned int>*>(nullptr));
+        break;
+    case TAG_U64_ARRAY:
+        f(static_cast<vector<uint64_t>*>(nullptr));
+        break;
+    case TAG_ADDR6_ARRAY:
+        f(static_cast<vector<IPv6Address>*>(nullptr));
+        break;
+    case TAG_STRING_ARRAY:
+        f(static_cast<vector<string>*>(nullptr));
+        break;
     case TAG_MESSAGE_ARRAY:
-    case TAG_RAW_ARRAY: f(static_cast<vector<bytes>*>(nullptr)); break;
-    default: break;
+    case TAG_RAW_ARRAY:
+        f(static_cast<vector<bytes>*>(nullptr));
+        break;
+    default:
+        break;
     }
 }
 
 template <class T>
-ValueNode<T>* newNode(uint32_t key) {
+ValueNode<T>* newNode(uint32_t key)
+{
     void* p = allocOrDie(sizeof(ValueNode<T>), "nv::message node out of memory");
     ValueNode<T>* n = new (p) ValueNode<T>();
     n->key = key;
@@ -48,7 +71,8 @@ ValueNode<T>* newNode(uint32_t key) {
     return n;
 }
 
-Node* copyNode(const Node* src) {
+Node* copyNode(const Node* src)
+{
     Node* out = nullptr;
     withItemType(tagOf(src->key), [&](auto* type) {
         typedef typename std::remove_pointer<decltype(type)>::type T;
@@ -61,7 +85,8 @@ Node* copyNode(const Node* src) {
 
 // Copies a list by walking it from the head and linking each copy at the head
 // of the new list, so the copy runs in the reverse order.
-Node* copyList(const Node* src) {
+Node* copyList(const Node* src)
+{
     Node* head = nullptr;
     for (; src; src = src->next) {
         Node* n = copyNode(src);
@@ -71,7 +96,8 @@ Node* copyList(const Node* src) {
     return head;
 }
 
-void freeList(Node* n) {
+void freeList(Node* n)
+{
     while (n) {
         Node* next = n->next;
         freeNode(n);
@@ -80,7 +106,8 @@ void freeList(Node* n) {
 }
 
 template <class T>
-T& findOrCreateNode(Node*& head, uint32_t key) {
+T& findOrCreateNode(Node*& head, uint32_t key)
+{
     Node* n = findNode(head, key);
     if (!n) {
         n = newNode<T>(key);
@@ -91,13 +118,16 @@ T& findOrCreateNode(Node*& head, uint32_t key) {
 }
 
 template <class T>
-const T* findValue(const Node* head, uint32_t key) {
+const T* findValue(const Node* head, uint32_t key)
+{
     for (const Node* n = head; n; n = n->next)
-        if (n->key == key) return &static_cast<const ValueNode<T>*>(n)->value;
+        if (n->key == key)
+            return &static_cast<const ValueNode<T>*>(n)->value;
     return nullptr;
 }
 
-bool removeNode(Node*& head, uint32_t key) {
+bool removeNode(Node*& head, uint32_t key)
+{
     for (Node** link = &head; *link; link = &(*link)->next) {
         if ((*link)->key == key) {
             Node* n = *link;
@@ -110,7 +140,8 @@ bool removeNode(Node*& head, uint32_t key) {
 }
 
 template <class T>
-const T& emptyValue() {
+const T& emptyValue()
+{
     static const T value;
     return value;
 }
@@ -119,7 +150,8 @@ const T& emptyValue() {
 
 Body sharedEmptyBody = {nullptr, {emptySlots, 11, 0}, nullptr, nullptr, kEmptyKey, false, 0, false};
 
-void* allocOrDie(size_t bytes, const char* what) {
+void* allocOrDie(size_t bytes, const char* what)
+{
     void* p = malloc(bytes);
     if (!p) {
         abortMessage = what;
@@ -131,32 +163,40 @@ void* allocOrDie(size_t bytes, const char* what) {
 // Hash tables ------------------------------------------------------------
 
 template <class V>
-Slot<V>* HashTable<V>::find(uint32_t key) const {
+Slot<V>* HashTable<V>::find(uint32_t key) const
+{
     uint32_t start = key % capacity;
     for (uint32_t i = start;;) {
         Slot<V>* s = &slots[i];
-        if (s->key == key) return s;
-        if (s->key == kEmptyKey) return nullptr;
-        if (++i == capacity) i = 0;
-        if (i == start) return nullptr;
+        if (s->key == key)
+            return s;
+        if (s->key == kEmptyKey)
+            return nullptr;
+        if (++i == capacity)
+            i = 0;
+        if (i == start)
+            return nullptr;
     }
 }
 
 template <class V>
-V& HashTable<V>::findOrCreate(uint32_t key) {
+V& HashTable<V>::findOrCreate(uint32_t key)
+{
     // Growth comes first, whether or not the key is present.
     if (count + 1 > capacity / 16 + capacity / 2) {
         Slot<V>* old = slots;
         uint32_t oldCapacity = capacity;
         capacity *= 2;
-        slots = static_cast<Slot<V>*>(allocOrDie(capacity * sizeof(Slot<V>), "nv::message table out of memory"));
+        slots =
+            static_cast<Slot<V>*>(allocOrDie(capacity * sizeof(Slot<V>), "nv::message table out of memory"));
         for (uint32_t i = 0; i < capacity; i++) {
             slots[i].key = kEmptyKey;
             slots[i].value = V();
         }
         count = 0;
         for (uint32_t i = 0; i < oldCapacity; i++)
-            if (old[i].key != kEmptyKey && old[i].key != kDeletedKey) findOrCreate(old[i].key) = old[i].value;
+            if (old[i].key != kEmptyKey && old[i].key != kDeletedKey)
+                findOrCreate(old[i].key) = old[i].value;
         free(old);
     }
     uint32_t start = key % capacity;
@@ -164,14 +204,18 @@ V& HashTable<V>::findOrCreate(uint32_t key) {
     Slot<V>* stop = nullptr;
     for (uint32_t i = start;;) {
         Slot<V>* s = &slots[i];
-        if (s->key == key) return s->value;
+        if (s->key == key)
+            return s->value;
         if (s->key == kEmptyKey) {
             stop = s;
             break;
         }
-        if (s->key == kDeletedKey && !firstDeleted) firstDeleted = s;
-        if (++i == capacity) i = 0;
-        if (i == start) break;
+        if (s->key == kDeletedKey && !firstDeleted)
+            firstDeleted = s;
+        if (++i == capacity)
+            i = 0;
+        if (i == start)
+            break;
     }
     Slot<V>* s = firstDeleted ? firstDeleted : stop;
     count++;
@@ -181,16 +225,19 @@ V& HashTable<V>::findOrCreate(uint32_t key) {
 }
 
 template <class V>
-bool HashTable<V>::remove(uint32_t key) {
+bool HashTable<V>::remove(uint32_t key)
+{
     Slot<V>* s = find(key);
-    if (!s) return false;
+    if (!s)
+        return false;
     s->key = kDeletedKey;
     count--;
     return true;
 }
 
 template <class V>
-void HashTable<V>::initEmpty() {
+void HashTable<V>::initEmpty()
+{
     capacity = 11;
     count = 0;
     slots = static_cast<Slot<V>*>(allocOrDie(capacity * sizeof(Slot<V>), "nv::message table out of memory"));
@@ -201,7 +248,8 @@ void HashTable<V>::initEmpty() {
 }
 
 template <class V>
-void HashTable<V>::copyFrom(const HashTable& other) {
+void HashTable<V>::copyFrom(const HashTable& other)
+{
     capacity = other.capacity;
     count = other.count;
     slots = static_cast<Slot<V>*>(allocOrDie(capacity * sizeof(Slot<V>), "nv::message table out of memory"));
@@ -209,7 +257,8 @@ void HashTable<V>::copyFrom(const HashTable& other) {
 }
 
 template <class V>
-void HashTable<V>::freeSlots() {
+void HashTable<V>::freeSlots()
+{
     free(slots);
     slots = nullptr;
 }
@@ -219,7 +268,8 @@ template struct HashTable<bool>;
 
 // Bodies and nodes -------------------------------------------------------
 
-Body* newBody() {
+Body* newBody()
+{
     Body* b = static_cast<Body*>(allocOrDie(sizeof(Body), "nv::message body out of memory"));
     b->boolTable = nullptr;
     b->u32Table.initEmpty();
@@ -232,7 +282,8 @@ Body* newBody() {
     return b;
 }
 
-void freeBody(Body* b) {
+void freeBody(Body* b)
+{
     if (b->boolTable) {
         b->boolTable->freeSlots();
         free(b->boolTable);
@@ -243,13 +294,16 @@ void freeBody(Body* b) {
     free(b);
 }
 
-Node* findNode(Node* head, uint32_t key) {
+Node* findNode(Node* head, uint32_t key)
+{
     for (Node* n = head; n; n = n->next)
-        if (n->key == key) return n;
+        if (n->key == key)
+            return n;
     return nullptr;
 }
 
-void freeNode(Node* node) {
+void freeNode(Node* node)
+{
     withItemType(tagOf(node->key), [&](auto* type) {
         typedef typename std::remove_pointer<decltype(type)>::type T;
         static_cast<ValueNode<T>*>(node)->~ValueNode<T>();
@@ -257,14 +311,17 @@ void freeNode(Node* node) {
     free(node);
 }
 
-static BoolTable* newBoolTable() {
+static BoolTable* newBoolTable()
+{
     BoolTable* t = static_cast<BoolTable*>(allocOrDie(sizeof(BoolTable), "nv::message table out of memory"));
     t->initEmpty();
     return t;
 }
 
-bool& bodyBool(Body* b, uint32_t key) {
-    if (b->singleBoolKey == key) return b->singleBoolValue;
+bool& bodyBool(Body* b, uint32_t key)
+{
+    if (b->singleBoolKey == key)
+        return b->singleBoolValue;
     if (b->singleBoolKey == kEmptyKey) {
         if (!b->boolTable) {
             b->singleBoolKey = key;
@@ -282,12 +339,14 @@ bool& bodyBool(Body* b, uint32_t key) {
 }
 
 template <class T>
-T& bodyItem(Body* b, uint32_t key) {
+T& bodyItem(Body* b, uint32_t key)
+{
     return findOrCreateNode<T>(b->items, key);
 }
 
 template <class T>
-T& bodyArray(Body* b, uint32_t key) {
+T& bodyArray(Body* b, uint32_t key)
+{
     return findOrCreateNode<T>(b->arrays, key);
 }
 
@@ -304,53 +363,76 @@ template vector<bytes>& bodyArray<vector<bytes>>(Body*, uint32_t);
 
 // Life cycle -------------------------------------------------------------
 
-message::message() : body_(&sharedEmptyBody) {}
+message::message() : body_(&sharedEmptyBody)
+{}
 
-message::message(const message& other) : body_(other.body_) {
+message::message(const message& other) : body_(other.body_)
+{
     if (body_ != &sharedEmptyBody) {
         body_->refs++;
         // A mutable reference into that body is out: never share it.
-        if (body_->unshareable) unshare();
+        if (body_->unshareable)
+            unshare();
     }
 }
 
 // A move hands the body over whole: references from edits go with it and
 // still reach one message only.
-message::message(message&& other) : body_(other.body_) { other.body_ = &sharedEmptyBody; }
+message::message(message&& other) : body_(other.body_)
+{
+    other.body_ = &sharedEmptyBody;
+}
 
-message::message(const unsigned char* data, uint32_t length) : body_(newBody()) { parse(data, length); }
+message::message(const unsigned char* data, uint32_t length) : body_(newBody())
+{
+    parse(data, length);
+}
 
-message::message(const unsigned char* begin, const unsigned char* end) : body_(newBody()) {
+message::message(const unsigned char* begin, const unsigned char* end) : body_(newBody())
+{
     parse(begin, static_cast<uint32_t>(end - begin));
 }
 
-message::~message() { release(); }
+message::~message()
+{
+    release();
+}
 
-void message::release() {
-    if (body_ == &sharedEmptyBody) return;
-    if (body_->refs-- <= 1) freeBody(body_);
+void message::release()
+{
+    if (body_ == &sharedEmptyBody)
+        return;
+    if (body_->refs-- <= 1)
+        freeBody(body_);
     body_ = &sharedEmptyBody;
 }
 
-message& message::operator=(const message& other) {
-    if (this == &other) return *this;
+message& message::operator=(const message& other)
+{
+    if (this == &other)
+        return *this;
     Body* b = other.body_;
-    if (b != &sharedEmptyBody) b->refs++;
+    if (b != &sharedEmptyBody)
+        b->refs++;
     release();
     body_ = b;
-    if (b != &sharedEmptyBody && b->unshareable) unshare();
+    if (b != &sharedEmptyBody && b->unshareable)
+        unshare();
     return *this;
 }
 
-message& message::operator=(message&& other) {
-    if (this == &other) return *this;
+message& message::operator=(message&& other)
+{
+    if (this == &other)
+        return *this;
     release();
     body_ = other.body_;
     other.body_ = &sharedEmptyBody;
     return *this;
 }
 
-message& message::operator=(const bytes& flat) {
+message& message::operator=(const bytes& flat)
+{
     message fresh;
     fresh.body_ = newBody();
     fresh.parse(flat.begin(), flat.size());
@@ -360,17 +442,23 @@ message& message::operator=(const bytes& flat) {
     return *this;
 }
 
-bool message::isOnSharedEmptyBody() const { return body_ == &sharedEmptyBody; }
+bool message::isOnSharedEmptyBody() const
+{
+    return body_ == &sharedEmptyBody;
+}
 
-void message::unshare() {
+void message::unshare()
+{
     Body* old = body_;
-    if (old != &sharedEmptyBody && old->refs <= 1) return;
+    if (old != &sharedEmptyBody && old->refs <= 1)
+        return;
     Body* b = newBody();
     if (old != &sharedEmptyBody) {
         b->singleBoolKey = old->singleBoolKey;
         b->singleBoolValue = old->singleBoolValue;
         if (old->boolTable) {
-            b->boolTable = static_cast<BoolTable*>(allocOrDie(sizeof(BoolTable), "nv::message table out of memory"));
+            b->boolTable =
+                static_cast<BoolTable*>(allocOrDie(sizeof(BoolTable), "nv::message table out of memory"));
             b->boolTable->copyFrom(*old->boolTable);
         }
         b->u32Table.freeSlots();
@@ -382,202 +470,257 @@ void message::unshare() {
     body_ = b;
 }
 
-void message::makePrivate() {
+void message::makePrivate()
+{
     unshare();
     body_->unshareable = true;
 }
 
 // Bools and u32s ---------------------------------------------------------
 
-bool message::hasBool(uint32_t key) const {
+bool message::hasBool(uint32_t key) const
+{
     key = keyOf(key, TAG_BOOL);
-    if (body_->singleBoolKey == key) return true;
+    if (body_->singleBoolKey == key)
+        return true;
     return body_->singleBoolKey == kEmptyKey && body_->boolTable && body_->boolTable->find(key);
 }
 
-bool message::getBool(uint32_t key, bool def) const {
+bool message::getBool(uint32_t key, bool def) const
+{
     key = keyOf(key, TAG_BOOL);
-    if (body_->singleBoolKey == key) return body_->singleBoolValue;
+    if (body_->singleBoolKey == key)
+        return body_->singleBoolValue;
     if (body_->singleBoolKey == kEmptyKey && body_->boolTable) {
         Slot<bool>* s = body_->boolTable->find(key);
-        if (s) return s->value;
+        if (s)
+            return s->value;
     }
     return def;
 }
 
-void message::setBool(uint32_t key, bool value) {
+void message::setBool(uint32_t key, bool value)
+{
     unshare();
     bodyBool(body_, keyOf(key, TAG_BOOL)) = value;
 }
 
-void message::removeBool(uint32_t key) {
+void message::removeBool(uint32_t key)
+{
     key = keyOf(key, TAG_BOOL);
     unshare();
-    if (body_->singleBoolKey == key) body_->singleBoolKey = kEmptyKey;
-    else if (body_->singleBoolKey == kEmptyKey && body_->boolTable) body_->boolTable->remove(key);
+    if (body_->singleBoolKey == key)
+        body_->singleBoolKey = kEmptyKey;
+    else if (body_->singleBoolKey == kEmptyKey && body_->boolTable)
+        body_->boolTable->remove(key);
 }
 
-bool& message::editBool(uint32_t key) {
+bool& message::editBool(uint32_t key)
+{
     makePrivate();
     return bodyBool(body_, keyOf(key, TAG_BOOL));
 }
 
-bool message::hasU32(uint32_t key) const { return body_->u32Table.find(keyOf(key, TAG_U32)) != nullptr; }
+bool message::hasU32(uint32_t key) const
+{
+    return body_->u32Table.find(keyOf(key, TAG_U32)) != nullptr;
+}
 
-uint32_t message::getU32(uint32_t key, uint32_t def) const {
+uint32_t message::getU32(uint32_t key, uint32_t def) const
+{
     Slot<uint32_t>* s = body_->u32Table.find(keyOf(key, TAG_U32));
     return s ? s->value : def;
 }
 
-void message::setU32(uint32_t key, uint32_t value) {
+void message::setU32(uint32_t key, uint32_t value)
+{
     unshare();
     body_->u32Table.findOrCreate(keyOf(key, TAG_U32)) = value;
 }
 
-void message::removeU32(uint32_t key) {
+void message::removeU32(uint32_t key)
+{
     unshare();
     body_->u32Table.remove(keyOf(key, TAG_U32));
 }
 
-uint32_t& message::editU32(uint32_t key) {
+uint32_t& message::editU32(uint32_t key)
+{
     makePrivate();
     return body_->u32Table.findOrCreate(keyOf(key, TAG_U32));
 }
 
 // Items ------------------------------------------------------------------
 
-bool message::hasItem(uint32_t key) const { return findNode(body_->items, key) != nullptr; }
+bool message::hasItem(uint32_t key) const
+{
+    return findNode(body_->items, key) != nullptr;
+}
 
-void message::removeItem(uint32_t key) {
+void message::removeItem(uint32_t key)
+{
     unshare();
     removeNode(body_->items, key);
 }
 
-uint64_t message::getU64(uint32_t key, uint64_t def) const {
+uint64_t message::getU64(uint32_t key, uint64_t def) const
+{
     const uint64_t* v = findValue<uint64_t>(body_->items, keyOf(key, TAG_U64));
     return v ? *v : def;
 }
 
-void message::setU64(uint32_t key, uint64_t value) {
+void message::setU64(uint32_t key, uint64_t value)
+{
     unshare();
     bodyItem<uint64_t>(body_, keyOf(key, TAG_U64)) = value;
 }
 
-uint64_t& message::editU64(uint32_t key) {
+uint64_t& message::editU64(uint32_t key)
+{
     makePrivate();
     return bodyItem<uint64_t>(body_, keyOf(key, TAG_U64));
 }
 
-IPv6Address message::getAddr6(uint32_t key) const { return getAddr6(key, IPv6Address()); }
+IPv6Address message::getAddr6(uint32_t key) const
+{
+    return getAddr6(key, IPv6Address());
+}
 
-IPv6Address message::getAddr6(uint32_t key, const IPv6Address& def) const {
+IPv6Address message::getAddr6(uint32_t key, const IPv6Address& def) const
+{
     const IPv6Address* v = findValue<IPv6Address>(body_->items, keyOf(key, TAG_ADDR6));
     return v ? *v : def;
 }
 
-void message::setAddr6(uint32_t key, const IPv6Address& value) {
+void message::setAddr6(uint32_t key, const IPv6Address& value)
+{
     IPv6Address copy = value;
     unshare();
     bodyItem<IPv6Address>(body_, keyOf(key, TAG_ADDR6)) = copy;
 }
 
-IPv6Address& message::editAddr6(uint32_t key) {
+IPv6Address& message::editAddr6(uint32_t key)
+{
     makePrivate();
     return bodyItem<IPv6Address>(body_, keyOf(key, TAG_ADDR6));
 }
 
-string message::getString(uint32_t key, const string& def) const {
+string message::getString(uint32_t key, const string& def) const
+{
     const string* v = findValue<string>(body_->items, keyOf(key, TAG_STRING));
     return v ? *v : def;
 }
 
-void message::setString(uint32_t key, const string& value) {
+void message::setString(uint32_t key, const string& value)
+{
     key = keyOf(key, TAG_STRING);
     const string* stored = findValue<string>(body_->items, key);
-    if (stored == &value) return;
+    if (stored == &value)
+        return;
     unshare();
     bodyItem<string>(body_, key) = value;
 }
 
-string& message::editString(uint32_t key) {
+string& message::editString(uint32_t key)
+{
     makePrivate();
     return bodyItem<string>(body_, keyOf(key, TAG_STRING));
 }
 
-bytes message::getMessage(uint32_t key, const bytes& def) const {
+bytes message::getMessage(uint32_t key, const bytes& def) const
+{
     const bytes* v = findValue<bytes>(body_->items, keyOf(key, TAG_MESSAGE));
     return v ? *v : def;
 }
 
-void message::setMessage(uint32_t key, const bytes& flat) {
+void message::setMessage(uint32_t key, const bytes& flat)
+{
     unshare();
     bodyItem<bytes>(body_, keyOf(key, TAG_MESSAGE)) = flat;
 }
 
-bytes& message::editMessage(uint32_t key) {
+bytes& message::editMessage(uint32_t key)
+{
     makePrivate();
     return bodyItem<bytes>(body_, keyOf(key, TAG_MESSAGE));
 }
 
-message message::getMessage(uint32_t key, const message& def) const {
+message message::getMessage(uint32_t key, const message& def) const
+{
     const bytes* v = findValue<bytes>(body_->items, keyOf(key, TAG_MESSAGE));
     return v ? message(v->begin(), v->size()) : def;
 }
 
-void message::setMessage(uint32_t key, const message& nested) {
+void message::setMessage(uint32_t key, const message& nested)
+{
     bytes flat;
     nv::flatten(nested, flat);
     unshare();
     bodyItem<bytes>(body_, keyOf(key, TAG_MESSAGE)).swap(flat);
 }
 
-bytes message::getRaw(uint32_t key, const bytes& def) const {
+bytes message::getRaw(uint32_t key, const bytes& def) const
+{
     const bytes* v = findValue<bytes>(body_->items, keyOf(key, TAG_RAW));
     return v ? *v : def;
 }
 
-void message::setRaw(uint32_t key, const bytes& value) {
+void message::setRaw(uint32_t key, const bytes& value)
+{
     unshare();
     bodyItem<bytes>(body_, keyOf(key, TAG_RAW)) = value;
 }
 
-bytes& message::editRaw(uint32_t key) {
+bytes& message::editRaw(uint32_t key)
+{
     makePrivate();
     return bodyItem<bytes>(body_, keyOf(key, TAG_RAW));
 }
 
 // Arrays -----------------------------------------------------------------
 
-bool message::hasArray(uint32_t key) const { return findNode(body_->arrays, key) != nullptr; }
+bool message::hasArray(uint32_t key) const
+{
+    return findNode(body_->arrays, key) != nullptr;
+}
 
-void message::removeArray(uint32_t key) {
+void message::removeArray(uint32_t key)
+{
     unshare();
     removeNode(body_->arrays, key);
 }
 
-#define NV_ARRAY_FAMILY(Name, Type, Tag)                                                          \
-    uint32_t message::count##Name##Array(uint32_t key) const {                                    \
-        const Type* v = findValue<Type>(body_->arrays, keyOf(key, Tag));                          \
-        return v ? v->size() : 0;                                                                 \
-    }                                                                                             \
-    Type message::get##Name##Array(uint32_t key) const { return get##Name##ArrayRef(key); }       \
-    const Type& message::get##Name##ArrayRef(uint32_t key) const {                                \
-        const Type* v = findValue<Type>(body_->arrays, keyOf(key, Tag));                          \
-        return v ? *v : emptyValue<Type>();                                                       \
-    }                                                                                             \
-    void message::set##Name##Array(uint32_t key, const Type& values) {                            \
-        set##Name##Array(key, values.begin(), values.end());                                      \
-    }                                                                                             \
-    void message::set##Name##Array(uint32_t key, const Type::value_type* first,                   \
-                                   const Type::value_type* last) {                                \
-        /* The range may lie in this body: copy it before the body can change. */                 \
-        Type copy(first, last);                                                                   \
-        unshare();                                                                                \
-        bodyArray<Type>(body_, keyOf(key, Tag)).swap(copy);                                       \
-    }                                                                                             \
-    Type& message::edit##Name##Array(uint32_t key) {                                              \
-        makePrivate();                                                                            \
-        return bodyArray<Type>(body_, keyOf(key, Tag));                                           \
+#define NV_ARRAY_FAMILY(Name, Type, Tag)                                          \
+    uint32_t message::count##Name##Array(uint32_t key) const                      \
+    {                                                                             \
+        const Type* v = findValue<Type>(body_->arrays, keyOf(key, Tag));          \
+        return v ? v->size() : 0;                                                 \
+    }                                                                             \
+    Type message::get##Name##Array(uint32_t key) const                            \
+    {                                                                             \
+        return get##Name##ArrayRef(key);                                          \
+    }                                                                             \
+    const Type& message::get##Name##ArrayRef(uint32_t key) const                  \
+    {                                                                             \
+        const Type* v = findValue<Type>(body_->arrays, keyOf(key, Tag));          \
+        return v ? *v : emptyValue<Type>();                                       \
+    }                                                                             \
+    void message::set##Name##Array(uint32_t key, const Type& values)              \
+    {                                                                             \
+        set##Name##Array(key, values.begin(), values.end());                      \
+    }                                                                             \
+    void message::set##Name##Array(uint32_t key, const Type::value_type* first,   \
+                                   const Type::value_type* last)                  \
+    {                                                                             \
+        /* The range may lie in this body: copy it before the body can change. */ \
+        Type copy(first, last);                                                   \
+        unshare();                                                                \
+        bodyArray<Type>(body_, keyOf(key, Tag)).swap(copy);                       \
+    }                                                                             \
+    Type& message::edit##Name##Array(uint32_t key)                                \
+    {                                                                             \
+        makePrivate();                                                            \
+        return bodyArray<Type>(body_, keyOf(key, Tag));                           \
     }
 
 NV_ARRAY_FAMILY(Bool, bytes, TAG_BOOL_ARRAY)
@@ -590,25 +733,33 @@ NV_ARRAY_FAMILY(Raw, vector<bytes>, TAG_RAW_ARRAY)
 
 #undef NV_ARRAY_FAMILY
 
-vector<string> message::getStringArray(uint32_t key, const vector<string>& def) const {
+vector<string> message::getStringArray(uint32_t key, const vector<string>& def) const
+{
     const vector<string>* v = findValue<vector<string>>(body_->arrays, keyOf(key, TAG_STRING_ARRAY));
     return v ? *v : def;
 }
 
 // Whole message ----------------------------------------------------------
 
-uint32_t message::count() const {
+uint32_t message::count() const
+{
     uint32_t n = body_->u32Table.count;
-    if (body_->singleBoolKey != kEmptyKey) n++;
-    else if (body_->boolTable) n += body_->boolTable->count;
-    for (Node* i = body_->items; i; i = i->next) n++;
-    for (Node* a = body_->arrays; a; a = a->next) n++;
+    if (body_->singleBoolKey != kEmptyKey)
+        n++;
+    else if (body_->boolTable)
+        n += body_->boolTable->count;
+    for (Node* i = body_->items; i; i = i->next)
+        n++;
+    for (Node* a = body_->arrays; a; a = a->next)
+        n++;
     return n;
 }
 
-void message::merge(const message& other) {
+void message::merge(const message& other)
+{
     const Body* o = other.body_;
-    if (o == body_ || o == &sharedEmptyBody) return;
+    if (o == body_ || o == &sharedEmptyBody)
+        return;
     if (body_ == &sharedEmptyBody) {
         *this = other;
         return;
@@ -627,19 +778,22 @@ void message::merge(const message& other) {
         }
         for (uint32_t i = 0; i < o->boolTable->capacity; i++) {
             const Slot<bool>& s = o->boolTable->slots[i];
-            if (s.key != kEmptyKey && s.key != kDeletedKey) b->boolTable->findOrCreate(s.key) = s.value;
+            if (s.key != kEmptyKey && s.key != kDeletedKey)
+                b->boolTable->findOrCreate(s.key) = s.value;
         }
     }
     for (uint32_t i = 0; i < o->u32Table.capacity; i++) {
         const Slot<uint32_t>& s = o->u32Table.slots[i];
-        if (s.key != kEmptyKey && s.key != kDeletedKey) b->u32Table.findOrCreate(s.key) = s.value;
+        if (s.key != kEmptyKey && s.key != kDeletedKey)
+            b->u32Table.findOrCreate(s.key) = s.value;
     }
     for (const Node* n = o->items; n; n = n->next) {
         withItemType(tagOf(n->key), [&](auto* type) {
             typedef typename std::remove_pointer<decltype(type)>::type T;
             T& dst = findOrCreateNode<T>(b->items, n->key);
             const T& src = static_cast<const ValueNode<T>*>(n)->value;
-            if (&dst != &src) dst = src;
+            if (&dst != &src)
+                dst = src;
         });
     }
     for (const Node* n = o->arrays; n; n = n->next) {

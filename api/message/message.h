@@ -18,7 +18,10 @@ namespace nv {
 
 // The key of a field: id bits 0-26 with the given type tag (any tag in the
 // id is replaced), so ids may be written with or without their tag.
-inline uint32_t keyOf(uint32_t id, uint32_t tag) { return (id & 0x07FFFFFFu) | tag; }
+inline uint32_t keyOf(uint32_t id, uint32_t tag)
+{
+    return (id & 0x07FFFFFFu) | tag;
+}
 
 // Typed field ids: four bytes, passed by value; the accessors add the tag.
 struct bool_id {
@@ -177,8 +180,14 @@ public:
     void set(u32_id id, uint32_t value) { setU32(keyOf(id.id, TAG_U32), value); }
     bool has(u32_id id) const { return hasU32(keyOf(id.id, TAG_U32)); }
     void remove(u32_id id) { removeU32(keyOf(id.id, TAG_U32)); }
-    const vector<unsigned int>& get(u32_array_id id) const { return getU32ArrayRef(keyOf(id.id, TAG_U32_ARRAY)); }
-    void set(u32_array_id id, const vector<unsigned int>& values) { setU32Array(keyOf(id.id, TAG_U32_ARRAY), values); }
+    const vector<unsigned int>& get(u32_array_id id) const
+    {
+        return getU32ArrayRef(keyOf(id.id, TAG_U32_ARRAY));
+    }
+    void set(u32_array_id id, const vector<unsigned int>& values)
+    {
+        setU32Array(keyOf(id.id, TAG_U32_ARRAY), values);
+    }
     bool has(u32_array_id id) const { return hasArray(keyOf(id.id, TAG_U32_ARRAY)); }
     void remove(u32_array_id id) { removeArray(keyOf(id.id, TAG_U32_ARRAY)); }
     bool has(string_id id) const { return hasItem(keyOf(id.id, TAG_STRING)); }
@@ -212,7 +221,7 @@ public:
 private:
     friend struct MessageAccess;
     void release();
-    void makePrivate();         // unshare, then mark the body unshareable
+    void makePrivate();  // unshare, then mark the body unshareable
     Body* body_;
 };
 

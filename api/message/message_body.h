@@ -13,7 +13,10 @@ const uint32_t kDeletedKey = 0xFFFFFFFEu;
 const uint32_t kTagMask = 0xF8000000u;
 const uint32_t kShortBit = 0x01000000u;
 
-inline uint32_t tagOf(uint32_t key) { return key & kTagMask; }
+inline uint32_t tagOf(uint32_t key)
+{
+    return key & kTagMask;
+}
 
 template <class V>
 struct Slot {
@@ -31,8 +34,8 @@ struct HashTable {
     Slot<V>* find(uint32_t key) const;
     V& findOrCreate(uint32_t key);
     bool remove(uint32_t key);
-    void initEmpty();                        // capacity 11, all slots empty
-    void copyFrom(const HashTable& other);   // same capacity, byte for byte
+    void initEmpty();                       // capacity 11, all slots empty
+    void copyFrom(const HashTable& other);  // same capacity, byte for byte
     void freeSlots();
 };
 

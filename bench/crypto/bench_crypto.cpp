@@ -52,7 +52,8 @@ void fill(unsigned char* p, size_t n, unsigned seed)
 void line(const char* what, double ours, const char* unit, double reference, const char* refName)
 {
     if (reference > 0)
-        printf("%-44s %10.3f %-5s   reference (%s) %10.3f %-5s\n", what, ours, unit, refName, reference, unit);
+        printf("%-44s %10.3f %-5s   reference (%s) %10.3f %-5s\n", what, ours, unit, refName, reference,
+               unit);
     else
         printf("%-44s %10.3f %-5s   reference (%s) not available in this build\n", what, ours, unit, refName);
 }
@@ -64,7 +65,7 @@ EVP_PKEY* x25519Key(const unsigned char* raw)
 }
 #endif
 
-} // namespace
+}  // namespace
 
 int main()
 {
@@ -108,7 +109,8 @@ int main()
         ECPoint r = curve.scalarMultiply(scalar, curve.basePoint());
         sink = r.X.value[0];
     });
-    line("scalar multiplication (256-bit scalar)", scalarMul * 1e3, "ms", x25519Ref * 1e3, "libcrypto X25519");
+    line("scalar multiplication (256-bit scalar)", scalarMul * 1e3, "ms", x25519Ref * 1e3,
+         "libcrypto X25519");
 
     // The router's side is precomputed: only the client's work is timed.
     vector<unsigned char> chapChallenge, saltedChallenge;
@@ -130,9 +132,11 @@ int main()
         });
     };
     double chap = loginExchange(chapChallenge);
-    line("login exchange, MS-CHAPv2 form (client side)", chap * 1e3, "ms", x25519Ref * 1e3, "libcrypto X25519");
+    line("login exchange, MS-CHAPv2 form (client side)", chap * 1e3, "ms", x25519Ref * 1e3,
+         "libcrypto X25519");
     double salted = loginExchange(saltedChallenge);
-    line("login exchange, salted form (client side)", salted * 1e3, "ms", x25519Ref * 1e3, "libcrypto X25519");
+    line("login exchange, salted form (client side)", salted * 1e3, "ms", x25519Ref * 1e3,
+         "libcrypto X25519");
     printf("  aim: the login exchange well under 50 ms\n");
 
     // --- records and digests ----------------------------------------------
@@ -146,41 +150,49 @@ int main()
         RecordCipher sealer(new AES128(aesKey), new HMACSHA1(macKey, 20));
         RecordCipher opener(new AES128(aesKey), new HMACSHA1(macKey, 20));
         uint32_t bodyLen = sealer.encryptedLength(size);
-        double seal = perCall([&] {
-            sealer.setIV(iv, 16);
-            sealer.encrypt(plain, size, body);
-        }, 0.3);
-        double open = perCall([&] {
-            opener.setIV(iv, 16);
-            sink = opener.decrypt(body, bodyLen, back);
-        }, 0.3);
+        double seal = perCall(
+            [&] {
+                sealer.setIV(iv, 16);
+                sealer.encrypt(plain, size, body);
+            },
+            0.3);
+        double open = perCall(
+            [&] {
+                opener.setIV(iv, 16);
+                sink = opener.decrypt(body, bodyLen, back);
+            },
+            0.3);
         double refSeal = 0, refOpen = 0;
 #ifdef BENCH_WITH_LIBCRYPTO
         // The same work through libcrypto: HMAC-SHA1 of the plaintext, then
         // AES-128-CBC over plaintext, MAC and padding.
         EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
         static unsigned char refBody[16384 + 64], refBack[16384 + 64], tmp[16384 + 64];
-        refSeal = perCall([&] {
-            memcpy(tmp, plain, size);
-            unsigned int macLen = 20;
-            HMAC(EVP_sha1(), macKey, 20, plain, size, tmp + size, &macLen);
-            uint32_t n = 16 - (size + 20) % 16;
-            memset(tmp + size + 20, int(n - 1), n);
-            int outl = 0;
-            EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, aesKey, iv);
-            EVP_CIPHER_CTX_set_padding(ctx, 0);
-            EVP_EncryptUpdate(ctx, refBody, &outl, tmp, int(bodyLen));
-        }, 0.3);
-        refOpen = perCall([&] {
-            int outl = 0;
-            EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, aesKey, iv);
-            EVP_CIPHER_CTX_set_padding(ctx, 0);
-            EVP_DecryptUpdate(ctx, refBack, &outl, refBody, int(bodyLen));
-            unsigned char mac[20];
-            unsigned int macLen = 20;
-            HMAC(EVP_sha1(), macKey, 20, refBack, size, mac, &macLen);
-            sink = memcmp(mac, refBack + size, 20);
-        }, 0.3);
+        refSeal = perCall(
+            [&] {
+                memcpy(tmp, plain, size);
+                unsigned int macLen = 20;
+                HMAC(EVP_sha1(), macKey, 20, plain, size, tmp + size, &macLen);
+                uint32_t n = 16 - (size + 20) % 16;
+                memset(tmp + size + 20, int(n - 1), n);
+                int outl = 0;
+                EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, aesKey, iv);
+                EVP_CIPHER_CTX_set_padding(ctx, 0);
+                EVP_EncryptUpdate(ctx, refBody, &outl, tmp, int(bodyLen));
+            },
+            0.3);
+        refOpen = perCall(
+            [&] {
+                int outl = 0;
+                EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, aesKey, iv);
+                EVP_CIPHER_CTX_set_padding(ctx, 0);
+                EVP_DecryptUpdate(ctx, refBack, &outl, refBody, int(bodyLen));
+                unsigned char mac[20];
+                unsigned int macLen = 20;
+                HMAC(EVP_sha1(), macKey, 20, refBack, size, mac, &macLen);
+                sink = memcmp(mac, refBack + size, 20);
+            },
+            0.3);
         EVP_CIPHER_CTX_free(ctx);
 #endif
         char what[64];
@@ -208,8 +220,8 @@ int main()
     refSha1 = perCall([&] { EVP_Digest(data, sizeof data, out, nullptr, EVP_sha1(), nullptr); });
     refSha256 = perCall([&] { EVP_Digest(data, sizeof data, out, nullptr, EVP_sha256(), nullptr); });
 #endif
-    line("SHA-1, 64 KiB messages", sizeof data / sha1 / 1e6, "MB/s", refSha1 > 0 ? sizeof data / refSha1 / 1e6 : 0,
-         "libcrypto");
+    line("SHA-1, 64 KiB messages", sizeof data / sha1 / 1e6, "MB/s",
+         refSha1 > 0 ? sizeof data / refSha1 / 1e6 : 0, "libcrypto");
     line("SHA-256, 64 KiB messages", sizeof data / sha256 / 1e6, "MB/s",
          refSha256 > 0 ? sizeof data / refSha256 / 1e6 : 0, "libcrypto");
     return 0;

@@ -171,7 +171,8 @@ int main(int argc, char** argv)
     t0 = Clock::now();
     for (size_t off = 0; off < replies.size(); off += 4096) {
         size_t len = std::min<size_t>(4096, replies.size() - off);
-        conn->receiveBuffer().insert(conn->receiveBuffer().end(), replies.begin() + off, replies.begin() + off + len);
+        conn->receiveBuffer().insert(conn->receiveBuffer().end(), replies.begin() + off,
+                                     replies.begin() + off + len);
         conn->deframe();
     }
     double receiveTime = seconds(Clock::now() - t0);

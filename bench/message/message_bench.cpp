@@ -22,18 +22,21 @@ namespace {
 const int kObjects = 10000;
 const int kRounds = 5;
 
-double now() {
+double now()
+{
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 template <class F>
-double best(F&& f, int rounds = kRounds) {
+double best(F&& f, int rounds = kRounds)
+{
     double b = 1e30;
     for (int i = 0; i < rounds; i++) {
         double t0 = now();
         f();
         double t = now() - t0;
-        if (t < b) b = t;
+        if (t < b)
+            b = t;
     }
     return b;
 }
@@ -49,11 +52,13 @@ struct Native {
     unsigned char mac[6];
 };
 
-std::vector<Native> natives() {
+std::vector<Native> natives()
+{
     std::vector<Native> v(kObjects);
     for (int i = 0; i < kObjects; i++) {
         Native& n = v[i];
-        for (int j = 0; j < 10; j++) n.u32s[j] = (uint32_t)(i * 2654435761u >> (j * 3));
+        for (int j = 0; j < 10; j++)
+            n.u32s[j] = (uint32_t)(i * 2654435761u >> (j * 3));
         n.bytesIn = (uint64_t)i * 1000003;
         n.bytesOut = (uint64_t)i * 7919;
         n.flags[0] = i & 1;
@@ -62,20 +67,24 @@ std::vector<Native> natives() {
         n.name = "ether" + std::to_string(i);
         n.comment = i % 3 ? "" : "uplink to the building switch";
         n.type = "ether";
-        for (int j = 0; j < 6; j++) n.mac[j] = (unsigned char)(i >> j);
+        for (int j = 0; j < 6; j++)
+            n.mac[j] = (unsigned char)(i >> j);
     }
     return v;
 }
 
 const uint32_t kStr = 0x20FE0010, kRaw = 0x30FE0030, kU64 = 0x10FE0040;
 
-message build(const Native& n, int id) {
+message build(const Native& n, int id)
+{
     message m;
     m.setU32(TAG_U32 | STD_ID, (uint32_t)id);
-    for (int j = 0; j < 10; j++) m.setU32(0x08010000u + j, n.u32s[j]);
+    for (int j = 0; j < 10; j++)
+        m.setU32(0x08010000u + j, n.u32s[j]);
     m.setU64(kU64, n.bytesIn);
     m.setU64(kU64 + 1, n.bytesOut);
-    for (int j = 0; j < 3; j++) m.setBool(0x00010020u + j, n.flags[j]);
+    for (int j = 0; j < 3; j++)
+        m.setBool(0x00010020u + j, n.flags[j]);
     m.setString(kStr, string(n.name.data(), (uint32_t)n.name.size()));
     m.setString(kStr + 1, string(n.comment.data(), (uint32_t)n.comment.size()));
     m.setString(kStr + 2, string(n.type.data(), (uint32_t)n.type.size()));
@@ -85,14 +94,17 @@ message build(const Native& n, int id) {
 
 typedef std::unordered_map<uint32_t, std::string> MapRecord;
 
-MapRecord buildMap(const Native& n, int id) {
+MapRecord buildMap(const Native& n, int id)
+{
     MapRecord r;
     auto put = [&](uint32_t key, const void* p, size_t len) { r[key].assign((const char*)p, len); };
     put(TAG_U32 | STD_ID, &id, 4);
-    for (int j = 0; j < 10; j++) put(0x08010000u + j, &n.u32s[j], 4);
+    for (int j = 0; j < 10; j++)
+        put(0x08010000u + j, &n.u32s[j], 4);
     put(kU64, &n.bytesIn, 8);
     put(kU64 + 1, &n.bytesOut, 8);
-    for (int j = 0; j < 3; j++) put(0x00010020u + j, &n.flags[j], 1);
+    for (int j = 0; j < 3; j++)
+        put(0x00010020u + j, &n.flags[j], 1);
     put(kStr, n.name.data(), n.name.size());
     put(kStr + 1, n.comment.data(), n.comment.size());
     put(kStr + 2, n.type.data(), n.type.size());
@@ -100,32 +112,40 @@ MapRecord buildMap(const Native& n, int id) {
     return r;
 }
 
-uint64_t readAll(const message& m) {
+uint64_t readAll(const message& m)
+{
     uint64_t s = m.getU32(TAG_U32 | STD_ID, 0);
-    for (int j = 0; j < 10; j++) s += m.getU32(0x08010000u + j, 0);
+    for (int j = 0; j < 10; j++)
+        s += m.getU32(0x08010000u + j, 0);
     s += m.getU64(kU64, 0) + m.getU64(kU64 + 1, 0);
-    for (int j = 0; j < 3; j++) s += m.getBool(0x00010020u + j, false);
+    for (int j = 0; j < 3; j++)
+        s += m.getBool(0x00010020u + j, false);
     static const string none;
-    s += m.getString(kStr, none).size() + m.getString(kStr + 1, none).size() + m.getString(kStr + 2, none).size();
+    s += m.getString(kStr, none).size() + m.getString(kStr + 1, none).size() +
+         m.getString(kStr + 2, none).size();
     s += m.getRaw(kRaw, bytes()).size();
     return s;
 }
 
-void line(const char* what, double seconds, double mb, const char* unit = "MB/s") {
+void line(const char* what, double seconds, double mb, const char* unit = "MB/s")
+{
     printf("  %-52s %9.2f ms  %10.1f %s\n", what, seconds * 1e3, mb / seconds, unit);
 }
 
 }  // namespace
 
-int main() {
+int main()
+{
     std::vector<Native> data = natives();
 
     // The reply as the router sends it.
     std::vector<message> objects;
-    for (int i = 0; i < kObjects; i++) objects.push_back(build(data[i], i));
+    for (int i = 0; i < kObjects; i++)
+        objects.push_back(build(data[i], i));
     message reply;
     vector<bytes>& objs = reply.editMessageArray(TAG_MESSAGE_ARRAY | STD_OBJS);
-    for (const message& o : objects) objs.push_back(nv::flatten(o));
+    for (const message& o : objects)
+        objs.push_back(nv::flatten(o));
     reply = message(reply);  // drop the edit mark: an ordinary body again
     reply.setU32(TAG_U32 | SYS_TYPE, TYPE_REPLY);
     vector<unsigned int> to;
@@ -138,15 +158,17 @@ int main() {
     // References.
     std::vector<unsigned char> dst(wire.size());
     double tMemcpy = best([&] {
-        for (int r = 0; r < 10; r++) {
-            memcpy(dst.data(), wire.data(), wire.size());
-            sink = sink + dst[r];
-        }
-    }) / 10;
+                         for (int r = 0; r < 10; r++) {
+                             memcpy(dst.data(), wire.data(), wire.size());
+                             sink = sink + dst[r];
+                         }
+                     }) /
+                     10;
     double tMap = best([&] {
         std::vector<MapRecord> records;
         records.reserve(kObjects);
-        for (int i = 0; i < kObjects; i++) records.push_back(buildMap(data[i], i));
+        for (int i = 0; i < kObjects; i++)
+            records.push_back(buildMap(data[i], i));
         sink = sink + records.size();
     });
 
@@ -154,13 +176,15 @@ int main() {
     double tBuild = best([&] {
         std::vector<message> built;
         built.reserve(kObjects);
-        for (int i = 0; i < kObjects; i++) built.push_back(build(data[i], i));
+        for (int i = 0; i < kObjects; i++)
+            built.push_back(build(data[i], i));
         sink = sink + built.size();
     });
     double tEncode = best([&] {
         message out;
         vector<bytes>& arr = out.editMessageArray(TAG_MESSAGE_ARRAY | STD_OBJS);
-        for (const message& o : objects) arr.push_back(nv::flatten(o));
+        for (const message& o : objects)
+            arr.push_back(nv::flatten(o));
         bytes flat = nv::flatten(out);
         sink = sink + flat.size();
     });
@@ -173,14 +197,16 @@ int main() {
         message in(wire.begin(), wire.end());
         const vector<bytes>& arr = in.getMessageArrayRef(TAG_MESSAGE_ARRAY | STD_OBJS);
         uint64_t s = 0;
-        for (const bytes& e : arr) s += message(e.begin(), e.end()).count();
+        for (const bytes& e : arr)
+            s += message(e.begin(), e.end()).count();
         sink = sink + s;
     });
     double tDecodeRead = best([&] {
         message in(wire.begin(), wire.end());
         const vector<bytes>& arr = in.getMessageArrayRef(TAG_MESSAGE_ARRAY | STD_OBJS);
         uint64_t s = 0;
-        for (const bytes& e : arr) s += readAll(message(e.begin(), e.end()));
+        for (const bytes& e : arr)
+            s += readAll(message(e.begin(), e.end()));
         sink = sink + s;
     });
     double tParseReply = best([&] {
@@ -197,7 +223,8 @@ int main() {
     line("decode: parse the reply and every object", tDecode, mb);
     line("decode: parse the reply and every object, read all fields", tDecodeRead, mb);
     line("decode: parse the reply only (objects stay flat)", tParseReply, mb);
-    printf("  decode vs unordered_map build: %.2fx its time; vs memcpy: %.1fx\n", tDecode / tMap, tDecode / tMemcpy);
+    printf("  decode vs unordered_map build: %.2fx its time; vs memcpy: %.1fx\n", tDecode / tMap,
+           tDecode / tMemcpy);
 
     // Field rates on one 20-field object.
     const int kOps = 2000000;
@@ -205,26 +232,31 @@ int main() {
     one.unshare();
     double tGet = best([&] {
         uint64_t s = 0;
-        for (int i = 0; i < kOps; i++) s += one.getU32(0x08010000u + (i % 10), 0);
+        for (int i = 0; i < kOps; i++)
+            s += one.getU32(0x08010000u + (i % 10), 0);
         sink = sink + s;
     });
     double tSet = best([&] {
-        for (int i = 0; i < kOps; i++) one.setU32(0x08010000u + (i % 10), (uint32_t)i);
+        for (int i = 0; i < kOps; i++)
+            one.setU32(0x08010000u + (i % 10), (uint32_t)i);
     });
     double tGetStr = best([&] {
         uint64_t s = 0;
         static const string none;
-        for (int i = 0; i < kOps; i++) s += one.hasItem(kStr + (i % 3));
+        for (int i = 0; i < kOps; i++)
+            s += one.hasItem(kStr + (i % 3));
         sink = sink + s;
     });
     MapRecord rec = buildMap(data[1234], 1234);
     double tMapGet = best([&] {
         uint64_t s = 0;
-        for (int i = 0; i < kOps; i++) s += rec.find(0x08010000u + (i % 10))->second.size();
+        for (int i = 0; i < kOps; i++)
+            s += rec.find(0x08010000u + (i % 10))->second.size();
         sink = sink + s;
     });
     double tMapSet = best([&] {
-        for (int i = 0; i < kOps; i++) rec[0x08010000u + (i % 10)].assign((const char*)&i, 4);
+        for (int i = 0; i < kOps; i++)
+            rec[0x08010000u + (i % 10)].assign((const char*)&i, 4);
     });
     printf("field rates on a 20-field object (million operations per second):\n");
     printf("  %-52s %9.1f\n", "getU32", kOps / tGet / 1e6);
@@ -249,11 +281,12 @@ int main() {
         }
     });
     double tCopyWriteSmall = best([&] {
-        for (int i = 0; i < 10000; i++) {
-            message c = one;
-            c.setU32(TAG_U32 | STD_ID, 1);
-        }
-    }) / 10000;
+                                 for (int i = 0; i < 10000; i++) {
+                                     message c = one;
+                                     c.setU32(TAG_U32 | STD_ID, 1);
+                                 }
+                             }) /
+                             10000;
     double tCopyWriteBig = best([&] {
         message c = reply;
         c.setU32(TAG_U32 | STD_ID, 1);

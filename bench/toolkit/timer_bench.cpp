@@ -118,7 +118,8 @@ int main()
             refRemove(listeners[(slot + r) % 64], (void*)(uintptr_t)(slot == r ? slot : 0));
         refEraseId(refIds[slot] + 1);
         refIds[slot] = refAdd(listeners[cookie % 64], (void*)(uintptr_t)cookie);
-        if (owners.find(std::make_pair(listeners[cookie % 64].get(), (void*)(uintptr_t)cookie)) == owners.end())
+        if (owners.find(std::make_pair(listeners[cookie % 64].get(), (void*)(uintptr_t)cookie)) ==
+            owners.end())
             return 1;
     }
     auto reference = std::chrono::steady_clock::now() - t1;
@@ -129,8 +130,8 @@ int main()
     std::printf("  toolkit   add+remove+has round: %8.1f ns\n", nsPerOp(toolkit, kRounds));
     std::printf("  reference add+remove+has round: %8.1f ns (std::map + std::multimap)\n",
                 nsPerOp(reference, kRounds));
-    std::printf("  ratio toolkit/reference: %.2f\n",
-                std::chrono::duration<double>(toolkit).count() / std::chrono::duration<double>(reference).count());
+    std::printf("  ratio toolkit/reference: %.2f\n", std::chrono::duration<double>(toolkit).count() /
+                                                         std::chrono::duration<double>(reference).count());
     setTimerClock(nullptr);
     return 0;
 }

@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (net.parse(text, n)) {
         check(net.prefixLength <= 128);
         IPv6Network back;
-        check(back.parse(net.toString()) && back.address == net.address && back.prefixLength == net.prefixLength);
+        check(back.parse(net.toString()) && back.address == net.address &&
+              back.prefixLength == net.prefixLength);
         string shortForm = net.toString(true);
         check(shortForm.size() > 0);
         IPv6Network other;

@@ -9,8 +9,10 @@
 #include "api/message/message.h"
 #include "foundation/stream.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0x100000) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 0x100000)
+        return 0;
     uint32_t n = (uint32_t)size;
     nv::message m;
     m.parse(data, n);
@@ -18,11 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     legacy.parseLegacy(data, n);
 
     nv::bytes flat = nv::flatten(m);
-    if (flat.size() > m.sizeBound()) __builtin_trap();
+    if (flat.size() > m.sizeBound())
+        __builtin_trap();
     nv::message again(flat.begin(), flat.end());
-    if (again.count() != m.count()) __builtin_trap();
+    if (again.count() != m.count())
+        __builtin_trap();
     nv::bytes flat2 = nv::flatten(again);
-    if (flat2.size() != flat.size()) __builtin_trap();
+    if (flat2.size() != flat.size())
+        __builtin_trap();
 
     // Copies and merges of what was read.
     nv::message copy = m;

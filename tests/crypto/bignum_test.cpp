@@ -16,7 +16,10 @@ using namespace testvectors;
 namespace {
 
 // Normal form: at least one word, no zero top word unless the value is 0.
-bool normal(const BigNum& n) { return n.size() >= 1 && (n.size() == 1 || n[n.size() - 1] != 0); }
+bool normal(const BigNum& n)
+{
+    return n.size() >= 1 && (n.size() == 1 || n[n.size() - 1] != 0);
+}
 
 struct FixtureLine {
     std::string op;
@@ -46,7 +49,7 @@ std::vector<FixtureLine> fixture()
     return lines;
 }
 
-} // namespace
+}  // namespace
 
 TEST(BigNum, AgreesWithPythonIntegers)
 {
@@ -118,13 +121,15 @@ TEST(BigNum, EightWordPathsCarryThroughTheTopWords)
     ASSERT_EQ(b.size(), 8u);
     BigNum r;
     BigNum::mul(r, a, b);
-    EXPECT_EQ(text(r), "8000000000000000000000007ffffffefffffffffffffffffffffffe80000000000000000000000000000001"
-                       "00000000000000000000000000000000");
+    EXPECT_EQ(text(r),
+              "8000000000000000000000007ffffffefffffffffffffffffffffffe80000000000000000000000000000001"
+              "00000000000000000000000000000000");
     BigNum x = num("fc000000000000000000ffffffffffffffffffffffffffffffffffffffffffff");
     BigNum s;
     BigNum::sqr(s, x);
-    EXPECT_EQ(text(s), "f8100000000000000001f8000000000000000000fffffffffffffffffffffffe07ffffffffffffffff"
-                       "fe00000000000000000000000000000000000000000001");
+    EXPECT_EQ(text(s),
+              "f8100000000000000001f8000000000000000000fffffffffffffffffffffffe07ffffffffffffffff"
+              "fe00000000000000000000000000000000000000000001");
     // And the square of 2^256 - 1 through both paths.
     BigNum ones = num(std::string(64, 'f'));
     BigNum viaSqr, viaMul;

@@ -27,4 +27,4 @@ inline std::string text(const BigNum& n)
     return nz == std::string::npos ? "0" : s.substr(nz);
 }
 
-} // namespace testvectors
+}  // namespace testvectors

@@ -23,7 +23,8 @@ const Bytes IV = hex("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
 
 RecordCipher* makeRecordCipher()
 {
-    return new RecordCipher(new AES128(AES_KEY.data()), new HMACSHA1(MAC_KEY.data(), uint32_t(MAC_KEY.size())));
+    return new RecordCipher(new AES128(AES_KEY.data()),
+                            new HMACSHA1(MAC_KEY.data(), uint32_t(MAC_KEY.size())));
 }
 
 Bytes hmacSha1(const Bytes& data)
@@ -65,7 +66,7 @@ uint32_t open(RecordCipher& rc, const Bytes& body, Bytes* plain = nullptr)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST(RecordCipher, EncryptedLength)
 {
@@ -211,13 +212,13 @@ TEST(Cfb, NistCfb128Files)
     int checked = 0;
     for (const char* kind : {"GFSbox", "KeySbox", "VarKey", "VarTxt", "MMT"}) {
         for (int bits : {128, 192, 256}) {
-            std::string path =
-                cryptographyVectors("ciphers/AES/CFB/CFB128" + std::string(kind) + std::to_string(bits) + ".rsp");
+            std::string path = cryptographyVectors("ciphers/AES/CFB/CFB128" + std::string(kind) +
+                                                   std::to_string(bits) + ".rsp");
             auto records = readRecords(path);
             ASSERT_GT(records.size(), 5u) << path;
             for (const auto& r : records) {
                 Bytes key = hex(r["KEY"]);
-                AES* aes = key.size() == 16 ? static_cast<AES*>(new AES128(key.data()))
+                AES* aes = key.size() == 16   ? static_cast<AES*>(new AES128(key.data()))
                            : key.size() == 24 ? static_cast<AES*>(new AES192(key.data()))
                                               : static_cast<AES*>(new AES256(key.data()));
                 Bytes pt = hex(r["PLAINTEXT"]), ct = hex(r["CIPHERTEXT"]);
@@ -272,9 +273,12 @@ vector<unsigned char> bytesOf(const Bytes& b)
     return vector<unsigned char>(b.data(), b.data() + b.size());
 }
 
-std::string hexOf(const vector<unsigned char>& v) { return toHex(v.begin(), v.size()); }
+std::string hexOf(const vector<unsigned char>& v)
+{
+    return toHex(v.begin(), v.size());
+}
 
-} // namespace
+}  // namespace
 
 TEST(Hkdf, Rfc5869Files)
 {

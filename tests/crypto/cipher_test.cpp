@@ -18,14 +18,17 @@ namespace {
 BlockCipher* makeAes(const Bytes& key)
 {
     switch (key.size()) {
-    case 16: return new AES128(key.data());
-    case 24: return new AES192(key.data());
-    case 32: return new AES256(key.data());
+    case 16:
+        return new AES128(key.data());
+    case 24:
+        return new AES192(key.data());
+    case 32:
+        return new AES256(key.data());
     }
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 // Decryption comes first on purpose: the inverse S-box is built at the first
 // decryption of the process, which must not need an encryption before it.
@@ -37,7 +40,8 @@ TEST(Aes, Fips197AppendixCBothDirectionsAndInPlace)
     } cases[] = {
         {"000102030405060708090a0b0c0d0e0f", "69c4e0d86a7b0430d8cdb78070b4c55a"},
         {"000102030405060708090a0b0c0d0e0f1011121314151617", "dda97ca4864cdfe06eaf70a0ec0d7191"},
-        {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", "8ea2b7ca516745bfeafc49904b496089"},
+        {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
+         "8ea2b7ca516745bfeafc49904b496089"},
     };
     const Bytes plain = hex("00112233445566778899aabbccddeeff");
     for (const auto& c : cases) {
@@ -63,7 +67,8 @@ TEST(Aes, NistCbcFilesThroughCbcRoutines)
     int checked = 0;
     for (const char* kind : {"GFSbox", "KeySbox", "VarKey", "VarTxt", "MMT"}) {
         for (int bits : {128, 192, 256}) {
-            std::string path = cryptographyVectors("ciphers/AES/CBC/CBC" + std::string(kind) + std::to_string(bits) + ".rsp");
+            std::string path = cryptographyVectors("ciphers/AES/CBC/CBC" + std::string(kind) +
+                                                   std::to_string(bits) + ".rsp");
             auto records = readRecords(path);
             ASSERT_GT(records.size(), 5u) << path;
             for (const auto& r : records) {

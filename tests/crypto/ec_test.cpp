@@ -13,7 +13,10 @@ using namespace testvectors;
 
 namespace {
 
-std::string hexOf(const vector<unsigned char>& v) { return toHex(v.begin(), v.size()); }
+std::string hexOf(const vector<unsigned char>& v)
+{
+    return toHex(v.begin(), v.size());
+}
 
 // Affine (x, y) of a point as text, leaving the point itself intact.
 std::string affine(Curve& curve, const ECPoint& p)
@@ -75,7 +78,7 @@ BigNum aThird()
     return r;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Curve, Rfc7748VectorsThroughTheCurve)
 {
@@ -160,8 +163,21 @@ TEST(Curve, ScalarMultiplicationAgreesWithDoubleAndAdd)
     // Scalars of 1, 2, 3 and 8 words, with leading zero bits and trailing
     // partial windows of every length.
     const char* scalars[] = {
-        "1", "2", "3", "5", "7", "f", "10", "11", "1f", "deadbeef", "80000001", "123456789", "fffffffffff",
-        "1234567890abcdef1234", "ffffffffffffffffffffffff",
+        "1",
+        "2",
+        "3",
+        "5",
+        "7",
+        "f",
+        "10",
+        "11",
+        "1f",
+        "deadbeef",
+        "80000001",
+        "123456789",
+        "fffffffffff",
+        "1234567890abcdef1234",
+        "ffffffffffffffffffffffff",
         "0fedcba9876543210fedcba9876543210fedcba9876543210fedcba98765432",
         "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
         "1000000000000000000000000000000014def9dea2f79cd65812631a5cf5d3ee",

@@ -73,7 +73,7 @@ void checkMonte(const std::string& path)
     EXPECT_EQ(checked, 100);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Sha1, NistShortAndLongMessages)
 {
@@ -81,7 +81,10 @@ TEST(Sha1, NistShortAndLongMessages)
     checkMessageFile<SHA1>(cryptographyVectors("hashes/SHA1/SHA1LongMsg.rsp"));
 }
 
-TEST(Sha1, NistMonteCarlo) { checkMonte<SHA1>(cryptographyVectors("hashes/SHA1/SHA1Monte.rsp")); }
+TEST(Sha1, NistMonteCarlo)
+{
+    checkMonte<SHA1>(cryptographyVectors("hashes/SHA1/SHA1Monte.rsp"));
+}
 
 TEST(Sha256, NistShortAndLongMessages)
 {
@@ -89,7 +92,10 @@ TEST(Sha256, NistShortAndLongMessages)
     checkMessageFile<SHA256>(cryptographyVectors("hashes/SHA2/SHA256LongMsg.rsp"));
 }
 
-TEST(Sha256, NistMonteCarlo) { checkMonte<SHA256>(cryptographyVectors("hashes/SHA2/SHA256Monte.rsp")); }
+TEST(Sha256, NistMonteCarlo)
+{
+    checkMonte<SHA256>(cryptographyVectors("hashes/SHA2/SHA256Monte.rsp"));
+}
 
 TEST(Md4, Rfc1320Suite)
 {
@@ -102,12 +108,14 @@ TEST(Md4, Rfc1320Suite)
         {"abc", "a448017aaf21d8525fc10ae87aa6729d"},
         {"message digest", "d9130a8164549fe818874806e1c7014b"},
         {"abcdefghijklmnopqrstuvwxyz", "d79e1c308aa5bbcdeea8ed63df412da9"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "043f8582f241db351ce627e153e7f0e4"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "043f8582f241db351ce627e153e7f0e4"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "e33b4ddc9c38f2199c3e7b164fcc0536"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(digestHex<MD4>(reinterpret_cast<const unsigned char*>(c.text), strlen(c.text)), c.digest) << c.text;
+        EXPECT_EQ(digestHex<MD4>(reinterpret_cast<const unsigned char*>(c.text), strlen(c.text)), c.digest)
+            << c.text;
         string d = md4Digest(c.text, uint32_t(strlen(c.text)));
         ASSERT_EQ(d.length(), 16u);
         EXPECT_EQ(toHex(reinterpret_cast<const unsigned char*>(d.data()), 16), c.digest);
@@ -176,7 +184,8 @@ TEST(Digests, DigestStringKeepsZeroBytes)
     sha.update("abc", 3);
     string d = digestString(sha);
     ASSERT_EQ(d.length(), 20u);
-    EXPECT_EQ(toHex(reinterpret_cast<const unsigned char*>(d.data()), 20), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(toHex(reinterpret_cast<const unsigned char*>(d.data()), 20),
+              "a9993e364706816aba3e25717850c26c9cd0d89d");
     // Digests with a zero byte inside are carried whole, not cut at the 0.
     int withZero = 0;
     for (int i = 0; i < 64; ++i) {

@@ -49,23 +49,35 @@ void checkWycheproof(const std::string& name)
         size_t tagBytes = size_t((*wc.group)["tagSize"].number) / 8;
         Bytes out = mac<H>(hex(c["key"].text), hex(c["msg"].text));
         Bytes tag = hex(c["tag"].text);
-        bool match = tag.size() == tagBytes && tagBytes <= out.size() &&
-                     memcmp(out.data(), tag.data(), tagBytes) == 0;
+        bool match =
+            tag.size() == tagBytes && tagBytes <= out.size() && memcmp(out.data(), tag.data(), tagBytes) == 0;
         EXPECT_EQ(match, c["result"].text == "valid") << name << " tcId " << c["tcId"].number;
         ++checked;
     }
     EXPECT_EQ(checked, int(doc["numberOfTests"].number));
 }
 
-} // namespace
+}  // namespace
 
-TEST(Hmac, Rfc2202Sha1) { checkRfcFile<SHA1>(cryptographyVectors("HMAC/rfc-2202-sha1.txt")); }
+TEST(Hmac, Rfc2202Sha1)
+{
+    checkRfcFile<SHA1>(cryptographyVectors("HMAC/rfc-2202-sha1.txt"));
+}
 
-TEST(Hmac, Rfc4231Sha256) { checkRfcFile<SHA256>(cryptographyVectors("HMAC/rfc-4231-sha256.txt")); }
+TEST(Hmac, Rfc4231Sha256)
+{
+    checkRfcFile<SHA256>(cryptographyVectors("HMAC/rfc-4231-sha256.txt"));
+}
 
-TEST(Hmac, WycheproofSha1) { checkWycheproof<SHA1>("hmac_sha1_test.json"); }
+TEST(Hmac, WycheproofSha1)
+{
+    checkWycheproof<SHA1>("hmac_sha1_test.json");
+}
 
-TEST(Hmac, WycheproofSha256) { checkWycheproof<SHA256>("hmac_sha256_test.json"); }
+TEST(Hmac, WycheproofSha256)
+{
+    checkWycheproof<SHA256>("hmac_sha256_test.json");
+}
 
 TEST(Hmac, KeyLengthRules)
 {

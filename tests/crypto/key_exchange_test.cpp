@@ -14,14 +14,29 @@ using namespace testvectors;
 
 namespace {
 
-Bytes field(const std::string& s) { return s == "-" ? Bytes() : hex(s); }
+Bytes field(const std::string& s)
+{
+    return s == "-" ? Bytes() : hex(s);
+}
 
-string str(const Bytes& b) { return string(reinterpret_cast<const char*>(b.data()), uint32_t(b.size())); }
+string str(const Bytes& b)
+{
+    return string(reinterpret_cast<const char*>(b.data()), uint32_t(b.size()));
+}
 
-vector<unsigned char> vec(const Bytes& b) { return vector<unsigned char>(b.data(), b.data() + b.size()); }
+vector<unsigned char> vec(const Bytes& b)
+{
+    return vector<unsigned char>(b.data(), b.data() + b.size());
+}
 
-std::string hexOf(const vector<unsigned char>& v) { return toHex(v.begin(), v.size()); }
-std::string hexOf(const string& s) { return toHex(reinterpret_cast<const unsigned char*>(s.data()), s.length()); }
+std::string hexOf(const vector<unsigned char>& v)
+{
+    return toHex(v.begin(), v.size());
+}
+std::string hexOf(const string& s)
+{
+    return toHex(reinterpret_cast<const unsigned char*>(s.data()), s.length());
+}
 
 const Bytes RANDOM = hex("3be934dbba827eaf619f6be5170861799eac130feb4fd40ece1e2b1a81a442fe");
 
@@ -33,9 +48,12 @@ vector<unsigned char> routerPoint(uint32_t b)
     return curve.encodePoint(p);
 }
 
-bool unchanged(const KeyExchange& e) { return e.expectedProof.empty() && e.sharedKey.empty() && !e.salted; }
+bool unchanged(const KeyExchange& e)
+{
+    return e.expectedProof.empty() && e.sharedKey.empty() && !e.salted;
+}
 
-} // namespace
+}  // namespace
 
 TEST(KeyExchange, ReplaysExchangesOfTheRouterSide)
 {
@@ -47,8 +65,8 @@ TEST(KeyExchange, ReplaysExchangesOfTheRouterSide)
             continue;
         std::istringstream ss(line);
         std::string form, user, password, clientRandom, routerRandom, salt, challenge, answer, proof, shared;
-        ss >> form >> user >> password >> clientRandom >> routerRandom >> salt >> challenge >> answer >> proof >>
-            shared;
+        ss >> form >> user >> password >> clientRandom >> routerRandom >> salt >> challenge >> answer >>
+            proof >> shared;
         SCOPED_TRACE(form + " user " + user);
         KeyExchange e = createKeyExchange(str(field(user)), str(field(password)), field(clientRandom).data());
         vector<unsigned char> hello = keyExchangeHello(e);

@@ -17,7 +17,7 @@ BigNum pMinus(uint32_t k)
     return r;
 }
 
-} // namespace
+}  // namespace
 
 TEST(P25519Reducer, ReducesToTheCanonicalResidue)
 {

@@ -16,8 +16,14 @@ vector<unsigned char> bytesOf(const std::string& hexText)
     return vector<unsigned char>(b.data(), b.data() + b.size());
 }
 
-std::string hexOf(const string& s) { return toHex(reinterpret_cast<const unsigned char*>(s.data()), s.length()); }
-std::string hexOf(const vector<unsigned char>& v) { return toHex(v.begin(), v.size()); }
+std::string hexOf(const string& s)
+{
+    return toHex(reinterpret_cast<const unsigned char*>(s.data()), s.length());
+}
+std::string hexOf(const vector<unsigned char>& v)
+{
+    return toHex(v.begin(), v.size());
+}
 
 const char* AUTH_CHALLENGE = "5b5d7c7d7b3f2f3e3c2c602132262628";
 const char* PEER_CHALLENGE = "21402324255e262a28295f2b3a337c7e";
@@ -27,7 +33,7 @@ MsChapResponse respond(const string& user, const string& password)
     return generateNTResponse(bytesOf(AUTH_CHALLENGE), bytesOf(PEER_CHALLENGE), user, password);
 }
 
-} // namespace
+}  // namespace
 
 TEST(MsChap, Rfc2759Example)
 {
@@ -56,7 +62,8 @@ TEST(MsChap, PasswordWideningAndLimit)
     EXPECT_EQ(hexOf(respond("User", longer).ntResponse), hexOf(respond("User", p256).ntResponse));
     EXPECT_NE(hexOf(respond("User", different).ntResponse), hexOf(respond("User", p256).ntResponse));
     // The user name enters the challenge hash.
-    EXPECT_NE(hexOf(respond("Other", "clientPass").challenge), hexOf(respond("User", "clientPass").challenge));
+    EXPECT_NE(hexOf(respond("Other", "clientPass").challenge),
+              hexOf(respond("User", "clientPass").challenge));
 }
 
 TEST(Mppe, Rfc3079StartKeys)
@@ -73,6 +80,7 @@ TEST(Mppe, Rfc3079StartKeys)
     // The whole master key is hashed, whatever its length.
     string longer = master;
     longer.pushBack(0);
-    EXPECT_NE(hexOf(getAsymmetricStartKey(longer, true, false)), hexOf(getAsymmetricStartKey(master, true, false)));
+    EXPECT_NE(hexOf(getAsymmetricStartKey(longer, true, false)),
+              hexOf(getAsymmetricStartKey(master, true, false)));
     EXPECT_EQ(getAsymmetricStartKey(string(), true, false).size(), 16u);
 }

@@ -40,9 +40,15 @@ std::string toHex(const unsigned char* p, size_t n)
     return s;
 }
 
-std::string cryptographyVectors(const std::string& relative) { return std::string(CRYPTOGRAPHY_VECTORS_DIR) + "/" + relative; }
+std::string cryptographyVectors(const std::string& relative)
+{
+    return std::string(CRYPTOGRAPHY_VECTORS_DIR) + "/" + relative;
+}
 
-std::string wycheproof(const std::string& name) { return std::string(WYCHEPROOF_DIR) + "/" + name; }
+std::string wycheproof(const std::string& name)
+{
+    return std::string(WYCHEPROOF_DIR) + "/" + name;
+}
 
 static bool readFile(const std::string& path, std::string& out)
 {
@@ -236,11 +242,21 @@ struct Parser {
             if (c == '\\') {
                 char e = at(i++);
                 switch (e) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
                 case 'u': {
                     unsigned code = unsigned(strtoul(s.substr(i, 4).c_str(), nullptr, 16));
                     i += 4;
@@ -248,7 +264,8 @@ struct Parser {
                     out += code < 0x80 ? char(code) : '?';
                     break;
                 }
-                default: out += e;
+                default:
+                    out += e;
                 }
             } else {
                 out += c;
@@ -259,7 +276,7 @@ struct Parser {
     }
 };
 
-} // namespace
+}  // namespace
 
 const Json& Json::operator[](const std::string& key) const
 {
@@ -290,4 +307,4 @@ std::vector<WycheproofCase> casesOf(const Json& doc)
     return out;
 }
 
-} // namespace testvectors
+}  // namespace testvectors

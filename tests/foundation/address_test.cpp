@@ -56,8 +56,8 @@ const PrintCase printCases[] = {
     {groups(0, 0, 0, 0, 0, 0xffff, 0, 0), "::ffff:0.0.0.0", "0.0.0.0"},
     {groups(0, 0, 0, 0, 0, 0, 0, 1), "::1", "::1"},
     {groups(0, 0, 0, 0, 0, 0, 0, 0), "::", "::"},
-    {groups(1, 0, 0, 2, 0, 0, 0, 3), "1:0:0:2::3", "1:0:0:2::3"},       // the longest run
-    {groups(1, 0, 0, 2, 0, 0, 3, 4), "1::2:0:0:3:4", "1::2:0:0:3:4"},   // the first of equal runs
+    {groups(1, 0, 0, 2, 0, 0, 0, 3), "1:0:0:2::3", "1:0:0:2::3"},      // the longest run
+    {groups(1, 0, 0, 2, 0, 0, 3, 4), "1::2:0:0:3:4", "1::2:0:0:3:4"},  // the first of equal runs
     {groups(1, 0, 0, 0, 2, 0, 0, 0), "1::2:0:0:0", "1::2:0:0:0"},
     {groups(1, 0, 2, 3, 4, 5, 6, 7), "1:0:2:3:4:5:6:7", "1:0:2:3:4:5:6:7"},  // one zero group stays
     {groups(1, 2, 3, 4, 5, 6, 7, 0), "1:2:3:4:5:6:7:0", "1:2:3:4:5:6:7:0"},
@@ -115,9 +115,9 @@ const ParseCase parseCases[] = {
     {"::10.1", true, groups(0, 0, 0, 0, 0, 0, 0x0a00, 0x0001)},  // the tail takes every IPv4 form
     {"ABCD:ef01::FFFF", true, groups(0xabcd, 0xef01, 0, 0, 0, 0, 0, 0xffff)},
     {"1:2:3:4:5:6:7:8:9", false, {}},
-    {"1::2:3:4:5:6:7:8", false, {}},      // "::" standing for nothing
+    {"1::2:3:4:5:6:7:8", false, {}},  // "::" standing for nothing
     {"1:2:3:4:5:6:7:8::", false, {}},
-    {"1:2:3:4:5:6:7:1.2.3.4", false, {}}, // no room for the tail
+    {"1:2:3:4:5:6:7:1.2.3.4", false, {}},  // no room for the tail
     {"1:2:3:4:5:6:7", false, {}},
     {"1:::2", false, {}},
     {":::", false, {}},
@@ -131,7 +131,7 @@ const ParseCase parseCases[] = {
     {" ::1", false, {}},
     {"::1 ", false, {}},
     {"fe80::1%3", false, {}},
-    {"1.2.3.4", false, {}},               // no bare IPv4 here
+    {"1.2.3.4", false, {}},  // no bare IPv4 here
     {"::1.2.3.4.5", false, {}},
     {"::01.2.3.4", false, {}},
     {"::1.2.3.4:5", false, {}},
@@ -187,13 +187,25 @@ TEST(Address, IPv4ParsingTable)
         const char* text;
         const char* printed;  // null: fails
     } cases[] = {
-        {"1.2.3.4", "1.2.3.4"},   {"10.1", "10.0.0.1"},     {"10.1.2", "10.1.0.2"},
-        {"0.0.0.0", "0.0.0.0"},   {"255.255.255.255", "255.255.255.255"},
-        {"01.2.3.4", nullptr},    {"1.2.3.4.5", nullptr},   {"256.1.1.1", nullptr},
-        {"1..2", nullptr},        {"7", nullptr},           {"", nullptr},
-        {"1.2.3.", nullptr},      {".1.2.3", nullptr},      {"1.2.3.4 ", nullptr},
-        {"1000.1.1.1", nullptr},  {"0001.1.1.1", nullptr},  {"1.2.3.-4", nullptr},
-        {"1.2.3.00", nullptr},    {"0x1.2.3.4", nullptr},
+        {"1.2.3.4", "1.2.3.4"},
+        {"10.1", "10.0.0.1"},
+        {"10.1.2", "10.1.0.2"},
+        {"0.0.0.0", "0.0.0.0"},
+        {"255.255.255.255", "255.255.255.255"},
+        {"01.2.3.4", nullptr},
+        {"1.2.3.4.5", nullptr},
+        {"256.1.1.1", nullptr},
+        {"1..2", nullptr},
+        {"7", nullptr},
+        {"", nullptr},
+        {"1.2.3.", nullptr},
+        {".1.2.3", nullptr},
+        {"1.2.3.4 ", nullptr},
+        {"1000.1.1.1", nullptr},
+        {"0001.1.1.1", nullptr},
+        {"1.2.3.-4", nullptr},
+        {"1.2.3.00", nullptr},
+        {"0x1.2.3.4", nullptr},
     };
     for (auto& c : cases) {
         IPv4Address a;
@@ -225,10 +237,10 @@ TEST(Address, MacParsingTable)
         {"00.11.22.33.44.55", "00:11:22:33:44:55"},
         {"001122:334455", "00:11:22:33:44:55"},
         {"001122-334455", "00:11:22:33:44:55"},
-        {"1:2:3", "00:01:00:02:00:03"},          // each group padded to 2 bytes
+        {"1:2:3", "00:01:00:02:00:03"},  // each group padded to 2 bytes
         {"12:3456:78", "00:12:34:56:00:78"},
         {"001122334455", "00:11:22:33:44:55"},
-        {"abc:def", "00:AB:0C:00:DE:0F"},        // an odd last digit is a byte of its own
+        {"abc:def", "00:AB:0C:00:DE:0F"},  // an odd last digit is a byte of its own
         {"00:11:22:33:4455", "00:11:22:33:44:55"},
         {"00:11:22:33:44", nullptr},
         {"00:11-22:33:44:55", nullptr},
@@ -237,8 +249,8 @@ TEST(Address, MacParsingTable)
         {"00::11:22:33:44:55", nullptr},
         {"00:11:22:33:44:55:66", nullptr},
         {"0:1:2:3:4:5:6", nullptr},
-        {"0011.2233.445566", nullptr},           // a dotted group above its limit
-        {"1.2.3", nullptr},                      // dotted groups are not padded
+        {"0011.2233.445566", nullptr},  // a dotted group above its limit
+        {"1.2.3", nullptr},             // dotted groups are not padded
         {"0011223344", nullptr},
         {"00112233445566", nullptr},
         {"0011223344556", nullptr},
@@ -290,7 +302,8 @@ TEST(Address, MappedAnyAndMasks)
 
     EXPECT_TRUE(IPv6Address::fromPrefixLength(0) == IPv6Address());
     EXPECT_TRUE(IPv6Address::fromPrefixLength(12) == groups(0xfff0, 0, 0, 0, 0, 0, 0, 0));
-    EXPECT_TRUE(IPv6Address::fromPrefixLength(127) == groups(0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xfffe));
+    EXPECT_TRUE(IPv6Address::fromPrefixLength(127) ==
+                groups(0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xfffe));
     EXPECT_TRUE(IPv6Address::fromPrefixLength(128) == IPv6Address::fromPrefixLength(500));
 
     IPv6Address a = v6("2001:db8:abcd:1234::ffff");
@@ -479,9 +492,18 @@ TEST(AddressLibc, PrintingAgreesWithInetNtop)
 TEST(AddressLibc, WhatInetPtonAcceptsWeAcceptAlike)
 {
     // Our parser is wider (IPv4 short forms in the tail, leading zeros), never narrower.
-    const char* texts[] = {"::",         "::1",        "1::",          "1:2:3:4:5:6:7:8", "1:2:3:4:5:6:1.2.3.4",
-                           "::ffff:1.2.3.4", "fe80::1:2", "1:0:0:2::3", "::1:2:3:4:5:6:7", "1:2:3:4:5:6:7::",
-                           "0:0:0:0:0:0:0:0", "ABCD::EF"};
+    const char* texts[] = {"::",
+                           "::1",
+                           "1::",
+                           "1:2:3:4:5:6:7:8",
+                           "1:2:3:4:5:6:1.2.3.4",
+                           "::ffff:1.2.3.4",
+                           "fe80::1:2",
+                           "1:0:0:2::3",
+                           "::1:2:3:4:5:6:7",
+                           "1:2:3:4:5:6:7::",
+                           "0:0:0:0:0:0:0:0",
+                           "ABCD::EF"};
     for (const char* t : texts) {
         unsigned char theirs[16];
         ASSERT_EQ(1, inet_pton(AF_INET6, t, theirs)) << t;

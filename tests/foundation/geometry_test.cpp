@@ -41,16 +41,12 @@ TEST(Geometry, ColorChannelsAndBrightness)
     struct {
         int channel, percent, expected;
     } cases[] = {
-        {100, 150, 177},  // 100 + (155 * 50 + 49) / 100
-        {101, 50, 51},    // (5050 + 50) / 100
-        {77, 100, 77},
-        {77, 0, 0},
-        {77, 200, 255},
-        {0, 101, 3},      // (255 + 49) / 100
-        {255, 150, 255},
-        {1, 49, 0},       // (49 + 50) / 100 truncates
-        {0, 300, 254},    // 510 wraps to its low byte
-        {100, -100, 157}, // -99 wraps to its low byte
+        {100, 150, 177},                                            // 100 + (155 * 50 + 49) / 100
+        {101, 50, 51},                                              // (5050 + 50) / 100
+        {77, 100, 77},    {77, 0, 0}, {77, 200, 255}, {0, 101, 3},  // (255 + 49) / 100
+        {255, 150, 255},  {1, 49, 0},                               // (49 + 50) / 100 truncates
+        {0, 300, 254},                                              // 510 wraps to its low byte
+        {100, -100, 157},                                           // -99 wraps to its low byte
     };
     for (auto& c : cases) {
         Color in(c.channel, c.channel, c.channel);

@@ -29,11 +29,11 @@ public:
     }
     void fire(IEvent* e)
     {
-        std::vector<Reference<EventListener> > copy(listeners);
+        std::vector<Reference<EventListener>> copy(listeners);
         for (size_t i = 0; i < copy.size(); ++i)
             copy[i]->onEvent(e);
     }
-    std::vector<Reference<EventListener> > listeners;
+    std::vector<Reference<EventListener>> listeners;
 };
 
 class Target : public virtual IBase {

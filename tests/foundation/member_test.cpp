@@ -190,16 +190,16 @@ TEST(Member, NumberPairFormat)
     } cases[] = {
         {packed, 1, 2},
         {bytes({5, 0, 0, 0}), 5, 0},
-        {bytes({3, 0, 0, 0}), 3, 0},                // 3 + 2 > 4: plain
+        {bytes({3, 0, 0, 0}), 3, 0},  // 3 + 2 > 4: plain
         {bytes({0x78, 0x56, 0x34, 0x12}), 0x12345678, 0},
-        {bytes({2, 0, 3, 0}), 3, 0},                // 0x00030002 reads as (3, 0)
-        {bytes({1, 0, 0xaa, 0xbb}), 0xaa, 0xbb},    // 0xbbaa0001 reads as (0xaa, 0xbb)
-        {bytes({0, 0, 7, 0}), 0, 7},                // 0x00070000 reads as (0, 7)
-        {bytes({5, 0}), 5, 0},                      // 2 bytes or fewer: plain
+        {bytes({2, 0, 3, 0}), 3, 0},              // 0x00030002 reads as (3, 0)
+        {bytes({1, 0, 0xaa, 0xbb}), 0xaa, 0xbb},  // 0xbbaa0001 reads as (0xaa, 0xbb)
+        {bytes({0, 0, 7, 0}), 0, 7},              // 0x00070000 reads as (0, 7)
+        {bytes({5, 0}), 5, 0},                    // 2 bytes or fewer: plain
         {string(), 0, 0},
         {bytes({8, 0, 1, 0, 0, 0, 9, 9, 9, 9, 2, 0, 0, 0, 7}), 1, 2},  // longer parts: their first 4 bytes
-        {bytes({4, 0, 1, 0, 0, 0}), 1, 0},          // no second part
-        {bytes({0xff, 0xff, 1, 2, 3}), 0x0201ffff, 0},  // a count beyond the bytes: plain
+        {bytes({4, 0, 1, 0, 0, 0}), 1, 0},                             // no second part
+        {bytes({0xff, 0xff, 1, 2, 3}), 0x0201ffff, 0},                 // a count beyond the bytes: plain
     };
     for (auto& c : cases) {
         NumberPair out = {99, 99};
@@ -222,8 +222,8 @@ TEST(Member, MemberPtrAnswersOnlyForTheFieldsOwnCodec)
     member id = mbr<uint32_t>(offsetof(Record, id));
     member name = mbr<string>(offsetof(Record, name));
     member pair = mbr<NumberPair>(offsetof(Record, pair));
-    member raw = mbr<vector<unsigned char> >(offsetof(Record, raw));
-    member ids = mbr<vector<unsigned int> >(offsetof(Record, ids));
+    member raw = mbr<vector<unsigned char>>(offsetof(Record, raw));
+    member ids = mbr<vector<unsigned int>>(offsetof(Record, ids));
     member flag = mbr<unsigned char>(offsetof(Record, flag));
     member blob = mbr<char[100]>(offsetof(Record, blob));
     EXPECT_EQ(mbr_type_generic(100), blob.type);
@@ -231,8 +231,8 @@ TEST(Member, MemberPtrAnswersOnlyForTheFieldsOwnCodec)
     EXPECT_EQ(&r.id, memberPtr<uint32_t>(&r, id));
     EXPECT_EQ(&r.name, memberPtr<string>(&r, name));
     EXPECT_EQ(&r.pair, memberPtr<NumberPair>(&r, pair));
-    EXPECT_EQ(&r.raw, memberPtr<vector<unsigned char> >(&r, raw));
-    EXPECT_EQ(&r.ids, memberPtr<vector<unsigned int> >(&r, ids));
+    EXPECT_EQ(&r.raw, memberPtr<vector<unsigned char>>(&r, raw));
+    EXPECT_EQ(&r.ids, memberPtr<vector<unsigned int>>(&r, ids));
     EXPECT_EQ(&r.flag, memberPtr<unsigned char>(&r, flag));
 
     member eight(offsetof(Record, name), mbr_type_generic(8));

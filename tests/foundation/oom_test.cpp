@@ -14,7 +14,10 @@
 #if defined(__SANITIZE_ADDRESS__)
 // Let an impossible allocation return null, as the C runtime's does, instead of
 // the sanitizer stopping the process first.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:handle_segv=0"; }
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1:handle_segv=0";
+}
 #endif
 
 namespace {
@@ -43,7 +46,8 @@ TEST(OutOfMemoryDeathTest, VectorStops)
             catchStops();
             vector<uint64_t> v;
             v.push_back(1);
-            v.insert(v.begin(), static_cast<const uint64_t*>(nullptr), static_cast<const uint64_t*>(nullptr) + (SIZE_MAX / 16));
+            v.insert(v.begin(), static_cast<const uint64_t*>(nullptr),
+                     static_cast<const uint64_t*>(nullptr) + (SIZE_MAX / 16));
         },
         "abortMessage=vector_base::reserve_raw out of memory");
 }

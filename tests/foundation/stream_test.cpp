@@ -77,21 +77,60 @@ TEST(Stream, FailedWriteSilencesTheStream)
 
 TEST(Stream, NumberFormats)
 {
-    struct Case { const char* name; void (*op)(ostream&); const char* expect; };
+    struct Case {
+        const char* name;
+        void (*op)(ostream&);
+        const char* expect;
+    };
     const Case cases[] = {
         {"unsigned", [](ostream& o) { o << 4294967295u; }, "4294967295"},
         {"signed", [](ostream& o) { o << -1; }, "-1"},
         {"int min", [](ostream& o) { o << static_cast<int>(0x80000000u); }, "-2147483648"},
-        {"hex", [](ostream& o) { o.setf(ios::hex, ios::basefield); o << 255u; }, "ff"},
-        {"hex showbase", [](ostream& o) { o.setf(ios::hex | ios::showbase, ios::basefield | ios::showbase); o << 255u; }, "0xff"},
-        {"hex signed", [](ostream& o) { o.setf(ios::hex, ios::basefield); o << -1; }, "ffffffff"},
-        {"oct showbase", [](ostream& o) { o.setf(ios::oct | ios::showbase, ios::basefield | ios::showbase); o << 8u; }, "010"},
-        {"oct signed", [](ostream& o) { o.setf(ios::oct, ios::basefield); o << -1; }, "37777777777"},
+        {"hex",
+         [](ostream& o) {
+             o.setf(ios::hex, ios::basefield);
+             o << 255u;
+         },
+         "ff"},
+        {"hex showbase",
+         [](ostream& o) {
+             o.setf(ios::hex | ios::showbase, ios::basefield | ios::showbase);
+             o << 255u;
+         },
+         "0xff"},
+        {"hex signed",
+         [](ostream& o) {
+             o.setf(ios::hex, ios::basefield);
+             o << -1;
+         },
+         "ffffffff"},
+        {"oct showbase",
+         [](ostream& o) {
+             o.setf(ios::oct | ios::showbase, ios::basefield | ios::showbase);
+             o << 8u;
+         },
+         "010"},
+        {"oct signed",
+         [](ostream& o) {
+             o.setf(ios::oct, ios::basefield);
+             o << -1;
+         },
+         "37777777777"},
         {"u64", [](ostream& o) { o << 18446744073709551615ull; }, "18446744073709551615"},
-        {"u64 hex", [](ostream& o) { o.setf(ios::hex, ios::basefield); o << 0x123456789abcdefull; }, "123456789abcdef"},
+        {"u64 hex",
+         [](ostream& o) {
+             o.setf(ios::hex, ios::basefield);
+             o << 0x123456789abcdefull;
+         },
+         "123456789abcdef"},
         {"s64", [](ostream& o) { o << -9000000000ll; }, "-9000000000"},
         {"bool", [](ostream& o) { o << true << false; }, "10"},
-        {"boolalpha", [](ostream& o) { o.flags(o.flags() | ios::boolalpha); o << true << false; }, "truefalse"},
+        {"boolalpha",
+         [](ostream& o) {
+             o.flags(o.flags() | ios::boolalpha);
+             o << true << false;
+         },
+         "truefalse"},
         {"char", [](ostream& o) { o << 'x'; }, "x"},
         {"pointer", [](ostream& o) { o << reinterpret_cast<const void*>(4096); }, "0x1000"},
         {"zero", [](ostream& o) { o << 0u; }, "0"},

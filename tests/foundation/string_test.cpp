@@ -6,10 +6,16 @@
 
 namespace {
 
-std::string bytes(const string& s) { return std::string(s.data(), s.size()); }
+std::string bytes(const string& s)
+{
+    return std::string(s.data(), s.size());
+}
 
 // The terminator must follow the text after every operation.
-void expectTerminated(const string& s) { EXPECT_EQ(s.c_str()[s.size()], 0) << bytes(s); }
+void expectTerminated(const string& s)
+{
+    EXPECT_EQ(s.c_str()[s.size()], 0) << bytes(s);
+}
 
 TEST(String, EmptyStringAllocatesNothing)
 {
@@ -37,7 +43,10 @@ TEST(String, BlockSizes)
     s = "";
     EXPECT_EQ(s.capacity(), 15u);
 
-    struct Case { uint32_t reserve; uint32_t capacity; };
+    struct Case {
+        uint32_t reserve;
+        uint32_t capacity;
+    };
     const Case cases[] = {{0, 15}, {1, 15}, {15, 15}, {16, 23}, {23, 23}, {24, 31}, {100, 103}};
     for (const Case& c : cases) {
         string r;
@@ -134,7 +143,11 @@ TEST(String, SelfReferencingEdits)
 
 TEST(String, InsertEraseResizeReplace)
 {
-    struct Case { const char* name; void (*op)(string&); const char* expect; };
+    struct Case {
+        const char* name;
+        void (*op)(string&);
+        const char* expect;
+    };
     const Case cases[] = {
         {"insert chars", [](string& s) { s.insert(2u, 3u, '-'); }, "ab---cde"},
         {"insert at end", [](string& s) { s.insert(5u, string("XY")); }, "abcdeXY"},
@@ -175,14 +188,17 @@ TEST(String, ClearKeepsTheBlock)
 
 TEST(String, ReplaceAll)
 {
-    struct Case { const char* text; const char* pattern; const char* with; const char* expect; };
+    struct Case {
+        const char* text;
+        const char* pattern;
+        const char* with;
+        const char* expect;
+    };
     const Case cases[] = {
-        {"aaa", "a", "aa", "aaaaaa"},   // never looks at what it inserted
-        {"aabb", "ab", "", "ab"},        // nor at what a removal joined
-        {"a.b.c", ".", "::", "a::b::c"},
-        {"abc", "", "x", "abc"},
-        {"abc", "abcd", "x", "abc"},
-        {"", "a", "b", ""},
+        {"aaa", "a", "aa", "aaaaaa"},  // never looks at what it inserted
+        {"aabb", "ab", "", "ab"},      // nor at what a removal joined
+        {"a.b.c", ".", "::", "a::b::c"}, {"abc", "", "x", "abc"},
+        {"abc", "abcd", "x", "abc"},     {"", "a", "b", ""},
         {"abab", "ab", "ab", "abab"},
     };
     for (const Case& c : cases) {
@@ -209,7 +225,11 @@ TEST(String, Searches)
     const uint32_t npos = string::npos;
     EXPECT_EQ(npos, 0xFFFFFFFFu);
     string s("hello world");
-    struct Case { const char* what; uint32_t got; uint32_t expect; };
+    struct Case {
+        const char* what;
+        uint32_t got;
+        uint32_t expect;
+    };
     const Case cases[] = {
         {"find char", s.find('o'), 4},
         {"find char from", s.find('o', 5), 7},
@@ -243,7 +263,11 @@ TEST(String, Searches)
 
 TEST(String, CompareIsSignedBytewise)
 {
-    struct Case { string a; string b; int expect; };
+    struct Case {
+        string a;
+        string b;
+        int expect;
+    };
     const Case cases[] = {
         {string("\x80", 1), string("A"), -1},  // bytes at 0x80 and above sort first
         {string("A"), string("\x80", 1), 1},

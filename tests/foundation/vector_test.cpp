@@ -30,7 +30,9 @@ TEST(Vector, PushBackDoubles)
         EXPECT_EQ(v[i], i);
 
     // 12-byte records round their requests up to 8 bytes: 1, 2, 4, 8 ...
-    struct Rec { uint32_t a, b, c; };
+    struct Rec {
+        uint32_t a, b, c;
+    };
     vector<Rec> r;
     const uint32_t recExpected[] = {1, 2, 4, 4, 8};
     for (uint32_t i = 0; i < 5; ++i) {
@@ -188,11 +190,19 @@ TEST(ByteVector, Constructors)
 TEST(ByteVector, EditingOperations)
 {
     const unsigned char src[] = {1, 2, 3, 4};
-    struct Case { const char* name; void (*op)(Bytes&); std::vector<unsigned char> expect; };
+    struct Case {
+        const char* name;
+        void (*op)(Bytes&);
+        std::vector<unsigned char> expect;
+    };
     const Case cases[] = {
         {"insert gap", [](Bytes& v) { std::memset(v.insert(v.begin() + 1, 2u), 7, 2); }, {1, 7, 7, 2, 3, 4}},
-        {"insert fill", [](Bytes& v) { v.insert(v.end(), 2u, static_cast<unsigned char>(9)); }, {1, 2, 3, 4, 9, 9}},
-        {"insert own bytes", [](Bytes& v) { v.insert(v.begin(), v.begin() + 2, v.end()); }, {3, 4, 1, 2, 3, 4}},
+        {"insert fill",
+         [](Bytes& v) { v.insert(v.end(), 2u, static_cast<unsigned char>(9)); },
+         {1, 2, 3, 4, 9, 9}},
+        {"insert own bytes",
+         [](Bytes& v) { v.insert(v.begin(), v.begin() + 2, v.end()); },
+         {3, 4, 1, 2, 3, 4}},
         {"erase", [](Bytes& v) { v.erase(v.begin() + 1, v.begin() + 3); }, {1, 4}},
         {"resize shorter", [](Bytes& v) { v.resize(1, 5); }, {1}},
         {"resize longer", [](Bytes& v) { v.resize(6, 5); }, {1, 2, 3, 4, 5, 5}},

@@ -26,11 +26,16 @@ COLORREF mapped(int index)
     COLORREF light = GetSysColor(COLOR_3DLIGHT);
     auto scale = [](int c, int l) { return c * l / 192 > 255 ? 255 : c * l / 192; };
     switch (index) {
-    case 1: return GetSysColor(COLOR_WINDOWTEXT);
-    case 2: return GetSysColor(COLOR_3DDKSHADOW);
-    case 3: return GetSysColor(COLOR_3DSHADOW);
-    case 4: return light;
-    case 5: return GetSysColor(COLOR_WINDOW);
+    case 1:
+        return GetSysColor(COLOR_WINDOWTEXT);
+    case 2:
+        return GetSysColor(COLOR_3DDKSHADOW);
+    case 3:
+        return GetSysColor(COLOR_3DSHADOW);
+    case 4:
+        return light;
+    case 5:
+        return GetSysColor(COLOR_WINDOW);
     default:
         return RGB(scale(96, GetRValue(light)), scale(48, GetGValue(light)), scale(200, GetBValue(light)));
     }

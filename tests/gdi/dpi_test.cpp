@@ -52,8 +52,8 @@ TEST(Dpi, SizesDesignedAt96ScaleToTheDisplay)
     EXPECT_NE(log.text().find("DPI=" + std::to_string(snapDpi(dpi)) + "\n"), std::string::npos) << log.text();
     EXPECT_EQ(getZoom(), 0);
     EXPECT_EQ(scaleToDpi(40), 40 * dpi / 96);
-    EXPECT_EQ(scaleToDpi(Rect(Point(8, 8), Point(40, 20))), Rect(Point(8 * dpi / 96, 8 * dpi / 96),
-                                                                 Point(40 * dpi / 96, 20 * dpi / 96)));
+    EXPECT_EQ(scaleToDpi(Rect(Point(8, 8), Point(40, 20))),
+              Rect(Point(8 * dpi / 96, 8 * dpi / 96), Point(40 * dpi / 96, 20 * dpi / 96)));
 
     // The default font is 11 points at the display's DPI, and the em follows it.
     IFont* font = getDefaultGUIFont();

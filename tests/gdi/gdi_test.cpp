@@ -63,7 +63,7 @@ TEST_F(Gdi, SnapDpiFollowsTheTable)
 {
     struct Range {
         int from, to, result;
-    } table[] = {{-50, 72, 72},   {73, 83, 96},    {84, 95, 72},    {96, 96, 96},   {97, 107, 120},
+    } table[] = {{-50, 72, 72},   {73, 83, 96},    {84, 95, 72},    {96, 96, 96},    {97, 107, 120},
                  {108, 119, 96},  {120, 120, 120}, {121, 131, 144}, {132, 143, 120}, {144, 144, 144},
                  {145, 167, 192}, {168, 191, 144}, {192, 400, 192}};
     for (const Range& r : table)
@@ -576,7 +576,8 @@ TEST_F(Gdi, IconPicksTheImageForTheRequestedSize)
     EXPECT_EQ(some->getSmallHandle(), nullptr);
 
     HICON c16 = solidIcon(16, kBlack), grey = solidIcon(16, kBlack);
-    Reference<IIcon> small = new IIcon(c16, nullptr, nullptr, nullptr, new IIcon(grey, nullptr, nullptr, nullptr, nullptr));
+    Reference<IIcon> small =
+        new IIcon(c16, nullptr, nullptr, nullptr, new IIcon(grey, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(small->getHandle(24), c16);
     EXPECT_EQ(small->getHandle(100), c16);
     EXPECT_EQ(small->getGreyed()->getHandle(16), grey);

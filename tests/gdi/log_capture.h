@@ -7,15 +7,16 @@
 #include "foundation/string.h"
 
 class LogCapture {
- public:
-  LogCapture() : saved_(cout.rdbuf()), buffer_(stringbuf::out) { cout.init(&buffer_); }
-  ~LogCapture() { cout.init(saved_); }
-  std::string text() const {
-    string s = buffer_.str();
-    return std::string(s.c_str(), s.length());
-  }
+public:
+    LogCapture() : saved_(cout.rdbuf()), buffer_(stringbuf::out) { cout.init(&buffer_); }
+    ~LogCapture() { cout.init(saved_); }
+    std::string text() const
+    {
+        string s = buffer_.str();
+        return std::string(s.c_str(), s.length());
+    }
 
- private:
-  streambuf* saved_;
-  stringbuf buffer_;
+private:
+    streambuf* saved_;
+    stringbuf buffer_;
 };

@@ -14,7 +14,8 @@ inline void pngPut32(std::vector<unsigned char>& out, uint32_t v)
         out.push_back((unsigned char)(v >> s));
 }
 
-inline void pngChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data)
+inline void pngChunk(std::vector<unsigned char>& out, const char* type,
+                     const std::vector<unsigned char>& data)
 {
     pngPut32(out, (uint32_t)data.size());
     size_t start = out.size();

@@ -63,7 +63,8 @@ protected:
         char buf[MAX_PATH];
         GetCurrentDirectoryA(sizeof buf, buf);
         home = buf;
-        std::string name = std::string("sprites_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string name =
+            std::string("sprites_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         CreateDirectoryA(name.c_str(), nullptr);
         SetCurrentDirectoryA(name.c_str());
         GetCurrentDirectoryA(sizeof buf, buf);
@@ -130,7 +131,8 @@ TEST_F(Sprites, TransparencyIsKeptAndHalvedInTheGreyedIcon)
     int grey = (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3;
     // Opaque pixels become grey at alpha 127: half grey, half background.
     COLORREF g = canvas.at(12, 12);
-    EXPECT_TRUE(closeTo(g, RGB((grey * 127 + 255 * 128) / 255, (grey * 127) / 255, (grey * 127 + 255 * 128) / 255), 3))
+    EXPECT_TRUE(closeTo(
+        g, RGB((grey * 127 + 255 * 128) / 255, (grey * 127) / 255, (grey * 127 + 255 * 128) / 255), 3))
         << std::hex << g << " grey " << std::dec << grey;
     EXPECT_EQ(canvas.at(5, 5), kMagenta);
 }
@@ -186,7 +188,8 @@ TEST_F(Sprites, SheetsAreFoundThroughTheFallbackPaths)
     EXPECT_EQ(icon->getSmallHandle(), nullptr);
     EXPECT_EQ(icon->getHandle(24), icon->getHandle(32));
     EXPECT_NE(log.text().find("ERROR: could not open icons file\n"), std::string::npos);
-    EXPECT_EQ(log.text().find("could not open icons file\n"), log.text().rfind("could not open icons file\n"));
+    EXPECT_EQ(log.text().find("could not open icons file\n"),
+              log.text().rfind("could not open icons file\n"));
     DeleteFileA("router\\icons.png");
     RemoveDirectoryA("router");
 }

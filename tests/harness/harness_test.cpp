@@ -29,7 +29,8 @@ static int runChild(const std::string& how)
 #include <sys/wait.h>
 static int runChild(const std::string& how)
 {
-    std::string cmd = std::string("ASAN_OPTIONS=handle_segv=1 \"") + CRASHER_PATH + "\" " + how + " 2>/dev/null";
+    std::string cmd =
+        std::string("ASAN_OPTIONS=handle_segv=1 \"") + CRASHER_PATH + "\" " + how + " 2>/dev/null";
     int st = std::system(cmd.c_str());
     return st;
 }

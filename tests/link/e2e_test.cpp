@@ -129,8 +129,9 @@ protected:
     // fields hold the given values (JSON members, the peer's field names).
     bool peerReceived(const std::string& path, long cmd, const std::string& match, int timeoutMs = 3000)
     {
-        std::string req = "{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":" + std::to_string(timeoutMs) +
-                          ",\"path\":" + path;
+        std::string req =
+            "{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":" + std::to_string(timeoutMs) +
+            ",\"path\":" + path;
         if (cmd >= 0)
             req += ",\"cmd_value\":" + std::to_string(cmd);
         if (!match.empty())
@@ -167,7 +168,8 @@ TEST_F(LinkE2E, LogsInWithTheSaltedFormAndReadsTheBoard)
     // The routing fields and the client tag, as the router received them.
     uint32_t g = getGlobalHandler()->getId();
     std::string from = "\"u32[]:SYS_FROM\":[0," + std::to_string(g) + "]";
-    EXPECT_TRUE(peerReceived("[13,4]", 7, from + ",\"0xA0FF001C\":[\"ruvelo-3.42\"],\"bool:SYS_REPLYEXP\":true"));
+    EXPECT_TRUE(
+        peerReceived("[13,4]", 7, from + ",\"0xA0FF001C\":[\"ruvelo-3.42\"],\"bool:SYS_REPLYEXP\":true"));
     EXPECT_TRUE(peerReceived("[120]", 5, from + ",\"0xA0FF001C\":[\"ruvelo-3.42\"]"));
     EXPECT_EQ(1u, states->states.size());  // still connected
 }

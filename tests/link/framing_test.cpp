@@ -16,7 +16,7 @@ struct RecordingSink : IChannelSink {
             onReceive();
     }
     std::vector<uint8_t> channels;
-    std::vector<std::vector<uint8_t> > chunks;
+    std::vector<std::vector<uint8_t>> chunks;
     std::function<void()> onReceive;
 };
 

@@ -142,9 +142,9 @@ TEST_F(HandlerTest, ReplyGoesBackAlongTheReturnPathOnlyWhenExpected)
         bool sent;
     } cases[] = {
         {{13, 4, 0, 9}, true, true},
-        {{13, 4}, false, false},          // no reply expected
-        {{0xFFFFFFFF, 4}, true, false},   // return path begins with "nobody"
-        {{}, true, false},                // no return path
+        {{13, 4}, false, false},         // no reply expected
+        {{0xFFFFFFFF, 4}, true, false},  // return path begins with "nobody"
+        {{}, true, false},               // no return path
     };
     for (const Case& c : cases) {
         proxy->sent.clear();

@@ -113,7 +113,7 @@ TEST_F(LooperTest, RouterCannotReachLocalOnlyHandlers)
     RecordingHooks book, marked, dynamic, open;
     Reference<IHandler> first(createHandler(nullptr, 0xFFFFFFFF));  // id 0
     Reference<IHandler> addressBook(createHandler(&book, 1));
-    Reference<IHandler> dyn(createHandler(&dynamic, 0xFFFFFFFF));   // id 2
+    Reference<IHandler> dyn(createHandler(&dynamic, 0xFFFFFFFF));  // id 2
     Reference<IHandler> server(createHandler(&marked, 12));
     Reference<IHandler> plain(createHandler(&open, 13));
     ASSERT_EQ(2u, dyn->getId());

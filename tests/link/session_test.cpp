@@ -40,7 +40,7 @@ protected:
     }
 
     // Every record the client has sent, opened as the router would.
-    std::vector<nv::message> routerReceived(std::vector<std::vector<uint8_t> >* ivs = nullptr)
+    std::vector<nv::message> routerReceived(std::vector<std::vector<uint8_t>>* ivs = nullptr)
     {
         std::vector<nv::message> out;
         std::vector<Chunk> chunks = splitChunks(connection->takeSent());
@@ -102,7 +102,7 @@ TEST_F(SessionTest, RecordsCarryTheMessageWithAFreshIvEach)
         m.setU32(0x08000001, i);
         h->request(kPath, m);
     }
-    std::vector<std::vector<uint8_t> > ivs;
+    std::vector<std::vector<uint8_t>> ivs;
     std::vector<nv::message> got = routerReceived(&ivs);
     ASSERT_EQ(3u, got.size());
     EXPECT_EQ(2u, got[2].getU32(0x08000001, 0));

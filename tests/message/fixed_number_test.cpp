@@ -26,39 +26,48 @@ const Case kCases[] = {
 #include "tests/message/fixed_number_cases.inc"
 };
 
-FixedNumber fromHex(const char* hex) {
+FixedNumber fromHex(const char* hex)
+{
     bool negative = *hex == '-';
-    if (negative) hex++;
+    if (negative)
+        hex++;
     std::string h = hex;
-    if (h.size() % 2) h = "0" + h;
+    if (h.size() % 2)
+        h = "0" + h;
     std::vector<unsigned char> bytes;
-    for (size_t i = 0; i < h.size(); i += 2) bytes.push_back((unsigned char)std::stoi(h.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i < h.size(); i += 2)
+        bytes.push_back((unsigned char)std::stoi(h.substr(i, 2), nullptr, 16));
     FixedNumber n;
     n.fromBytes(bytes.data(), (uint32_t)bytes.size());
     n.sign = negative && n.count ? 1 : 0;
     return n;
 }
 
-std::string toHex(const FixedNumber& n) {
+std::string toHex(const FixedNumber& n)
+{
     static const char digits[] = "0123456789abcdef";
     std::string s;
     for (int i = n.count - 1; i >= 0; i--)
-        for (int sh = 28; sh >= 0; sh -= 4) s += digits[(n.words[i] >> sh) & 15];
+        for (int sh = 28; sh >= 0; sh -= 4)
+            s += digits[(n.words[i] >> sh) & 15];
     size_t nz = s.find_first_not_of('0');
     s = nz == std::string::npos ? "" : s.substr(nz);
     return (n.sign ? "-" : "") + s;
 }
 
-void expectNormal(const FixedNumber& n) {
+void expectNormal(const FixedNumber& n)
+{
     if (n.count > 0) {
         EXPECT_NE(n.words[n.count - 1], 0u);
     } else {
         EXPECT_EQ(n.sign, 0);
     }
-    for (int i = n.count; i < FixedNumber::kWords; i++) ASSERT_EQ(n.words[i], 0u);
+    for (int i = n.count; i < FixedNumber::kWords; i++)
+        ASSERT_EQ(n.words[i], 0u);
 }
 
-TEST(FixedNumber, MatchesPythonOnRandomOperands) {
+TEST(FixedNumber, MatchesPythonOnRandomOperands)
+{
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string("base ") + c.base + " exp " + c.exponent + " mod " + c.modulus);
         FixedNumber b = fromHex(c.base), e = fromHex(c.exponent), m = fromHex(c.modulus), r;
@@ -88,7 +97,8 @@ TEST(FixedNumber, MatchesPythonOnRandomOperands) {
     }
 }
 
-TEST(FixedNumber, ByteImportAndFixedExport) {
+TEST(FixedNumber, ByteImportAndFixedExport)
+{
     unsigned char zeros[248] = {};
     FixedNumber z;
     z.fromBytes(zeros, sizeof zeros);
@@ -104,7 +114,8 @@ TEST(FixedNumber, ByteImportAndFixedExport) {
     unsigned char out[248];
     memset(out, 0xAA, sizeof out);
     ASSERT_TRUE(n.toFixedBytes(out));
-    for (int i = 0; i < 247; i++) ASSERT_EQ(out[i], 0) << i;
+    for (int i = 0; i < 247; i++)
+        ASSERT_EQ(out[i], 0) << i;
     EXPECT_EQ(out[247], 1);
 
     unsigned char big[249];
@@ -119,7 +130,8 @@ TEST(FixedNumber, ByteImportAndFixedExport) {
     EXPECT_EQ(memcmp(out, big, 248), 0);
 }
 
-TEST(FixedNumber, PowModRefusesUnusableModulusAndLeavesOutput) {
+TEST(FixedNumber, PowModRefusesUnusableModulusAndLeavesOutput)
+{
     FixedNumber base(5), exponent(3), out(77);
     FixedNumber even(10);
     EXPECT_EQ(FixedNumber::powMod(base, exponent, even, out), 1);
@@ -140,7 +152,8 @@ TEST(FixedNumber, PowModRefusesUnusableModulusAndLeavesOutput) {
     EXPECT_EQ(out.words[0], 77u);
 }
 
-TEST(FixedNumber, SmallPowersAndNegativeBase) {
+TEST(FixedNumber, SmallPowersAndNegativeBase)
+{
     FixedNumber m(1000003), out;
     ASSERT_EQ(FixedNumber::powMod(FixedNumber(5), FixedNumber(0u), m, out), 0);
     EXPECT_EQ(toHex(out), "1");
@@ -152,7 +165,8 @@ TEST(FixedNumber, SmallPowersAndNegativeBase) {
     EXPECT_EQ(out.words[0], 1000003u - 8u);
 }
 
-TEST(FixedNumber, SignedRemainderTakesModulusSign) {
+TEST(FixedNumber, SignedRemainderTakesModulusSign)
+{
     FixedNumber a(17), m(5), r;
     a.sign = 1;
     ASSERT_EQ(FixedNumber::remainder(a, m, r), 0);  // -17 mod 5 = 3
@@ -162,10 +176,13 @@ TEST(FixedNumber, SignedRemainderTakesModulusSign) {
     EXPECT_EQ(toHex(r), "3");
 }
 
-TEST(FixedNumber, ShiftsAndCapacity) {
+TEST(FixedNumber, ShiftsAndCapacity)
+{
     FixedNumber a(0x80000001u), r;
     FixedNumber::shiftLeftBits(a, 33, r);
-    EXPECT_EQ(toHex(r), "100000002" "00000000");
+    EXPECT_EQ(toHex(r),
+              "100000002"
+              "00000000");
     FixedNumber::shiftRightBits(r, 34, r);
     EXPECT_EQ(toHex(r), "40000000");
     FixedNumber::shiftLeftWords(a, 135);

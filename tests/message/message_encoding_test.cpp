@@ -18,19 +18,25 @@ using nv::message;
 
 namespace {
 
-uint32_t tagOf(uint32_t key) { return key & 0xF8000000u; }
+uint32_t tagOf(uint32_t key)
+{
+    return key & 0xF8000000u;
+}
 
-bytes hex(const std::string& text) {
+bytes hex(const std::string& text)
+{
     bytes out;
     std::string digits;
     for (char c : text)
-        if (isxdigit((unsigned char)c)) digits += c;
+        if (isxdigit((unsigned char)c))
+            digits += c;
     for (size_t i = 0; i + 1 < digits.size(); i += 2)
         out.push_back((unsigned char)strtoul(digits.substr(i, 2).c_str(), nullptr, 16));
     return out;
 }
 
-std::string toHex(const bytes& b) {
+std::string toHex(const bytes& b)
+{
     std::string s;
     char buf[4];
     for (unsigned char c : b) {
@@ -40,9 +46,11 @@ std::string toHex(const bytes& b) {
     return s;
 }
 
-std::string repeatHex(const char* byteHex, int n) {
+std::string repeatHex(const char* byteHex, int n)
+{
     std::string s;
-    for (int i = 0; i < n; i++) s += byteHex;
+    for (int i = 0; i < n; i++)
+        s += byteHex;
     return s;
 }
 
@@ -56,7 +64,8 @@ struct Golden {
 
 // Each record written out by hand from the record table: key (little-endian,
 // bit 24 flags a short form or a true bool), then the value.
-std::vector<Golden> goldens() {
+std::vector<Golden> goldens()
+{
     return {
         {"empty", "4D32", ""},
         {"bool true", "4D32 0500FF01", ""},
@@ -107,7 +116,8 @@ std::vector<Golden> goldens() {
     };
 }
 
-TEST(MessageEncoding, GoldenRecordsDecodeAndReencodeByteExact) {
+TEST(MessageEncoding, GoldenRecordsDecodeAndReencodeByteExact)
+{
     for (const Golden& g : goldens()) {
         SCOPED_TRACE(g.name);
         bytes in = hex(g.input);
@@ -119,7 +129,8 @@ TEST(MessageEncoding, GoldenRecordsDecodeAndReencodeByteExact) {
     }
 }
 
-TEST(MessageEncoding, GoldenValuesReadAsWritten) {
+TEST(MessageEncoding, GoldenValuesReadAsWritten)
+{
     message m;
     bytes in = hex("4D32 0600FF0907 0900FF2103616263 0100FE10EFCDAB8967452301 0500FF01");
     m = in;
@@ -140,7 +151,8 @@ TEST(MessageEncoding, GoldenValuesReadAsWritten) {
     EXPECT_EQ(la.getStringArrayRef(TAG_STRING_ARRAY | SYS_ERRSTR)[0].size(), 4u);
 }
 
-TEST(MessageEncoding, WriterEdgeCases) {
+TEST(MessageEncoding, WriterEdgeCases)
+{
     message m;
     EXPECT_EQ(toHex(nv::flatten(m)), "4D32");
     m.setU32(TAG_U32 | SYS_REQID, 256);
@@ -156,7 +168,9 @@ TEST(MessageEncoding, WriterEdgeCases) {
     big.setU32(0x08000001, 1);
     big.editRawArray(0xB0000002).push_back(bytes(70000u));
     big.editU32Array(0x88000003).resize(70000, 1);
-    EXPECT_EQ(toHex(nv::flatten(big)), "4D3201000009" "01");
+    EXPECT_EQ(toHex(nv::flatten(big)),
+              "4D3201000009"
+              "01");
 
     // A short buffer: a warning, nothing past the capacity, whole records only.
     message t;
@@ -175,7 +189,8 @@ struct Malformed {
     bool ok;
 };
 
-TEST(MessageEncoding, ReaderRefusesMalformedInputAndKeepsWhatCameBefore) {
+TEST(MessageEncoding, ReaderRefusesMalformedInputAndKeepsWhatCameBefore)
+{
     const Malformed cases[] = {
         {"empty input", "", true},
         {"single byte", "4D", false},
@@ -212,11 +227,12 @@ TEST(MessageEncoding, ReaderRefusesMalformedInputAndKeepsWhatCameBefore) {
     bytes in = hex("4D32 0600FF0907 0900FF21 05 6162");
     message m(in.begin(), in.end());
     EXPECT_EQ(m.getU32(TAG_U32 | SYS_REQID, 0), 7u);  // read before the fault
-    EXPECT_TRUE(m.hasItem(TAG_STRING | SYS_ERRSTR));   // created before its bounds were checked
+    EXPECT_TRUE(m.hasItem(TAG_STRING | SYS_ERRSTR));  // created before its bounds were checked
 }
 
 // Hostile inputs: huge counts with no bytes behind them, nested garbage.
-TEST(MessageEncoding, HostileInputsStayHarmless) {
+TEST(MessageEncoding, HostileInputsStayHarmless)
+{
     const char* const cases[] = {
         "4D32 0000FF81 FFFF",
         "4D32 0000FFA1 FFFF 0000",
@@ -241,42 +257,56 @@ struct Field {
     std::vector<std::string> values;  // each element's bytes (scalars: one)
 };
 
-uint32_t randomKey(std::mt19937& rng, uint32_t tag) {
+uint32_t randomKey(std::mt19937& rng, uint32_t tag)
+{
     static const uint32_t ns[] = {0x00, 0x01, 0x06, 0xFD, 0xFE, 0xFF, 0x2C, 0x99};
     return tag | (ns[rng() % 8] << 16) | (rng() & 0xFFFF) | ((rng() & 3) << 25);
 }
 
-std::string randomBytes(std::mt19937& rng, uint32_t maxLen) {
+std::string randomBytes(std::mt19937& rng, uint32_t maxLen)
+{
     uint32_t pick = rng() % 10;
     uint32_t n = pick < 6 ? rng() % 20 : pick < 9 ? rng() % 300 : rng() % (maxLen + 1);
     std::string s(n, '\0');
-    for (char& c : s) c = (char)rng();
+    for (char& c : s)
+        c = (char)rng();
     return s;
 }
 
-TEST(MessageEncoding, RandomMessagesRoundTrip) {
+TEST(MessageEncoding, RandomMessagesRoundTrip)
+{
     std::mt19937 rng(1234);
     for (int iter = 0; iter < 300; iter++) {
         message m;
-        std::vector<std::pair<uint32_t, uint64_t>> scalars;  // bool, u32, u64
+        std::vector<std::pair<uint32_t, uint64_t>> scalars;   // bool, u32, u64
         std::vector<std::pair<uint32_t, std::string>> blobs;  // addr6, string, message, raw
         std::vector<std::pair<uint32_t, std::vector<std::string>>> arrays;
         int fields = rng() % 30;
         for (int f = 0; f < fields; f++) {
             uint32_t t = rng() % 14;
-            static const uint32_t tags[] = {TAG_BOOL,         TAG_U32,          TAG_U64,           TAG_ADDR6,
-                                            TAG_STRING,       TAG_MESSAGE,      TAG_RAW,           TAG_BOOL_ARRAY,
-                                            TAG_U32_ARRAY,    TAG_U64_ARRAY,    TAG_ADDR6_ARRAY,   TAG_STRING_ARRAY,
-                                            TAG_MESSAGE_ARRAY, TAG_RAW_ARRAY};
+            static const uint32_t tags[] = {
+                TAG_BOOL,        TAG_U32,          TAG_U64,           TAG_ADDR6,     TAG_STRING,
+                TAG_MESSAGE,     TAG_RAW,          TAG_BOOL_ARRAY,    TAG_U32_ARRAY, TAG_U64_ARRAY,
+                TAG_ADDR6_ARRAY, TAG_STRING_ARRAY, TAG_MESSAGE_ARRAY, TAG_RAW_ARRAY};
             uint32_t key = randomKey(rng, tags[t]);
             uint64_t v = ((uint64_t)rng() << 32 | rng()) >> (rng() % 64);
             switch (tags[t]) {
-            case TAG_BOOL: m.setBool(key, v & 1); scalars.push_back({key, v & 1}); break;
-            case TAG_U32: m.setU32(key, (uint32_t)v); scalars.push_back({key, (uint32_t)v}); break;
-            case TAG_U64: m.setU64(key, v); scalars.push_back({key, v}); break;
+            case TAG_BOOL:
+                m.setBool(key, v & 1);
+                scalars.push_back({key, v & 1});
+                break;
+            case TAG_U32:
+                m.setU32(key, (uint32_t)v);
+                scalars.push_back({key, (uint32_t)v});
+                break;
+            case TAG_U64:
+                m.setU64(key, v);
+                scalars.push_back({key, v});
+                break;
             case TAG_ADDR6: {
                 std::string s(16, '\0');
-                for (char& c : s) c = (char)rng();
+                for (char& c : s)
+                    c = (char)rng();
                 IPv6Address a;
                 memcpy(static_cast<void*>(&a), s.data(), 16);
                 m.setAddr6(key, a);
@@ -293,8 +323,10 @@ TEST(MessageEncoding, RandomMessagesRoundTrip) {
             case TAG_RAW: {
                 std::string s = randomBytes(rng, 65535);
                 bytes b((const unsigned char*)s.data(), (const unsigned char*)s.data() + s.size());
-                if (tags[t] == TAG_RAW) m.setRaw(key, b);
-                else m.setMessage(key, b);
+                if (tags[t] == TAG_RAW)
+                    m.setRaw(key, b);
+                else
+                    m.setMessage(key, b);
                 blobs.push_back({key, s});
                 break;
             }
@@ -304,49 +336,72 @@ TEST(MessageEncoding, RandomMessagesRoundTrip) {
                 for (uint32_t i = 0; i < n; i++) {
                     std::string e;
                     uint32_t tag = tags[t];
-                    uint32_t size = tag == TAG_BOOL_ARRAY ? 1 : tag == TAG_U32_ARRAY ? 4 : tag == TAG_U64_ARRAY ? 8 : tag == TAG_ADDR6_ARRAY ? 16 : 0;
+                    uint32_t size = tag == TAG_BOOL_ARRAY    ? 1
+                                    : tag == TAG_U32_ARRAY   ? 4
+                                    : tag == TAG_U64_ARRAY   ? 8
+                                    : tag == TAG_ADDR6_ARRAY ? 16
+                                                             : 0;
                     e = size ? std::string(size, '\0') : randomBytes(rng, 3000);
-                    for (uint32_t j = 0; j < size; j++) e[j] = (char)rng();
-                    if (tag == TAG_BOOL_ARRAY) e[0] = e[0] & 1;
+                    for (uint32_t j = 0; j < size; j++)
+                        e[j] = (char)rng();
+                    if (tag == TAG_BOOL_ARRAY)
+                        e[0] = e[0] & 1;
                     elems.push_back(e);
                 }
                 switch (tags[t]) {
                 case TAG_BOOL_ARRAY: {
                     bytes& a = m.editBoolArray(key);
                     a.clear();
-                    for (auto& e : elems) a.push_back((unsigned char)e[0]);
+                    for (auto& e : elems)
+                        a.push_back((unsigned char)e[0]);
                     break;
                 }
                 case TAG_U32_ARRAY: {
                     vector<unsigned int>& a = m.editU32Array(key);
                     a.clear();
-                    for (auto& e : elems) { uint32_t x; memcpy(&x, e.data(), 4); a.push_back(x); }
+                    for (auto& e : elems) {
+                        uint32_t x;
+                        memcpy(&x, e.data(), 4);
+                        a.push_back(x);
+                    }
                     break;
                 }
                 case TAG_U64_ARRAY: {
                     vector<uint64_t>& a = m.editU64Array(key);
                     a.clear();
-                    for (auto& e : elems) { uint64_t x; memcpy(&x, e.data(), 8); a.push_back(x); }
+                    for (auto& e : elems) {
+                        uint64_t x;
+                        memcpy(&x, e.data(), 8);
+                        a.push_back(x);
+                    }
                     break;
                 }
                 case TAG_ADDR6_ARRAY: {
                     vector<IPv6Address>& a = m.editAddr6Array(key);
                     a.clear();
-                    for (auto& e : elems) { IPv6Address x; memcpy(static_cast<void*>(&x), e.data(), 16); a.push_back(x); }
+                    for (auto& e : elems) {
+                        IPv6Address x;
+                        memcpy(static_cast<void*>(&x), e.data(), 16);
+                        a.push_back(x);
+                    }
                     break;
                 }
                 case TAG_STRING_ARRAY: {
                     vector<string> a;
-                    for (auto& e : elems) a.push_back(string(e.data(), e.size()));
+                    for (auto& e : elems)
+                        a.push_back(string(e.data(), e.size()));
                     m.setStringArray(key, a);
                     break;
                 }
                 default: {
                     vector<bytes> a;
                     for (auto& e : elems)
-                        a.push_back(bytes((const unsigned char*)e.data(), (const unsigned char*)e.data() + e.size()));
-                    if (tags[t] == TAG_RAW_ARRAY) m.setRawArray(key, a);
-                    else m.setMessageArray(key, a);
+                        a.push_back(
+                            bytes((const unsigned char*)e.data(), (const unsigned char*)e.data() + e.size()));
+                    if (tags[t] == TAG_RAW_ARRAY)
+                        m.setRawArray(key, a);
+                    else
+                        m.setMessageArray(key, a);
                     break;
                 }
                 }
@@ -363,31 +418,56 @@ TEST(MessageEncoding, RandomMessagesRoundTrip) {
         EXPECT_EQ(r.count(), m.count());
         for (auto it = scalars.rbegin(); it != scalars.rend(); ++it) {
             uint32_t key = it->first;
-            if (tagOf(key) == TAG_BOOL) EXPECT_EQ(r.getBool(key, false), m.getBool(key, false));
-            else if (tagOf(key) == TAG_U32) EXPECT_EQ(r.getU32(key, 0), m.getU32(key, 0));
-            else EXPECT_EQ(r.getU64(key, 0), m.getU64(key, 0));
+            if (tagOf(key) == TAG_BOOL)
+                EXPECT_EQ(r.getBool(key, false), m.getBool(key, false));
+            else if (tagOf(key) == TAG_U32)
+                EXPECT_EQ(r.getU32(key, 0), m.getU32(key, 0));
+            else
+                EXPECT_EQ(r.getU64(key, 0), m.getU64(key, 0));
         }
         for (auto& b : blobs) {
             uint32_t key = b.first;
             ASSERT_TRUE(r.hasItem(key));
             switch (tagOf(key)) {
-            case TAG_ADDR6: EXPECT_TRUE(r.getAddr6(key) == m.getAddr6(key)); break;
-            case TAG_STRING: EXPECT_TRUE(r.getString(key, string()) == m.getString(key, string())); break;
-            case TAG_RAW: EXPECT_TRUE(r.getRaw(key, bytes()) == m.getRaw(key, bytes())); break;
-            default: EXPECT_TRUE(r.getMessage(key, bytes()) == m.getMessage(key, bytes())); break;
+            case TAG_ADDR6:
+                EXPECT_TRUE(r.getAddr6(key) == m.getAddr6(key));
+                break;
+            case TAG_STRING:
+                EXPECT_TRUE(r.getString(key, string()) == m.getString(key, string()));
+                break;
+            case TAG_RAW:
+                EXPECT_TRUE(r.getRaw(key, bytes()) == m.getRaw(key, bytes()));
+                break;
+            default:
+                EXPECT_TRUE(r.getMessage(key, bytes()) == m.getMessage(key, bytes()));
+                break;
             }
         }
         for (auto& a : arrays) {
             uint32_t key = a.first;
             ASSERT_TRUE(r.hasArray(key));
             switch (tagOf(key)) {
-            case TAG_BOOL_ARRAY: EXPECT_TRUE(r.getBoolArrayRef(key) == m.getBoolArrayRef(key)); break;
-            case TAG_U32_ARRAY: EXPECT_TRUE(r.getU32ArrayRef(key) == m.getU32ArrayRef(key)); break;
-            case TAG_U64_ARRAY: EXPECT_TRUE(r.getU64ArrayRef(key) == m.getU64ArrayRef(key)); break;
-            case TAG_ADDR6_ARRAY: EXPECT_TRUE(r.getAddr6ArrayRef(key) == m.getAddr6ArrayRef(key)); break;
-            case TAG_STRING_ARRAY: EXPECT_TRUE(r.getStringArrayRef(key) == m.getStringArrayRef(key)); break;
-            case TAG_RAW_ARRAY: EXPECT_TRUE(r.getRawArrayRef(key) == m.getRawArrayRef(key)); break;
-            default: EXPECT_TRUE(r.getMessageArrayRef(key) == m.getMessageArrayRef(key)); break;
+            case TAG_BOOL_ARRAY:
+                EXPECT_TRUE(r.getBoolArrayRef(key) == m.getBoolArrayRef(key));
+                break;
+            case TAG_U32_ARRAY:
+                EXPECT_TRUE(r.getU32ArrayRef(key) == m.getU32ArrayRef(key));
+                break;
+            case TAG_U64_ARRAY:
+                EXPECT_TRUE(r.getU64ArrayRef(key) == m.getU64ArrayRef(key));
+                break;
+            case TAG_ADDR6_ARRAY:
+                EXPECT_TRUE(r.getAddr6ArrayRef(key) == m.getAddr6ArrayRef(key));
+                break;
+            case TAG_STRING_ARRAY:
+                EXPECT_TRUE(r.getStringArrayRef(key) == m.getStringArrayRef(key));
+                break;
+            case TAG_RAW_ARRAY:
+                EXPECT_TRUE(r.getRawArrayRef(key) == m.getRawArrayRef(key));
+                break;
+            default:
+                EXPECT_TRUE(r.getMessageArrayRef(key) == m.getMessageArrayRef(key));
+                break;
             }
         }
         // And the second write is the same size: nothing lost or gained.

@@ -11,25 +11,28 @@ using nv::message;
 
 namespace {
 
-TEST(MessageNames, FieldNames) {
+TEST(MessageNames, FieldNames)
+{
     struct {
         uint32_t key;
         const char* name;
     } cases[] = {
-        {0x08FF0007, "SYS_CMD"},   {0x20FF0009, "SYS_ERRSTR"}, {0x88FF0001, "SYS_TO"},
-        {0xFF0013, "SYS_RADDR6"},  {0xFE0001, "STD_ID"},       {0xA8FE001B, "STD_SNMP_QUERY"},
-        {0xFF000E, "sys::14"},     {0xFF000C, "sys::12"},      {0xFE001C, "std::28"},
-        {0xFE0000, "std::0"},      {0x08060005, "system::5"},  {0x000005, "5"},
-        {0x08200005, "2097152::5"}, {0x2C0001, "route::1"},    {0xFD0010, "local::16"},
-        {0x110002, "console::2"},  {0x07FFFFFF, "sys::65535"},
+        {0x08FF0007, "SYS_CMD"},    {0x20FF0009, "SYS_ERRSTR"}, {0x88FF0001, "SYS_TO"},
+        {0xFF0013, "SYS_RADDR6"},   {0xFE0001, "STD_ID"},       {0xA8FE001B, "STD_SNMP_QUERY"},
+        {0xFF000E, "sys::14"},      {0xFF000C, "sys::12"},      {0xFE001C, "std::28"},
+        {0xFE0000, "std::0"},       {0x08060005, "system::5"},  {0x000005, "5"},
+        {0x08200005, "2097152::5"}, {0x2C0001, "route::1"},     {0xFD0010, "local::16"},
+        {0x110002, "console::2"},   {0x07FFFFFF, "sys::65535"},
     };
-    for (auto& c : cases) EXPECT_STREQ(fieldName(c.key), c.name) << std::hex << c.key;
+    for (auto& c : cases)
+        EXPECT_STREQ(fieldName(c.key), c.name) << std::hex << c.key;
     // No memory of the previous call.
     fieldName(0x08060005);
     EXPECT_STREQ(fieldName(0x08200005), "2097152::5");
 }
 
-TEST(MessageNames, ValueNames) {
+TEST(MessageNames, ValueNames)
+{
     struct {
         uint32_t key, value;
         const char* name;
@@ -45,17 +48,20 @@ TEST(MessageNames, ValueNames) {
         {0x08FE0001, 0x0100007F, "16777343 0x100007f 127.0.0.1"},
         {0x08FE0001, 0xFFFFFFFF, "-1 0xffffffff 255.255.255.255"},
     };
-    for (auto& c : cases) EXPECT_STREQ(valueName(c.key, c.value), c.name);
+    for (auto& c : cases)
+        EXPECT_STREQ(valueName(c.key, c.value), c.name);
 }
 
-std::string dumpOf(const message& m, const char* prefix = "") {
+std::string dumpOf(const message& m, const char* prefix = "")
+{
     ostringstream out;
     m.dump(out, string(prefix), 0);
     string s = out.str();
     return std::string(s.data(), s.size());
 }
 
-TEST(MessageNames, DumpLines) {
+TEST(MessageNames, DumpLines)
+{
     message empty;
     EXPECT_EQ(dumpOf(empty), "--- nv::message --------\n");
 
@@ -101,7 +107,8 @@ TEST(MessageNames, DumpLines) {
               "     u32 [SYS_REQID]=7 0x7 7.0.0.0\n");
 }
 
-TEST(MessageNames, DeepNestingDumpIsCut) {
+TEST(MessageNames, DeepNestingDumpIsCut)
+{
     nv::bytes flat = nv::flatten(message());
     for (int i = 0; i < 200; i++) {
         message m;
@@ -114,7 +121,8 @@ TEST(MessageNames, DeepNestingDumpIsCut) {
     EXPECT_LT(text.size(), 200u * 200u);
 }
 
-TEST(DebugSwitches, FlagAndTracedObjects) {
+TEST(DebugSwitches, FlagAndTracedObjects)
+{
     EXPECT_FALSE(isDebugging());
     enableDebug(true);
     EXPECT_TRUE(isDebugging());
@@ -126,7 +134,8 @@ TEST(DebugSwitches, FlagAndTracedObjects) {
     enableDebugFor(&a);
     EXPECT_TRUE(isDebuggingFor(&a));
     EXPECT_FALSE(isDebuggingFor(&b));
-    for (int i = 0; i < 100; i++) enableDebugFor(reinterpret_cast<const char*>(&b) + 1 + i * 3);
+    for (int i = 0; i < 100; i++)
+        enableDebugFor(reinterpret_cast<const char*>(&b) + 1 + i * 3);
     EXPECT_TRUE(isDebuggingFor(&a));
     EXPECT_FALSE(isDebuggingFor(&b));
     EXPECT_TRUE(isDebuggingFor(reinterpret_cast<const char*>(&b) + 4));

@@ -15,9 +15,13 @@ namespace {
 
 const uint32_t kU32 = 0x08FE0001;
 
-bytes B(std::initializer_list<unsigned char> l) { return bytes(l.begin(), l.end()); }
+bytes B(std::initializer_list<unsigned char> l)
+{
+    return bytes(l.begin(), l.end());
+}
 
-TEST(MessageValue, DefaultMessageHasNothingAndStaysOnTheSharedBody) {
+TEST(MessageValue, DefaultMessageHasNothingAndStaysOnTheSharedBody)
+{
     message m;
     EXPECT_FALSE(m.hasBool(0x00FF0005));
     EXPECT_FALSE(m.hasU32(kU32));
@@ -36,7 +40,8 @@ TEST(MessageValue, DefaultMessageHasNothingAndStaysOnTheSharedBody) {
     EXPECT_TRUE(copy.isOnSharedEmptyBody());
 }
 
-TEST(MessageValue, EveryScalarTypeStoresAndReads) {
+TEST(MessageValue, EveryScalarTypeStoresAndReads)
+{
     message m;
     IPv6Address a;
     memset(static_cast<void*>(&a), 0x11, sizeof a);
@@ -67,7 +72,8 @@ TEST(MessageValue, EveryScalarTypeStoresAndReads) {
     EXPECT_EQ(m.count(), 5u);
 }
 
-TEST(MessageValue, ArraysOfEveryType) {
+TEST(MessageValue, ArraysOfEveryType)
+{
     message m;
     vector<unsigned int> u32s;
     u32s.push_back(0);
@@ -100,7 +106,8 @@ TEST(MessageValue, ArraysOfEveryType) {
     EXPECT_FALSE(m.hasArray(0x88FF0001));
 }
 
-TEST(MessageValue, TypedIdsForceTheirTag) {
+TEST(MessageValue, TypedIdsForceTheirTag)
+{
     message m;
     m.set(nv::u32_id(0x08FF0007), 3);
     EXPECT_EQ(m.get(nv::u32_id(0x00FF0007), 0), 3u);
@@ -123,7 +130,8 @@ TEST(MessageValue, TypedIdsForceTheirTag) {
     EXPECT_FALSE(m.has(nv::raw_id(1)) || m.has(nv::raw_array_id(1)) || m.has(nv::addr6_array_id(1)));
 }
 
-TEST(MessageValue, CopiesShareUntilWritten) {
+TEST(MessageValue, CopiesShareUntilWritten)
+{
     message a;
     message before = a;
     a.setU32(kU32, 5);
@@ -144,7 +152,8 @@ TEST(MessageValue, CopiesShareUntilWritten) {
     EXPECT_EQ(c.getU32(kU32, 0), 5u);
 }
 
-TEST(MessageValue, EditMakesTheBodyUnshareable) {
+TEST(MessageValue, EditMakesTheBodyUnshareable)
+{
     message a;
     uint32_t& ref = a.editU32(kU32);
     message copy = a;
@@ -160,12 +169,15 @@ TEST(MessageValue, EditMakesTheBodyUnshareable) {
     EXPECT_TRUE(second.sharesBodyWith(copy));
 }
 
-TEST(MessageValue, U32TableGrowsBeforeLookingAndReusesDeletedSlots) {
+TEST(MessageValue, U32TableGrowsBeforeLookingAndReusesDeletedSlots)
+{
     message m;
     // Five keys fill a table of 11; the sixth set, of a present key, grows it.
-    for (uint32_t i = 0; i < 5; i++) m.setU32(0x08000000 + i, i);
+    for (uint32_t i = 0; i < 5; i++)
+        m.setU32(0x08000000 + i, i);
     m.setU32(0x08000000, 100);  // the sixth set grows even though the key is present
-    for (uint32_t i = 1; i < 5; i++) EXPECT_EQ(m.getU32(0x08000000 + i, 99), i);
+    for (uint32_t i = 1; i < 5; i++)
+        EXPECT_EQ(m.getU32(0x08000000 + i, 99), i);
     EXPECT_EQ(m.getU32(0x08000000, 0), 100u);
 
     message p;
@@ -183,15 +195,18 @@ TEST(MessageValue, U32TableGrowsBeforeLookingAndReusesDeletedSlots) {
     EXPECT_EQ(flat[2 + 4], 4);  // slot 0 first: the reused deleted slot
     EXPECT_EQ(flat[7 + 4], 2);
     EXPECT_EQ(flat[12 + 4], 3);
-    for (uint32_t i = 0; i < 200; i++) p.setU32(0x08000100 + i * 7, i);
-    for (uint32_t i = 0; i < 200; i++) ASSERT_EQ(p.getU32(0x08000100 + i * 7, 0xFFFF), i);
+    for (uint32_t i = 0; i < 200; i++)
+        p.setU32(0x08000100 + i * 7, i);
+    for (uint32_t i = 0; i < 200; i++)
+        ASSERT_EQ(p.getU32(0x08000100 + i * 7, 0xFFFF), i);
     EXPECT_EQ(p.count(), 203u);
 }
 
 // The order of u32 records in the byte form is the table's slot order, so it
 // shows when the table grew: five keys keep 11 slots, the sixth set of a key
 // already present doubles them before it looks.
-std::vector<uint32_t> u32Order(const message& m) {
+std::vector<uint32_t> u32Order(const message& m)
+{
     bytes flat = nv::flatten(m);
     std::vector<uint32_t> keys;
     for (uint32_t i = 2; i + 5 <= flat.size(); i += 5) {
@@ -201,15 +216,18 @@ std::vector<uint32_t> u32Order(const message& m) {
     return keys;
 }
 
-TEST(MessageValue, U32SlotOrderShowsGrowthAtTheThreshold) {
+TEST(MessageValue, U32SlotOrderShowsGrowthAtTheThreshold)
+{
     message m;
-    for (uint32_t i = 11; i < 16; i++) m.setU32(0x08000000 + i, 1);
+    for (uint32_t i = 11; i < 16; i++)
+        m.setU32(0x08000000 + i, 1);
     EXPECT_EQ(u32Order(m), (std::vector<uint32_t>{15, 11, 12, 13, 14}));
     m.setU32(0x08000000 + 13, 2);
     EXPECT_EQ(u32Order(m), (std::vector<uint32_t>{11, 12, 13, 14, 15}));
 }
 
-TEST(MessageValue, SecondBoolMovesBothIntoATable) {
+TEST(MessageValue, SecondBoolMovesBothIntoATable)
+{
     message m;
     m.setBool(0x00FE0001, true);
     m.setBool(0x00FE0002, false);
@@ -220,11 +238,14 @@ TEST(MessageValue, SecondBoolMovesBothIntoATable) {
     EXPECT_TRUE(m.hasBool(0x00FE0002));
     m.setBool(0x00FE0003, true);
     EXPECT_EQ(m.count(), 2u);
-    for (uint32_t i = 0; i < 40; i++) m.setBool(0x00FD0000 + i, i & 1);
-    for (uint32_t i = 0; i < 40; i++) ASSERT_EQ(m.getBool(0x00FD0000 + i, !(i & 1)), (bool)(i & 1));
+    for (uint32_t i = 0; i < 40; i++)
+        m.setBool(0x00FD0000 + i, i & 1);
+    for (uint32_t i = 0; i < 40; i++)
+        ASSERT_EQ(m.getBool(0x00FD0000 + i, !(i & 1)), (bool)(i & 1));
 }
 
-TEST(MessageValue, MergeOverwritesAndKeeps) {
+TEST(MessageValue, MergeOverwritesAndKeeps)
+{
     message a, b;
     b.setU32(kU32, 1);
     a.merge(b);
@@ -252,7 +273,8 @@ TEST(MessageValue, MergeOverwritesAndKeeps) {
     EXPECT_EQ(c.count(), 6u);
 }
 
-TEST(MessageValue, NestedMessageHelpers) {
+TEST(MessageValue, NestedMessageHelpers)
+{
     message inner;
     inner.setU32(kU32, 77);
     message outer;
@@ -264,7 +286,8 @@ TEST(MessageValue, NestedMessageHelpers) {
     EXPECT_EQ(outer.getMessage(TAG_MESSAGE | 0x55, def).getU32(kU32, 0), 1u);
 }
 
-TEST(MessageValue, SetStringWithItsOwnValueKeepsIt) {
+TEST(MessageValue, SetStringWithItsOwnValueKeepsIt)
+{
     message m;
     string& s = m.editString(0x20000001);
     s = "same";
@@ -272,7 +295,8 @@ TEST(MessageValue, SetStringWithItsOwnValueKeepsIt) {
     EXPECT_EQ(m.getString(0x20000001, string()), "same");
 }
 
-TEST(MessageValue, MovesLeaveTheSourceEmpty) {
+TEST(MessageValue, MovesLeaveTheSourceEmpty)
+{
     message a;
     a.setU32(kU32, 1);
     message b(std::move(a));

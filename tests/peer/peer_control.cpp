@@ -4,7 +4,8 @@
 
 namespace {
 
-bool splitAddress(const char* env, std::string* host, uint32_t* port) {
+bool splitAddress(const char* env, std::string* host, uint32_t* port)
+{
     const char* text = std::getenv(env);
     if (!text)
         return false;
@@ -19,7 +20,8 @@ bool splitAddress(const char* env, std::string* host, uint32_t* port) {
 
 // Index just past the JSON value that starts at i (strings, numbers, literals,
 // nested objects and arrays); s.size() when it runs off the end.
-size_t skipValue(const std::string& s, size_t i) {
+size_t skipValue(const std::string& s, size_t i)
+{
     int depth = 0;
     bool inString = false;
     for (; i < s.size(); ++i) {
@@ -51,30 +53,36 @@ size_t skipValue(const std::string& s, size_t i) {
 
 }  // namespace
 
-PeerControl::PeerControl() : socket_(-1) {}
+PeerControl::PeerControl() : socket_(-1)
+{}
 
-PeerControl::~PeerControl() {
+PeerControl::~PeerControl()
+{
     if (socket_ != -1)
         peer_socket::close(socket_);
 }
 
-bool PeerControl::available() {
+bool PeerControl::available()
+{
     return std::getenv("RUVELO_PEER_CONTROL") != nullptr;
 }
 
-std::string PeerControl::routerHost() {
+std::string PeerControl::routerHost()
+{
     std::string host;
     uint32_t port = 0;
     return splitAddress("RUVELO_PEER", &host, &port) ? host : std::string();
 }
 
-uint32_t PeerControl::routerPort() {
+uint32_t PeerControl::routerPort()
+{
     std::string host;
     uint32_t port = 0;
     return splitAddress("RUVELO_PEER", &host, &port) ? port : 0;
 }
 
-bool PeerControl::connect() {
+bool PeerControl::connect()
+{
     std::string host;
     uint32_t port = 0;
     if (socket_ != -1 || !splitAddress("RUVELO_PEER_CONTROL", &host, &port))
@@ -83,7 +91,8 @@ bool PeerControl::connect() {
     return socket_ != -1;
 }
 
-std::string PeerControl::call(const std::string& request) {
+std::string PeerControl::call(const std::string& request)
+{
     if (socket_ == -1 && !connect())
         return std::string();
     std::string line = request + "\n";
@@ -104,14 +113,16 @@ std::string PeerControl::call(const std::string& request) {
     }
 }
 
-bool PeerControl::ok(const std::string& request, std::string* reply) {
+bool PeerControl::ok(const std::string& request, std::string* reply)
+{
     std::string answer = call(request);
     if (reply)
         *reply = answer;
     return member(answer, "ok") == "true";
 }
 
-std::string PeerControl::member(const std::string& reply, const std::string& name) {
+std::string PeerControl::member(const std::string& reply, const std::string& name)
+{
     // Walk the members of the outer object only, so that a nested member of the
     // same name is never taken.
     size_t i = reply.find('{');

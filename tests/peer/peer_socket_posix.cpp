@@ -10,7 +10,8 @@
 
 namespace peer_socket {
 
-intptr_t open(const std::string& host, uint32_t port) {
+intptr_t open(const std::string& host, uint32_t port)
+{
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
     if (s < 0)
         return -1;
@@ -25,7 +26,8 @@ intptr_t open(const std::string& host, uint32_t port) {
     return s;
 }
 
-bool sendAll(intptr_t s, const char* data, size_t length) {
+bool sendAll(intptr_t s, const char* data, size_t length)
+{
     while (length > 0) {
         ssize_t n = ::send(static_cast<int>(s), data, length, 0);
         if (n <= 0)
@@ -36,11 +38,13 @@ bool sendAll(intptr_t s, const char* data, size_t length) {
     return true;
 }
 
-int receive(intptr_t s, char* buffer, size_t length) {
+int receive(intptr_t s, char* buffer, size_t length)
+{
     return static_cast<int>(::recv(static_cast<int>(s), buffer, length, 0));
 }
 
-void close(intptr_t s) {
+void close(intptr_t s)
+{
     ::close(static_cast<int>(s));
 }
 

@@ -8,7 +8,8 @@
 
 namespace peer_socket {
 
-intptr_t open(const std::string& host, uint32_t port) {
+intptr_t open(const std::string& host, uint32_t port)
+{
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
         return -1;
@@ -26,7 +27,8 @@ intptr_t open(const std::string& host, uint32_t port) {
     return static_cast<intptr_t>(s);
 }
 
-bool sendAll(intptr_t s, const char* data, size_t length) {
+bool sendAll(intptr_t s, const char* data, size_t length)
+{
     while (length > 0) {
         int n = ::send(static_cast<SOCKET>(s), data, static_cast<int>(length), 0);
         if (n <= 0)
@@ -37,11 +39,13 @@ bool sendAll(intptr_t s, const char* data, size_t length) {
     return true;
 }
 
-int receive(intptr_t s, char* buffer, size_t length) {
+int receive(intptr_t s, char* buffer, size_t length)
+{
     return ::recv(static_cast<SOCKET>(s), buffer, static_cast<int>(length), 0);
 }
 
-void close(intptr_t s) {
+void close(intptr_t s)
+{
     closesocket(static_cast<SOCKET>(s));
 }
 

@@ -67,10 +67,14 @@ Rect Capture::boundsOf(uint32_t rgb) const
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             if (at(x, y) == rgb) {
-                if (x < l) l = x;
-                if (x > r) r = x;
-                if (y < t) t = y;
-                if (y > b) b = y;
+                if (x < l)
+                    l = x;
+                if (x > r)
+                    r = x;
+                if (y < t)
+                    t = y;
+                if (y > b)
+                    b = y;
             }
     if (r < 0)
         return Rect();

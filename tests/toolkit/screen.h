@@ -44,7 +44,10 @@ Capture captureClient(IWindow* w);
 Capture captureScreen(Rect const& r);
 
 // A COLORREF (0x00BBGGRR) as the 0xRRGGBB of a capture.
-inline uint32_t rgbOf(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+inline uint32_t rgbOf(COLORREF c)
+{
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
 
 // Real input through the system's input queue (SendInput).
 void moveMouse(int screenX, int screenY);

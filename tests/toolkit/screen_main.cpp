@@ -16,7 +16,9 @@ int main(int argc, char** argv)
         DWORD got = 0;
         GetUserObjectInformationA(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, name, sizeof name, &got);
         if (strcmp(name, "ruvelo") != 0)
-            fprintf(stderr, "screen tests: not on the virtual desktop (on \"%s\"); run them through tools/ns.sh\n", name);
+            fprintf(stderr,
+                    "screen tests: not on the virtual desktop (on \"%s\"); run them through tools/ns.sh\n",
+                    name);
     }
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -82,7 +82,10 @@ protected:
     int liveBefore = 0;
 };
 
-uint32_t rgb(int r, int g, int b) { return ((uint32_t)r << 16) | ((uint32_t)g << 8) | (uint32_t)b; }
+uint32_t rgb(int r, int g, int b)
+{
+    return ((uint32_t)r << 16) | ((uint32_t)g << 8) | (uint32_t)b;
+}
 
 }  // namespace
 
@@ -179,11 +182,14 @@ TEST_F(Screen, TabAndArrowKeysMoveTheFocus)
     a->requestFocus();
 
     screen::pressKey(VK_TAB);
-    EXPECT_TRUE(screen::pumpUntil([&] { return b->hasFocus(); }, 2000)) << "Tab skips windows without tab stop";
+    EXPECT_TRUE(screen::pumpUntil([&] { return b->hasFocus(); }, 2000))
+        << "Tab skips windows without tab stop";
     screen::pressKey(VK_TAB);
-    EXPECT_TRUE(screen::pumpUntil([&] { return a->hasFocus(); }, 2000)) << "Tab from the last wraps to the first";
+    EXPECT_TRUE(screen::pumpUntil([&] { return a->hasFocus(); }, 2000))
+        << "Tab from the last wraps to the first";
     screen::pressKey(VK_TAB, false, true);
-    EXPECT_TRUE(screen::pumpUntil([&] { return b->hasFocus(); }, 2000)) << "Shift+Tab from the first wraps to the last";
+    EXPECT_TRUE(screen::pumpUntil([&] { return b->hasFocus(); }, 2000))
+        << "Shift+Tab from the first wraps to the last";
 
     // Arrows: any control that is not static, and the key still reaches the control.
     screen::pressKey(VK_RIGHT);
@@ -217,8 +223,8 @@ TEST_F(Screen, EnterPressesTheDefaultButtonUnlessTheControlWantsIt)
     Reference<IWindow> edit(new IWindow);
     edit->setBounds(nullptr, Rect(Point(10, 50), Point(200, 50)), 0);
     top->add(edit);
-    ASSERT_TRUE(edit->createWindow(top, string("EDIT"), WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, 0,
-                                   nullptr, false));
+    ASSERT_TRUE(edit->createWindow(top, string("EDIT"), WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN,
+                                   0, nullptr, false));
     edit->requestFocus();
     screen::settle();
     screen::pressKey(VK_RETURN);
@@ -280,8 +286,8 @@ TEST_F(Screen, EscapeClosesSecondaryTopWindowsButNotTheMainWindow)
 
 TEST_F(Screen, KeysOfPlainWindowsAreLeftAlone)
 {
-    HWND plain = CreateWindowExA(0, "STATIC", "plain", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND plain = CreateWindowExA(0, "STATIC", "plain", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, nullptr,
+                                 nullptr, nullptr, nullptr);
     MSG msg = {};
     msg.hwnd = plain;
     msg.message = WM_KEYDOWN;
@@ -449,7 +455,8 @@ TEST_F(Hover, NoTimerWithAButtonHeldAndTheNewWindowIsAsked)
     POINT cp;
     GetCursorPos(&cp);
     EXPECT_TRUE(shown) << "cursor " << cp.x << "," << cp.y << " right at " << rp.x << "," << rp.y << " under "
-                       << (IWindow::findWindowAt(Point(cp.x, cp.y)) == right) << " hovered " << (getHoveredWindow() == right) << " left " << (getHoveredWindow() == left)
+                       << (IWindow::findWindowAt(Point(cp.x, cp.y)) == right) << " hovered "
+                       << (getHoveredWindow() == right) << " left " << (getHoveredWindow() == left)
                        << " rightMoves " << right->moves << " lbutton " << GetKeyState(VK_LBUTTON) << "/"
                        << GetAsyncKeyState(VK_LBUTTON);
     if (!shown) {

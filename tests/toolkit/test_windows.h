@@ -74,7 +74,10 @@ public:
         keys.push_back(key);
         return false;
     }
-    int getDialogCode(MSG* msg) override { return dialogCode >= 0 ? dialogCode : IWindow::getDialogCode(msg); }
+    int getDialogCode(MSG* msg) override
+    {
+        return dialogCode >= 0 ? dialogCode : IWindow::getDialogCode(msg);
+    }
     IWindow* getTooltipWindow(Point const& p) override { return tooltip ? tooltip(p) : nullptr; }
 
     void log(std::string const& what) { calls.push_back(what); }

@@ -9,11 +9,7 @@ TEST(TooltipText, SplitsAtLineFeeds)
         char const* text;
         std::vector<std::string> lines;
     } cases[] = {
-        {"a\n\nb", {"a", "", "b"}},
-        {"a\n", {"a"}},
-        {"", {}},
-        {"\n", {""}},
-        {"one line", {"one line"}},
+        {"a\n\nb", {"a", "", "b"}}, {"a\n", {"a"}}, {"", {}}, {"\n", {""}}, {"one line", {"one line"}},
     };
     for (auto const& c : cases) {
         Reference<IWindow> w(createTooltip(string(c.text)));

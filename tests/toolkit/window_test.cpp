@@ -310,7 +310,8 @@ TEST_F(Windows, SubclassedControlReflectsCommandsToListeners)
     EXPECT_EQ(l->last, button.get());
 
     // A control that is no toolkit window: the message goes on unchanged.
-    HWND alien = CreateWindowExA(0, "BUTTON", "x", WS_CHILD, 0, 0, 10, 10, top->getHandle(), nullptr, nullptr, nullptr);
+    HWND alien = CreateWindowExA(0, "BUTTON", "x", WS_CHILD, 0, 0, 10, 10, top->getHandle(), nullptr, nullptr,
+                                 nullptr);
     SendMessageA(top->getHandle(), WM_COMMAND, MAKEWPARAM(43, BN_CLICKED), (LPARAM)alien);
     EXPECT_EQ(l->calls, 1);
 

@@ -112,8 +112,7 @@ public:
     BitmapDC(IDC* target, HDC hdc, Rect const& area, IBitmap* bitmap, HGDIOBJ previousBitmap)
         : IDC(target->getWindowHandle(), hdc), target(target), area(area), bitmap(bitmap),
           previousBitmap(previousBitmap)
-    {
-    }
+    {}
     ~BitmapDC() override
     {
         restoreObjects();
@@ -277,7 +276,8 @@ bool IDC::selectFont(IFont* font)
 {
     if (!font)
         return false;
-    return selectHeldOrWarn("selectFont", state->hdc, font->getHandle(), font, state->initialFont, state->font);
+    return selectHeldOrWarn("selectFont", state->hdc, font->getHandle(), font, state->initialFont,
+                            state->font);
 }
 
 bool IDC::selectBitmap(IBitmap* bitmap)

@@ -109,8 +109,8 @@ HICON iconFromBitmapResource(HINSTANCE instance, int id, bool required)
         return nullptr;
     }
     const int width = h.biWidth, height = h.biHeight;
-    const size_t stride = h.biBitCount == 8 ? ((size_t)width + 3) & ~(size_t)3
-                                            : (((size_t)width + 1) / 2 + 3) & ~(size_t)3;
+    const size_t stride =
+        h.biBitCount == 8 ? ((size_t)width + 3) & ~(size_t)3 : (((size_t)width + 1) / 2 + 3) & ~(size_t)3;
     const size_t bitsOffset = h.biSize + (size_t)colors * 4;
     if ((size_t)resourceSize < bitsOffset + stride * height)
         return nullptr;

@@ -10,8 +10,8 @@
 // sheet of 32 icons a row at 32 pixels is 1024 wide; these leave ample room while keeping
 // both buffers of one decode well below 128 MiB.
 enum : unsigned {
-  kPngMaxDimension = 16384,
-  kPngMaxPixels = 16u * 1024 * 1024,
+    kPngMaxDimension = 16384,
+    kPngMaxPixels = 16u * 1024 * 1024,
 };
 
 // Decodes the PNG that starts at the file's current position. Returns a block of

@@ -10,7 +10,8 @@ static HDWP beginDefer()
     return h;
 }
 
-IBoundsContext::IBoundsContext() : handle(beginDefer()) {}
+IBoundsContext::IBoundsContext() : handle(beginDefer())
+{}
 
 IBoundsContext::~IBoundsContext()
 {
@@ -18,8 +19,14 @@ IBoundsContext::~IBoundsContext()
         cout << "ERROR: EndDeferWindowPos failed err=" << (unsigned)GetLastError() << endl;
 }
 
-HDWP IBoundsContext::getHandle() { return handle; }
-void IBoundsContext::setHandle(HDWP h) { handle = h; }
+HDWP IBoundsContext::getHandle()
+{
+    return handle;
+}
+void IBoundsContext::setHandle(HDWP h)
+{
+    handle = h;
+}
 
 void IBoundsContext::flush()
 {
@@ -28,4 +35,7 @@ void IBoundsContext::flush()
     handle = beginDefer();
 }
 
-IBoundsContext* createBoundsContext() { return new IBoundsContext; }
+IBoundsContext* createBoundsContext()
+{
+    return new IBoundsContext;
+}

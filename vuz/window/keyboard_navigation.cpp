@@ -57,7 +57,10 @@ bool IWindow::moveFocus(bool forward, bool tabStopsOnly)
     return cycleFocus(current, forward, tabStopsOnly);
 }
 
-bool IWindow::focusNext(IWindow* current) { return cycleFocus(current, true, false); }
+bool IWindow::focusNext(IWindow* current)
+{
+    return cycleFocus(current, true, false);
+}
 
 void IWindow::focusFirstChild()
 {

@@ -11,10 +11,16 @@ IWindow* g_mainWindow = nullptr;  // held
 IMessageFilter* g_filter = nullptr;
 MdiKeyHandler g_mdiKeys = nullptr;
 
-bool held(int vk) { return GetKeyState(vk) < 0; }
+bool held(int vk)
+{
+    return GetKeyState(vk) < 0;
+}
 }
 
-IWindow* getMainWindow() { return g_mainWindow; }
+IWindow* getMainWindow()
+{
+    return g_mainWindow;
+}
 
 void setMainWindow(IWindow* w)
 {
@@ -26,7 +32,10 @@ void setMainWindow(IWindow* w)
         old->release();
 }
 
-void setMessageFilter(IMessageFilter* f) { g_filter = f; }
+void setMessageFilter(IMessageFilter* f)
+{
+    g_filter = f;
+}
 
 void clearMessageFilter(IMessageFilter* f)
 {
@@ -34,7 +43,10 @@ void clearMessageFilter(IMessageFilter* f)
         g_filter = nullptr;
 }
 
-void setMdiKeyHandler(MdiKeyHandler handler) { g_mdiKeys = handler; }
+void setMdiKeyHandler(MdiKeyHandler handler)
+{
+    g_mdiKeys = handler;
+}
 
 void processNextMessage()
 {

@@ -18,7 +18,8 @@ struct WindowNotifier::Node {
     vector<Entry*> entries;  // registration order
 };
 
-WindowNotifier::WindowNotifier() {}
+WindowNotifier::WindowNotifier()
+{}
 
 WindowNotifier::~WindowNotifier()
 {
@@ -33,7 +34,8 @@ WindowNotifier::~WindowNotifier()
 }
 
 // Binary search over the nodes ordered by window address.
-static unsigned lowerBound(vector<WindowNotifier::Node*> const& nodes, IWindow* window, IWindow* (*key)(WindowNotifier::Node*))
+static unsigned lowerBound(vector<WindowNotifier::Node*> const& nodes, IWindow* window,
+                           IWindow* (*key)(WindowNotifier::Node*))
 {
     unsigned lo = 0, hi = nodes.size();
     while (lo < hi) {
@@ -46,7 +48,10 @@ static unsigned lowerBound(vector<WindowNotifier::Node*> const& nodes, IWindow* 
     return lo;
 }
 
-static IWindow* nodeWindow(WindowNotifier::Node* n) { return n->window; }
+static IWindow* nodeWindow(WindowNotifier::Node* n)
+{
+    return n->window;
+}
 
 WindowNotifier::Node* WindowNotifier::findNode(IWindow* window, bool make)
 {

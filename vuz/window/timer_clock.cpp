@@ -14,10 +14,17 @@ SystemTimerClock g_system;
 ITimerClock* g_clock = &g_system;
 }
 
-void setTimerClock(ITimerClock* clock) { g_clock = clock ? clock : &g_system; }
-ITimerClock* getTimerClock() { return g_clock; }
+void setTimerClock(ITimerClock* clock)
+{
+    g_clock = clock ? clock : &g_system;
+}
+ITimerClock* getTimerClock()
+{
+    return g_clock;
+}
 
-ScaledTimerClock::ScaledTimerClock(unsigned d) : divisor(d ? d : 1) {}
+ScaledTimerClock::ScaledTimerClock(unsigned d) : divisor(d ? d : 1)
+{}
 
 void ScaledTimerClock::start(HWND window, unsigned id, unsigned milliseconds)
 {
@@ -25,10 +32,15 @@ void ScaledTimerClock::start(HWND window, unsigned id, unsigned milliseconds)
     SetTimer(window, id, ms ? ms : 1, nullptr);
 }
 
-void ScaledTimerClock::stop(HWND window, unsigned id) { KillTimer(window, id); }
+void ScaledTimerClock::stop(HWND window, unsigned id)
+{
+    KillTimer(window, id);
+}
 
-ManualTimerClock::ManualTimerClock() {}
-ManualTimerClock::~ManualTimerClock() {}
+ManualTimerClock::ManualTimerClock()
+{}
+ManualTimerClock::~ManualTimerClock()
+{}
 
 int ManualTimerClock::indexOf(HWND window, unsigned id) const
 {

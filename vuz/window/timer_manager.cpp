@@ -14,9 +14,14 @@ struct TimerManager::Entry {
     bool repeat;
 };
 
-TimerEvent::TimerEvent(void* c) : cookie(c) {}
-TimerEvent::~TimerEvent() {}
-void* TimerEvent::getCookie() { return cookie; }
+TimerEvent::TimerEvent(void* c) : cookie(c)
+{}
+TimerEvent::~TimerEvent()
+{}
+void* TimerEvent::getCookie()
+{
+    return cookie;
+}
 
 TimerManager::TimerManager()
 {
@@ -86,11 +91,20 @@ void TimerManager::remove(EventListener* listener, void* cookie)
         erase(n->value);
 }
 
-void TimerManager::removeByID(unsigned id) { erase(id + 1); }
+void TimerManager::removeByID(unsigned id)
+{
+    erase(id + 1);
+}
 
-bool TimerManager::has(EventListener* listener, void* cookie) { return firstOf(listener, cookie) != nullptr; }
+bool TimerManager::has(EventListener* listener, void* cookie)
+{
+    return firstOf(listener, cookie) != nullptr;
+}
 
-unsigned TimerManager::count() const { return (unsigned)timers.size(); }
+unsigned TimerManager::count() const
+{
+    return (unsigned)timers.size();
+}
 
 void TimerManager::onTimer(IEvent* event)
 {
@@ -129,6 +143,15 @@ unsigned addTimer(unsigned milliseconds, EventListener* listener, void* cookie, 
     return getTimerManager()->add(milliseconds, listener, cookie, repeat);
 }
 
-void removeTimer(EventListener* listener, void* cookie) { getTimerManager()->remove(listener, cookie); }
-void removeTimerByID(unsigned id) { getTimerManager()->removeByID(id); }
-bool hasTimer(EventListener* listener, void* cookie) { return getTimerManager()->has(listener, cookie); }
+void removeTimer(EventListener* listener, void* cookie)
+{
+    getTimerManager()->remove(listener, cookie);
+}
+void removeTimerByID(unsigned id)
+{
+    getTimerManager()->removeByID(id);
+}
+bool hasTimer(EventListener* listener, void* cookie)
+{
+    return getTimerManager()->has(listener, cookie);
+}

@@ -5,8 +5,8 @@
 #include "vuz/window/tooltip.h"
 
 namespace {
-IWindow* g_hovered = nullptr;          // not held
-IWindow* g_tooltip = nullptr;          // held
+IWindow* g_hovered = nullptr;              // not held
+IWindow* g_tooltip = nullptr;              // held
 EventListener* g_hoverListener = nullptr;  // held while a hover timer is pending
 Point g_cursor(0, 0);
 
@@ -29,8 +29,14 @@ void dropTooltip()
 }
 }
 
-IWindow* getShownTooltip() { return g_tooltip; }
-IWindow* getHoveredWindow() { return g_hovered; }
+IWindow* getShownTooltip()
+{
+    return g_tooltip;
+}
+IWindow* getHoveredWindow()
+{
+    return g_hovered;
+}
 
 bool relayTooltipMessage(MSG* msg)
 {

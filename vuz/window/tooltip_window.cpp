@@ -8,12 +8,20 @@
 #include "vuz/window/tooltip.h"
 
 namespace {
-int verticalMargin() { return emToPixels(0.1f) + 1; }
-int horizontalMargin() { return emToPixels(0.2f) + 1; }
+int verticalMargin()
+{
+    return emToPixels(0.1f) + 1;
+}
+int horizontalMargin()
+{
+    return emToPixels(0.2f) + 1;
+}
 }
 
-TooltipWindow::TooltipWindow() {}
-TooltipWindow::~TooltipWindow() {}
+TooltipWindow::TooltipWindow()
+{}
+TooltipWindow::~TooltipWindow()
+{}
 
 IWindow* createTooltip(string const& text)
 {
@@ -25,8 +33,8 @@ IWindow* createTooltip(string const& text)
 
 void TooltipWindow::realize(IWindow* owner)
 {
-    if (!createCanvas(owner, (int)(WS_POPUP | WS_CLIPSIBLINGS | WS_BORDER), WS_EX_TOPMOST | WS_EX_TOOLWINDOW, false,
-                      nullptr))
+    if (!createCanvas(owner, (int)(WS_POPUP | WS_CLIPSIBLINGS | WS_BORDER), WS_EX_TOPMOST | WS_EX_TOOLWINDOW,
+                      false, nullptr))
         cout << "ERROR: could not create tooltip window" << endl;
 }
 
@@ -37,7 +45,10 @@ void* TooltipWindow::cast(unsigned id)
     return nullptr;
 }
 
-bool TooltipWindow::isTopWindow() { return true; }
+bool TooltipWindow::isTopWindow()
+{
+    return true;
+}
 
 void TooltipWindow::setTipText(string const& text)
 {

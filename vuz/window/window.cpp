@@ -41,7 +41,8 @@ static RECT toRECT(Rect const& r)
     return out;
 }
 
-IWindow::IWindow() : unicode(false), rec(new WindowRecord) {}
+IWindow::IWindow() : unicode(false), rec(new WindowRecord)
+{}
 
 IWindow::~IWindow()
 {
@@ -67,18 +68,44 @@ IWindow::~IWindow()
 // ---------------------------------------------------------------------------
 // Virtual defaults
 
-void IWindow::realize(IWindow*) {}
-void IWindow::destroyed() {}
-void IWindow::sysColorsChanged() {}
-void IWindow::showingWindow(bool) {}
-void IWindow::paint(IDC*) {}
-bool IWindow::onLButtonDown(int, Point const&) { return false; }
-bool IWindow::onLButtonUp(int, Point const&) { return false; }
-bool IWindow::onLButtonDblClick(int, Point const&) { return false; }
-bool IWindow::onRButtonDown(int, Point const&) { return false; }
-bool IWindow::onRButtonUp(int, Point const&) { return false; }
-bool IWindow::onMouseMove(int, Point const&) { return false; }
-bool IWindow::onMouseWheel(int, Point const&, int) { return false; }
+void IWindow::realize(IWindow*)
+{}
+void IWindow::destroyed()
+{}
+void IWindow::sysColorsChanged()
+{}
+void IWindow::showingWindow(bool)
+{}
+void IWindow::paint(IDC*)
+{}
+bool IWindow::onLButtonDown(int, Point const&)
+{
+    return false;
+}
+bool IWindow::onLButtonUp(int, Point const&)
+{
+    return false;
+}
+bool IWindow::onLButtonDblClick(int, Point const&)
+{
+    return false;
+}
+bool IWindow::onRButtonDown(int, Point const&)
+{
+    return false;
+}
+bool IWindow::onRButtonUp(int, Point const&)
+{
+    return false;
+}
+bool IWindow::onMouseMove(int, Point const&)
+{
+    return false;
+}
+bool IWindow::onMouseWheel(int, Point const&, int)
+{
+    return false;
+}
 
 HCURSOR IWindow::getCursor(Point const&)
 {
@@ -86,7 +113,8 @@ HCURSOR IWindow::getCursor(Point const&)
     return arrow;
 }
 
-void IWindow::activate() {}
+void IWindow::activate()
+{}
 
 void IWindow::onFocus()
 {
@@ -94,7 +122,8 @@ void IWindow::onFocus()
         focusFirstChild();
 }
 
-void IWindow::onFocusLost() {}
+void IWindow::onFocusLost()
+{}
 
 void IWindow::onChildFocus(IWindow* child)
 {
@@ -102,8 +131,14 @@ void IWindow::onChildFocus(IWindow* child)
         rec->parent->onChildFocus(this);
 }
 
-bool IWindow::onKeyDown(int, int) { return false; }
-bool IWindow::onKeyUp(int, int) { return false; }
+bool IWindow::onKeyDown(int, int)
+{
+    return false;
+}
+bool IWindow::onKeyUp(int, int)
+{
+    return false;
+}
 
 bool IWindow::onChar(char c, int lParam)
 {
@@ -119,17 +154,40 @@ void* IWindow::cast(unsigned id)
     return nullptr;
 }
 
-bool IWindow::onMsg(unsigned, WPARAM, LPARAM, LRESULT*) { return false; }
+bool IWindow::onMsg(unsigned, WPARAM, LPARAM, LRESULT*)
+{
+    return false;
+}
 
-void IWindow::add(IWindow* child) { addBefore(child, nullptr); }
+void IWindow::add(IWindow* child)
+{
+    addBefore(child, nullptr);
+}
 
-bool IWindow::isTopWindow() { return false; }
-IWindow* IWindow::getTooltipWindow(Point const&) { return nullptr; }
-bool IWindow::createDragImage(IDragContext*, Point const&) { return false; }
-void IWindow::layout() {}
-Point IWindow::computeSize(int, int) { return Point(0, 0); }
-int IWindow::getBaseline(int height) { return height; }
-void IWindow::dpiChanged() {}
+bool IWindow::isTopWindow()
+{
+    return false;
+}
+IWindow* IWindow::getTooltipWindow(Point const&)
+{
+    return nullptr;
+}
+bool IWindow::createDragImage(IDragContext*, Point const&)
+{
+    return false;
+}
+void IWindow::layout()
+{}
+Point IWindow::computeSize(int, int)
+{
+    return Point(0, 0);
+}
+int IWindow::getBaseline(int height)
+{
+    return height;
+}
+void IWindow::dpiChanged()
+{}
 
 void IWindow::doDpiChange()
 {
@@ -138,13 +196,28 @@ void IWindow::doDpiChange()
         c->doDpiChange();
 }
 
-bool IWindow::isMaximized() { return false; }
-void IWindow::maximize(bool) {}
-Rect IWindow::getRestoreBounds() { return getBounds(); }
-Color IWindow::getBackground() { return SysColor(COLOR_BTNFACE); }
-Color IWindow::getForeground() { return SysColor(COLOR_BTNTEXT); }
-void IWindow::setBackground(Color const&) {}
-void IWindow::setForeground(Color const&) {}
+bool IWindow::isMaximized()
+{
+    return false;
+}
+void IWindow::maximize(bool)
+{}
+Rect IWindow::getRestoreBounds()
+{
+    return getBounds();
+}
+Color IWindow::getBackground()
+{
+    return SysColor(COLOR_BTNFACE);
+}
+Color IWindow::getForeground()
+{
+    return SysColor(COLOR_BTNTEXT);
+}
+void IWindow::setBackground(Color const&)
+{}
+void IWindow::setForeground(Color const&)
+{}
 
 int IWindow::getDialogCode(MSG* msg)
 {
@@ -261,8 +334,8 @@ bool IWindow::createWindow(IWindow* parent, string const& className, unsigned st
         cout << "create unicode window" << endl;
         vector<wchar_t> cls = utf8ToWide(className);
         vector<wchar_t> txt = utf8ToWide(rec->text);
-        h = CreateWindowExW(exStyle, &cls[0], &txt[0], style, b.left, b.top,
-                            b.right - b.left, b.bottom - b.top, parentHandle, nullptr, instance, param);
+        h = CreateWindowExW(exStyle, &cls[0], &txt[0], style, b.left, b.top, b.right - b.left,
+                            b.bottom - b.top, parentHandle, nullptr, instance, param);
     } else {
         h = CreateWindowExA(exStyle, className.c_str(), rec->text.c_str(), style, b.left, b.top,
                             b.right - b.left, b.bottom - b.top, parentHandle, nullptr, instance, param);
@@ -350,7 +423,10 @@ HWND IWindow::getHandle()
     return rec->handle;
 }
 
-bool IWindow::isRealized() { return rec->handle != nullptr; }
+bool IWindow::isRealized()
+{
+    return rec->handle != nullptr;
+}
 
 LONG_PTR IWindow::getLong(int index)
 {
@@ -370,9 +446,18 @@ void IWindow::setLong(int index, uint64_t value)
     SetWindowLongW(rec->handle, index, (LONG)value);
 }
 
-int IWindow::getStyle() { return (int)getLong(GWL_STYLE); }
-void IWindow::setStyle(int style) { setLong(GWL_STYLE, (uint64_t)(uint32_t)style); }
-int IWindow::getExStyle() { return (int)getLong(GWL_EXSTYLE); }
+int IWindow::getStyle()
+{
+    return (int)getLong(GWL_STYLE);
+}
+void IWindow::setStyle(int style)
+{
+    setLong(GWL_STYLE, (uint64_t)(uint32_t)style);
+}
+int IWindow::getExStyle()
+{
+    return (int)getLong(GWL_EXSTYLE);
+}
 
 string IWindow::getClass()
 {
@@ -384,16 +469,22 @@ string IWindow::getClass()
 // ---------------------------------------------------------------------------
 // Messages
 
-LRESULT IWindow::sendMessage(unsigned msg, WPARAM w, LPARAM l) { return SendMessageA(rec->handle, msg, w, l); }
+LRESULT IWindow::sendMessage(unsigned msg, WPARAM w, LPARAM l)
+{
+    return SendMessageA(rec->handle, msg, w, l);
+}
 
-bool IWindow::postMessage(unsigned msg, WPARAM w, LPARAM l) { return PostMessageA(rec->handle, msg, w, l) != 0; }
+bool IWindow::postMessage(unsigned msg, WPARAM w, LPARAM l)
+{
+    return PostMessageA(rec->handle, msg, w, l) != 0;
+}
 
 void IWindow::createAccelerators(vector<ACCEL> const& entries)
 {
     // The old table is destroyed: nothing else refers to it once replaced.
     HACCEL old = rec->accelerators;
-    rec->accelerators =
-        CreateAcceleratorTableA(const_cast<ACCEL*>(entries.size() ? &entries[0] : nullptr), (int)entries.size());
+    rec->accelerators = CreateAcceleratorTableA(const_cast<ACCEL*>(entries.size() ? &entries[0] : nullptr),
+                                                (int)entries.size());
     if (old)
         DestroyAcceleratorTable(old);
 }
@@ -550,7 +641,10 @@ bool IWindow::setWindowPlacement(void* wp)
     return ok;
 }
 
-bool IWindow::isMinimized() { return getClientAreaBounds().size().x == 0; }
+bool IWindow::isMinimized()
+{
+    return getClientAreaBounds().size().x == 0;
+}
 
 Rect getWorkArea(Rect const& r)
 {
@@ -620,7 +714,10 @@ void fitWindowInTheRect(Rect& r, Point const& minSize, Rect const& area)
     }
 }
 
-void fitWindowInMonitor(Rect& r, Point const& minSize) { fitWindowInTheRect(r, minSize, getWorkArea(r)); }
+void fitWindowInMonitor(Rect& r, Point const& minSize)
+{
+    fitWindowInTheRect(r, minSize, getWorkArea(r));
+}
 
 // ---------------------------------------------------------------------------
 // Visibility and painting
@@ -635,8 +732,14 @@ bool IWindow::setVisible(bool v)
     return true;
 }
 
-bool IWindow::isVisible() { return rec->has(WF_VISIBLE); }
-bool IWindow::isShown() { return rec->has(WF_SHOWN); }
+bool IWindow::isVisible()
+{
+    return rec->has(WF_VISIBLE);
+}
+bool IWindow::isShown()
+{
+    return rec->has(WF_SHOWN);
+}
 
 void IWindow::parentVisibilityChanged(bool parentShown)
 {
@@ -693,8 +796,14 @@ bool IWindow::update()
     return UpdateWindow(rec->handle) != 0;
 }
 
-void IWindow::lockUpdate() { LockWindowUpdate(rec->handle); }
-void IWindow::unlockUpdate() { LockWindowUpdate(nullptr); }
+void IWindow::lockUpdate()
+{
+    LockWindowUpdate(rec->handle);
+}
+void IWindow::unlockUpdate()
+{
+    LockWindowUpdate(nullptr);
+}
 
 bool IWindow::vScroll(int dy, Rect const& r, int flags)
 {
@@ -718,7 +827,10 @@ bool IWindow::hScroll(int dx, Rect const& r, int flags)
 // ---------------------------------------------------------------------------
 // Enabling, focus and capture
 
-bool IWindow::isEnabled() { return rec->has(WF_ENABLED); }
+bool IWindow::isEnabled()
+{
+    return rec->has(WF_ENABLED);
+}
 
 void IWindow::setEnabled(bool e)
 {
@@ -778,7 +890,10 @@ bool IWindow::requestFocus()
     return true;
 }
 
-bool IWindow::hasFocus() { return focusWindow() == this; }
+bool IWindow::hasFocus()
+{
+    return focusWindow() == this;
+}
 
 IWindow* IWindow::getFocusWindow()
 {
@@ -792,8 +907,14 @@ IWindow* IWindow::getFocusWindow()
     return nullptr;
 }
 
-void IWindow::setTabStop(bool on) { rec->set(WF_TAB_STOP, on); }
-bool IWindow::hasTabStop() { return rec->has(WF_TAB_STOP); }
+void IWindow::setTabStop(bool on)
+{
+    rec->set(WF_TAB_STOP, on);
+}
+bool IWindow::hasTabStop()
+{
+    return rec->has(WF_TAB_STOP);
+}
 
 bool IWindow::captureCursor()
 {
@@ -809,11 +930,20 @@ bool IWindow::releaseCursor()
     return ReleaseCapture() != 0;
 }
 
-bool IWindow::hasCapturedCursor() { return GetCapture() == rec->handle && captureWindow() == this; }
+bool IWindow::hasCapturedCursor()
+{
+    return GetCapture() == rec->handle && captureWindow() == this;
+}
 
-bool IWindow::showCursor(bool show) { return ShowCursor(show) != 0; }
+bool IWindow::showCursor(bool show)
+{
+    return ShowCursor(show) != 0;
+}
 
-bool IWindow::isActive() { return !rec->has(WF_LIGHTWEIGHT) && isRealized() && GetActiveWindow() == rec->handle; }
+bool IWindow::isActive()
+{
+    return !rec->has(WF_LIGHTWEIGHT) && isRealized() && GetActiveWindow() == rec->handle;
+}
 
 void IWindow::activateTopParent()
 {
@@ -910,8 +1040,14 @@ bool IWindow::setZOrder(unsigned pos)
     return true;
 }
 
-uint32_t IWindow::getZOrder() { return rec->index; }
-IWindow* IWindow::getParent() { return rec->parent; }
+uint32_t IWindow::getZOrder()
+{
+    return rec->index;
+}
+IWindow* IWindow::getParent()
+{
+    return rec->parent;
+}
 
 IWindow* IWindow::getTopParent()
 {
@@ -1012,7 +1148,10 @@ void IWindow::relayout()
     w->doRelayout();
 }
 
-void IWindow::setAutoExpand(bool on) { rec->set(WF_AUTO_EXPAND, on); }
+void IWindow::setAutoExpand(bool on)
+{
+    rec->set(WF_AUTO_EXPAND, on);
+}
 
 void IWindow::blockAutoExpand(bool block)
 {
@@ -1025,7 +1164,8 @@ void IWindow::blockAutoExpand(bool block)
 void IWindow::doRelayout()
 {
     bool expand = rec->has(WF_AUTO_EXPAND) && rec->autoExpandBlock >= 0;
-    Point lower = expand ? computeSize(SIZE_PREFERRED, SIZE_PREFERRED) : computeSize(SIZE_MINIMUM, SIZE_MINIMUM);
+    Point lower =
+        expand ? computeSize(SIZE_PREFERRED, SIZE_PREFERRED) : computeSize(SIZE_MINIMUM, SIZE_MINIMUM);
     Point upper = computeSize(SIZE_MAXIMUM, SIZE_MAXIMUM);
     Rect b = getBounds();
     Point size = clampSize(Point(b.right - b.left, b.bottom - b.top), lower, upper);
@@ -1073,7 +1213,19 @@ bool IWindow::setBounds(IBoundsContext* ctx, Rect const& r, int flags)
 // ---------------------------------------------------------------------------
 // Flags
 
-bool IWindow::isLightweight() { return rec->has(WF_LIGHTWEIGHT); }
-bool IWindow::isDestroyed() { return rec->has(WF_DESTROYED); }
-bool IWindow::isSelfPainted() { return rec->has(WF_SELF_PAINTED); }
-bool IWindow::hasLightweightChildren() { return rec->has(WF_HAS_LIGHT_CHILDREN); }
+bool IWindow::isLightweight()
+{
+    return rec->has(WF_LIGHTWEIGHT);
+}
+bool IWindow::isDestroyed()
+{
+    return rec->has(WF_DESTROYED);
+}
+bool IWindow::isSelfPainted()
+{
+    return rec->has(WF_SELF_PAINTED);
+}
+bool IWindow::hasLightweightChildren()
+{
+    return rec->has(WF_HAS_LIGHT_CHILDREN);
+}

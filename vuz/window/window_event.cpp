@@ -14,14 +14,38 @@ WindowEvent::~WindowEvent()
         window->release();
 }
 
-IWindow* WindowEvent::getWindow() { return window; }
-int WindowEvent::getValue() { return value; }
-int WindowEvent::getId() { return id; }
-uint64_t WindowEvent::getData() { return data; }
-int WindowEvent::getResult() { return result; }
-void WindowEvent::setData(uint64_t d) { data = d; }
-void WindowEvent::setId(int i) { id = i; }
-void WindowEvent::setResult(int r) { result = r; }
+IWindow* WindowEvent::getWindow()
+{
+    return window;
+}
+int WindowEvent::getValue()
+{
+    return value;
+}
+int WindowEvent::getId()
+{
+    return id;
+}
+uint64_t WindowEvent::getData()
+{
+    return data;
+}
+int WindowEvent::getResult()
+{
+    return result;
+}
+void WindowEvent::setData(uint64_t d)
+{
+    data = d;
+}
+void WindowEvent::setId(int i)
+{
+    id = i;
+}
+void WindowEvent::setResult(int r)
+{
+    result = r;
+}
 
 MsgEvent::MsgEvent(IBase* s, uint64_t w, int64_t l) : source(s), wParam(w), lParam(l)
 {
@@ -35,9 +59,18 @@ MsgEvent::~MsgEvent()
         source->release();
 }
 
-IBase* MsgEvent::getSource() { return source; }
-uint64_t MsgEvent::getWParam() { return wParam; }
-int64_t MsgEvent::getLParam() { return lParam; }
+IBase* MsgEvent::getSource()
+{
+    return source;
+}
+uint64_t MsgEvent::getWParam()
+{
+    return wParam;
+}
+int64_t MsgEvent::getLParam()
+{
+    return lParam;
+}
 
 WindowEvent* createWindowEvent(IWindow* window, unsigned code, int value)
 {

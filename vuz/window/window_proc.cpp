@@ -37,7 +37,10 @@ void copyMessageHistory(MessageRecord out[MESSAGE_HISTORY_SIZE])
 }
 
 namespace window_internal {
-ATOM propertyAtom() { return g_atom; }
+ATOM propertyAtom()
+{
+    return g_atom;
+}
 
 void ensurePropertyAtom()
 {
@@ -51,8 +54,8 @@ void ensurePropertyAtom()
 // ---------------------------------------------------------------------------
 // Window classes
 
-bool createWindowClass(string const& name, unsigned classStyle, HBRUSH background, IIcon* icon, int windowExtra,
-                       int classExtra)
+bool createWindowClass(string const& name, unsigned classStyle, HBRUSH background, IIcon* icon,
+                       int windowExtra, int classExtra)
 {
     cout << "creating Window Class " << name << endl;
     window_internal::ensurePropertyAtom();
@@ -97,8 +100,8 @@ bool IWindow::createPane(IWindow* parent)
         done = true;
         createWindowClass(string("halvenix_pane"), 11, (HBRUSH)(COLOR_BTNFACE + 1), nullptr, 0, 0);
     }
-    return createWindow(parent, string("halvenix_pane"), WS_CHILD | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, nullptr,
-                        false);
+    return createWindow(parent, string("halvenix_pane"), WS_CHILD | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT,
+                        nullptr, false);
 }
 
 IWindow* IWindow::findWindow(HWND handle)
@@ -263,11 +266,21 @@ bool IWindow::processDefaultMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result)
     case WM_RBUTTONUP: {
         MouseHandler handler = &IWindow::onMouseMove;
         switch (msg) {
-        case WM_LBUTTONDOWN: handler = &IWindow::onLButtonDown; break;
-        case WM_LBUTTONUP: handler = &IWindow::onLButtonUp; break;
-        case WM_LBUTTONDBLCLK: handler = &IWindow::onLButtonDblClick; break;
-        case WM_RBUTTONDOWN: handler = &IWindow::onRButtonDown; break;
-        case WM_RBUTTONUP: handler = &IWindow::onRButtonUp; break;
+        case WM_LBUTTONDOWN:
+            handler = &IWindow::onLButtonDown;
+            break;
+        case WM_LBUTTONUP:
+            handler = &IWindow::onLButtonUp;
+            break;
+        case WM_LBUTTONDBLCLK:
+            handler = &IWindow::onLButtonDblClick;
+            break;
+        case WM_RBUTTONDOWN:
+            handler = &IWindow::onRButtonDown;
+            break;
+        case WM_RBUTTONUP:
+            handler = &IWindow::onRButtonUp;
+            break;
         }
         if (processMouseMsg((int)w, Point((int64_t)l), handler)) {
             *result = 0;
