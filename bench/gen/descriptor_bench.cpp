@@ -22,17 +22,13 @@ double now()
 }
 
 template <class F>
-double best(F&& f, int rounds = 7)
+void timeBest(F&& f, double* best)
 {
-    double b = 1e30;
-    for (int i = 0; i < rounds; i++) {
-        double t0 = now();
-        f();
-        double t = now() - t0;
-        if (t < b)
-            b = t;
-    }
-    return b;
+    double t0 = now();
+    f();
+    double t = now() - t0;
+    if (t < *best)
+        *best = t;
 }
 
 std::string document()
@@ -64,28 +60,38 @@ int main()
     std::string doc = document();
     const double mb = doc.size() / 1e6;
 
-    double ours = best([&] {
-        JSParser p;
-        p.init();
-        for (size_t at = 0; at < doc.size(); at += 2048) {
-            size_t n = doc.size() - at < 2048 ? doc.size() - at : 2048;
-            p.feed(doc.data() + at, (uint32_t)n);
-        }
-        JSNode* r = p.finish();
-        sink = r ? r->childCount() : 0;
-    });
-    double whole = best([&] {
-        JSParser p;
-        p.init();
-        p.feed(doc.data(), (uint32_t)doc.size());
-        JSNode* r = p.finish();
-        sink = r ? r->childCount() : 0;
-    });
-    double reference = best([&] {
-        rapidjson::Document d;
-        d.Parse(doc.c_str(), doc.size());
-        sink = d.IsArray() ? d.Size() : 0;
-    });
+    // Rounds interleave the three, so a busy machine slows all of them alike.
+    double ours = 1e30, whole = 1e30, reference = 1e30;
+    for (int round = 0; round < 9; ++round) {
+        timeBest(
+            [&] {
+                JSParser p;
+                p.init();
+                for (size_t at = 0; at < doc.size(); at += 2048) {
+                    size_t n = doc.size() - at < 2048 ? doc.size() - at : 2048;
+                    p.feed(doc.data() + at, (uint32_t)n);
+                }
+                JSNode* r = p.finish();
+                sink = r ? r->childCount() : 0;
+            },
+            &ours);
+        timeBest(
+            [&] {
+                JSParser p;
+                p.init();
+                p.feed(doc.data(), (uint32_t)doc.size());
+                JSNode* r = p.finish();
+                sink = r ? r->childCount() : 0;
+            },
+            &whole);
+        timeBest(
+            [&] {
+                rapidjson::Document d;
+                d.Parse(doc.c_str(), doc.size());
+                sink = d.IsArray() ? d.Size() : 0;
+            },
+            &reference);
+    }
 
     printf("descriptor document: %.1f MB\n", mb);
     printf("  JSParser, 2048-byte chunks: %8.1f MB/s\n", mb / ours);
