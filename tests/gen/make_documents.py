@@ -222,7 +222,7 @@ def main():
         w.blanks()
         w.value(root)
         text = bytes(w.out)
-        if len(text) > 900:
+        if len(text) > 600:
             continue
         valid.append((text, dump(root)))
 
