@@ -7,6 +7,7 @@ pkgs=(
   wine wine64 xvfb xdotool x11-utils imagemagick
   python3 python3-pytest python3-cryptography python3-cryptography-vectors python3-pil
   zlib1g-dev libpng-dev libssl-dev openssl iproute2 util-linux
+  rapidjson-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

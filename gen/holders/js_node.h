@@ -1,0 +1,59 @@
+#pragma once
+// One node of a parsed descriptor document, and the query helpers every
+// descriptor reader uses. Nodes and their texts live in the arena of the parser
+// that made them (gen/js_parser.h) and die with it: a reader copies what it keeps.
+//
+// Texts (keys and string values) are NUL-terminated and padded with NULs to a
+// multiple of four bytes, so the first four bytes of any key can be read as one
+// 32-bit word.
+#include <stdint.h>
+
+#include "foundation/export.h"
+
+enum JSKind : uint32_t {
+    JS_NUMBER = 0,  // also "true" (1) and "false" (0)
+    JS_STRING = 1,
+    JS_OBJECT = 2,
+    JS_ARRAY = 3,
+    JS_ROOT = 4,  // made by the parser itself; its first child is the document's value
+};
+
+struct RUVELO_EXPORT JSNode {
+    const char* name;  // key in the enclosing object; null for array elements and the root
+    JSNode* next;      // next sibling in document order
+    uint32_t kind;     // JSKind
+    union {
+        uint64_t number;   // JS_NUMBER
+        const char* text;  // JS_STRING
+        JSNode* child;     // JS_OBJECT, JS_ARRAY, JS_ROOT: first child or null
+    } value;
+
+    // Low 32 bits of a number; the default for any other kind.
+    int intValue(int defaultValue) const;
+    // The 64-bit number; the default for any other kind.
+    int64_t int64Value(int64_t defaultValue) const;
+    // A C-heap copy (free it with free) of a string's text; null for any other kind.
+    char* dupText() const;
+    // True when this is a string equal to the text.
+    bool valueIs(const char* text) const;
+    // Children of an object or array; 0 and null for any other kind.
+    uint32_t childCount() const;
+    JSNode* firstChild() const;
+    // First child of an object whose key is exactly the given one; null when there is
+    // none or this is not an object.
+    JSNode* find(const char* key) const;
+    // The child "type" when it is a string, else null (a "type" of another kind is
+    // not looked past).
+    JSNode* typeNode() const;
+    // A C-heap array of ids (free it with free): intValue(0) of each child of an array
+    // or object, then 0xFFFFFFFF; only the terminator for any other kind.
+    uint32_t* toPath() const;
+    // Typed field ids are a type letter then a hexadecimal number ("u1", "s1F").
+    bool idLetterIs(char letter) const;
+    // The hexadecimal number after the first character of a string (strtoul base 16:
+    // leading blanks skipped, stops at the first non-hex character); 0 for other kinds.
+    uint32_t idNumber() const;
+};
+
+// A C-heap copy of an object path, its 0xFFFFFFFF terminator included.
+RUVELO_EXPORT uint32_t* copyPath(const uint32_t* path);
