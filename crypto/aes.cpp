@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "crypto/secret.h"
+
 BlockCipher::~BlockCipher()
 {}
 
@@ -26,36 +28,154 @@ const unsigned char SBOX[256] = {
     0x8c, 0xa1, 0x89, 0x0d, 0xbf, 0xe6, 0x42, 0x68, 0x41, 0x99, 0x2d, 0x0f, 0xb0, 0x54, 0xbb, 0x16,
 };
 
-// Built from SBOX at the first decryption; entry 0 is 0x52 once built.
-unsigned char invSbox[256];
+// Built from SBOX at compile time.
+struct Tables {
+    unsigned char inv[256];
+    uint32_t te[4][256];
+    uint32_t td[4][256];
+};
 
-void buildInverse()
-{
-    for (int i = 0; i < 256; ++i)
-        invSbox[SBOX[i]] = (unsigned char)i;
-}
-
-inline unsigned char xtime(unsigned char x)
+constexpr unsigned char xtimeC(unsigned char x)
 {
     return (unsigned char)((x << 1) ^ ((x & 0x80) ? 0x1b : 0));
 }
 
-// MixColumns of one column a0..a3 into out: each byte becomes
-// {02}a_i + {03}a_(i+1) + a_(i+2) + a_(i+3), written as a_i + (sum of all) + {02}(a_i + a_(i+1)).
-inline void mixColumn(unsigned char a0, unsigned char a1, unsigned char a2, unsigned char a3,
-                      unsigned char* out)
+constexpr unsigned char gmul(unsigned char a, unsigned char b)
 {
-    unsigned char all = (unsigned char)(a0 ^ a1 ^ a2 ^ a3);
-    out[0] = (unsigned char)(a0 ^ all ^ xtime((unsigned char)(a0 ^ a1)));
-    out[1] = (unsigned char)(a1 ^ all ^ xtime((unsigned char)(a1 ^ a2)));
-    out[2] = (unsigned char)(a2 ^ all ^ xtime((unsigned char)(a2 ^ a3)));
-    out[3] = (unsigned char)(a3 ^ all ^ xtime((unsigned char)(a3 ^ a0)));
+    unsigned char r = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (b & 1)
+            r ^= a;
+        a = xtimeC(a);
+        b >>= 1;
+    }
+    return r;
 }
 
-inline void addRoundKey(unsigned char* s, const unsigned char* k)
+constexpr uint32_t ror8(uint32_t x, int n)
 {
-    for (int i = 0; i < 16; ++i)
-        s[i] ^= k[i];
+    return n == 0 ? x : (x >> (8 * n)) | (x << (32 - 8 * n));
+}
+
+constexpr Tables makeTables()
+{
+    Tables t{};
+    for (int i = 0; i < 256; ++i)
+        t.inv[SBOX[i]] = (unsigned char)i;
+    for (int i = 0; i < 256; ++i) {
+        const unsigned char s = SBOX[i];
+        const uint32_t e =
+            (uint32_t(gmul(s, 2)) << 24) | (uint32_t(s) << 16) | (uint32_t(s) << 8) | gmul(s, 3);
+        const unsigned char v = t.inv[i];
+        const uint32_t d = (uint32_t(gmul(v, 14)) << 24) | (uint32_t(gmul(v, 9)) << 16) |
+                           (uint32_t(gmul(v, 13)) << 8) | gmul(v, 11);
+        for (int r = 0; r < 4; ++r) {
+            t.te[r][i] = ror8(e, r);
+            t.td[r][i] = ror8(d, r);
+        }
+    }
+    return t;
+}
+
+constexpr Tables T = makeTables();
+
+inline uint32_t load(const unsigned char* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+inline void store(unsigned char* p, uint32_t v)
+{
+    p[0] = (unsigned char)(v >> 24);
+    p[1] = (unsigned char)(v >> 16);
+    p[2] = (unsigned char)(v >> 8);
+    p[3] = (unsigned char)v;
+}
+
+inline uint32_t b0(uint32_t x)
+{
+    return x >> 24;
+}
+inline uint32_t b1(uint32_t x)
+{
+    return (x >> 16) & 0xff;
+}
+inline uint32_t b2(uint32_t x)
+{
+    return (x >> 8) & 0xff;
+}
+inline uint32_t b3(uint32_t x)
+{
+    return x & 0xff;
+}
+
+// One block on state words s[4], in place.
+inline void encryptWords(uint32_t* s, const uint32_t* rk, int rounds)
+{
+    uint32_t s0 = s[0] ^ rk[0], s1 = s[1] ^ rk[1], s2 = s[2] ^ rk[2], s3 = s[3] ^ rk[3];
+    const uint32_t(*te)[256] = T.te;
+    for (int r = 1; r < rounds; ++r) {
+        rk += 4;
+        const uint32_t t0 = te[0][b0(s0)] ^ te[1][b1(s1)] ^ te[2][b2(s2)] ^ te[3][b3(s3)] ^ rk[0];
+        const uint32_t t1 = te[0][b0(s1)] ^ te[1][b1(s2)] ^ te[2][b2(s3)] ^ te[3][b3(s0)] ^ rk[1];
+        const uint32_t t2 = te[0][b0(s2)] ^ te[1][b1(s3)] ^ te[2][b2(s0)] ^ te[3][b3(s1)] ^ rk[2];
+        const uint32_t t3 = te[0][b0(s3)] ^ te[1][b1(s0)] ^ te[2][b2(s1)] ^ te[3][b3(s2)] ^ rk[3];
+        s0 = t0;
+        s1 = t1;
+        s2 = t2;
+        s3 = t3;
+    }
+    rk += 4;
+    s[0] = (uint32_t(SBOX[b0(s0)]) << 24 | uint32_t(SBOX[b1(s1)]) << 16 | uint32_t(SBOX[b2(s2)]) << 8 |
+            SBOX[b3(s3)]) ^
+           rk[0];
+    s[1] = (uint32_t(SBOX[b0(s1)]) << 24 | uint32_t(SBOX[b1(s2)]) << 16 | uint32_t(SBOX[b2(s3)]) << 8 |
+            SBOX[b3(s0)]) ^
+           rk[1];
+    s[2] = (uint32_t(SBOX[b0(s2)]) << 24 | uint32_t(SBOX[b1(s3)]) << 16 | uint32_t(SBOX[b2(s0)]) << 8 |
+            SBOX[b3(s1)]) ^
+           rk[2];
+    s[3] = (uint32_t(SBOX[b0(s3)]) << 24 | uint32_t(SBOX[b1(s0)]) << 16 | uint32_t(SBOX[b2(s1)]) << 8 |
+            SBOX[b3(s2)]) ^
+           rk[3];
+}
+
+inline void decryptWords(uint32_t* s, const uint32_t* rk, int rounds)
+{
+    uint32_t s0 = s[0] ^ rk[0], s1 = s[1] ^ rk[1], s2 = s[2] ^ rk[2], s3 = s[3] ^ rk[3];
+    const uint32_t(*td)[256] = T.td;
+    const unsigned char* inv = T.inv;
+    for (int r = 1; r < rounds; ++r) {
+        rk += 4;
+        const uint32_t t0 = td[0][b0(s0)] ^ td[1][b1(s3)] ^ td[2][b2(s2)] ^ td[3][b3(s1)] ^ rk[0];
+        const uint32_t t1 = td[0][b0(s1)] ^ td[1][b1(s0)] ^ td[2][b2(s3)] ^ td[3][b3(s2)] ^ rk[1];
+        const uint32_t t2 = td[0][b0(s2)] ^ td[1][b1(s1)] ^ td[2][b2(s0)] ^ td[3][b3(s3)] ^ rk[2];
+        const uint32_t t3 = td[0][b0(s3)] ^ td[1][b1(s2)] ^ td[2][b2(s1)] ^ td[3][b3(s0)] ^ rk[3];
+        s0 = t0;
+        s1 = t1;
+        s2 = t2;
+        s3 = t3;
+    }
+    rk += 4;
+    s[0] = (uint32_t(inv[b0(s0)]) << 24 | uint32_t(inv[b1(s3)]) << 16 | uint32_t(inv[b2(s2)]) << 8 |
+            inv[b3(s1)]) ^
+           rk[0];
+    s[1] = (uint32_t(inv[b0(s1)]) << 24 | uint32_t(inv[b1(s0)]) << 16 | uint32_t(inv[b2(s3)]) << 8 |
+            inv[b3(s2)]) ^
+           rk[1];
+    s[2] = (uint32_t(inv[b0(s2)]) << 24 | uint32_t(inv[b1(s1)]) << 16 | uint32_t(inv[b2(s0)]) << 8 |
+            inv[b3(s3)]) ^
+           rk[2];
+    s[3] = (uint32_t(inv[b0(s3)]) << 24 | uint32_t(inv[b1(s2)]) << 16 | uint32_t(inv[b2(s1)]) << 8 |
+            inv[b3(s0)]) ^
+           rk[3];
+}
+
+// InvMixColumns of one key word: undo SubBytes through the S-box, then the
+// decryption table does InvSubBytes and InvMixColumns together.
+inline uint32_t invMixWord(uint32_t w)
+{
+    return T.td[0][SBOX[b0(w)]] ^ T.td[1][SBOX[b1(w)]] ^ T.td[2][SBOX[b2(w)]] ^ T.td[3][SBOX[b3(w)]];
 }
 
 }  // namespace
@@ -65,7 +185,7 @@ AES::AES(const unsigned char* key, int nk)
     static const unsigned char RCON[10] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1b, 0x36};
     rounds_ = nk + 6;
     const int total = 4 * (rounds_ + 1);
-    unsigned char* w = roundKeys_;
+    unsigned char w[240];
     memcpy(w, key, 4 * nk);
     for (int i = nk; i < total; ++i) {
         unsigned char t[4];
@@ -83,64 +203,64 @@ AES::AES(const unsigned char* key, int nk)
         for (int j = 0; j < 4; ++j)
             w[4 * i + j] = (unsigned char)(w[4 * (i - nk) + j] ^ t[j]);
     }
+    for (int i = 0; i < total; ++i)
+        encKeys_[i] = load(w + 4 * i);
+    cryptobytes::wipe(w, sizeof w);
+    for (int r = 0; r <= rounds_; ++r)
+        for (int j = 0; j < 4; ++j) {
+            const uint32_t k = encKeys_[4 * (rounds_ - r) + j];
+            decKeys_[4 * r + j] = (r == 0 || r == rounds_) ? k : invMixWord(k);
+        }
 }
 
 AES::~AES()
 {
-    volatile unsigned char* k = roundKeys_;
-    for (unsigned i = 0; i < sizeof roundKeys_; ++i)
-        k[i] = 0;
+    cryptobytes::wipe(encKeys_, sizeof encKeys_);
+    cryptobytes::wipe(decKeys_, sizeof decKeys_);
 }
 
 void AES::encryptBlock(const unsigned char* in, unsigned char* out)
 {
-    unsigned char s[16], t[16];
-    memcpy(s, in, 16);
-    addRoundKey(s, roundKeys_);
-    for (int round = 1; round <= rounds_; ++round) {
-        // SubBytes and ShiftRows: byte (row r, column c) comes from column c + r.
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r)
-                t[4 * c + r] = SBOX[s[4 * ((c + r) & 3) + r]];
-        if (round != rounds_) {
-            for (int c = 0; c < 4; ++c) {
-                unsigned char* col = t + 4 * c;
-                mixColumn(col[0], col[1], col[2], col[3], s + 4 * c);
-            }
-        } else {
-            memcpy(s, t, 16);
-        }
-        addRoundKey(s, roundKeys_ + 16 * round);
-    }
-    memcpy(out, s, 16);
+    uint32_t s[4] = {load(in), load(in + 4), load(in + 8), load(in + 12)};
+    encryptWords(s, encKeys_, rounds_);
+    for (int i = 0; i < 4; ++i)
+        store(out + 4 * i, s[i]);
 }
 
 void AES::decryptBlock(const unsigned char* in, unsigned char* out)
 {
-    if (invSbox[0] == 0)
-        buildInverse();
-    unsigned char s[16], t[16];
-    memcpy(s, in, 16);
-    addRoundKey(s, roundKeys_ + 16 * rounds_);
-    for (int round = rounds_ - 1; round >= 0; --round) {
-        // InvShiftRows and InvSubBytes: byte (row r, column c) goes to column c + r.
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r)
-                t[4 * ((c + r) & 3) + r] = invSbox[s[4 * c + r]];
-        addRoundKey(t, roundKeys_ + 16 * round);
-        if (round != 0) {
-            // InvMixColumns as a multiplication by {04}x^2 + {05} followed by
-            // MixColumns: two xtimes per byte pair instead of general products.
-            for (int c = 0; c < 4; ++c) {
-                unsigned char* col = t + 4 * c;
-                unsigned char u = xtime(xtime((unsigned char)(col[0] ^ col[2])));
-                unsigned char v = xtime(xtime((unsigned char)(col[1] ^ col[3])));
-                mixColumn((unsigned char)(col[0] ^ u), (unsigned char)(col[1] ^ v),
-                          (unsigned char)(col[2] ^ u), (unsigned char)(col[3] ^ v), s + 4 * c);
-            }
-        } else {
-            memcpy(s, t, 16);
+    uint32_t s[4] = {load(in), load(in + 4), load(in + 8), load(in + 12)};
+    decryptWords(s, decKeys_, rounds_);
+    for (int i = 0; i < 4; ++i)
+        store(out + 4 * i, s[i]);
+}
+
+void AES::cbcEncryptBlocks(unsigned char* chain, const unsigned char* in, uint32_t length, unsigned char* out)
+{
+    uint32_t c[4] = {load(chain), load(chain + 4), load(chain + 8), load(chain + 12)};
+    for (uint32_t pos = 0; pos + 16 <= length; pos += 16) {
+        for (int i = 0; i < 4; ++i)
+            c[i] ^= load(in + pos + 4 * i);
+        encryptWords(c, encKeys_, rounds_);
+        for (int i = 0; i < 4; ++i)
+            store(out + pos + 4 * i, c[i]);
+    }
+    for (int i = 0; i < 4; ++i)
+        store(chain + 4 * i, c[i]);
+}
+
+void AES::cbcDecryptBlocks(unsigned char* chain, const unsigned char* in, uint32_t length, unsigned char* out)
+{
+    uint32_t c[4] = {load(chain), load(chain + 4), load(chain + 8), load(chain + 12)};
+    for (uint32_t pos = 0; pos + 16 <= length; pos += 16) {
+        uint32_t s[4] = {load(in + pos), load(in + pos + 4), load(in + pos + 8), load(in + pos + 12)};
+        uint32_t next[4] = {s[0], s[1], s[2], s[3]};
+        decryptWords(s, decKeys_, rounds_);
+        for (int i = 0; i < 4; ++i) {
+            store(out + pos + 4 * i, s[i] ^ c[i]);
+            c[i] = next[i];
         }
     }
-    memcpy(out, s, 16);
+    for (int i = 0; i < 4; ++i)
+        store(chain + 4 * i, c[i]);
 }

@@ -1,6 +1,8 @@
 #pragma once
-// AES (FIPS-197) with 128-, 192- and 256-bit keys. Encryption and decryption
-// share one expanded key (the straight inverse cipher, not the equivalent one).
+// AES (FIPS-197) with 128-, 192- and 256-bit keys, on 32-bit table lookups:
+// each round is sixteen lookups in four tables that fold SubBytes, ShiftRows and
+// MixColumns together. Decryption runs the equivalent inverse cipher on a
+// second key schedule.
 #include "crypto/block_cipher.h"
 
 class RUVELO_EXPORT AES : public BlockCipher {
@@ -8,6 +10,10 @@ public:
     uint32_t blockLength() const override { return 16; }
     void encryptBlock(const unsigned char* in, unsigned char* out) override;
     void decryptBlock(const unsigned char* in, unsigned char* out) override;
+    void cbcEncryptBlocks(unsigned char* chain, const unsigned char* in, uint32_t length,
+                          unsigned char* out) override;
+    void cbcDecryptBlocks(unsigned char* chain, const unsigned char* in, uint32_t length,
+                          unsigned char* out) override;
     ~AES() override;
 
 protected:
@@ -15,8 +21,10 @@ protected:
 
 private:
     int rounds_;
-    // Round keys as bytes, 16 per round, in the column order of the state.
-    unsigned char roundKeys_[240];
+    // Round keys as big-endian column words: for encryption, and the
+    // decryption schedule (reversed, inner rounds through InvMixColumns).
+    uint32_t encKeys_[60];
+    uint32_t decKeys_[60];
 };
 
 class RUVELO_EXPORT AES128 : public AES {

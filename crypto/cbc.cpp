@@ -86,22 +86,34 @@ uint32_t RecordCipher::decrypt(const unsigned char* body, uint32_t length, unsig
 void cbcEncrypt(BlockCipher& cipher, unsigned char* chain, const unsigned char* in, uint32_t length,
                 unsigned char* out)
 {
-    const uint32_t b = cipher.blockLength();
-    unsigned char x[16];
-    for (uint32_t pos = 0; pos + b <= length; pos += b) {
-        for (uint32_t k = 0; k < b; ++k)
-            x[k] = (unsigned char)(in[pos + k] ^ chain[k]);
-        cipher.encryptBlock(x, out + pos);
-        memcpy(chain, out + pos, b);
-    }
+    cipher.cbcEncryptBlocks(chain, in, length, out);
 }
 
 void cbcDecrypt(BlockCipher& cipher, unsigned char* chain, const unsigned char* in, uint32_t length,
                 unsigned char* out)
 {
-    const uint32_t b = cipher.blockLength();
+    cipher.cbcDecryptBlocks(chain, in, length, out);
+}
+
+void BlockCipher::cbcEncryptBlocks(unsigned char* chain, const unsigned char* in, uint32_t length,
+                                   unsigned char* out)
+{
+    const uint32_t b = blockLength();
+    unsigned char x[16];
     for (uint32_t pos = 0; pos + b <= length; pos += b) {
-        cipher.decryptBlock(in + pos, out + pos);
+        for (uint32_t k = 0; k < b; ++k)
+            x[k] = (unsigned char)(in[pos + k] ^ chain[k]);
+        encryptBlock(x, out + pos);
+        memcpy(chain, out + pos, b);
+    }
+}
+
+void BlockCipher::cbcDecryptBlocks(unsigned char* chain, const unsigned char* in, uint32_t length,
+                                   unsigned char* out)
+{
+    const uint32_t b = blockLength();
+    for (uint32_t pos = 0; pos + b <= length; pos += b) {
+        decryptBlock(in + pos, out + pos);
         for (uint32_t k = 0; k < b; ++k)
             out[pos + k] ^= chain[k];
         memcpy(chain, in + pos, b);

@@ -1,5 +1,7 @@
 #include "crypto/ec.h"
 
+#include "crypto/fe25519.h"
+
 namespace {
 
 const unsigned char WEIERSTRASS_A[32] = {
@@ -16,14 +18,35 @@ const uint32_t MONTGOMERY_A = 486662;
 
 }  // namespace
 
+namespace {
+
+// -a of the Weierstrass form and A / 3 of the Montgomery form, worked out once.
+struct CurveConstants {
+    BigNum minusA;
+    BigNum aThird;
+    CurveConstants()
+    {
+        const BigNum& p = p25519();
+        minusA = p;
+        BigNum::sub(minusA, BigNum::fromBytes(WEIERSTRASS_A, 32));
+        BigNum t;
+        BigNum::mul(t, BigNum::modInverse(BigNum(3), p), BigNum(MONTGOMERY_A));
+        BigNum::divMod(t, p, nullptr, &aThird);
+    }
+};
+
+const CurveConstants& constants()
+{
+    static const CurveConstants c;
+    return c;
+}
+
+}  // namespace
+
 Curve::Curve() : p_(p25519()), reducer_(new P25519Reducer)
 {
-    BigNum minusA(p_);
-    BigNum::sub(minusA, BigNum::fromBytes(WEIERSTRASS_A, 32));
-    minusA_ = reducer_->toElement(minusA);
-    ModNum third = reducer_->toElement(BigNum::modInverse(BigNum(3), p_));
-    ModNum a = reducer_->toElement(BigNum(MONTGOMERY_A));
-    reducer_->multiply(aThird_, third, a);
+    minusA_ = reducer_->toElement(constants().minusA);
+    aThird_ = reducer_->toElement(constants().aThird);
 }
 
 Curve::~Curve()
@@ -246,62 +269,201 @@ void Curve::addPoint(ECPoint& P, const ECPoint& Q, ModNum* t)
     halve(P.Y);  // Y3 = (V R - M W^3) / 2
 }
 
-ECPoint Curve::scalarMultiply(const BigNum& k, const ECPoint& P)
-{
-    // Left-to-right sliding window of width 4 over the table (8 + i) P.
-    ModNum t[5];
-    ECPoint table[8];
-    table[0] = P;
-    for (int i = 0; i < 3; ++i)
-        doublePoint(table[0], t);
-    for (int i = 1; i < 8; ++i) {
-        table[i] = table[i - 1];
-        addPoint(table[i], P, t);
-    }
+namespace {
 
-    ECPoint R;
-    bool haveR = false;
-    uint32_t windowBits = 0, window = 0;
-    for (uint32_t wi = k.size(); wi-- > 0;) {
-        for (int b = 31; b >= 0; --b) {
-            const uint32_t bit = (k[wi] >> b) & 1;
-            if (windowBits) {
-                window = (window << 1) | bit;
-                ++windowBits;
-            } else if (bit) {
-                window = 1;
-                windowBits = 1;
+// The scalar multiplication runs on the 51-bit-limb field with the same
+// formulas as doublePoint and addPoint; only its input and result are residues.
+struct FePoint {
+    Fe25519 X, Y, Z;
+};
+
+using namespace fe25519;
+
+void feDouble(FePoint& P, const Fe25519& minusA)
+{
+    // The same point as doublePoint, by the cheaper route of squares:
+    // S = 2 ((X + Y^2)^2 - X^2 - Y^4) = 4 X Y^2 and Z' = (Y + Z)^2 - Y^2 - Z^2 = 2 Y Z.
+    Fe25519 xx, yy, yyyy, zz, s, m, t;
+    sqr(xx, P.X);
+    sqr(yy, P.Y);
+    sqr(yyyy, yy);
+    sqr(zz, P.Z);
+
+    add(t, P.X, yy);
+    sqr(s, t);
+    sub(s, s, xx);
+    sub(s, s, yyyy);
+    add(s, s, s);  // S = 4 X Y^2
+
+    sqr(t, zz);
+    mul(t, t, minusA);
+    mulSmall(m, xx, 3);
+    sub(m, m, t);  // M = 3 X^2 + a Z^4
+
+    add(t, P.Y, P.Z);
+    sqr(P.Z, t);
+    sub(P.Z, P.Z, yy);
+    sub(P.Z, P.Z, zz);  // Z' = 2 Y Z
+
+    sqr(P.X, m);
+    sub(P.X, P.X, s);
+    sub(P.X, P.X, s);  // X' = M^2 - 2 S
+
+    mulSmall(yyyy, yyyy, 8);
+    sub(t, s, P.X);
+    mul(P.Y, t, m);
+    sub(P.Y, P.Y, yyyy);  // Y' = M (S - X') - 8 Y^4
+}
+
+void feAdd(FePoint& P, const FePoint& Q, const Fe25519& minusA)
+{
+    if (isZero(Q.Z))
+        return;
+    if (isZero(P.Z)) {
+        P = Q;
+        return;
+    }
+    Fe25519 t0, t1, t2, t3, t4;
+    sqr(t2, Q.Z);
+    mul(t4, P.X, t2);  // U1
+    mul(t0, t2, Q.Z);
+    mul(t3, P.Y, t0);  // S1
+    sqr(t1, P.Z);
+    mul(t2, Q.X, t1);  // U2
+    mul(t0, P.Z, t1);
+    mul(t1, Q.Y, t0);  // S2
+
+    sub(t3, t3, t1);  // R = S1 - S2
+    add(t1, t1, t1);
+    add(t1, t1, t3);  // M = S1 + S2
+    sub(t4, t4, t2);  // W = U1 - U2
+    add(t2, t2, t2);
+    add(t2, t2, t4);  // T = U1 + U2
+
+    if (isZero(t4) && isZero(t3)) {
+        feDouble(P, minusA);
+        return;
+    }
+    mul(t0, Q.Z, P.Z);
+    mul(P.Z, t0, t4);
+
+    Fe25519 w2;
+    mul(t0, t1, t4);  // M W
+    sqr(w2, t4);      // W^2
+    mul(t1, t0, w2);  // M W^3
+    mul(t0, t2, w2);  // T W^2
+
+    sqr(P.X, t3);
+    sub(P.X, P.X, t0);  // X3 = R^2 - T W^2
+    sub(t0, t0, P.X);
+    sub(t0, t0, P.X);  // V = T W^2 - 2 X3
+
+    mul(P.Y, t3, t0);
+    sub(P.Y, P.Y, t1);
+    halve(P.Y, P.Y);  // Y3 = (V R - M W^3) / 2
+}
+
+}  // namespace
+
+namespace {
+
+// k in width-5 non-adjacent form, least significant digit first: every digit
+// is 0 or odd in -15..15, and a nonzero digit is followed by at least four
+// zeros, so about one bit in six costs an addition.
+vector<signed char> wnaf5(const BigNum& k)
+{
+    vector<uint32_t> w;
+    for (uint32_t i = 0; i < k.size(); ++i)
+        w.push_back(k[i]);
+    w.push_back(0);  // room for the carry of a negative digit
+    vector<signed char> digits;
+    auto isZero = [&w] {
+        for (uint32_t i = 0; i < w.size(); ++i)
+            if (w[i])
+                return false;
+        return true;
+    };
+    while (!isZero()) {
+        int d = 0;
+        if (w[0] & 1) {
+            d = int(w[0] & 31);
+            if (d >= 16)
+                d -= 32;
+            if (d > 0) {
+                w[0] -= uint32_t(d);  // clears the low bits, no borrow
             } else {
-                if (haveR)
-                    doublePoint(R, t);
-                continue;
-            }
-            if (windowBits == 4) {
-                if (!haveR) {
-                    R = table[window - 8];
-                    haveR = true;
-                } else {
-                    for (int s = 0; s < 4; ++s)
-                        doublePoint(R, t);
-                    addPoint(R, table[window - 8], t);
+                // Adding -d clears the low five bits and carries upwards.
+                uint64_t carry = uint64_t(-d);
+                for (uint32_t i = 0; i < w.size() && carry; ++i) {
+                    carry += w[i];
+                    w[i] = uint32_t(carry);
+                    carry >>= 32;
                 }
-                windowBits = 0;
             }
         }
+        digits.push_back((signed char)d);
+        for (uint32_t i = 0; i < w.size(); ++i)
+            w[i] = (w[i] >> 1) | (i + 1 < w.size() ? w[i + 1] << 31 : 0);
     }
-    // A window cut short by the end of k: finish it bit by bit.
-    for (uint32_t i = windowBits; i-- > 0;) {
-        const bool bit = (window >> i) & 1;
+    return digits;
+}
+
+}  // namespace
+
+ECPoint Curve::scalarMultiply(const BigNum& k, const ECPoint& P)
+{
+    Fe25519 minusA;
+    fromBigNum(minusA, minusA_.value);
+    FePoint p;
+    fromBigNum(p.X, P.X.value);
+    fromBigNum(p.Y, P.Y.value);
+    fromBigNum(p.Z, P.Z.value);
+
+    // The odd multiples P, 3P, ..., 15P; a negative digit uses the negation.
+    FePoint table[8];
+    table[0] = p;
+    FePoint twice = p;
+    feDouble(twice, minusA);
+    for (int i = 1; i < 8; ++i) {
+        table[i] = table[i - 1];
+        feAdd(table[i], twice, minusA);
+    }
+
+    const vector<signed char> digits = wnaf5(k);
+    FePoint R;
+    bool haveR = false;
+    for (uint32_t i = digits.size(); i-- > 0;) {
+        if (haveR)
+            feDouble(R, minusA);
+        const int d = digits[i];
+        if (d == 0)
+            continue;
+        FePoint q = table[(d < 0 ? -d : d) / 2];
+        if (d < 0) {
+            Fe25519 zero;
+            setSmall(zero, 0);
+            sub(q.Y, zero, q.Y);
+        }
         if (haveR) {
-            doublePoint(R, t);
-            if (bit)
-                addPoint(R, P, t);
-        } else if (bit) {
-            R = P;
+            feAdd(R, q, minusA);
+        } else {
+            R = q;
             haveR = true;
         }
     }
-    return R;
+    // A zero scalar gives the point at infinity, on this curve's field like
+    // every other result.
+    if (!haveR) {
+        setSmall(R.X, 1);
+        setSmall(R.Y, 1);
+        setSmall(R.Z, 0);
+    }
+    ECPoint result;
+    toBigNum(result.X.value, R.X);
+    toBigNum(result.Y.value, R.Y);
+    toBigNum(result.Z.value, R.Z);
+    result.X.reducer = result.Y.reducer = result.Z.reducer = reducer_;
+    return result;
 }
 
 bool Curve::isValidPoint(const ECPoint& p)

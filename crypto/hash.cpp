@@ -21,6 +21,14 @@ Hash& BlockHash::update(const void* data, uint32_t length)
     const unsigned char* p = static_cast<const unsigned char*>(data);
     const uint32_t block = blockSize();
     while (length > 0) {
+        if ((count_ & (block - 1)) == 0 && length >= block) {
+            const uint32_t blocks = length / block;
+            compressBlocks(p, blocks);
+            p += blocks * block;
+            length -= blocks * block;
+            count_ += uint64_t(blocks) * block;
+            continue;
+        }
         uint32_t pos = uint32_t(count_ & (block - 1));
         uint32_t take = block - pos;
         if (take > length)
@@ -33,6 +41,15 @@ Hash& BlockHash::update(const void* data, uint32_t length)
             compress();
     }
     return *this;
+}
+
+void BlockHash::compressBlocks(const unsigned char* data, uint32_t blocks)
+{
+    const uint32_t block = blockSize();
+    for (uint32_t i = 0; i < blocks; ++i) {
+        memcpy(buffer_, data + i * block, block);
+        compress();
+    }
 }
 
 void BlockHash::pad(bool bigEndianLength)

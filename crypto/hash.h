@@ -33,6 +33,10 @@ public:
     virtual void compress() = 0;
 
 protected:
+    // Compresses whole blocks straight from the caller's bytes; update() uses
+    // it for full blocks so they are not copied into the buffer first. The
+    // default copies each block into the buffer and calls compress().
+    virtual void compressBlocks(const unsigned char* data, uint32_t blocks);
     BlockHash() : count_(0) {}
     // Padding steps shared by every digest here: 0x80, zeros, the bit count in
     // the last 8 bytes (little- or big-endian), the last compress; resets the

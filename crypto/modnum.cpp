@@ -1,5 +1,8 @@
 #include "crypto/modnum.h"
 
+#include "crypto/fe25519.h"
+#include "foundation/assert.h"
+
 Reducer::~Reducer()
 {}
 
@@ -76,6 +79,33 @@ void P25519Reducer::reduce(BigNum& x)
         BigNum::sub(x, *modulus_);
 }
 
+void P25519Reducer::multiply(ModNum& r, const ModNum& x, const ModNum& y)
+{
+    if (x.value.size() > 8 || y.value.size() > 8) {
+        Reducer::multiply(r, x, y);
+        return;
+    }
+    Fe25519 a, b, c;
+    fe25519::fromBigNum(a, x.value);
+    fe25519::fromBigNum(b, y.value);
+    fe25519::mul(c, a, b);
+    fe25519::toBigNum(r.value, c);
+    r.reducer = this;
+}
+
+void P25519Reducer::square(ModNum& r, const ModNum& x)
+{
+    if (x.value.size() > 8) {
+        Reducer::square(r, x);
+        return;
+    }
+    Fe25519 a, c;
+    fe25519::fromBigNum(a, x.value);
+    fe25519::sqr(c, a);
+    fe25519::toBigNum(r.value, c);
+    r.reducer = this;
+}
+
 void P25519Reducer::multiplySmall(ModNum& x, uint32_t k)
 {
     BigNum::mulWord(x.value, k);
@@ -104,6 +134,7 @@ ModNum::ModNum() : value(), reducer(&PlainReducer::instance())
 
 void ModNum::add(ModNum& x, const ModNum& y)
 {
+    ASSERT(x.reducer == y.reducer);
     const BigNum& m = x.reducer->modulus();
     BigNum::add(x.value, y.value);
     while (!BigNum::lessThan(x.value, m))
@@ -112,6 +143,7 @@ void ModNum::add(ModNum& x, const ModNum& y)
 
 void ModNum::sub(ModNum& x, const ModNum& y)
 {
+    ASSERT(x.reducer == y.reducer);
     if (BigNum::lessThan(x.value, y.value))
         BigNum::add(x.value, x.reducer->modulus());
     BigNum::sub(x.value, y.value);
@@ -119,6 +151,7 @@ void ModNum::sub(ModNum& x, const ModNum& y)
 
 void ModNum::mul(ModNum& r, const ModNum& x, const ModNum& y)
 {
+    ASSERT(x.reducer == y.reducer);
     x.reducer->multiply(r, x, y);
 }
 
@@ -153,24 +186,12 @@ uint32_t bitLength(const BigNum& e)
     return bits;
 }
 
-// r = r^2, through a temporary since destinations must differ from operands.
-void squareInPlace(ModNum& r, ModNum& tmp)
+// Left-to-right sliding window power over any representation: Ops gives
+// one(), square(r) and multiply(r, y) in place, and mul(r, x, y).
+template <class T, class Ops>
+T slidingPower(const T& base, const BigNum& e, Ops& ops)
 {
-    ModNum::sqr(tmp, r);
-    r.value.swap(tmp.value);
-}
-
-void multiplyInPlace(ModNum& r, const ModNum& y, ModNum& tmp)
-{
-    ModNum::mul(tmp, r, y);
-    r.value.swap(tmp.value);
-}
-
-}  // namespace
-
-ModNum ModNum::pow(const ModNum& base, const BigNum& e, Reducer& reducer)
-{
-    // Left-to-right sliding window; the width follows the exponent's length.
+    // The width follows the exponent's length.
     const uint32_t length = bitLength(e);
     uint32_t k;
     if (length <= 23)
@@ -184,20 +205,19 @@ ModNum ModNum::pow(const ModNum& base, const BigNum& e, Reducer& reducer)
     else
         k = 6;
 
-    vector<ModNum> table;
+    vector<T> table;
     table.resize(1u << k);
     table[1] = base;
-    ModNum tmp;
     if (k > 1) {
         const uint32_t half = 1u << (k - 1);
         table[half] = base;
         for (uint32_t i = 1; i < k; ++i)
-            squareInPlace(table[half], tmp);
+            ops.square(table[half]);
         for (uint32_t j = half + 1; j < (1u << k); ++j)
-            ModNum::mul(table[j], table[j - 1], base);
+            ops.mul(table[j], table[j - 1], base);
     }
 
-    ModNum r = reducer.toElement(BigNum(1));
+    T r = ops.one();
     bool started = false;
     uint32_t windowBits = 0, window = 0;
     for (uint32_t wi = e.size(); wi-- > 0;) {
@@ -212,22 +232,82 @@ ModNum ModNum::pow(const ModNum& base, const BigNum& e, Reducer& reducer)
                 windowBits = 1;
             } else {
                 if (started)
-                    squareInPlace(r, tmp);
+                    ops.square(r);
                 continue;
             }
             if (windowBits == k) {
                 for (uint32_t s = 0; s < k; ++s)
-                    squareInPlace(r, tmp);
-                multiplyInPlace(r, table[window], tmp);
+                    ops.square(r);
+                ops.multiply(r, table[window]);
                 windowBits = 0;
             }
         }
     }
     // An unfilled window at the end: finish it bit by bit.
     for (uint32_t i = windowBits; i-- > 0;) {
-        squareInPlace(r, tmp);
+        ops.square(r);
         if ((window >> i) & 1)
-            multiplyInPlace(r, table[1], tmp);
+            ops.multiply(r, table[1]);
     }
     return r;
+}
+
+// Residues through their reducer; destinations of mul and sqr must differ
+// from their operands, hence the temporary.
+struct ResidueOps {
+    explicit ResidueOps(Reducer& reducer) : reducer(reducer) {}
+    ModNum one() { return reducer.toElement(BigNum(1)); }
+    void square(ModNum& r)
+    {
+        ModNum::sqr(tmp, r);
+        r.value.swap(tmp.value);
+    }
+    void multiply(ModNum& r, const ModNum& y)
+    {
+        ModNum::mul(tmp, r, y);
+        r.value.swap(tmp.value);
+    }
+    void mul(ModNum& r, const ModNum& x, const ModNum& y) { ModNum::mul(r, x, y); }
+
+    Reducer& reducer;
+    ModNum tmp;
+};
+
+struct FieldOps {
+    Fe25519 one()
+    {
+        Fe25519 r;
+        fe25519::setSmall(r, 1);
+        return r;
+    }
+    void square(Fe25519& r) { fe25519::sqr(r, r); }
+    void multiply(Fe25519& r, const Fe25519& y) { fe25519::mul(r, r, y); }
+    void mul(Fe25519& r, const Fe25519& x, const Fe25519& y) { fe25519::mul(r, x, y); }
+};
+
+}  // namespace
+
+ModNum Reducer::power(const ModNum& base, const BigNum& e)
+{
+    ResidueOps ops(*this);
+    return slidingPower(base, e, ops);
+}
+
+ModNum P25519Reducer::power(const ModNum& base, const BigNum& e)
+{
+    if (base.value.size() > 8)
+        return Reducer::power(base, e);
+    Fe25519 b;
+    fe25519::fromBigNum(b, base.value);
+    FieldOps ops;
+    Fe25519 r = slidingPower(b, e, ops);
+    ModNum result;
+    fe25519::toBigNum(result.value, r);
+    result.reducer = this;
+    return result;
+}
+
+ModNum ModNum::pow(const ModNum& base, const BigNum& e, Reducer& reducer)
+{
+    return reducer.power(base, e);
 }

@@ -27,6 +27,8 @@ public:
     // Hands the element's value over; the element is left empty and may only be
     // destroyed afterwards.
     virtual BigNum toInteger(ModNum& element);
+    // base^e; ModNum::pow goes through here so a field can run it its own way.
+    virtual ModNum power(const ModNum& base, const BigNum& e);
 
     const BigNum& modulus() const { return *modulus_; }
 
@@ -38,12 +40,16 @@ private:
     Reducer& operator=(const Reducer&) = delete;
 };
 
-// 2^255 - 19, folding with 38 = 2^256 mod p.
+// 2^255 - 19, folding with 38 = 2^256 mod p. Products of operands below 2^256
+// go through the 51-bit-limb field; longer ones through the general path.
 class RUVELO_EXPORT P25519Reducer : public Reducer {
 public:
     P25519Reducer();
     void reduce(BigNum& x) override;
+    void multiply(ModNum& r, const ModNum& x, const ModNum& y) override;
     void multiplySmall(ModNum& x, uint32_t k) override;
+    void square(ModNum& r, const ModNum& x) override;
+    ModNum power(const ModNum& base, const BigNum& e) override;
 };
 
 class RUVELO_EXPORT PlainReducer : public Reducer {

@@ -4,6 +4,65 @@
 
 using namespace cryptobytes;
 
+namespace {
+
+// The 80 rounds unrolled, with the message schedule kept in a ring of 16
+// words. Each round's function is fixed by its position, so no round picks
+// its function at run time.
+#define SHA1_W(i) \
+    (w[(i)&15] = rotl(w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ w[((i) + 2) & 15] ^ w[(i)&15], 1))
+#define SHA1_F0(b, c, d) ((d) ^ ((b) & ((c) ^ (d))))
+#define SHA1_F1(b, c, d) ((b) ^ (c) ^ (d))
+#define SHA1_F2(b, c, d) (((b) & (c)) | ((d) & ((b) | (c))))
+#define SHA1_ROUND(a, b, c, d, e, f, k, x)    \
+    do {                                      \
+        e += rotl(a, 5) + f(b, c, d) + k + x; \
+        b = rotl(b, 30);                      \
+    } while (0)
+
+#define SHA1_FIVE(i, f, k, x)                    \
+    SHA1_ROUND(a, b, c, d, e, f, k, x(i));       \
+    SHA1_ROUND(e, a, b, c, d, f, k, x((i) + 1)); \
+    SHA1_ROUND(d, e, a, b, c, f, k, x((i) + 2)); \
+    SHA1_ROUND(c, d, e, a, b, f, k, x((i) + 3)); \
+    SHA1_ROUND(b, c, d, e, a, f, k, x((i) + 4))
+
+#define SHA1_LOAD(i) (w[i] = loadBE(block + 4 * (i)))
+
+void compressBlock(uint32_t* h, const unsigned char* block)
+{
+    uint32_t w[16];
+    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+    const uint32_t k0 = 0x5a827999, k1 = 0x6ed9eba1, k2 = 0x8f1bbcdc, k3 = 0xca62c1d6;
+    SHA1_FIVE(0, SHA1_F0, k0, SHA1_LOAD);
+    SHA1_FIVE(5, SHA1_F0, k0, SHA1_LOAD);
+    SHA1_FIVE(10, SHA1_F0, k0, SHA1_LOAD);
+    SHA1_ROUND(a, b, c, d, e, SHA1_F0, k0, SHA1_LOAD(15));
+    SHA1_ROUND(e, a, b, c, d, SHA1_F0, k0, SHA1_W(16));
+    SHA1_ROUND(d, e, a, b, c, SHA1_F0, k0, SHA1_W(17));
+    SHA1_ROUND(c, d, e, a, b, SHA1_F0, k0, SHA1_W(18));
+    SHA1_ROUND(b, c, d, e, a, SHA1_F0, k0, SHA1_W(19));
+    SHA1_FIVE(20, SHA1_F1, k1, SHA1_W);
+    SHA1_FIVE(25, SHA1_F1, k1, SHA1_W);
+    SHA1_FIVE(30, SHA1_F1, k1, SHA1_W);
+    SHA1_FIVE(35, SHA1_F1, k1, SHA1_W);
+    SHA1_FIVE(40, SHA1_F2, k2, SHA1_W);
+    SHA1_FIVE(45, SHA1_F2, k2, SHA1_W);
+    SHA1_FIVE(50, SHA1_F2, k2, SHA1_W);
+    SHA1_FIVE(55, SHA1_F2, k2, SHA1_W);
+    SHA1_FIVE(60, SHA1_F1, k3, SHA1_W);
+    SHA1_FIVE(65, SHA1_F1, k3, SHA1_W);
+    SHA1_FIVE(70, SHA1_F1, k3, SHA1_W);
+    SHA1_FIVE(75, SHA1_F1, k3, SHA1_W);
+    h[0] += a;
+    h[1] += b;
+    h[2] += c;
+    h[3] += d;
+    h[4] += e;
+}
+
+}  // namespace
+
 void SHA1::init()
 {
     h_[0] = 0x67452301;
@@ -15,39 +74,13 @@ void SHA1::init()
 
 void SHA1::compress()
 {
-    uint32_t w[80];
-    for (int i = 0; i < 16; ++i)
-        w[i] = loadBE(buffer_ + 4 * i);
-    for (int i = 16; i < 80; ++i)
-        w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
-    uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4];
-    for (int i = 0; i < 80; ++i) {
-        uint32_t f, k;
-        if (i < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5a827999;
-        } else if (i < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ed9eba1;
-        } else if (i < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8f1bbcdc;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xca62c1d6;
-        }
-        uint32_t t = rotl(a, 5) + f + e + k + w[i];
-        e = d;
-        d = c;
-        c = rotl(b, 30);
-        b = a;
-        a = t;
-    }
-    h_[0] += a;
-    h_[1] += b;
-    h_[2] += c;
-    h_[3] += d;
-    h_[4] += e;
+    compressBlock(h_, buffer_);
+}
+
+void SHA1::compressBlocks(const unsigned char* data, uint32_t blocks)
+{
+    for (uint32_t i = 0; i < blocks; ++i)
+        compressBlock(h_, data + 64 * i);
 }
 
 void SHA1::final(unsigned char* out)

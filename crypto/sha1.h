@@ -9,6 +9,9 @@ public:
     void init() override;
     void compress() override;
 
+protected:
+    void compressBlocks(const unsigned char* data, uint32_t blocks) override;
+
 private:
     uint32_t h_[5];
 };

@@ -133,3 +133,16 @@ TEST(ModNum, PlaceholderUntilGivenAField)
     EXPECT_EQ(text(v), "6");
     EXPECT_TRUE(empty.value.empty());
 }
+
+// The stop logs "ASSERT in" on the log stream (standard output), which a death
+// test does not see: it checks the stop itself.
+TEST(ModNumDeathTest, ResiduesOfDifferentFieldsNeverMix)
+{
+    P25519Reducer reducer;
+    ModNum a = reducer.toElement(BigNum(2));
+    ModNum placeholder;
+    EXPECT_DEATH(ModNum::add(a, placeholder), "");
+    EXPECT_DEATH(ModNum::sub(a, placeholder), "");
+    ModNum r;
+    EXPECT_DEATH(ModNum::mul(r, a, placeholder), "");
+}
