@@ -289,7 +289,7 @@ void feDouble(FePoint& P, const Fe25519& minusA)
     sqr(yyyy, yy);
     sqr(zz, P.Z);
 
-    add(t, P.X, yy);
+    addLazy(t, P.X, yy);
     sqr(s, t);
     sub(s, s, xx);
     sub(s, s, yyyy);
@@ -300,7 +300,7 @@ void feDouble(FePoint& P, const Fe25519& minusA)
     mulSmall(m, xx, 3);
     sub(m, m, t);  // M = 3 X^2 + a Z^4
 
-    add(t, P.Y, P.Z);
+    addLazy(t, P.Y, P.Z);
     sqr(P.Z, t);
     sub(P.Z, P.Z, yy);
     sub(P.Z, P.Z, zz);  // Z' = 2 Y Z
@@ -334,11 +334,11 @@ void feAdd(FePoint& P, const FePoint& Q, const Fe25519& minusA)
     mul(t1, Q.Y, t0);  // S2
 
     sub(t3, t3, t1);  // R = S1 - S2
-    add(t1, t1, t1);
-    add(t1, t1, t3);  // M = S1 + S2
-    sub(t4, t4, t2);  // W = U1 - U2
-    add(t2, t2, t2);
-    add(t2, t2, t4);  // T = U1 + U2
+    addLazy(t1, t1, t1);
+    addLazy(t1, t1, t3);  // M = S1 + S2, taken only by a product
+    sub(t4, t4, t2);      // W = U1 - U2
+    addLazy(t2, t2, t2);
+    addLazy(t2, t2, t4);  // T = U1 + U2, taken only by a product
 
     if (isZero(t4) && isZero(t3)) {
         feDouble(P, minusA);

@@ -4,9 +4,9 @@
 // operation is inline: the point formulas make thousands of calls per scalar
 // multiplication.
 //
-// Limbs may run a few bits past 51 between operations; every operation
-// leaves them below 2^52, which keeps products and sums of products inside
-// 128 bits. Only canonical() and the conversions give the unique
+// Limbs may run a few bits past 51 between operations; every operation but
+// addLazy leaves them below 2^52. Products and squares take limbs up to 2^54,
+// which keeps their sums of products inside 128 bits. Only canonical() and the conversions give the unique
 // representative below p.
 #include <stdint.h>
 
@@ -55,11 +55,12 @@ inline void carryWide(Fe25519& r, u128 r0, u128 r1, u128 r2, u128 r3, u128 r4)
     uint64_t l2 = uint64_t(r2) & MASK51;
     r4 += uint64_t(r3 >> 51);
     uint64_t l3 = uint64_t(r3) & MASK51;
-    uint64_t c = uint64_t(r4 >> 51);
-    uint64_t l4 = uint64_t(r4) & MASK51;
-    l0 += c * 19;
-    l1 += l0 >> 51;
-    l0 &= MASK51;
+    // The top carry can pass 2^59 when the inputs ran up to 2^54 (sums that
+    // were not carried): fold it in 128 bits.
+    const u128 low = (u128)uint64_t(r4 >> 51) * 19 + l0;
+    const uint64_t l4 = uint64_t(r4) & MASK51;
+    l0 = uint64_t(low) & MASK51;
+    l1 += uint64_t(low >> 51);
     r.v[0] = l0;
     r.v[1] = l1;
     r.v[2] = l2;
@@ -136,6 +137,14 @@ inline void add(Fe25519& r, const Fe25519& a, const Fe25519& b)
     carry(t);
     for (int i = 0; i < 5; ++i)
         r.v[i] = t[i];
+}
+
+// a + b without carrying: for a sum that only a product or a square takes next,
+// which accept limbs up to 2^54.
+inline void addLazy(Fe25519& r, const Fe25519& a, const Fe25519& b)
+{
+    for (int i = 0; i < 5; ++i)
+        r.v[i] = a.v[i] + b.v[i];
 }
 
 inline void sub(Fe25519& r, const Fe25519& a, const Fe25519& b)

@@ -62,13 +62,14 @@ Fe25519 fe(const BigNum& x)
 std::vector<BigNum> edgeValues()
 {
     std::vector<BigNum> v;
-    for (const char* h : {"0", "1", "2", "13", "26", "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffec",
-                          "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffed",
-                          "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffee",
-                          "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
-                          "8000000000000000000000000000000000000000000000000000000000000000",
-                          "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
-                          "7ffffffffffff", "8000000000000", "fffffffffffff0000000000000"})
+    for (const char* h :
+         {"0", "1", "2", "13", "26", "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffec",
+          "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffed",
+          "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffee",
+          "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+          "8000000000000000000000000000000000000000000000000000000000000000",
+          "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff", "7ffffffffffff",
+          "8000000000000", "fffffffffffff0000000000000"})
         v.push_back(num(h));
     std::mt19937 rng(7);
     for (int i = 0; i < 40; ++i) {
@@ -143,6 +144,30 @@ TEST(Field25519, LongChainsStayWithinTheLimbBounds)
         EXPECT_EQ(text(big(x)), text(bx));
         EXPECT_EQ(text(big(y)), text(by));
     }
+}
+
+TEST(Field25519, ProductsTakeUncarriedSums)
+{
+    // Sums of up to three results that were never carried, as the point
+    // formulas feed them to products and squares.
+    std::vector<BigNum> v = edgeValues();
+    for (const BigNum& a : v)
+        for (size_t j = 0; j < v.size(); j += 5) {
+            const BigNum& b = v[j];
+            Fe25519 x, y, r;
+            fe25519::sqr(x, fe(a));  // a result, limbs just past 51 bits
+            fe25519::sqr(y, fe(b));
+            fe25519::addLazy(r, x, x);
+            fe25519::addLazy(r, r, y);
+            BigNum sum = addModP(addModP(mulModP(a, a), mulModP(a, a)), mulModP(b, b));
+            Fe25519 p;
+            fe25519::mul(p, r, r);
+            ASSERT_EQ(text(big(p)), text(mulModP(sum, sum))) << text(a) << " " << text(b);
+            fe25519::sqr(p, r);
+            ASSERT_EQ(text(big(p)), text(mulModP(sum, sum))) << text(a) << " " << text(b);
+            fe25519::mul(p, r, fe(b));
+            ASSERT_EQ(text(big(p)), text(mulModP(sum, b))) << text(a) << " " << text(b);
+        }
 }
 
 TEST(Field25519, ZeroScalarGivesInfinityOnTheCurvesField)
