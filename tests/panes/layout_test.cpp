@@ -459,4 +459,66 @@ TEST(BalancedPane, OddSpareGivesTheExtraPixelToTheLeft)
     EXPECT_EQ(r->queries.back().x, 0);
 }
 
+// ---- size queries across a pass ----
+
+TEST(PanePass, AnswersAreRememberedWithinAPassOnly)
+{
+    // A flow row inside a stack inside a surrounded pane: the leaf sizes change
+    // between two passes and the second pass must see the change.
+    Reference<ISurroundedPane> frame(createSurroundedPane(0, 0));
+    IWindow* stack = createStackPane(0, Insets());
+    IFlowPane* row = createFlowPane(0, true, true);
+    Scripted* leaf = stretchy(Point(30, 10), Point(30, 10));
+    row->add(leaf);
+    stack->add(row);
+    frame->setCenter(stack);
+    layOut(frame, R(0, 0, 200, 100));
+    EXPECT_EQ(leaf->bounds(), R(0, 0, 30, 10));
+    leaf->least = leaf->most = leaf->natural = Point(70, 20);
+    layOut(frame, R(0, 0, 200, 100));
+    EXPECT_EQ(leaf->bounds(), R(0, 0, 70, 20));
+    EXPECT_EQ(frame->computeSize(0, 0), Point(70, 20)) << "outside a pass nothing is remembered";
+    leaf->least = Point(90, 20);
+    EXPECT_EQ(frame->computeSize(0, 0), Point(90, 20));
+}
+
+TEST(PanePass, NestingDepthDoesNotMultiplyLeafQueries)
+{
+    // Frames nested as MDI windows nest them: every level would otherwise ask the
+    // whole form below it again.
+    auto leafQueries = [](int depth) {
+        IWindow* stack = createStackPane(2, Insets());
+        std::vector<Scripted*> leaves;
+        for (int i = 0; i < 20; ++i) {
+            IFlowPane* row = createFlowPane(4, false, false);
+            Scripted* label = fixed(60, 14);
+            Scripted* field = stretchy(Point(80, 18), Point(400, 18));
+            row->add(label);
+            row->add(field);
+            stack->add(row);
+            leaves.push_back(label);
+            leaves.push_back(field);
+        }
+        IWindow* inner = stack;
+        for (int d = 0; d < depth; ++d) {
+            ISurroundedPane* f = createSurroundedPane(2, 2);
+            f->setTop(fixed(40, 16));
+            f->setCenter(inner);
+            inner = f;
+        }
+        Reference<IWindow> root(inner);
+        layOut(root, R(0, 0, 500, 900));
+        for (Scripted* l : leaves)
+            l->queries.clear();
+        layOut(root, R(0, 0, 520, 900));
+        size_t most = 0;
+        for (Scripted* l : leaves)
+            most = l->queries.size() > most ? l->queries.size() : most;
+        return most;
+    };
+    size_t shallow = leafQueries(1);
+    EXPECT_GT(shallow, 0u);
+    EXPECT_EQ(leafQueries(12), shallow);
+}
+
 }  // namespace

@@ -1,7 +1,6 @@
 #include "vuz/panes/balanced_pane.h"
 
 #include "vuz/panes/pane_common.h"
-#include "vuz/window/bounds_context.h"
 
 using namespace panes;
 
@@ -14,6 +13,16 @@ public:
     void realize(IWindow* parent) override { createLightweight(parent); }
 
     Point computeSize(int w, int h) override
+    {
+        Point size;
+        if (!sizes.find(w, h, size)) {
+            size = measure(w, h);
+            sizes.store(w, h, size);
+        }
+        return size;
+    }
+
+    Point measure(int w, int h)
     {
         IWindow *l = childAt(this, 0), *m = childAt(this, 1), *r = childAt(this, 2);
         int middleW = gap, middleH = 0;
@@ -33,6 +42,7 @@ public:
 
     void layout() override
     {
+        LayoutPass pass;
         IWindow *l = childAt(this, 0), *m = childAt(this, 1), *r = childAt(this, 2);
         if (!l && !r)
             return;
@@ -43,17 +53,18 @@ public:
         // A pane narrower than its middle offers the halves nothing rather than a
         // negative width (-1 would read as a request for the natural size).
         int leftW = atLeastZero((rest + 1) / 2), rightW = atLeastZero(rest / 2);
-        Reference<IBoundsContext> ctx(createBoundsContext());
+        PlaceContext place;
         if (l) {
             Point s = l->computeSize(leftW, H);
-            l->setBounds(ctx, Rect(Point(b.left, b.top + (H - s.y) / 2), s), 0);
+            l->setBounds(place.forChild(l), Rect(Point(b.left, b.top + (H - s.y) / 2), s), 0);
         }
         if (r) {
             Point s = r->computeSize(rightW, H);
-            r->setBounds(ctx, Rect(Point(b.left + W - rest / 2, b.top + (H - s.y) / 2), s), 0);
+            r->setBounds(place.forChild(r), Rect(Point(b.left + W - rest / 2, b.top + (H - s.y) / 2), s), 0);
         }
         if (m)
-            m->setBounds(ctx, Rect(Point(b.left + (rest + 1) / 2 + gap, b.top + (H - ms.y) / 2), ms), 0);
+            m->setBounds(place.forChild(m),
+                         Rect(Point(b.left + (rest + 1) / 2 + gap, b.top + (H - ms.y) / 2), ms), 0);
     }
 
     int getBaseline(int h) override
@@ -70,6 +81,7 @@ public:
     }
 
 private:
+    SizeCache sizes;
     int gap;
 };
 

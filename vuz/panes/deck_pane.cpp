@@ -2,7 +2,6 @@
 
 #include "vuz/panes/field_table.h"
 #include "vuz/panes/pane_common.h"
-#include "vuz/window/bounds_context.h"
 
 using namespace panes;
 
@@ -45,13 +44,14 @@ public:
 
     void layout() override
     {
+        LayoutPass pass;
         Rect r = getClientAreaBounds();
-        Reference<IBoundsContext> ctx(createBoundsContext());
+        PlaceContext place;
         int i = 0;
         for (IWindow* c = getChild(nullptr); c; c = getChild(c), ++i) {
             c->setVisible(i == selected);
             if (i == selected)
-                c->setBounds(ctx, r, 0);
+                c->setBounds(place.forChild(c), r, 0);
         }
     }
 

@@ -2,7 +2,6 @@
 
 #include "foundation/stream.h"
 #include "vuz/panes/pane_common.h"
-#include "vuz/window/bounds_context.h"
 
 using namespace panes;
 
@@ -24,6 +23,16 @@ public:
     void setInsets(Insets const& m) override { margins = m; }
 
     Point computeSize(int w, int h) override
+    {
+        Point size;
+        if (!sizes.find(w, h, size)) {
+            size = measure(w, h);
+            sizes.store(w, h, size);
+        }
+        return size;
+    }
+
+    Point measure(int w, int h)
     {
         vector<IWindow*> kids;
         childrenOf(this, kids, true);
@@ -60,6 +69,7 @@ public:
 
     void layout() override
     {
+        LayoutPass pass;
         if (getChildrenCount() == 0)
             return;
         vector<IWindow*> kids;
@@ -91,7 +101,7 @@ public:
             lastOnly = true;
         }
         int baseY = r.top + margins.top + getBaseline(innerH);
-        Reference<IBoundsContext> ctx(createBoundsContext());
+        PlaceContext place;
         for (unsigned i = 0; i < kids.size(); ++i) {
             IWindow* c = kids[i];
             int given = (lastOnly && i + 1 < kids.size()) ? 0 : offer;
@@ -110,7 +120,7 @@ public:
                 }
             }
             int y = baseline ? baseY - c->getBaseline(size.y) : r.top + (H - size.y) / 2;
-            c->setBounds(ctx, Rect(Point(x, y), size), 0);
+            c->setBounds(place.forChild(c), Rect(Point(x, y), size), 0);
             x += size.x + gap;
         }
     }
@@ -131,6 +141,7 @@ public:
     }
 
 private:
+    SizeCache sizes;
     int gaps(unsigned n) const { return n > 1 ? gap * (int)(n - 1) : 0; }
 
     int gap;

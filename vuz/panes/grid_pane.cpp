@@ -1,7 +1,6 @@
 #include "vuz/panes/grid_pane.h"
 
 #include "vuz/panes/pane_common.h"
-#include "vuz/window/bounds_context.h"
 
 using namespace panes;
 
@@ -25,6 +24,16 @@ public:
     void setColumns(int n) override { columns = n < 1 ? 1 : n; }
 
     Point computeSize(int w, int h) override
+    {
+        Point size;
+        if (!sizes.find(w, h, size)) {
+            size = measure(w, h);
+            sizes.store(w, h, size);
+        }
+        return size;
+    }
+
+    Point measure(int w, int h)
     {
         vector<IWindow*> kids;
         childrenOf(this, kids, false);
@@ -51,6 +60,7 @@ public:
 
     void layout() override
     {
+        LayoutPass pass;
         vector<IWindow*> kids;
         childrenOf(this, kids, false);
         if (kids.empty())
@@ -67,11 +77,11 @@ public:
         Point cell(cellW, cellH);
         if (taking.size() == 1)
             cell = r.size();
-        Reference<IBoundsContext> ctx(createBoundsContext());
+        PlaceContext place;
         int x = r.left, y = r.top;
         for (unsigned i = 0; i < taking.size(); ++i) {
             Point size = taking[i]->computeSize(SIZE_MAXIMUM, SIZE_MAXIMUM).min(cell);
-            taking[i]->setBounds(ctx, Rect(Point(x, y), size), 0);
+            taking[i]->setBounds(place.forChild(taking[i]), Rect(Point(x, y), size), 0);
             if ((i + 1) % columns == 0) {
                 x = r.left;
                 y += cellH + vgap;
@@ -96,6 +106,7 @@ public:
     }
 
 private:
+    SizeCache sizes;
     int rowsFor(unsigned n) const { return ((int)n + columns - 1) / columns; }
 
     int hgap;

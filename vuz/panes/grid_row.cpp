@@ -83,6 +83,7 @@ public:
 
     void layout() override
     {
+        LayoutPass pass;
         Rect r = getClientAreaBounds();
         int n = widths.empty() ? 1 : (int)widths.size();
         // Rows too narrow for their gaps give their columns no width rather than

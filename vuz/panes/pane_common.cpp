@@ -18,4 +18,55 @@ IWindow* childAt(IWindow* w, unsigned i)
     return nullptr;
 }
 
+namespace {
+unsigned passDepth = 0;
+unsigned passGeneration = 1;
+}  // namespace
+
+LayoutPass::LayoutPass()
+{
+    if (passDepth++ == 0)
+        ++passGeneration;
+}
+
+LayoutPass::~LayoutPass()
+{
+    if (--passDepth == 0)
+        ++passGeneration;
+}
+
+bool LayoutPass::active()
+{
+    return passDepth > 0;
+}
+
+unsigned LayoutPass::generation()
+{
+    return passGeneration;
+}
+
+bool SizeCache::find(int w, int h, Point& out) const
+{
+    if (!LayoutPass::active())
+        return false;
+    unsigned g = LayoutPass::generation();
+    for (Slot const& s : slots)
+        if (s.generation == g && s.w == w && s.h == h) {
+            out = s.size;
+            return true;
+        }
+    return false;
+}
+
+void SizeCache::store(int w, int h, Point size)
+{
+    if (!LayoutPass::active())
+        return;
+    Slot& s = slots[next++ % 4];
+    s.generation = LayoutPass::generation();
+    s.w = w;
+    s.h = h;
+    s.size = size;
+}
+
 }  // namespace panes

@@ -14,6 +14,16 @@ public:
 
     Point computeSize(int w, int h) override
     {
+        Point size;
+        if (!sizes.find(w, h, size)) {
+            size = measure(w, h);
+            sizes.store(w, h, size);
+        }
+        return size;
+    }
+
+    Point measure(int w, int h)
+    {
         if (w != SIZE_PREFERRED)
             w = atLeastZero(w - margins.left - margins.right);
         if (h != SIZE_PREFERRED)
@@ -33,6 +43,7 @@ public:
 
     void layout() override
     {
+        LayoutPass pass;
         vector<IWindow*> kids;
         childrenOf(this, kids, false);
         if (kids.empty())
@@ -69,6 +80,7 @@ public:
     }
 
 private:
+    SizeCache sizes;
     int gap;
     Insets margins;
 };

@@ -1,7 +1,6 @@
 #include "vuz/panes/surrounded_pane.h"
 
 #include "vuz/panes/pane_common.h"
-#include "vuz/window/bounds_context.h"
 
 using namespace panes;
 
@@ -35,6 +34,16 @@ public:
     void setRight(IWindow* w) override { place(right, w); }
 
     Point computeSize(int w, int h) override
+    {
+        Point size;
+        if (!sizes.find(w, h, size)) {
+            size = measure(w, h);
+            sizes.store(w, h, size);
+        }
+        return size;
+    }
+
+    Point measure(int w, int h)
     {
         int sidesW = 0, sidesH = 0;
         for (IWindow* side : {left, right}) {
@@ -73,32 +82,33 @@ public:
 
     void layout() override
     {
+        LayoutPass pass;
         Rect r = getClientAreaBounds();
         r.narrow(margins);
-        Reference<IBoundsContext> ctx(createBoundsContext());
+        PlaceContext place;
         if (top) {
             Point size = spanning(top, r);
-            top->setBounds(ctx, Rect(Point(r.left, r.top), size), 0);
+            top->setBounds(place.forChild(top), Rect(Point(r.left, r.top), size), 0);
             r.top += size.y + vgap;
         }
         if (bottom) {
             Point size = spanning(bottom, r);
             r.bottom -= size.y + vgap;
-            bottom->setBounds(ctx, Rect(Point(r.left, r.bottom + vgap), size), 0);
+            bottom->setBounds(place.forChild(bottom), Rect(Point(r.left, r.bottom + vgap), size), 0);
         }
         if (left) {
             Point size = standing(left, r);
-            left->setBounds(ctx, Rect(Point(r.left, r.top), size), 0);
+            left->setBounds(place.forChild(left), Rect(Point(r.left, r.top), size), 0);
             r.left += size.x + hgap;
         }
         if (right) {
             Point size = standing(right, r);
             r.right -= size.x + hgap;
-            right->setBounds(ctx, Rect(Point(r.right + hgap, r.top), size), 0);
+            right->setBounds(place.forChild(right), Rect(Point(r.right + hgap, r.top), size), 0);
         }
         if (center) {
             Point size = r.size().min(center->computeSize(SIZE_MAXIMUM, SIZE_MAXIMUM));
-            center->setBounds(ctx, Rect(Point(r.left, r.top), size), 0);
+            center->setBounds(place.forChild(center), Rect(Point(r.left, r.top), size), 0);
         }
     }
 
@@ -124,6 +134,7 @@ public:
     }
 
 private:
+    SizeCache sizes;
     void place(IWindow*& slot, IWindow* w)
     {
         slot = w;
