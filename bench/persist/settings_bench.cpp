@@ -47,7 +47,11 @@ std::vector<char> readAll(const char* path)
 
 int main(int argc, char** argv)
 {
-    std::string dir = argc > 1 ? argv[1] : ".";
+    // The folder of the files: the argument, else the system's temporary folder.
+    const char* tmp = getenv("TMPDIR");
+    if (!tmp)
+        tmp = getenv("TEMP");
+    std::string dir = argc > 1 ? argv[1] : (tmp ? tmp : ".");
     std::string path = dir + "/bench_settings.vor";
     std::string plain = dir + "/bench_plain.bin";
     // Keep the store's progress lines out of the figures.
