@@ -95,7 +95,7 @@ public:
     unsigned read(FILE* file) override
     {
         unsigned count = 0;
-        string key, value;
+        string key, value, entry;
         for (;;) {
             if (feof(file))
                 return count;
@@ -109,25 +109,28 @@ public:
             unsigned len = head[0] | (unsigned)head[1] << 8;
             if (len == 0)
                 return count + 2;
-            unsigned char k;
-            if (fread(&k, 1, 1, file) != 1) {
+            // The key length, key and value in one read: the entry length bounds
+            // it (at most 64 KiB), and a short read tells which part was cut.
+            entry.resize(len);
+            unsigned got = (unsigned)fread(entry.data(), 1, len, file);
+            if (got == 0) {
                 cout << "keyLen read failed" << endl;
                 return count;
             }
+            unsigned k = (unsigned char)entry[0];
             if (k >= len) {
+                // The rest of the entry is skipped; a cut one ends the stream.
                 cout << "bad record - skipping" << endl;
-                if (len > 1 && fseek(file, (long)(len - 1), SEEK_CUR) != 0)
+                if (got < len)
                     return count;
                 continue;
             }
-            if (!readBytes(file, key, k)) {
-                cout << "key read failed" << endl;
+            if (got < len) {
+                cout << (got - 1 < k ? "key read failed" : "value read failed") << endl;
                 return count;
             }
-            if (!readBytes(file, value, len - k - 1)) {
-                cout << "value read failed" << endl;
-                return count;
-            }
+            key.assign(entry.data() + 1, k);
+            value.assign(entry.data() + 1 + k, len - k - 1);
             add(key, value);
             count += len + 2;
         }
@@ -142,13 +145,6 @@ public:
 private:
     typedef map<string, string> Entries;
     typedef Entries::node Node;
-
-    // At most 64 KiB per entry: the length field bounds every allocation.
-    static bool readBytes(FILE* file, string& out, unsigned n)
-    {
-        out.resize(n);
-        return n == 0 || fread(out.data(), 1, n, file) == n;
-    }
 
     Entries entries;
 };
