@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # ns.sh COMMAND...: runs COMMAND inside a private network namespace that has only
-# loopback, with an Xvfb display and the project's Wine prefix ($RUVELO_BUILD/win/wineprefix)
+# loopback and a private mount namespace (tests may mount small file systems that
+# nobody outside sees and that go away with the namespace), with an Xvfb display and the project's Wine prefix ($RUVELO_BUILD/win/wineprefix)
 # whose wineserver is started here, inside the namespace.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${1:-}" != --inside ]; then
   sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
-  exec $sudo unshare -n -- "$0" --inside "$@"
+  exec $sudo unshare -n -m -- "$0" --inside "$@"
 fi
 shift
 ip link set lo up

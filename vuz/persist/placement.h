@@ -1,0 +1,19 @@
+#pragma once
+// The main window's placement in settings record 0, beside what its own
+// IPersistent keeps there:
+//   "winsize" - the 44 bytes of a WINDOWPLACEMENT, little-endian, its normal
+//               rectangle at 96 DPI;
+//   "pos"     - the window's bounds (screen, current DPI) as packRect.
+// Windows only.
+#include "foundation/export.h"
+#include "foundation/geometry.h"
+#include "foundation/string.h"
+
+// Records the placement and lets the main window's IPersistent save.
+RUVELO_EXPORT void storeAllSettings();
+// Restores the placement (or centres the window at its preferred size on the
+// work area) and shows the window, then lets its IPersistent load. A position
+// other than (0, 0) is where the top-left corner goes instead.
+RUVELO_EXPORT void loadAllSettings(Point const& position);
+// storeAllSettings, then writeSettingsFile(path). True when the file was written.
+RUVELO_EXPORT bool saveSettings(string const& path);
