@@ -100,7 +100,8 @@ TEST_F(Screen, TypingIntoAnEdit)
     screen::pressKey(VK_BACK);
     screen::pressKey(VK_HOME);
     screen::pressKey(VK_END, false, true);
-    ASSERT_TRUE(screen::pumpUntil([&] { return e->getText().size() == 5 && e->getAnchor() == 0; }));
+    ASSERT_TRUE(screen::pumpUntil(
+        [&] { return e->getText().size() == 5 && e->getAnchor() == 0 && e->getEnd() == 5; }));
     EXPECT_EQ(str(e->getText()), "route");
     EXPECT_EQ(e->getAnchor(), 0);
     screen::settle();

@@ -3,8 +3,6 @@
 // gives its one content window the whole client area, and an enumeration over a
 // list of names that can change and tell its listeners.
 #include <windows.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #include "foundation/enum.h"
 #include "vuz/widget/enum_event.h"
@@ -27,12 +25,8 @@ public:
             c->setBounds(nullptr, getClientAreaBounds(), 0);
     }
     void paint(IDC*) override {}
-    bool onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT*) override
+    bool onMsg(unsigned msg, WPARAM, LPARAM, LRESULT*) override
     {
-        if (getenv("WIDGET_TRACE") && msg >= WM_MOUSEMOVE && msg <= WM_LBUTTONDBLCLK) {
-            fprintf(stderr, "msg %x w=%x at %d,%d cap=%p\n", msg, (unsigned)w, (int)(short)LOWORD(l),
-                    (int)(short)HIWORD(l), (void*)GetCapture());
-        }
         if (msg == WM_CLOSE && quitOnClose)
             PostQuitMessage(0);
         return false;
