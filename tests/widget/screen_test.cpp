@@ -124,8 +124,13 @@ TEST_F(Screen, CheckBoxPressAndDragOut)
     moveTo(in);
     screen::leftButton(in.x, in.y, true);
     ASSERT_TRUE(screen::pumpUntil([&] { return c->frameKind() == 1; }));
-    moveTo(out);
-    ASSERT_TRUE(screen::pumpUntil([&] { return c->frameKind() == 0; }));
+    // Wine may echo an earlier pointer position after a move: keep moving
+    // outside until the box has seen the pointer leave.
+    for (int i = 0; i < 20 && c->frameKind() != 0; ++i) {
+        out = Point(out.x + 1, out.y);
+        moveTo(out);
+    }
+    ASSERT_EQ(c->frameKind(), 0);
     screen::leftButton(out.x, out.y, false);
     screen::pumpFor(100);
     EXPECT_FALSE(c->isChecked()) << "released outside: unchanged";

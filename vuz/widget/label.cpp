@@ -45,6 +45,7 @@ void Label::layout()
     Reference<IDC> dc(createWindowDC(this));
     dc->selectFont(getDefaultGUIFont());
     IWindow::setText(dc->fitText(fullText, b.width(), nullptr));
+    ++textMeasureCount();
 }
 
 void Label::paint(IDC* dc)
@@ -54,8 +55,10 @@ void Label::paint(IDC* dc)
     dc->setBkMode(TRANSPARENT);
     dc->setTextColor(colour);
     string shown = IWindow::getText();
-    if (shown.empty() && !fullText.empty())
+    if (shown.empty() && !fullText.empty()) {
         shown = dc->fitText(fullText, c.width(), nullptr);
+        ++textMeasureCount();
+    }
     fillColor(dc, c, SysColor(COLOR_BTNFACE));
     TEXTMETRICA tm;
     memset(&tm, 0, sizeof tm);

@@ -63,6 +63,7 @@ void TextEdit::measure()
         Reference<IDC> dc(createWindowDC(this));
         dc->selectFont(font);
         dc->getTextExtent(displayedText(), extents);
+        ++textMeasureCount();
     }
     // Without a DC the extents stay empty; the indices still follow the text.
     int count = (int)text.size();

@@ -28,6 +28,12 @@ IWidgetEvent* createWidgetEvent(IBase* source)
     return new WidgetEvent(source);
 }
 
+unsigned long long& textMeasureCount()
+{
+    static unsigned long long count = 0;
+    return count;
+}
+
 int widgetE()
 {
     return emToPixels(0.1f);

@@ -73,6 +73,10 @@ RUVELO_EXPORT void clearHeldListeners(vector<EventListener*>& list);
 // Gives each listener of a held list the same event (kept alive meanwhile).
 RUVELO_EXPORT void fireEvent(vector<EventListener*> const& listeners, IEvent* event);
 
+// Text measurements the widgets have made (extents of a whole text or of each
+// of its characters): what a repaint costs in measuring, for benchmarks.
+RUVELO_EXPORT unsigned long long& textMeasureCount();
+
 // Places text on the clipboard as CF_TEXT through the given window handle; false
 // when the clipboard could not be opened or emptied.
 RUVELO_EXPORT bool copyTextToClipboard(void* windowHandle, string const& text);
