@@ -92,8 +92,9 @@ TEST_F(Address, TooltipShowsTheAddressThenTheName)
             EXPECT_EQ(pendingAddressLookups(), 0u) << c.text << " starts no lookup";
         } else {
             EXPECT_TRUE(screen::pumpUntil([] { return pendingAddressLookups() == 0; }, 10000)) << c.text;
-            if (*c.name)
+            if (*c.name) {
                 EXPECT_EQ(tipText(tip), c.name);
+            }
         }
         tip->destroy();
         e->destroy();

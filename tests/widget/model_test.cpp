@@ -12,10 +12,12 @@
 #include "vuz/gdi/font.h"
 #include "vuz/widget/check_box.h"
 #include "vuz/widget/combo_box.h"
+#include "vuz/widget/compact_buttons.h"
 #include "vuz/widget/field_pane.h"
 #include "vuz/widget/framed_pane.h"
 #include "vuz/widget/label.h"
 #include "vuz/widget/scroll_bar.h"
+#include "vuz/widget/static_box.h"
 #include "vuz/widget/text_edit.h"
 #include "vuz/window/message_loop.h"
 #include "vuz/window/timer_clock.h"
@@ -699,6 +701,89 @@ TEST_F(Widgets, LabelShortensWithTooltip)
     l->setBounds(nullptr, Rect(Point(10, 10), Point(400, 20)), 0);
     EXPECT_EQ(str(l->getShownText()), "A rather long label text");
     EXPECT_EQ(l->getTooltipWindow(Point()), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Static box and header
+
+TEST_F(Widgets, StaticBoxSizeAndEllipsisSelection)
+{
+    IStaticBox* fixed = place<IStaticBox>(createStaticBox(string("any text at all"), 10),
+                                          Rect(Point(10, 10), Point(100, 24)));
+    Reference<IDC> dc(createWindowDC(fixed));
+    dc->selectFont(getDefaultGUIFont());
+    int e = widgetE();
+    EXPECT_EQ(fixed->computeSize(0, 0).x, dc->getTextExtent(string("W")).x * 10 + 2 * e + 4);
+    char const* full = "a long text that cannot fit into a narrow static box";
+    IStaticBox* box =
+        place<IStaticBox>(createStaticBox(string(full), 0), Rect(Point(10, 50), Point(120, 24)));
+    box->layout();
+    std::string shown = str(box->getShownText());
+    ASSERT_NE(shown, full);
+    // A drag from the start into the ellipsis selects to the end, and the copy
+    // is the whole full text.
+    box->onLButtonDown(MK_LBUTTON, Point(11, 60));
+    box->onMouseMove(MK_LBUTTON, Point(10 + 118, 60));
+    box->onLButtonUp(0, Point(10 + 118, 60));
+    int a = -1, c = -1;
+    box->getSelection(&a, &c);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(c, (int)shown.size());
+    EXPECT_EQ(str(box->selectedText()), full);
+    // With a click listener a left click only fires the event.
+    Counter* clicks = new Counter();
+    box->setClickListener(clicks);
+    box->onLButtonDown(MK_LBUTTON, Point(20, 60));
+    EXPECT_EQ(clicks->count, 1);
+    box->getSelection(&a, &c);
+    EXPECT_EQ(c, (int)shown.size()) << "the selection is untouched";
+}
+
+TEST_F(Widgets, HeaderHeadingAndOneListener)
+{
+    IHeader* empty = place<IHeader>(createHeader(string("")), Rect(Point(10, 10), Point(200, 100)));
+    IWindow* content = createSpacer();
+    empty->add(content);
+    empty->layout();
+    EXPECT_EQ(empty->getHeadingSize(), Point(0, 0));
+    EXPECT_EQ(content->getBounds().top, 10) << "no heading: the content starts at the top";
+    IHeader* h = place<IHeader>(createHeader(string("Advanced")), Rect(Point(10, 150), Point(200, 100)));
+    EXPECT_EQ(h->getHeadingSize().y, emToPixels(1.1f));
+    Counter* first = new Counter();
+    Counter* second = new Counter();
+    Reference<Counter> keep(second);
+    h->setListener(first);
+    h->setListener(second);
+    h->onLButtonDown(MK_LBUTTON, Point(20, 155));
+    h->onLButtonUp(0, Point(20, 155));
+    EXPECT_EQ(first->count, 1);
+    EXPECT_EQ(second->count, 0) << "the second listener was refused";
+}
+
+TEST_F(Widgets, CompactButtonsRowsAndDisabledButton)
+{
+    ICompactButtons* b =
+        place<ICompactButtons>(createCompactButtons(nullptr, nullptr, 2), Rect(Point(10, 10), Point(40, 40)));
+    int h = b->computeSize(0, 0).y;
+    ASSERT_EQ(h, scaleToDpi(16) + 2);
+    int row = h / 2;
+    EXPECT_EQ(b->hitTest(Point(12, 10)), 0);
+    EXPECT_EQ(b->hitTest(Point(12, 10 + row - 1)), 0);
+    EXPECT_EQ(b->hitTest(Point(12, 10 + row)), 1);
+    EXPECT_EQ(b->hitTest(Point(12, 10 + h)), -1) << "below the picture";
+    Counter* up = new Counter();
+    Counter* down = new Counter();
+    b->addListener(0, up);
+    b->addListener(1, down);
+    b->onLButtonDown(MK_LBUTTON, Point(12, 12));
+    b->onLButtonUp(0, Point(12, 12));
+    EXPECT_EQ(up->count, 1);
+    b->setButtonEnabled(1, 0);
+    b->onMouseMove(0, Point(12, 10 + row + 1));
+    EXPECT_EQ(b->getHot(), -1) << "a disabled button does not highlight";
+    b->onLButtonDown(MK_LBUTTON, Point(12, 10 + row + 1));
+    b->onLButtonUp(0, Point(12, 10 + row + 1));
+    EXPECT_EQ(down->count, 0) << "nor fire";
 }
 
 // ---------------------------------------------------------------------------

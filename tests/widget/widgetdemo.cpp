@@ -9,11 +9,13 @@
 #include "vuz/gdi/dc.h"
 #include "vuz/widget/check_box.h"
 #include "vuz/widget/combo_box.h"
+#include "vuz/widget/compact_buttons.h"
 #include "vuz/widget/field_pane.h"
 #include "vuz/widget/framed_pane.h"
 #include "vuz/widget/ip_address_edit.h"
 #include "vuz/widget/label.h"
 #include "vuz/widget/scroll_bar.h"
+#include "vuz/widget/static_box.h"
 #include "vuz/widget/text_edit.h"
 #include "vuz/window/message_loop.h"
 
@@ -91,9 +93,20 @@ IFieldPane* buildForm()
     bar->setRange(0, 99, 10, false);
     bar->setPosition(30);
     inner->insertRowAfter(createLabel(string("Scroll:"), false), bar, nullptr, nullptr);
+    inner->insertRowAfter(createLabel(string("Identity:"), false),
+                          createStaticBox(string("a selectable read-only text, too long to show whole"), 0),
+                          createCompactButtons(nullptr, nullptr, 2), nullptr);
+    inner->insertRowAfter(createLabel(string("Help:"), false), new LinkLabel(string("What is this?")),
+                          nullptr, nullptr);
     IFramedPane* frame = createFramedPane(string("Status"));
     frame->setCenter(inner);
     form->insertFullRowAfter(frame, nullptr);
+    IWindow* header = createHeader(string("More Fields"));
+    IFieldPane* more = createFieldPane(false);
+    more->insertRowAfter(createLabel(string("Extra:"), false), createTextEdit(false, false, false), nullptr,
+                         nullptr);
+    header->add(more);
+    form->insertFullRowAfter(header, nullptr);
     for (int i = 0; i < 20; ++i) {
         char name[32];
         sprintf(name, "Field %d:", i + 1);
