@@ -30,8 +30,6 @@ public:
             return static_cast<IStatic*>(this);
         if (id == CAST_EVENT_SOURCE)
             return static_cast<IEventSource*>(this);
-        if (id == CAST_VIEW_CHECK_BOX)
-            return &checkedByte;
         return IWindow::cast(id);
     }
 
@@ -282,6 +280,7 @@ private:
     Color colour = SysColor(COLOR_BTNTEXT);
     string tooltip;
     bool checked = false;
+    // The checked flag as one byte (0 or 1): what a value view reads.
     unsigned char checkedByte = 0;
     bool editable = true;
     bool pressed = false;
