@@ -155,6 +155,23 @@ void click(int x, int y, bool right)
     sendMouse(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP, x, y);
 }
 
+void leftButton(int x, int y, bool down)
+{
+    moveMouse(x, y);
+    sendMouse(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP, x, y);
+}
+
+void wheel(int x, int y, int delta)
+{
+    moveMouse(x, y);
+    INPUT in;
+    ZeroMemory(&in, sizeof in);
+    in.type = INPUT_MOUSE;
+    in.mi.mouseData = (DWORD)delta;
+    in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    SendInput(1, &in, sizeof in);
+}
+
 static void sendKey(WORD vk, bool up)
 {
     INPUT in;

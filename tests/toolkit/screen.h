@@ -52,6 +52,10 @@ inline uint32_t rgbOf(COLORREF c)
 // Real input through the system's input queue (SendInput).
 void moveMouse(int screenX, int screenY);
 void click(int screenX, int screenY, bool right = false);
+// The left button pressed or released at a point (drags: down, moves, up).
+void leftButton(int screenX, int screenY, bool down);
+// A mouse wheel turn at a point (positive: away from the user).
+void wheel(int screenX, int screenY, int delta);
 void pressKey(WORD vk, bool ctrl = false, bool shift = false);
 // Runs xdotool on the test display with the given arguments (Linux side) and
 // waits for it; true when it ran and exited with 0.

@@ -20,6 +20,8 @@ public:
     // Appends the lines of `text` (split at line feeds; a final line feed adds
     // no line) and, when realized, resizes and shows the window.
     virtual void setTipText(string const& text);
+    // Replaces every line with those of `text` (a tip that learns more while shown).
+    void replaceTipText(string const& text);
 
     vector<string> const& getLines() const { return lines; }
     int getLineHeight() const { return lineHeight; }

@@ -67,6 +67,12 @@ void TooltipWindow::setTipText(string const& text)
     invalidate(false);
 }
 
+void TooltipWindow::replaceTipText(string const& text)
+{
+    lines.clear();
+    setTipText(text);
+}
+
 Point TooltipWindow::computeSize(int, int)
 {
     Reference<IDC> dc(createWindowDC(this));
