@@ -597,6 +597,24 @@ void ObjectMap::assignID(uint32_t id, IObject* object)
     fire(MAP_ADDED, id, false, object);
 }
 
+void ObjectMap::replaceAll(const std::vector<std::pair<uint32_t, Reference<IObject>>>& entries)
+{
+    Reference<ObjectMap> self(this);
+    std::map<uint32_t, Reference<IObject>> old;
+    old.swap(objects);
+    for (auto& o : old)
+        o.second->setID(kNone);
+    for (auto& e : entries) {
+        if (!e.second || e.second->hasID())
+            continue;
+        e.second->setID(e.first);
+        e.second->setOwner(this);
+        insert(e.first, e.second);
+        reposition(e.second, kNone);
+    }
+    fire(MAP_RELOAD, kNone, false, nullptr);
+}
+
 void ObjectMap::clearAll()
 {
     std::map<uint32_t, Reference<IObject>> old;

@@ -180,6 +180,9 @@ public:
     virtual bool reposition(IObject* object, uint32_t beforeId);
     virtual bool placeAfter(IObject* object, uint32_t previousId);
     virtual void assignID(uint32_t id, IObject* object);
+    // Every object goes without events; the entries whose objects have no id
+    // take theirs; then one reread event.
+    virtual void replaceAll(const std::vector<std::pair<uint32_t, Reference<IObject>>>& entries);
     virtual void clearAll();
     virtual string makeUniqueName(const string& prefix);
     virtual void packForCommit(nv::message& m, IObject* object);

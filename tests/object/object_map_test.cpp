@@ -466,6 +466,25 @@ TEST_F(ObjectMapTest, UniqueNamesAndTheRegistry)
     EXPECT_EQ(string("\x14\x00\x03\x00", 4), second->getTypeKey());
 }
 
+TEST_F(ObjectMapTest, ReplaceAllAndClearAllFireOneRereadEach)
+{
+    rows(3);
+    open();
+    events->events.clear();
+    Reference<IObject> old(map->findObject(1));
+    Reference<Item> fresh(new Item), held(new Item);
+    held->setID(5);  // an object that has an id already is left out
+    map->replaceAll({{7, Reference<IObject>(fresh)}, {8, Reference<IObject>(held)}});
+    EXPECT_EQ(1u, map->size());
+    EXPECT_EQ(fresh.get(), map->findObject(7));
+    EXPECT_FALSE(old->hasID());
+    map->clearAll();
+    EXPECT_EQ(0u, map->size());
+    EXPECT_FALSE(fresh->hasID());
+    EXPECT_EQ(2u, events->events.size());
+    EXPECT_EQ(2u, events->count(MAP_RELOAD));
+}
+
 TEST_F(ObjectMapTest, PollingMapsReloadOnTheirTimer)
 {
     rows(2);
