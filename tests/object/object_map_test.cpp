@@ -485,6 +485,34 @@ TEST_F(ObjectMapTest, ReplaceAllAndClearAllFireOneRereadEach)
     EXPECT_EQ(2u, events->count(MAP_RELOAD));
 }
 
+TEST_F(ObjectMapTest, WatchedObjectsAreFetchedEverySecondUntilTheyGo)
+{
+    rows(2);
+    open();
+    Reference<IObject> one(map->findObject(1));
+    router->rows[1].setString(keyOf(kItemName, TAG_STRING), string("fresh"));
+    map->watch(one);
+    map->watch(one);  // counted
+    ASSERT_EQ(1u, router->withCmd(CMD_GETOBJ).size());
+    EXPECT_EQ(1u, u32(router->withCmd(CMD_GETOBJ)[0], STD_ID));
+    advanceFakeTime(1000);  // still in flight: not asked again
+    EXPECT_EQ(1u, router->withCmd(CMD_GETOBJ).size());
+    router->flush();
+    EXPECT_EQ("fresh", item(1)->rec.name);
+    // The router no longer knows it: it leaves the map.
+    router->rows.erase(1);
+    advanceFakeTime(1000);
+    EXPECT_EQ(2u, router->withCmd(CMD_GETOBJ).size());
+    router->flush();
+    EXPECT_EQ(nullptr, map->findObject(1));
+    EXPECT_FALSE(one->hasID());
+    map->unwatch(one);
+    map->unwatch(one);
+    advanceFakeTime(5000);
+    EXPECT_EQ(2u, router->withCmd(CMD_GETOBJ).size());
+    EXPECT_EQ(0u, fakeTimerCount());
+}
+
 TEST_F(ObjectMapTest, PollingMapsReloadOnTheirTimer)
 {
     rows(2);
