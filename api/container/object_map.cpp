@@ -199,6 +199,8 @@ void* ObjectMap::cast(unsigned id)
 {
     if (id == CAST_OBJECT_MAP)
         return this;
+    if (id == CAST_ENUM)
+        return static_cast<IEnum*>(this);
     if (id == CAST_EVENT_SOURCE)
         return static_cast<IEventSource*>(this);
     return nullptr;
@@ -1034,6 +1036,120 @@ void ObjectMap::onRefreshReply(IObject* object, const nv::message& r)
         fire(MAP_REMOVED, id, false, object);
         object->setID(kNone);
     }
+}
+
+IObjectPredicate::~IObjectPredicate()
+{}
+
+bool ObjectMap::name(unsigned value, string* out)
+{
+    IObject* o = findObject(value);
+    if (!o)
+        return false;
+    if (out)
+        *out = o->toString();
+    return true;
+}
+
+string ObjectMap::getValueText(unsigned value)
+{
+    IObject* o = findObject(value);
+    return o ? o->getAlias() : string();
+}
+
+bool ObjectMap::isValueFlagged(unsigned value)
+{
+    IObject* o = findObject(value);
+    return o && o->getAttrs() != 0;
+}
+
+namespace {
+
+// The ids of a map whose objects a predicate accepts. It listens to the map
+// only while it has listeners of its own, and passes on what concerns them.
+class FilteredEnum : public IEnum, public IEventSource {
+public:
+    FilteredEnum(ObjectMap* map, IObjectPredicate* predicate) : map(map), predicate(predicate) {}
+    ~FilteredEnum() override
+    {
+        if (relay)
+            map->removeListener(relay);
+    }
+    void* cast(unsigned id) override
+    {
+        if (id == CAST_ENUM)
+            return static_cast<IEnum*>(this);
+        if (id == CAST_EVENT_SOURCE)
+            return static_cast<IEventSource*>(this);
+        return nullptr;
+    }
+    void values(vector<unsigned int>& out) override
+    {
+        vector<unsigned int> all;
+        map->listIDs(all);
+        for (unsigned int id : all)
+            if (accepts(id))
+                out.push_back(id);
+    }
+    bool name(unsigned value, string* out) override { return map->name(value, out); }
+    string getValueText(unsigned value) override { return map->getValueText(value); }
+    bool isValueFlagged(unsigned value) override { return map->isValueFlagged(value); }
+    IEventSource* changeSource() override { return this; }
+
+    void addListener(EventListener* l) override
+    {
+        listeners.push_back(Reference<EventListener>(l));
+        if (!relay) {
+            relay = createListener(this, &FilteredEnum::onMapEvent);
+            map->addListener(relay);
+        }
+    }
+    void removeListener(EventListener* l) override
+    {
+        Reference<FilteredEnum> self(this);
+        for (auto it = listeners.begin(); it != listeners.end(); ++it) {
+            if (it->get() == l) {
+                listeners.erase(it);
+                break;
+            }
+        }
+        if (listeners.empty() && relay) {
+            map->removeListener(relay);
+            relay = nullptr;
+        }
+    }
+
+private:
+    bool accepts(uint32_t id)
+    {
+        IObject* o = map->findObject(id);
+        return o && predicate && predicate->test(o);
+    }
+    void onMapEvent(IEvent* e)
+    {
+        MapEvent* me = dynamic_cast<MapEvent*>(e);
+        if (!me)
+            return;
+        uint32_t kind = me->getKind();
+        if ((kind == MAP_ADDED || kind == MAP_CHANGED || kind == MAP_MOVED) && !accepts(me->getID()))
+            return;
+        Reference<FilteredEnum> self(this);
+        std::vector<Reference<EventListener>> copy = listeners;
+        for (Reference<EventListener>& l : copy)
+            l->onEvent(e);
+    }
+
+    Reference<ObjectMap> map;
+    Reference<IObjectPredicate> predicate;
+    std::vector<Reference<EventListener>> listeners;
+    Reference<EventListener> relay;
+};
+
+}  // namespace
+
+IEnum* ObjectMap::createFilteredEnum(IObjectPredicate* predicate)
+{
+    return new FilteredEnum(this, predicate);
 }
 
 ObjectIterator* ObjectMap::createIterator()

@@ -15,10 +15,18 @@
 #include "api/container/command_table.h"
 #include "api/object/object.h"
 #include "foundation/base.h"
+#include "foundation/enum.h"
 #include "foundation/export.h"
 #include "foundation/listener.h"
 
 class IGenericMap;
+
+// A test over objects: which of a map's objects a filtered enumeration offers.
+class RUVELO_EXPORT IObjectPredicate : public virtual IBase {
+public:
+    ~IObjectPredicate() override;
+    virtual bool test(IObject* object) = 0;
+};
 
 // Kinds of MapEvent.
 enum : uint32_t {
@@ -104,7 +112,10 @@ RUVELO_EXPORT void setEditErrorReporter(EditErrorReporter reporter);
 
 class ObjectIterator;
 
-class RUVELO_EXPORT ObjectMap : public IGenericMap, public IEventSource {
+// The map is also an enumeration of its object ids (ascending): a value's name
+// is its object's toString, its value text the alias, and it is flagged when the
+// object's attributes are not 0; the map's own listeners hear of changes.
+class RUVELO_EXPORT ObjectMap : public IGenericMap, public IEventSource, public IEnum {
 public:
     ObjectMap(IObjectFactory* factory, const uint32_t* path, bool editable, uint32_t policyMask);
     ~ObjectMap() override;
@@ -172,6 +183,15 @@ public:
     virtual void setMoveObjCommand(uint32_t command, bool enabled) { commands.set(5, command, enabled); }
     virtual void setSkipDefaults(bool on) { skipDefaults = on; }
     virtual ObjectIterator* createIterator();
+    virtual IEnum* asEnum() { return this; }
+    // An enumeration of the ids whose objects the predicate accepts.
+    virtual IEnum* createFilteredEnum(IObjectPredicate* predicate);
+    // IEnum
+    void values(vector<unsigned int>& out) override { listIDs(out); }
+    bool name(unsigned value, string* name) override;
+    string getValueText(unsigned value) override;
+    bool isValueFlagged(unsigned value) override;
+    IEventSource* changeSource() override { return this; }
     // IEventSource: listeners for every object.
     void addListener(EventListener* listener) override;
     void removeListener(EventListener* listener) override;

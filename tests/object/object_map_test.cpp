@@ -42,6 +42,11 @@ struct ResultRecorder : EventListener {
     std::vector<bool> failed;
 };
 
+vector<unsigned int> V(std::initializer_list<unsigned int> l)
+{
+    return vector<unsigned int>(l.begin(), l.end());
+}
+
 uint32_t u32(const nv::message& m, uint32_t id)
 {
     return m.getU32(keyOf(id, TAG_U32), 0xFFFFFFFF);
@@ -511,6 +516,43 @@ TEST_F(ObjectMapTest, WatchedObjectsAreFetchedEverySecondUntilTheyGo)
     advanceFakeTime(5000);
     EXPECT_EQ(2u, router->withCmd(CMD_GETOBJ).size());
     EXPECT_EQ(0u, fakeTimerCount());
+}
+
+struct OddNumbers : IObjectPredicate {
+    bool test(IObject* o) override { return static_cast<Item*>(o)->rec.number % 2 == 1; }
+};
+
+TEST_F(ObjectMapTest, TheMapAsAnEnumerationAndAFilteredOne)
+{
+    rows(5);
+    open();
+    IEnum* all = castTo<IEnum>(map.get(), CAST_ENUM);
+    ASSERT_NE(nullptr, all);
+    vector<unsigned int> ids;
+    all->values(ids);
+    EXPECT_EQ(5u, ids.size());
+    string name;
+    EXPECT_TRUE(all->name(3, &name));
+    EXPECT_EQ("item", name);
+    EXPECT_FALSE(all->name(9, &name));
+
+    Reference<IEnum> odd(map->createFilteredEnum(new OddNumbers));
+    vector<unsigned int> oddIds;
+    odd->values(oddIds);
+    EXPECT_EQ(V({1, 3, 5}), oddIds);
+    Reference<MapRecorder> heard(new MapRecorder);
+    odd->changeSource()->addListener(heard);
+    nv::message even = itemRow("two", 2), three = itemRow("three", 3), dead;
+    even.setU32(keyOf(STD_ID, TAG_U32), 2);
+    three.setU32(keyOf(STD_ID, TAG_U32), 3);
+    dead.setU32(keyOf(STD_ID, TAG_U32), 4);
+    dead.setU32(keyOf(STD_DEAD, TAG_U32), 1);
+    router->notify({even, three, dead});
+    router->flush();
+    ASSERT_EQ(2u, heard->events.size());
+    EXPECT_EQ(std::make_tuple(uint32_t(MAP_CHANGED), 3u, false), heard->events[0]);
+    EXPECT_EQ(std::make_tuple(uint32_t(MAP_REMOVED), 4u, false), heard->events[1]);
+    odd->changeSource()->removeListener(heard);
 }
 
 TEST_F(ObjectMapTest, PollingMapsReloadOnTheirTimer)
