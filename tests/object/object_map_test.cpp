@@ -160,6 +160,32 @@ TEST_F(ObjectMapTest, SmallPagesFireOneEventPerObjectAndAPassRemovesWhatNoPageHa
     EXPECT_FALSE(gone->hasID());
 }
 
+TEST_F(ObjectMapTest, CookiesContinueAndAStaleContinuationStartsOver)
+{
+    rows(30);
+    router->pageSize = 10;
+    router->cookieForm = true;
+    open();
+    EXPECT_EQ(30u, map->size());
+    std::vector<nv::message> getall = router->withCmd(CMD_GETALL);
+    ASSERT_EQ(4u, getall.size());
+    nv::message cookie = getall[3].getMessage(keyOf(STD_GETALL_COOKIE, TAG_MESSAGE), nv::message());
+    EXPECT_EQ(21u, u32(cookie, 1));
+    EXPECT_FALSE(getall[3].hasU32(keyOf(STD_GETALLID, TAG_U32)));
+    // The router lost the continuation: the pass starts again with its filter.
+    router->cookieForm = false;
+    router->failNextCmd = CMD_GETALL;
+    router->failErrno = ERROR_UNKNOWNID;
+    map->loadAll(0x40);
+    router->flush();
+    getall = router->withCmd(CMD_GETALL);
+    ASSERT_EQ(8u, getall.size());  // the failed one, then three pages
+    EXPECT_EQ(0x40u, u32(getall[5], STD_FILTER));
+    EXPECT_FALSE(getall[5].hasU32(keyOf(STD_GETALLID, TAG_U32)));
+    EXPECT_EQ(30u, map->size());
+    EXPECT_EQ("", map->getStatusText());
+}
+
 TEST_F(ObjectMapTest, BadElementsAreSkippedAndTheBatchStillCloses)
 {
     open();

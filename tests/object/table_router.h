@@ -84,7 +84,8 @@ public:
     uint32_t failNextCmd = 0;  // answer the next request with this command with failErrno
     uint32_t failErrno = 0;
     bool answerGetAll = true;
-    nv::message defaults;  // STD_DEFAULTS of the defaults request
+    bool cookieForm = false;  // continue get-all with STD_GETALL_COOKIE instead of STD_GETALLID
+    nv::message defaults;     // STD_DEFAULTS of the defaults request
 
 private:
     void reply(const nv::message& q, nv::message r)
@@ -145,13 +146,21 @@ private:
             if (!answerGetAll)
                 return;
             uint32_t start = q.getU32(key(STD_GETALLID, TAG_U32), 0);
+            if (q.hasItem(key(STD_GETALL_COOKIE, TAG_MESSAGE)))
+                start = q.getMessage(key(STD_GETALL_COOKIE, TAG_MESSAGE), nv::message())
+                            .getU32(key(1, TAG_U32), 0);
             vector<nv::bytes> objs;
             auto it = rows.lower_bound(start);
             for (uint32_t n = 0; it != rows.end() && n < pageSize; ++it, ++n)
                 objs.push_back(nv::flatten(it->second));
             r.setMessageArray(key(STD_OBJS, TAG_MESSAGE_ARRAY), objs);
-            if (it != rows.end())
+            if (it != rows.end() && cookieForm) {
+                nv::message cookie;
+                cookie.setU32(key(1, TAG_U32), it->first);
+                r.setMessage(key(STD_GETALL_COOKIE, TAG_MESSAGE), cookie);
+            } else if (it != rows.end()) {
                 r.setU32(key(STD_GETALLID, TAG_U32), it->first);
+            }
             r.setU32(key(STD_OBJ_COUNT, TAG_U32), rows.size());
             break;
         }
