@@ -3,7 +3,7 @@
 Packer::~Packer()
 {}
 
-void Packer::hook()
+void Packer::unpackNested(const nv::message&, void*)
 {}
 
 IPacker::~IPacker()

@@ -18,8 +18,9 @@ public:
     // Reads the message field into the record; an absent field leaves the record's
     // value, which so serves as the default.
     virtual void unpack(const nv::message& m, void* record) = 0;
-    // Does nothing and nothing replaces it; it holds its place in the slot order.
-    virtual void hook();
+    // A second unpack entry for the nested message a descriptor type may carry
+    // inside an object's message; the plain packer kinds ignore it.
+    virtual void unpackNested(const nv::message& m, void* record);
     virtual void pack(nv::message& m, const void* record) = 0;
     virtual bool isIn(const nv::message& m) = 0;
     // Removes the field and records it in the message's list of cleared fields.

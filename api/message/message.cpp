@@ -148,7 +148,8 @@ const T& emptyValue()
 
 }  // namespace
 
-Body sharedEmptyBody = {nullptr, {emptySlots, 11, 0}, nullptr, nullptr, kEmptyKey, false, 0, false};
+Body sharedEmptyBody = {nullptr, {emptySlots, 11, 0, nullptr, false}, nullptr, nullptr, kEmptyKey, false, 0,
+                        false};
 
 void* allocOrDie(size_t bytes, const char* what)
 {
@@ -163,7 +164,7 @@ void* allocOrDie(size_t bytes, const char* what)
 // Hash tables ------------------------------------------------------------
 
 template <class V>
-Slot<V>* HashTable<V>::find(uint32_t key) const
+Slot<V>* HashTable<V>::findHere(uint32_t key) const
 {
     uint32_t start = key % capacity;
     for (uint32_t i = start;;) {
@@ -180,10 +181,52 @@ Slot<V>* HashTable<V>::find(uint32_t key) const
 }
 
 template <class V>
+Slot<V>* HashTable<V>::find(uint32_t key) const
+{
+    for (const HashTable* t = this; t; t = t->more)
+        if (Slot<V>* s = t->findHere(key))
+            return s;
+    return nullptr;
+}
+
+template <class V>
+uint32_t HashTable<V>::total() const
+{
+    uint32_t n = 0;
+    for (const HashTable* t = this; t; t = t->more)
+        n += t->count;
+    return n;
+}
+
+template <class V>
 V& HashTable<V>::findOrCreate(uint32_t key)
 {
+    if (keepSlots) {
+        if (Slot<V>* s = find(key))
+            return s->value;
+        HashTable* t = this;
+        while (t->full()) {
+            if (!t->more) {
+                HashTable* next =
+                    static_cast<HashTable*>(allocOrDie(sizeof(HashTable), "nv::message table out of memory"));
+                next->initEmpty();
+                next->freeSlots();
+                next->capacity = t->capacity * 2;
+                next->slots = static_cast<Slot<V>*>(
+                    allocOrDie(next->capacity * sizeof(Slot<V>), "nv::message table out of memory"));
+                for (uint32_t i = 0; i < next->capacity; i++) {
+                    next->slots[i].key = kEmptyKey;
+                    next->slots[i].value = V();
+                }
+                next->keepSlots = true;
+                t->more = next;
+            }
+            t = t->more;
+        }
+        return t->insertHere(key);
+    }
     // Growth comes first, whether or not the key is present.
-    if (count + 1 > capacity / 16 + capacity / 2) {
+    if (full()) {
         Slot<V>* old = slots;
         uint32_t oldCapacity = capacity;
         capacity *= 2;
@@ -199,6 +242,12 @@ V& HashTable<V>::findOrCreate(uint32_t key)
                 findOrCreate(old[i].key) = old[i].value;
         free(old);
     }
+    return insertHere(key);
+}
+
+template <class V>
+V& HashTable<V>::insertHere(uint32_t key)
+{
     uint32_t start = key % capacity;
     Slot<V>* firstDeleted = nullptr;
     Slot<V>* stop = nullptr;
@@ -227,12 +276,14 @@ V& HashTable<V>::findOrCreate(uint32_t key)
 template <class V>
 bool HashTable<V>::remove(uint32_t key)
 {
-    Slot<V>* s = find(key);
-    if (!s)
-        return false;
-    s->key = kDeletedKey;
-    count--;
-    return true;
+    for (HashTable* t = this; t; t = t->more) {
+        if (Slot<V>* s = t->findHere(key)) {
+            s->key = kDeletedKey;
+            t->count--;
+            return true;
+        }
+    }
+    return false;
 }
 
 template <class V>
@@ -240,6 +291,8 @@ void HashTable<V>::initEmpty()
 {
     capacity = 11;
     count = 0;
+    more = nullptr;
+    keepSlots = false;
     slots = static_cast<Slot<V>*>(allocOrDie(capacity * sizeof(Slot<V>), "nv::message table out of memory"));
     for (uint32_t i = 0; i < capacity; i++) {
         slots[i].key = kEmptyKey;
@@ -250,10 +303,19 @@ void HashTable<V>::initEmpty()
 template <class V>
 void HashTable<V>::copyFrom(const HashTable& other)
 {
-    capacity = other.capacity;
-    count = other.count;
-    slots = static_cast<Slot<V>*>(allocOrDie(capacity * sizeof(Slot<V>), "nv::message table out of memory"));
-    memcpy(slots, other.slots, capacity * sizeof(Slot<V>));
+    more = nullptr;
+    keepSlots = false;
+    if (!other.more) {
+        capacity = other.capacity;
+        count = other.count;
+        slots =
+            static_cast<Slot<V>*>(allocOrDie(capacity * sizeof(Slot<V>), "nv::message table out of memory"));
+        memcpy(slots, other.slots, capacity * sizeof(Slot<V>));
+        return;
+    }
+    // Segments fold into one table of the ordinary kind.
+    initEmpty();
+    other.forEach([&](const Slot<V>& s) { findOrCreate(s.key) = s.value; });
 }
 
 template <class V>
@@ -261,6 +323,14 @@ void HashTable<V>::freeSlots()
 {
     free(slots);
     slots = nullptr;
+    HashTable* t = more;
+    more = nullptr;
+    while (t) {
+        HashTable* next = t->more;
+        free(t->slots);
+        free(t);
+        t = next;
+    }
 }
 
 template struct HashTable<uint32_t>;
@@ -322,19 +392,25 @@ bool& bodyBool(Body* b, uint32_t key)
 {
     if (b->singleBoolKey == key)
         return b->singleBoolValue;
-    if (b->singleBoolKey == kEmptyKey) {
-        if (!b->boolTable) {
-            b->singleBoolKey = key;
-            b->singleBoolValue = false;
-            return b->singleBoolValue;
-        }
-        return b->boolTable->findOrCreate(key);
+    if (b->boolTable) {
+        if (Slot<bool>* s = b->boolTable->find(key))
+            return s->value;
+    } else if (b->singleBoolKey == kEmptyKey) {
+        b->singleBoolKey = key;
+        b->singleBoolValue = false;
+        return b->singleBoolValue;
     }
-    // A second bool: both move into a table.
-    b->boolTable = newBoolTable();
-    b->boolTable->findOrCreate(b->singleBoolKey) = b->singleBoolValue;
-    b->singleBoolKey = kEmptyKey;
-    b->singleBoolValue = false;
+    if (!b->boolTable) {
+        b->boolTable = newBoolTable();
+        b->boolTable->keepSlots = b->unshareable;
+    }
+    // A second bool: both move into a table, unless an edit reference may point
+    // at the single one; then it stays where it is beside the table.
+    if (b->singleBoolKey != kEmptyKey && !b->unshareable) {
+        b->boolTable->findOrCreate(b->singleBoolKey) = b->singleBoolValue;
+        b->singleBoolKey = kEmptyKey;
+        b->singleBoolValue = false;
+    }
     return b->boolTable->findOrCreate(key);
 }
 
@@ -474,6 +550,9 @@ void message::makePrivate()
 {
     unshare();
     body_->unshareable = true;
+    body_->u32Table.keepSlots = true;
+    if (body_->boolTable)
+        body_->boolTable->keepSlots = true;
 }
 
 // Bools and u32s ---------------------------------------------------------
@@ -483,7 +562,7 @@ bool message::hasBool(uint32_t key) const
     key = keyOf(key, TAG_BOOL);
     if (body_->singleBoolKey == key)
         return true;
-    return body_->singleBoolKey == kEmptyKey && body_->boolTable && body_->boolTable->find(key);
+    return body_->boolTable && body_->boolTable->find(key);
 }
 
 bool message::getBool(uint32_t key, bool def) const
@@ -491,7 +570,7 @@ bool message::getBool(uint32_t key, bool def) const
     key = keyOf(key, TAG_BOOL);
     if (body_->singleBoolKey == key)
         return body_->singleBoolValue;
-    if (body_->singleBoolKey == kEmptyKey && body_->boolTable) {
+    if (body_->boolTable) {
         Slot<bool>* s = body_->boolTable->find(key);
         if (s)
             return s->value;
@@ -511,7 +590,7 @@ void message::removeBool(uint32_t key)
     unshare();
     if (body_->singleBoolKey == key)
         body_->singleBoolKey = kEmptyKey;
-    else if (body_->singleBoolKey == kEmptyKey && body_->boolTable)
+    else if (body_->boolTable)
         body_->boolTable->remove(key);
 }
 
@@ -743,11 +822,11 @@ vector<string> message::getStringArray(uint32_t key, const vector<string>& def) 
 
 uint32_t message::count() const
 {
-    uint32_t n = body_->u32Table.count;
+    uint32_t n = body_->u32Table.total();
     if (body_->singleBoolKey != kEmptyKey)
         n++;
-    else if (body_->boolTable)
-        n += body_->boolTable->count;
+    if (body_->boolTable)
+        n += body_->boolTable->total();
     for (Node* i = body_->items; i; i = i->next)
         n++;
     for (Node* a = body_->arrays; a; a = a->next)
@@ -766,27 +845,11 @@ void message::merge(const message& other)
     }
     unshare();
     Body* b = body_;
-    if (o->singleBoolKey != kEmptyKey) {
+    if (o->singleBoolKey != kEmptyKey)
         bodyBool(b, o->singleBoolKey) = o->singleBoolValue;
-    } else if (o->boolTable) {
-        if (!b->boolTable) {
-            b->boolTable = newBoolTable();
-            if (b->singleBoolKey != kEmptyKey) {
-                b->boolTable->findOrCreate(b->singleBoolKey) = b->singleBoolValue;
-                b->singleBoolKey = kEmptyKey;
-            }
-        }
-        for (uint32_t i = 0; i < o->boolTable->capacity; i++) {
-            const Slot<bool>& s = o->boolTable->slots[i];
-            if (s.key != kEmptyKey && s.key != kDeletedKey)
-                b->boolTable->findOrCreate(s.key) = s.value;
-        }
-    }
-    for (uint32_t i = 0; i < o->u32Table.capacity; i++) {
-        const Slot<uint32_t>& s = o->u32Table.slots[i];
-        if (s.key != kEmptyKey && s.key != kDeletedKey)
-            b->u32Table.findOrCreate(s.key) = s.value;
-    }
+    if (o->boolTable)
+        o->boolTable->forEach([&](const Slot<bool>& s) { bodyBool(b, s.key) = s.value; });
+    o->u32Table.forEach([&](const Slot<uint32_t>& s) { b->u32Table.findOrCreate(s.key) = s.value; });
     for (const Node* n = o->items; n; n = n->next) {
         withItemType(tagOf(n->key), [&](auto* type) {
             typedef typename std::remove_pointer<decltype(type)>::type T;

@@ -25,18 +25,39 @@ struct Slot {
 };
 
 // Open addressing with linear probing; slot arrays start at 11 and double.
+// Once an edit reference into a table is out (keepSlots), growth never moves a
+// slot: a further segment of twice the size takes the new keys instead, so the
+// reference stays valid until its field is removed or replaced.
 template <class V>
 struct HashTable {
     Slot<V>* slots;
     uint32_t capacity;
-    uint32_t count;
+    uint32_t count;   // live keys of this segment
+    HashTable* more;  // the next segment, or null
+    bool keepSlots;
 
-    Slot<V>* find(uint32_t key) const;
+    Slot<V>* find(uint32_t key) const;  // in every segment
     V& findOrCreate(uint32_t key);
     bool remove(uint32_t key);
-    void initEmpty();                       // capacity 11, all slots empty
-    void copyFrom(const HashTable& other);  // same capacity, byte for byte
-    void freeSlots();
+    void initEmpty();                       // capacity 11, all slots empty, one segment
+    void copyFrom(const HashTable& other);  // one segment of the same keys and values
+    void freeSlots();                       // of every segment
+    uint32_t total() const;                 // live keys of every segment
+
+    // Calls f with every live slot, segment after segment.
+    template <class F>
+    void forEach(F&& f) const
+    {
+        for (const HashTable* t = this; t; t = t->more)
+            for (uint32_t i = 0; i < t->capacity; i++)
+                if (t->slots[i].key != kEmptyKey && t->slots[i].key != kDeletedKey)
+                    f(t->slots[i]);
+    }
+
+private:
+    Slot<V>* findHere(uint32_t key) const;
+    V& insertHere(uint32_t key);  // key known absent from every segment
+    bool full() const { return count + 1 > capacity / 16 + capacity / 2; }
 };
 
 typedef HashTable<uint32_t> U32Table;

@@ -258,11 +258,11 @@ T& itemOf(Body* b, uint32_t key)
 uint32_t message::sizeBound() const
 {
     const Body* b = body_;
-    uint32_t n = 2 + 8 * b->u32Table.count;
+    uint32_t n = 2 + 8 * b->u32Table.total();
     if (b->singleBoolKey != kEmptyKey)
         n += 4;
-    else if (b->boolTable)
-        n += 4 * b->boolTable->count;
+    if (b->boolTable)
+        n += 4 * b->boolTable->total();
     for (const Node* i = b->items; i; i = i->next) {
         switch (tagOf(i->key)) {
         case TAG_U64:
@@ -324,31 +324,26 @@ uint32_t message::flatten(unsigned char* buffer, uint32_t& capacity) const
     if (b->singleBoolKey != kEmptyKey) {
         if (w.room(4))
             w.u32(b->singleBoolValue ? b->singleBoolKey | kShortBit : b->singleBoolKey & ~kShortBit);
-    } else if (b->boolTable) {
-        for (uint32_t i = 0; i < b->boolTable->capacity; i++) {
-            const Slot<bool>& s = b->boolTable->slots[i];
-            if (s.key == kEmptyKey || s.key == kDeletedKey)
-                continue;
+    }
+    if (b->boolTable) {
+        b->boolTable->forEach([&](const Slot<bool>& s) {
             if (w.room(4))
                 w.u32(s.value ? s.key | kShortBit : s.key & ~kShortBit);
-        }
+        });
     }
-    for (uint32_t i = 0; i < b->u32Table.capacity; i++) {
-        const Slot<uint32_t>& s = b->u32Table.slots[i];
-        if (s.key == kEmptyKey || s.key == kDeletedKey)
-            continue;
+    b->u32Table.forEach([&](const Slot<uint32_t>& s) {
         if (s.value <= 0xFF) {
             if (!w.room(5))
-                continue;
+                return;
             w.u32(s.key | kShortBit);
             w.u8(s.value);
         } else {
             if (!w.room(8))
-                continue;
+                return;
             w.u32(s.key & ~kShortBit);
             w.u32(s.value);
         }
-    }
+    });
     for (const Node* i = b->items; i; i = i->next)
         writeItem(w, i);
     if (w.full)

@@ -182,23 +182,18 @@ void message::dump(ostream& out, const string& prefix, int depth) const
         writeIndent(out, prefix, depth);
         out << " bool [" << fieldName(b->singleBoolKey) << "]=" << (b->singleBoolValue ? "true" : "false")
             << endl;
-    } else if (b->boolTable) {
-        for (uint32_t i = 0; i < b->boolTable->capacity; i++) {
-            const Slot<bool>& s = b->boolTable->slots[i];
-            if (s.key == kEmptyKey || s.key == kDeletedKey)
-                continue;
+    }
+    if (b->boolTable) {
+        b->boolTable->forEach([&](const Slot<bool>& s) {
             writeIndent(out, prefix, depth);
             out << " bool [" << fieldName(s.key) << "]=" << (s.value ? "true" : "false") << endl;
-        }
+        });
     }
-    for (uint32_t i = 0; i < b->u32Table.capacity; i++) {
-        const Slot<uint32_t>& s = b->u32Table.slots[i];
-        if (s.key == kEmptyKey || s.key == kDeletedKey)
-            continue;
+    b->u32Table.forEach([&](const Slot<uint32_t>& s) {
         writeIndent(out, prefix, depth);
         out << " u32 [" << fieldName(s.key) << "]=";
         out << valueName(s.key, s.value) << endl;
-    }
+    });
     for (const Node* n = b->items; n; n = n->next) {
         writeIndent(out, prefix, depth);
         switch (tagOf(n->key)) {

@@ -308,4 +308,51 @@ TEST(MessageValue, MovesLeaveTheSourceEmpty)
     EXPECT_EQ(b.count(), 0u);
 }
 
+// An edit reference stays valid until its field is removed or replaced, however
+// many fields are added after it.
+TEST(MessageValue, EditReferencesSurviveLaterFields)
+{
+    message m;
+    uint32_t& first = m.editU32(kU32);
+    first = 7;
+    for (uint32_t i = 2; i < 200; i++)
+        m.setU32(0x08FE0000 | i, i);  // grows the table many times over
+    uint32_t& other = m.editU32(0x08FE1000);
+    first = 8;  // a write through the first reference must land in the message
+    other = 9;
+    EXPECT_EQ(m.getU32(kU32, 0), 8u);
+    EXPECT_EQ(m.getU32(0x08FE1000, 0), 9u);
+    for (uint32_t i = 2; i < 200; i++)
+        ASSERT_EQ(m.getU32(0x08FE0000 | i, 0), i);
+    m.removeU32(0x08FE0005);
+    EXPECT_FALSE(m.hasU32(0x08FE0005));
+    EXPECT_EQ(m.count(), 199u);
+    // The byte form and a copy carry every field once.
+    message back(nv::flatten(m).begin(), nv::flatten(m).size());
+    EXPECT_EQ(back.count(), 199u);
+    EXPECT_EQ(back.getU32(kU32, 0), 8u);
+    message copy = m;
+    copy.setU32(0x08FE2000, 1);
+    EXPECT_EQ(copy.getU32(kU32, 0), 8u);
+    EXPECT_EQ(copy.count(), 200u);
+
+    message b;
+    bool& flag = b.editBool(0x00FE0001);
+    flag = true;
+    bool& second = b.editBool(0x00FE0002);  // a second bool used to detach the first
+    for (uint32_t i = 3; i < 40; i++)
+        b.setBool(0x00FE0000 | i, true);
+    flag = false;
+    second = true;
+    EXPECT_FALSE(b.getBool(0x00FE0001, true));
+    EXPECT_TRUE(b.getBool(0x00FE0002, false));
+    EXPECT_EQ(b.count(), 39u);
+    message bb(nv::flatten(b).begin(), nv::flatten(b).size());
+    EXPECT_EQ(bb.count(), 39u);
+    EXPECT_FALSE(bb.getBool(0x00FE0001, true));
+    b.removeBool(0x00FE0001);
+    EXPECT_FALSE(b.hasBool(0x00FE0001));
+    EXPECT_TRUE(b.hasBool(0x00FE0002));
+}
+
 }  // namespace

@@ -35,7 +35,7 @@ import socket
 import sys
 import threading
 
-from . import ids, jsonform
+from . import ids, jsonform, objects
 from .handlers import Handler
 from .framing import frame
 
@@ -209,6 +209,8 @@ class Controller:
             if "pick" in req:
                 out["value"] = _pick(ev, req["pick"])
             return out
+        if cmd.startswith("table"):
+            return objects.control(peer, req)
         if cmd == "connections":
             with peer.lock:
                 return {"connections": [c.describe() for c in peer.conns.values()]}

@@ -76,6 +76,7 @@ class Peer:
         self.profile.data.update(fresh.data)
         self.profile._salt = fresh._salt
         self.registry.reset()
+        self.tables = {}
         self.faults.clear()
         self.events.clear()
 

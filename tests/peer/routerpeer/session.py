@@ -308,6 +308,10 @@ class SecureSession:
             self._violation("message without SYS_TO", message=ev["seq"])
             return
         for reply, opts in self.peer.registry.dispatch(msg, self.conn):
+            if reply is None:  # work a handler leaves for after its reply
+                if opts.get("after"):
+                    opts["after"]()
+                continue
             if not opts.get("always") and not msg.get(ids.K_REPLYEXP, False):
                 continue
             delay = opts.get("delay_ms")
