@@ -120,8 +120,26 @@ def run_pyte(stream):
     return {"rows": rows, "cursor": (x, screen.cursor.y), "replies": replies}
 
 
+# Runs in each tmux pane: shows its streams one after the other, each after a reset,
+# and waits between them until the test has read the pane.
+PLAYER = r"""
+import os, sys, time
+for path in sys.argv[1:]:
+    with open(path, "rb") as f:
+        data = b"\x1b[?1047l\x1bc" + f.read()
+    while data:
+        data = data[os.write(1, data):]
+    open(path + ".done", "w").close()
+    while not os.path.exists(path + ".go"):
+        time.sleep(0.005)
+time.sleep(600)
+"""
+
+
 class Tmux:
-    """One private tmux server; each stream is shown by `cat` in a pane of its own."""
+    """One private tmux server with a few panes that show the streams in rounds."""
+
+    PANES = 24
 
     def __init__(self, tmp):
         self.socket = "ruvelo-terminal-%d" % os.getpid()
@@ -129,8 +147,9 @@ class Tmux:
         self.conf = os.path.join(tmp, "tmux.conf")
         with open(self.conf, "w") as f:
             f.write("set -g status off\nset -g default-terminal screen\nset -g exit-empty off\n")
-        # A session that stays, so the server lives between the streams' sessions.
-        self.command("new-session", "-d", "-s", "keep", "-x", str(COLUMNS), "-y", str(ROWS), "sleep 600")
+        self.player = os.path.join(tmp, "player.py")
+        with open(self.player, "w") as f:
+            f.write(PLAYER)
 
     def command(self, *args):
         done = subprocess.run(["tmux", "-L", self.socket, "-f", self.conf] + list(args),
@@ -161,44 +180,40 @@ class Tmux:
         return looks
 
     def run_all(self, streams):
-        """Shows the streams in batches of panes at once and reads them back."""
-        results = []
-        for first in range(0, len(streams), 80):
-            results += self.run_batch(streams[first:first + 80], first)
-        return results
-
-    def run_batch(self, streams, first):
-        names, dones, commands = [], [], {}
-        for k, stream in enumerate(streams):
-            index = first + k
-            path = os.path.join(self.tmp, "t%04d" % index)
-            with open(path, "wb") as f:
+        paths = []
+        for index, stream in enumerate(streams):
+            paths.append(os.path.join(self.tmp, "t%04d" % index))
+            with open(paths[-1], "wb") as f:
                 f.write(reference_stream(stream))
-            names.append("s%d" % index)
-            dones.append(path + ".done")
-            # Raw mode: no newline translation and no echo of the replies tmux sends back.
-            commands[names[-1]] = "stty raw -echo; cat %s; touch %s; sleep 600" % (path, dones[-1])
+        panes = min(self.PANES, len(streams))
+        names = ["p%d" % p for p in range(panes)]
+        # Raw mode: no newline translation and no echo of the replies tmux sends back.
         self.chain(lambda n: [["new-session", "-d", "-s", n, "-x", str(COLUMNS), "-y", str(ROWS),
-                               commands[n]]], names)
-        deadline = time.time() + 60
-        while not all(os.path.exists(d) for d in dones):
-            assert time.time() < deadline, "tmux did not show the streams"
-            time.sleep(0.02)
-        # tmux may still be reading the panes' output: look until two looks agree.
-        seen = self.look(names)
-        while True:
-            time.sleep(0.05)
-            again = self.look(names)
-            if again == seen:
-                break
-            seen = again
-        self.chain(lambda n: [["kill-session", "-t", n]], names)
+                               "stty raw -echo; exec /usr/bin/python3 %s %s" % (
+                                   self.player, " ".join(paths[int(n[1:])::panes]))]], names)
         results = []
-        for text, cursor in seen:
-            rows = text.split("\n")[:ROWS]
-            rows += [""] * (ROWS - len(rows))
-            x, y = (int(v) for v in cursor.split())
-            results.append({"rows": [r.rstrip(" ") for r in rows], "cursor": (min(x, COLUMNS - 1), y)})
+        for first in range(0, len(streams), panes):
+            batch = paths[first:first + panes]
+            deadline = time.time() + 60
+            while not all(os.path.exists(p + ".done") for p in batch):
+                assert time.time() < deadline, "tmux did not show the streams"
+                time.sleep(0.01)
+            # tmux may still be reading the panes' output: look until two looks agree.
+            shown = names[:len(batch)]
+            seen = self.look(shown)
+            while True:
+                time.sleep(0.03)
+                again = self.look(shown)
+                if again == seen:
+                    break
+                seen = again
+            for text, cursor in seen:
+                rows = text.split("\n")[:ROWS]
+                rows += [""] * (ROWS - len(rows))
+                x, y = (int(v) for v in cursor.split())
+                results.append({"rows": [r.rstrip(" ") for r in rows], "cursor": (min(x, COLUMNS - 1), y)})
+            for p in batch:
+                open(p + ".go", "w").close()
         return results
 
     def close(self):
