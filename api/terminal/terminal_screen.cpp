@@ -666,8 +666,9 @@ void TerminalScreen::makeCursorCell()
     TerminalLines& lines = current();
     lines.makeRows(y);
     TerminalLine& line = *lines.row(y);
-    if (line.size() <= static_cast<uint32_t>(x))
-        line.resize(static_cast<uint32_t>(x) + 1);
+    // One cell at a time: push_back doubles the block, resize would grow it by one.
+    while (line.size() <= static_cast<uint32_t>(x))
+        line.push_back(TerminalCell());
 }
 
 void TerminalScreen::keepCursorInside()
