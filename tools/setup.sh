@@ -6,6 +6,7 @@ pkgs=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
   wine wine64 xvfb xdotool x11-utils imagemagick
   python3 python3-pytest python3-cryptography python3-cryptography-vectors python3-pil
+  python3-pyte tmux
   zlib1g-dev libpng-dev libssl-dev openssl iproute2 util-linux
   rapidjson-dev
 )

@@ -1,0 +1,8 @@
+#include <windows.h>
+
+#include "api/terminal/bell.h"
+
+void terminalBeep()
+{
+    Beep(600, 50);
+}
