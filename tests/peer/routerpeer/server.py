@@ -4,6 +4,7 @@ import itertools
 import socket
 import threading
 
+from . import files
 from .events import EventLog
 from .faults import Faults
 from .handlers import Registry
@@ -78,6 +79,7 @@ class Peer:
         self.registry.reset()
         self.faults.clear()
         self.events.clear()
+        files.reset(self)
 
     def close(self):
         self.running = False
