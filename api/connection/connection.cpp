@@ -9,8 +9,8 @@ Connection* currentConnection = nullptr;
 }
 
 Connection::Connection()
-    : currentChannel(0xFF), chunks(0), reported(0), active(false), activityTimerListener(nullptr),
-      closeReported(false)
+    : currentChannel(0xFF), chunks(0), reported(0), active(false), activityTimerListener(nullptr), recvPos(0),
+      deframeDepth(0), closeReported(false)
 {
     activityTimerListener = createListener(this, &Connection::onActivityTimer);
     activityTimerListener->retain();
@@ -154,20 +154,30 @@ void Connection::deframe()
     // A sink may close the connection, and a state listener may then drop the
     // last reference to it, before this loop resumes.
     retain();
-    // Each chunk leaves the buffer before its sink sees it: a sink may read the
-    // socket again (a modal loop reached from a handler dispatches the socket
-    // message), and that nested deframing must find only what is still unread.
+    // Each chunk is consumed (the read position moves past it) before its sink
+    // sees it: a sink may read the socket again (a modal loop reached from a
+    // handler dispatches the socket message), and that nested deframing must
+    // find only what is still unread. Only the outermost call drops the
+    // consumed bytes from the buffer.
+    ++deframeDepth;
     for (;;) {
-        if (recvBuf.size() < 2)
+        if (recvPos > recvBuf.size())
+            recvPos = recvBuf.size();
+        size_t left = recvBuf.size() - recvPos;
+        if (left < 2)
             break;
-        uint32_t l = recvBuf[0];
-        if (recvBuf.size() < (size_t)l + 2)
+        uint32_t l = recvBuf[recvPos];
+        if (left < (size_t)l + 2)
             break;
-        uint8_t b = recvBuf[1];
+        uint8_t b = recvBuf[recvPos + 1];
         uint32_t channel = b == 0xFF ? currentChannel : b;
         currentChannel = channel;
-        std::vector<uint8_t> chunk(recvBuf.begin() + 2, recvBuf.begin() + 2 + l);
-        recvBuf.erase(recvBuf.begin(), recvBuf.begin() + 2 + l);
+        // The chunk is copied out: the sink may cause bytes to be appended to
+        // the buffer, which may move it.
+        uint8_t chunk[255];
+        for (uint32_t i = 0; i < l; ++i)
+            chunk[i] = recvBuf[recvPos + 2 + i];
+        recvPos += (size_t)l + 2;
         IChannelSink* sink = nullptr;
         for (size_t i = 0; i < sinks.size(); ++i)
             if (sinks[i].channel == channel) {
@@ -176,8 +186,12 @@ void Connection::deframe()
             }
         if (sink) {
             ++chunks;
-            sink->receive(b, chunk.data(), l);
+            sink->receive(b, chunk, l);
         }
+    }
+    if (--deframeDepth == 0) {
+        recvBuf.erase(recvBuf.begin(), recvBuf.begin() + recvPos);
+        recvPos = 0;
     }
     release();
 }

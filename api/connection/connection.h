@@ -113,6 +113,9 @@ private:
     Reference<EventListener> activityListener;
     std::vector<uint8_t> recvBuf;
     std::vector<uint8_t> sendBuf;
+    // Where the unread bytes of recvBuf begin while deframing runs.
+    size_t recvPos;
+    uint32_t deframeDepth;
     bool closeReported;
 };
 
