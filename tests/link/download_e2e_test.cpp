@@ -202,8 +202,9 @@ TEST_F(DownloadE2E, FaultsEndInTheirErrorAndLeaveNoFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.fault);
         ASSERT_TRUE(peer.ok("{\"cmd\":\"clear_faults\"}"));
-        if (*c.fault)
+        if (*c.fault) {
             ASSERT_TRUE(peer.ok(std::string("{\"cmd\":\"fault\",") + c.fault + "}"));
+        }
         std::string out = tempFile("faulty.bin");
         int32_t code = 0;
         EXPECT_EQ(c.error, download(c.way, c.file, c.gz, out, false, &code));
