@@ -9,8 +9,8 @@ Connection* currentConnection = nullptr;
 }
 
 Connection::Connection()
-    : currentChannel(0xFF), chunks(0), reported(0), active(false), activityTimerListener(nullptr),
-      deframeDepth(0)
+    : currentChannel(0xFF), chunks(0), reported(0), active(false), activityTimerListener(nullptr), recvPos(0),
+      deframeDepth(0), closeReported(false)
 {
     activityTimerListener = createListener(this, &Connection::onActivityTimer);
     activityTimerListener->retain();
@@ -99,6 +99,15 @@ void Connection::onActivityTimer(IEvent*)
 
 void Connection::fireState(uint32_t state, const string& text)
 {
+    // One failure may reach the close from more than one road (the session's
+    // failure, then a late timer or socket event): it is reported once.
+    if (state == 0) {
+        if (closeReported)
+            return;
+        closeReported = true;
+    } else {
+        closeReported = false;
+    }
     // The listeners may release the last other reference to this connection.
     retain();
     Reference<IEvent> e(new ConnectionEvent(state, text));
@@ -116,6 +125,11 @@ void Connection::fireState(uint32_t state, const string& text)
     snapshot.clear();
     e = nullptr;
     release();
+}
+
+void Connection::rearmClose()
+{
+    closeReported = false;
 }
 
 void Connection::frame(uint8_t channel, const uint8_t* data, uint32_t length)
@@ -140,32 +154,45 @@ void Connection::deframe()
     // A sink may close the connection, and a state listener may then drop the
     // last reference to it, before this loop resumes.
     retain();
-    size_t p = 0;
-    while (recvBuf.size() - p >= 2) {
-        uint32_t l = recvBuf[p];
-        if (recvBuf.size() - p < l + 2)
+    // Each chunk is consumed (the read position moves past it) before its sink
+    // sees it: a sink may read the socket again (a modal loop reached from a
+    // handler dispatches the socket message), and that nested deframing must
+    // find only what is still unread. Only the outermost call drops the
+    // consumed bytes from the buffer.
+    ++deframeDepth;
+    for (;;) {
+        if (recvPos > recvBuf.size())
+            recvPos = recvBuf.size();
+        size_t left = recvBuf.size() - recvPos;
+        if (left < 2)
             break;
-        uint8_t b = recvBuf[p + 1];
+        uint32_t l = recvBuf[recvPos];
+        if (left < (size_t)l + 2)
+            break;
+        uint8_t b = recvBuf[recvPos + 1];
         uint32_t channel = b == 0xFF ? currentChannel : b;
         currentChannel = channel;
+        // The chunk is copied out: the sink may cause bytes to be appended to
+        // the buffer, which may move it.
+        uint8_t chunk[255];
+        for (uint32_t i = 0; i < l; ++i)
+            chunk[i] = recvBuf[recvPos + 2 + i];
+        recvPos += (size_t)l + 2;
         IChannelSink* sink = nullptr;
         for (size_t i = 0; i < sinks.size(); ++i)
             if (sinks[i].channel == channel) {
                 sink = sinks[i].sink;
                 break;
             }
-        // The chunk is copied out: the sink may cause bytes to be appended to or
-        // removed from the buffer while it runs.
-        std::vector<uint8_t> chunk(recvBuf.begin() + p + 2, recvBuf.begin() + p + 2 + l);
-        p += l + 2;
         if (sink) {
             ++chunks;
-            sink->receive(b, chunk.data(), l);
+            sink->receive(b, chunk, l);
         }
     }
-    if (p > recvBuf.size())
-        p = recvBuf.size();
-    recvBuf.erase(recvBuf.begin(), recvBuf.begin() + p);
+    if (--deframeDepth == 0) {
+        recvBuf.erase(recvBuf.begin(), recvBuf.begin() + recvPos);
+        recvPos = 0;
+    }
     release();
 }
 

@@ -79,7 +79,10 @@ public:
     virtual void importState(const nv::message& record) = 0;
 
     // Services for the transports.
+    // A close (state 0) is reported once until the next connect (state 1, or
+    // rearmClose when a transport starts connecting again).
     void fireState(uint32_t state, const string& text);
+    void rearmClose();
     // Appends the chunks of one send to the send buffer; chunks of two sends never
     // interleave.
     void frame(uint8_t channel, const uint8_t* data, uint32_t length);
@@ -110,7 +113,10 @@ private:
     Reference<EventListener> activityListener;
     std::vector<uint8_t> recvBuf;
     std::vector<uint8_t> sendBuf;
+    // Where the unread bytes of recvBuf begin while deframing runs.
+    size_t recvPos;
     uint32_t deframeDepth;
+    bool closeReported;
 };
 
 // The process's single current connection.

@@ -1,5 +1,7 @@
 #include "api/connection/looper.h"
 
+#include <deque>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -96,16 +98,51 @@ public:
 
     void removeHandler(IHandler* h) override
     {
+        // Only the handler itself leaves: one that was refused an id held by
+        // another must not take the holder (or its local-only mark) with it.
         uint32_t id = h->getId();
-        if (id >= table.size())
-            return;
         h->setId(kNoId);
         localOnly.erase(h);
-        if (table[id])
-            localOnly.erase(table[id]);
+        routerRequests.erase(h);
+        if (id >= table.size() || table[id] != h)
+            return;
         table[id] = nullptr;
         while (!table.empty() && !table.back())
             table.pop_back();
+    }
+
+    // A local-only handler's request to the router that waits for its reply.
+    void rememberRouterRequest(const nv::message& m)
+    {
+        if (!m.getBool(kReplyExp, false) || !m.hasU32(kReqId) || m.getU32(kType, 1) == kTypeReply)
+            return;
+        if (!m.hasArray(kFrom) || m.countU32Array(kFrom) == 0)
+            return;
+        uint32_t from = m.getU32ArrayRef(kFrom)[0];
+        if (from >= table.size() || !table[from] || !localOnly.count(table[from]))
+            return;
+        std::deque<uint32_t>& ids = routerRequests[table[from]];
+        // Requests whose reply never comes must not pile up for ever.
+        if (ids.size() >= kMaxRouterRequests)
+            ids.pop_front();
+        ids.push_back(m.getU32(kReqId, 0));
+    }
+
+    // True (once) when the router's reply answers such a request.
+    bool takeRouterRequest(IHandler* h, const nv::message& reply)
+    {
+        if (!reply.hasU32(kReqId))
+            return false;
+        auto it = routerRequests.find(h);
+        if (it == routerRequests.end())
+            return false;
+        uint32_t id = reply.getU32(kReqId, 0);
+        for (auto i = it->second.begin(); i != it->second.end(); ++i)
+            if (*i == id) {
+                it->second.erase(i);
+                return true;
+            }
+        return false;
     }
 
     void deliver(uint32_t i, nv::message& m)
@@ -130,6 +167,7 @@ public:
             deliver(i, m);
             return;
         }
+        rememberRouterRequest(m);
         pushFront(m, kTo, d);
         m.editStringArray(kClientTag).push_back(string(RUVELO_CLIENT_TAG));
         pushFront(m, kFrom, 0);
@@ -150,9 +188,11 @@ public:
             }
             uint32_t i = to[1];
             // The router must not reach the program's own stores (saved logins,
-            // passwords, file export and import) through their local handlers.
+            // passwords, file export and import) through their local handlers;
+            // a reply gets through only when it answers a request that handler
+            // really sent to the router (request ids are easily guessed).
             if (i < table.size() && table[i] && localOnly.count(table[i]) &&
-                m.getU32(kType, 1) != kTypeReply) {
+                (m.getU32(kType, 1) != kTypeReply || !takeRouterRequest(table[i], m))) {
                 cout << "WARNING: dropping router message for local handler " << i << endl;
                 return;
             }
@@ -190,6 +230,8 @@ public:
 
     GlobalHooks hooks;
     std::set<IHandler*> localOnly;
+    std::map<IHandler*, std::deque<uint32_t>> routerRequests;
+    static const size_t kMaxRouterRequests = 256;
 
 private:
     std::vector<IHandler*> table;
@@ -243,10 +285,12 @@ void setLocalOnly(IHandler* handler, bool localOnly)
     getLooper();
     // Only a registered handler is marked: its removal from the table drops the
     // mark, so no later handler at the same address inherits it.
-    if (localOnly && theLooper->holds(handler))
+    if (localOnly && theLooper->holds(handler)) {
         theLooper->localOnly.insert(handler);
-    else
+    } else {
         theLooper->localOnly.erase(handler);
+        theLooper->routerRequests.erase(handler);
+    }
 }
 
 bool isLocalOnly(IHandler* handler)

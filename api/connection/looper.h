@@ -28,7 +28,8 @@ RUVELO_EXPORT void addGlobalListener(EventListener* listener);
 
 // Handlers that serve the program's own data (address book, saved sessions,
 // discovery, upgrade check) must never be reached by the router: a message from
-// the router for a local-only handler is dropped, replies excepted. A handler
+// the router for a local-only handler is dropped, except the one reply to each
+// request that handler sent to the router and that waits for it. A handler
 // registered under one of the fixed ids 1 to 5 is local-only; local object
 // servers mark their own handler. The mark belongs to the handler, not to the
 // id: a dynamic handler that happens to get id 1 to 5 stays reachable.

@@ -16,6 +16,8 @@ const uint32_t kLoginWaitMs = 3000;
 const uint32_t kKeepAliveMs = 20000;
 const uint32_t kSilenceMs = 10000;
 const uint32_t kRecordHeader = 18;  // 2 length bytes, 16 IV bytes
+// After 0 (new), 1 (hello sent), 2 (answer sent), 3 (established), 4 (rejected).
+const uint32_t kFailed = 5;
 }
 
 SecureProxy::SecureProxy(ILooper* looper, Connection* c)
@@ -57,6 +59,12 @@ void SecureProxy::cancelTimer()
 
 void SecureProxy::fail(const char* reason)
 {
+    // A failed session is over: no keep-alive or silence timer may fire later
+    // and close the connection a second time with a misleading reason.
+    cancelTimer();
+    removeTimer(silenceListener, nullptr);
+    waiting = false;
+    state = kFailed;
     receiveCipher.reset();
     sendCipher.reset();
     if (connection)
@@ -103,6 +111,8 @@ void SecureProxy::receive(uint8_t, const uint8_t* data, uint32_t length)
     // A failure closes the connection, whose listeners may drop the looper's
     // reference to this session before this call returns.
     Reference<IBase> self(this);
+    if (state == kFailed)
+        return;
     if (waiting) {
         removeTimer(silenceListener, nullptr);
         waiting = false;

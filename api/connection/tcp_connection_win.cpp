@@ -89,6 +89,12 @@ void TcpConnection::connect(const string& address, uint32_t p)
     if (p != 0)
         port = p;
     closing = false;
+    rearmClose();
+    if (!socketWindow || !resolverWindow) {
+        // Without its hidden windows no socket event or resolver result could arrive.
+        fireState(0, string("could not create window"));
+        return;
+    }
     startWinsock();
     // The resolver's reference keeps this object alive until its result is handled.
     retain();
@@ -139,6 +145,8 @@ void TcpConnection::dropSocket()
         return;
     if (socketWindow)
         WSAAsyncSelect(sock, socketWindow->getHandle(), 0, 0);
+    // A crash report must never go to a later socket that got this handle.
+    resetCrashSocket((uint64_t)sock);
     closesocket(sock);
     sock = INVALID_SOCKET;
 }
@@ -322,6 +330,8 @@ void TcpConnection::describeEndpoint(EndpointPair* pairs, bool release)
     pairs[1].name = "rport";
     pairs[1].value = portText;
     if (release) {
+        // The socket now belongs to the instance it is handed to.
+        resetCrashSocket((uint64_t)sock);
         if (sock != INVALID_SOCKET && socketWindow)
             WSAAsyncSelect(sock, socketWindow->getHandle(), 0, 0);
         if (socketWindow)
@@ -338,6 +348,7 @@ void TcpConnection::importState(const nv::message& record)
     host = record.getString(0x20000001, string());
     port = record.getU32(0x08000002, 0);
     closing = false;
+    rearmClose();
     startWinsock();
     sock = (SOCKET)record.getU64(0x10000003, (uint64_t)INVALID_SOCKET);
     setCrashSocket((uint64_t)sock);

@@ -137,6 +137,50 @@ TEST(Deframing, SinkThatLeavesAndReleasesTheConnectionMidLoop)
     EXPECT_EQ(nullptr, conn.get());
 }
 
+TEST(Deframing, ReadInsideASinkDeliversEveryChunkOnce)
+{
+    // A modal loop reached from a sink (a message box shown for a reply) reads
+    // the socket again while the outer deframing still runs.
+    Reference<FakeConnection> conn(new FakeConnection);
+    RecordingSink sink;
+    conn->addSink(6, &sink);
+    int depth = 0;
+    sink.onReceive = [&]() {
+        if (depth++ == 0)
+            conn->feed({2, 0xFF, 7, 8, 1});  // a whole chunk and the start of the next
+    };
+    conn->feed({1, 6, 1, 1, 0xFF, 2, 1, 0xFF, 3});
+    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{1}, {2}, {3}, {7, 8}}), sink.chunks);
+    EXPECT_EQ((std::vector<uint8_t>{1}), conn->receiveBuffer());
+    conn->feed({0xFF, 9});
+    EXPECT_EQ(5u, sink.chunks.size());
+    EXPECT_EQ((std::vector<uint8_t>{9}), sink.chunks.back());
+    EXPECT_TRUE(conn->receiveBuffer().empty());
+    conn->removeSink(6, &sink);
+}
+
+TEST(Connection, CloseIsReportedOnceUntilConnectedAgain)
+{
+    struct L : EventListener {
+        void onEvent(IEvent* e) override
+        {
+            IConnectionEvent* ce = dynamic_cast<IConnectionEvent*>(e);
+            states.push_back(ce ? (int)ce->getState() : -1);
+        }
+        std::vector<int> states;
+    };
+    Reference<FakeConnection> conn(new FakeConnection);
+    Reference<L> l(new L);
+    conn->addStateListener(l);
+    conn->fireState(1, string());
+    conn->close(false, string("decryption failed"));
+    conn->close(false, string("other end is not responding"));
+    EXPECT_EQ((std::vector<int>{1, 0}), l->states);
+    conn->fireState(1, string());
+    conn->close(false, string("peer closed connection"));
+    EXPECT_EQ((std::vector<int>{1, 0, 1, 0}), l->states);
+}
+
 TEST(Connection, StateListenerMayRemoveItself)
 {
     struct L : EventListener {

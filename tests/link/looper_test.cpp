@@ -133,13 +133,6 @@ TEST_F(LooperTest, RouterCannotReachLocalOnlyHandlers)
     local.setU32Array(kTo, ids({1}));
     plain->send(0u, local);
     EXPECT_EQ(1u, book.requests.size());
-    // A reply to a request of theirs still arrives.
-    nv::message r;
-    r.setU32Array(kTo, ids({0, 1}));
-    r.setU32(kType, 2);
-    r.setU32(kReqId, 3);
-    getLooper()->receive(r);
-    EXPECT_EQ(1u, book.replies.size());
     // The mark goes with the handler: the next one under that id is reachable.
     server->close();
     EXPECT_FALSE(isLocalOnly(server));
@@ -148,6 +141,65 @@ TEST_F(LooperTest, RouterCannotReachLocalOnlyHandlers)
     again.setU32Array(kTo, ids({0, 12}));
     getLooper()->receive(again);
     EXPECT_EQ(2u, open.requests.size());
+}
+
+TEST_F(LooperTest, RefusedHandlerLeavesTheHolderRegistered)
+{
+    RecordingHooks first, second;
+    Reference<IHandler> holder(createHandler(&first, 7));
+    setLocalOnly(holder, true);
+    Reference<IHandler> refused(createHandler(&second, 7));
+    refused->close();
+    EXPECT_TRUE(isLocalOnly(holder));
+    Reference<IHandler> sender(createHandler(nullptr, 0xFFFFFFFF));
+    nv::message m;
+    m.setU32Array(kTo, ids({7}));
+    sender->send(0u, m);
+    EXPECT_EQ(1u, first.requests.size());
+    EXPECT_TRUE(second.requests.empty());
+    // The holder's own close still frees the id.
+    holder->close();
+    Reference<IHandler> next(createHandler(&second, 7));
+    nv::message again;
+    again.setU32Array(kTo, ids({7}));
+    sender->send(0u, again);
+    EXPECT_EQ(1u, second.requests.size());
+}
+
+TEST_F(LooperTest, RouterRepliesReachLocalOnlyHandlersOnlyForTheirOwnRequests)
+{
+    RecordingHooks book;
+    Reference<IHandler> addressBook(createHandler(&book, 1));
+    auto routerReply = [&](uint32_t reqId) {
+        nv::message r;
+        r.setU32Array(kTo, ids({0, 1}));
+        r.setU32(kType, 2);
+        r.setU32(kReqId, reqId);
+        getLooper()->receive(r);
+    };
+    // Guessed request ids reach nothing.
+    for (uint32_t id : {0u, 1u, 2u, 3u})
+        routerReply(id);
+    EXPECT_TRUE(book.replies.empty());
+    // A request that went to the router gets its one reply.
+    const uint32_t p[] = {13, 4, 0xFFFFFFFF};
+    nv::message q;
+    uint32_t id = addressBook->request(p, q);
+    routerReply(id + 1);
+    routerReply(id);
+    routerReply(id);
+    ASSERT_EQ(1u, book.replies.size());
+    EXPECT_EQ(id, book.replyIds[0]);
+    // A request without a reply asked for opens nothing; nor does a local request.
+    nv::message n;
+    addressBook->send(p, n);
+    routerReply(0);
+    Reference<IHandler> other(createHandler(nullptr, 0xFFFFFFFF));
+    nv::message local;
+    const uint32_t lp[] = {0, other->getId(), 0xFFFFFFFF};
+    uint32_t localId = addressBook->request(lp, local);
+    routerReply(localId);
+    EXPECT_EQ(1u, book.replies.size());
 }
 
 TEST_F(LooperTest, RelayDisconnectClosesOnlyForOurAgent)

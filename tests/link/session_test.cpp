@@ -224,6 +224,36 @@ TEST_F(SessionTest, KeepAliveThenSilenceClosesTheConnection)
     EXPECT_EQ("other end is not responding", connection->closeReasons[0]);
 }
 
+TEST_F(SessionTest, FailedSessionStopsItsTimersAndClosesOnce)
+{
+    struct L : EventListener {
+        void onEvent(IEvent* e) override
+        {
+            IConnectionEvent* ce = dynamic_cast<IConnectionEvent*>(e);
+            if (ce && ce->getState() == 0)
+                ++closes;
+        }
+        int closes = 0;
+    };
+    Reference<L> states(new L);
+    connection->addStateListener(states);
+    Reference<IHandler> h(createHandler(nullptr, 0xFFFFFFFF));
+    nv::message m;
+    h->send(kPath, m);  // starts the keep-alive timer
+    routerReceived();
+    nv::message r;
+    std::vector<uint8_t> rec = routerRecord(r);
+    rec[rec.size() - 1] ^= 1;
+    connection->feed(framed(rec));
+    ASSERT_EQ(1u, connection->closeReasons.size());
+    EXPECT_EQ("decryption failed", connection->closeReasons[0]);
+    advanceFakeTime(60000);
+    EXPECT_EQ(1u, connection->closeReasons.size());
+    EXPECT_EQ(1, states->closes);
+    EXPECT_EQ(0u, fakeTimerCount());
+    connection->removeStateListener(states);
+}
+
 TEST_F(SessionTest, HandOverRecordCarriesKeysOnlyWhenEstablished)
 {
     nv::message est = session->exportState();

@@ -29,13 +29,16 @@ Commands
   connections                            -> {"connections"}
   reset                                  back to a fresh peer on the same port
   quit                                   stop the peer
+  file        {name, hex | path | text, part}
+                                         a file of the file service (files.py) -> {"size"}
+  files                                  -> {"files"}
 """
 import json
 import socket
 import sys
 import threading
 
-from . import ids, jsonform, objects
+from . import files, ids, jsonform, objects
 from .handlers import Handler
 from .framing import frame
 
@@ -222,6 +225,9 @@ class Controller:
             if self.on_quit:
                 self.on_quit()
             return {}
+        res = files.control(peer, cmd, req)
+        if res is not None:
+            return res
         raise ControlError("unknown command %r" % cmd)
 
 

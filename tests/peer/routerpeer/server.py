@@ -4,6 +4,7 @@ import itertools
 import socket
 import threading
 
+from . import files
 from .events import EventLog
 from .faults import Faults
 from .handlers import Registry
@@ -79,6 +80,7 @@ class Peer:
         self.tables = {}
         self.faults.clear()
         self.events.clear()
+        files.reset(self)
 
     def close(self):
         self.running = False

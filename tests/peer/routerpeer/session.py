@@ -6,7 +6,7 @@ import struct
 import threading
 import traceback
 
-from . import curve, ids, jsonform, kex, m2
+from . import crash, curve, files, ids, jsonform, kex, m2
 from .framing import Deframer, frame, MAX_CHUNK, CONTINUATION
 from .primitives import RecordCipher
 
@@ -44,6 +44,9 @@ class PeerConnection:
         self.send_lock = threading.Lock()
         self.open = True
         self.secure = SecureSession(self)
+        # Services of the other channels, by channel number.
+        self.services = {files.FILE_CHANNEL: files.ChannelFetcherService(self),
+                         crash.CRASH_CHANNEL: crash.CrashListener(self)}
         self.thread = threading.Thread(target=self._run, name="peer-conn-%d" % cid, daemon=True)
 
     @property
@@ -72,6 +75,9 @@ class PeerConnection:
                     else:
                         self.log.add(self.id, "chunk", channel=ch, channel_byte=chbyte,
                                      length=len(payload), hex=payload.hex())
+                        service = self.services.get(ch)
+                        if service is not None:
+                            service.on_chunk(chbyte, payload)
         except OSError as e:
             reason = "socket error: %s" % e
         except Exception as e:  # a fault of the peer itself: say so, never hang the test
