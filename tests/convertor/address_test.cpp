@@ -1,6 +1,7 @@
 #include "vuz/convertor/address.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "foundation/vector.h"
@@ -82,6 +83,36 @@ TEST(Ipv4Reader, InetAtonForms)
     EXPECT_TRUE(c->less(&b, &a));  // host order, not stored order
 }
 
+// Each dotted part is read as strtoul with base 0 reads it: compared with the C
+// library itself over every short part made of the characters that matter.
+TEST(Ipv4Reader, PartsAsStrtoulReadsThem)
+{
+    const char alphabet[] = "0178aAfgxX+- ";
+    const int n = sizeof alphabet - 1;
+    char part[5];
+    for (int length = 0; length <= 4; ++length) {
+        int total = 1;
+        for (int i = 0; i < length; ++i)
+            total *= n;
+        for (int k = 0; k < total; ++k) {
+            int x = k;
+            for (int i = 0; i < length; ++i, x /= n)
+                part[i] = alphabet[x % n];
+            part[length] = 0;
+            char* end = nullptr;
+            unsigned long long v = strtoull(part, &end, 0);
+            bool digit = strpbrk(part, "0123456789") != nullptr;
+            bool ok = length > 0 && digit && *end == 0 && v <= 255;
+            uint32_t a = 0;
+            string text = concat("9.", part);
+            ASSERT_EQ(ok, readIPv4(text, &a)) << part;
+            if (ok) {
+                ASSERT_EQ(v4(9, 0, 0, static_cast<unsigned>(v)), a) << part;
+            }
+        }
+    }
+}
+
 TEST(Ip6Convertor, AgreesWithIpaddress)
 {
     Reference<IConvertor> c(ip6Convertor(1, 0));
@@ -91,8 +122,9 @@ TEST(Ip6Convertor, AgreesWithIpaddress)
         IPv6Address a;
         c->parse(&a, k.text);
         EXPECT_TRUE(a == v6(k.bytes));
-        if (k.plainText)
+        if (k.plainText) {
             EXPECT_EQ(string(k.compressed), c->format(&a));
+        }
         EXPECT_TRUE(roundTrips<IPv6Address>(ip6Convertor(1, 0), a));
         EXPECT_TRUE(roundTrips<IPv6Address>(ip6Convertor(1, 1), a));
     }

@@ -209,8 +209,9 @@ TEST(DateReader, AgreesWithTimegmAndKeepsItsRules)
     for (const DateCase& k : dateCases) {
         // Up to Feb/28/2100: from there on the reader's 2100 leap day (kept on purpose)
         // puts its days one ahead of the calendar.
-        if (k.seconds < 4107542400u)
+        if (k.seconds < 4107542400u) {
             EXPECT_TRUE(roundTrips<uint32_t>(dateConvertor(), k.seconds)) << k.seconds;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <ctype.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "vuz/convertor/display_only.h"
 #include "vuz/convertor/enum_convertor.h"
@@ -49,29 +50,78 @@ unsigned hexValue(char c)
 
 }  // namespace
 
+namespace {
+
+// One dotted part as strtoul reads it with base 0 (white space and a sign first, then
+// 0x hexadecimal, a leading 0 octal, else decimal), over exactly [p, end): at least one
+// digit, nothing left over, at most 255.
+bool readPart(const char* p, const char* end, uint32_t* out)
+{
+    while (p < end && isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    unsigned base = 10;
+    if (p < end && *p == '0') {
+        if (p + 2 < end && (p[1] == 'x' || p[1] == 'X') && isxdigit(static_cast<unsigned char>(p[2]))) {
+            base = 16;
+            p += 2;
+        } else if (p + 2 == end && (p[1] == 'x' || p[1] == 'X')) {
+            return false;  // "0x" alone: strtoul stops at the x
+        } else {
+            base = 8;
+        }
+    }
+    if (p == end)
+        return false;
+    uint32_t v = 0;
+    for (; p < end; ++p) {
+        unsigned d;
+        char c = *p;
+        if (c >= '0' && c <= '9')
+            d = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            d = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            d = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return false;
+        if (d >= base)
+            return false;
+        v = v * base + d;
+        if (v > 255)
+            return false;
+    }
+    // A negated part wraps as strtoul's does: only -0 stays within 255.
+    if (negative && v != 0)
+        return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
 bool readIPv4(const string& text, uint32_t* address)
 {
     if (!plainText(text))
         return false;
     uint32_t parts[4];
     uint32_t count = 0;
-    uint32_t start = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
     for (;;) {
-        uint32_t dot = text.find('.', start);
-        string part = text.substr(start, dot == string::npos ? string::npos : dot - start);
-        if (count == 4)
+        const char* dot = p;
+        while (dot < end && *dot != '.')
+            ++dot;
+        if (count == 4 || !readPart(p, dot, &parts[count]))
             return false;
-        bool digit = false;
-        for (uint32_t i = 0; i < part.size(); ++i)
-            digit = digit || isdigit(static_cast<unsigned char>(part[i]));
-        char* end = nullptr;
-        unsigned long long v = strtoull(part.c_str(), &end, 0);
-        if (!digit || end != part.c_str() + part.size() || v > 255)
-            return false;
-        parts[count++] = static_cast<uint32_t>(v);
-        if (dot == string::npos)
+        ++count;
+        if (dot == end)
             break;
-        start = dot + 1;
+        p = dot + 1;
     }
     if (count < 2)
         return false;
@@ -80,8 +130,7 @@ bool readIPv4(const string& text, uint32_t* address)
         bytes[i] = static_cast<unsigned char>(parts[i]);
     bytes[3] = static_cast<unsigned char>(parts[count - 1]);
     uint32_t out = 0;
-    for (int i = 0; i < 4; ++i)
-        reinterpret_cast<unsigned char*>(&out)[i] = bytes[i];
+    memcpy(&out, bytes, 4);
     *address = out;
     return true;
 }
