@@ -10,13 +10,13 @@ bool string2enum(const string& text, IEnum* enumeration, unsigned* result)
 {
     if (!enumeration)
         return false;
-    // Held over the calls: an enumeration may be reached again from them.
-    Reference<IEnum> e(enumeration);
+    // No Reference taken here: a caller's enumeration may still have a count of 0, and
+    // a Reference would delete it on the way out.
     vector<unsigned int> values;
-    e->values(values);
+    enumeration->values(values);
     for (unsigned v : values) {
         string name;
-        if (e->name(v, &name) && name == text) {
+        if (enumeration->name(v, &name) && name == text) {
             *result = v;
             return true;
         }
@@ -84,8 +84,8 @@ public:
         if (byValue)
             return u32(a) < u32(b);
         string x, y;
-        bool hx = e && e->name(u32(a), &x) && true;
-        bool hy = e && e->name(u32(b), &y) && true;
+        bool hx = e && e->name(u32(a), &x);
+        bool hy = e && e->name(u32(b), &y);
         if (!hx || !hy)
             return !hx && hy;
         return naturalLess(x, y);
