@@ -181,7 +181,7 @@ TEST(DataObject, LocalCopyMeansFromThisProcess)
     Case cases[] = {
         {"same window", a, true, a, true, true},
         {"another window of the program", a, true, b, true, true},
-        {"no target recorded", a, true, nullptr, false, false},
+        {"no target recorded (the clipboard refused it)", a, true, nullptr, false, true},
         {"target reset after a leave", a, true, nullptr, true, false},
         {"no source recorded (another program)", nullptr, false, b, true, false},
         {"source not a window", plain, true, b, true, false},

@@ -334,13 +334,14 @@ bool addTarget(IDataObject* data, IBase* target)
 bool isLocalCopy(IDataObject* data)
 {
     uint64_t source = 0, target = 0;
-    if (!getData(data, dataSourceFormat(), &source, sizeof source) ||
-        !getData(data, dataTargetFormat(), &target, sizeof target))
+    if (!getData(data, dataSourceFormat(), &source, sizeof source) || !source)
         return false;
-    if (!source || !target)
+    // A drag that left its target recorded 0 there. The clipboard's own object may
+    // refuse to take the target at all: then the source alone decides.
+    if (getData(data, dataTargetFormat(), &target, sizeof target) && !target)
         return false;
-    // A handle written by another process names a window of that process; a window
-    // handle is unique system-wide, so its owner tells where the data came from.
+    // A window handle is unique system-wide, so its owner tells where the data came
+    // from: any window of this process, not only the receiving one.
     DWORD pid = 0;
     if (!GetWindowThreadProcessId((HWND)(uintptr_t)source, &pid))
         return false;

@@ -53,8 +53,8 @@ RUVELO_EXPORT bool getData(IDataObject* data, unsigned format, void* bytes, unsi
 RUVELO_EXPORT HWND windowHandleOf(IBase* object);
 RUVELO_EXPORT bool addSource(IDataObject* data, IBase* source);
 RUVELO_EXPORT bool addTarget(IDataObject* data, IBase* target);
-// True when the data comes from a window of this process and is being pasted or
-// dropped into a window (the target is recorded and not 0).
+// True when the data comes from a window of this process, unless a drag carrying it
+// has left its target (the target recorded as 0).
 RUVELO_EXPORT bool isLocalCopy(IDataObject* data);
 // One log line per format the data object offers.
 RUVELO_EXPORT void dumpFormats(IDataObject* data);
