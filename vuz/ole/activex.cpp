@@ -142,7 +142,7 @@ HWND createActiveXControl(IWindow* parent, _GUID const& clsid, IUnknown** contro
     if (control)
         *control = nullptr;
     if (!parent || !control) {
-        cout << "createActiveXControl needs a parent window" << endl;
+        cout << "createActiveXControl needs a parent window and a place for the control" << endl;
         return nullptr;
     }
     IUnknown* unknown = createCOMObject(clsid, IID_IUnknown);
