@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(
   cmake ninja-build g++ clang libclang-rt-14-dev googletest
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
-  wine wine64 xvfb xdotool x11-utils imagemagick
+  wine wine64 xvfb xdotool xclip x11-utils imagemagick
   python3 python3-pytest python3-cryptography python3-cryptography-vectors python3-pil
   python3-pyte tmux
   zlib1g-dev libpng-dev libssl-dev openssl iproute2 util-linux
