@@ -11,6 +11,7 @@
 #include "api/connection/login_result.h"
 #include "api/connection/looper.h"
 #include "api/container/object_map.h"
+#include "tests/link/peer_link.h"
 #include "tests/object/test_objects.h"
 #include "tests/peer/peer_control.h"
 
@@ -18,45 +19,6 @@
 #include <windows.h>
 
 namespace {
-
-bool pumpUntil(const std::function<bool()>& done, DWORD ms = 10000)
-{
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (done())
-            break;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
-
-struct LoginListener : EventListener {
-    void onEvent(IEvent* e) override
-    {
-        if (ILoginResult* r = dynamic_cast<ILoginResult*>(e)) {
-            ++results;
-            ok = r->isOk();
-        }
-    }
-    int results = 0;
-    bool ok = false;
-};
-
-struct StateListener : EventListener {
-    void onEvent(IEvent* e) override
-    {
-        if (IConnectionEvent* ce = dynamic_cast<IConnectionEvent*>(e))
-            states.push_back(ce->getState());
-    }
-    std::vector<uint32_t> states;
-};
 
 struct MapRecorder : EventListener {
     void onEvent(IEvent* e) override
@@ -90,24 +52,16 @@ std::string rowsJson(uint32_t n)
     return out + "]";
 }
 
-class ObjectPeer : public ::testing::Test {
+// A logged-in session with the peer, through the link tests' fixture.
+class ObjectPeer : public LinkE2E {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(PeerControl::available()) << "run under tests/peer/peer.py --exec";
-        ASSERT_TRUE(peer.connect());
-        ASSERT_TRUE(peer.ok("{\"cmd\":\"reset\"}"));
-        ASSERT_TRUE(peer.ok("{\"cmd\":\"profile\",\"user\":\"admin\",\"password\":\"pw\"}"));
-        Connection* c = createConnection(false);
-        ASSERT_NE(nullptr, c);
-        c->addStateListener(states);
-        c->connect(string(PeerControl::routerHost().c_str()), PeerControl::routerPort());
-        ASSERT_TRUE(pumpUntil([&] { return !states->states.empty(); }));
-        ASSERT_EQ(1u, states->states[0]);
-        Reference<LoginListener> l(new LoginListener);
-        getLogin()->login(string("admin"), string("pw"), l);
-        ASSERT_TRUE(pumpUntil([&] { return l->results > 0; }));
-        ASSERT_TRUE(l->ok);
+        LinkE2E::SetUp();
+        setProfile("\"user\":\"admin\",\"password\":\"pw\"");
+        connect();
+        login("admin", "pw");
+        ASSERT_TRUE(loginResult->ok);
     }
 
     void TearDown() override
@@ -115,13 +69,7 @@ protected:
         if (map)
             map->close();
         map = nullptr;
-        releaseLogin();
-        releaseLooper();
-        if (getConnection()) {
-            getConnection()->removeStateListener(states);
-            getConnection()->close(false, string());
-        }
-        releaseConnection();
+        LinkE2E::TearDown();
     }
 
     void table(const std::string& extra)
@@ -166,10 +114,8 @@ protected:
         return CMD_GETALL;
     }
 
-    PeerControl peer;
     Reference<ObjectMap> map;
     Reference<MapRecorder> events{new MapRecorder};
-    Reference<StateListener> states{new StateListener};
 };
 
 TEST_F(ObjectPeer, PagesOfALargeTableArriveInOrder)
