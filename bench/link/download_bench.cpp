@@ -27,6 +27,7 @@
 #include "api/connection/secure_proxy.h"
 #include "api/connection/session_crypto.h"
 #include "crypto/cbc.h"
+#include "bench/link/loopback.h"
 #include "tests/link/fake_connection.h"
 #include "tests/link/fake_timers.h"
 #include "tests/link/session_keys.h"
@@ -246,51 +247,6 @@ double zlibAlone(const std::vector<uint8_t>& gz)
     inflateEnd(&z);
     download_file::close(file);
     return seconds(Clock::now() - t0);
-}
-
-double loopbackSeconds(const std::vector<std::vector<uint8_t>>& parts)
-{
-    int l = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(l, (sockaddr*)&a, sizeof a);
-    listen(l, 1);
-    socklen_t al = sizeof a;
-    getsockname(l, (sockaddr*)&a, &al);
-    int c = socket(AF_INET, SOCK_STREAM, 0);
-    if (connect(c, (sockaddr*)&a, sizeof a) != 0)
-        return -1;
-    int s = accept(l, nullptr, nullptr);
-    size_t total = 0;
-    for (auto& p : parts)
-        total += p.size();
-    Clock::time_point t0 = Clock::now();
-    std::thread writer([&] {
-        for (auto& p : parts) {
-            size_t off = 0;
-            while (off < p.size()) {
-                ssize_t w = send(c, p.data() + off, p.size() - off, 0);
-                if (w <= 0)
-                    return;
-                off += (size_t)w;
-            }
-        }
-    });
-    std::vector<uint8_t> buf(65536);
-    size_t got = 0;
-    while (got < total) {
-        ssize_t r = recv(s, buf.data(), buf.size(), 0);
-        if (r <= 0)
-            break;
-        got += (size_t)r;
-    }
-    writer.join();
-    double t = seconds(Clock::now() - t0);
-    close(c);
-    close(s);
-    close(l);
-    return t;
 }
 
 int localServerPages()

@@ -22,6 +22,7 @@
 #include "api/connection/secure_proxy.h"
 #include "api/connection/session_crypto.h"
 #include "crypto/cbc.h"
+#include "bench/link/loopback.h"
 #include "tests/link/fake_connection.h"
 #include "tests/link/session_keys.h"
 
@@ -83,47 +84,6 @@ std::vector<uint8_t> routerAnswers(const std::vector<uint8_t>& wire, RecordCiphe
     return framer->takeSent();
 }
 
-// The reference: the same bytes through a loopback TCP connection.
-double loopbackSeconds(const std::vector<uint8_t>& bytes)
-{
-    int l = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(l, (sockaddr*)&a, sizeof a);
-    listen(l, 1);
-    socklen_t al = sizeof a;
-    getsockname(l, (sockaddr*)&a, &al);
-    int c = socket(AF_INET, SOCK_STREAM, 0);
-    if (connect(c, (sockaddr*)&a, sizeof a) != 0)
-        return -1;
-    int s = accept(l, nullptr, nullptr);
-    Clock::time_point t0 = Clock::now();
-    std::thread writer([&] {
-        size_t off = 0;
-        while (off < bytes.size()) {
-            ssize_t w = send(c, bytes.data() + off, bytes.size() - off, 0);
-            if (w <= 0)
-                break;
-            off += (size_t)w;
-        }
-    });
-    std::vector<uint8_t> buf(4096);
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t r = recv(s, buf.data(), buf.size(), 0);
-        if (r <= 0)
-            break;
-        got += (size_t)r;
-    }
-    writer.join();
-    double t = seconds(Clock::now() - t0);
-    close(c);
-    close(s);
-    close(l);
-    return t;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -182,8 +142,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    double refSend = loopbackSeconds(wire);
-    double refReceive = loopbackSeconds(replies);
+    double refSend = loopbackSeconds(std::vector<std::vector<uint8_t>>{wire}, 4096);
+    double refReceive = loopbackSeconds(std::vector<std::vector<uint8_t>>{replies}, 4096);
     double mb = 1024.0 * 1024.0;
     printf("bench_link: %u requests of %u payload bytes and their replies\n", n, payload.length());
     printf("  send    (handler, looper, seal, framing):  %9.0f msg/s  %7.1f MB/s  (%zu wire bytes)\n",
