@@ -157,7 +157,14 @@ namespace {
 // Sends keys from another thread while the menu's modal loop runs on this one.
 void keysLater(std::vector<WORD> keys)
 {
-    Sleep(400);
+    // Once the popup menu shows.
+    for (int i = 0; i < 100; ++i) {
+        HWND popup = FindWindowA("#32768", nullptr);
+        if (popup && IsWindowVisible(popup))
+            break;
+        Sleep(50);
+    }
+    Sleep(100);
     for (WORD k : keys) {
         screen::pressKey(k);
         Sleep(80);
