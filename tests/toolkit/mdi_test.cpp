@@ -90,10 +90,20 @@ protected:
     void drag(IWindow* w, Point from, Point toScreen)
     {
         Point s = w->toScreen(from);
-        toScreen = Point(toScreen.x < 0 ? 0 : toScreen.x, toScreen.y < 0 ? 0 : toScreen.y);
+        int right = GetSystemMetrics(SM_CXSCREEN) - 1, bottom = GetSystemMetrics(SM_CYSCREEN) - 1;
+        toScreen = Point(toScreen.x < 0 ? 0 : (toScreen.x > right ? right : toScreen.x),
+                         toScreen.y < 0 ? 0 : (toScreen.y > bottom ? bottom : toScreen.y));
         screen::xdotool("mousemove " + at(s) + " mousedown 1 sleep 0.05 mousemove " +
                         at(Point((s.x + toScreen.x) / 2, (s.y + toScreen.y) / 2)) + " sleep 0.05 mousemove " +
                         at(toScreen));
+        // Under load the X side may still be delivering: wait until the pointer has
+        // arrived where it was sent before letting go.
+        screen::pumpUntil(
+            [&] {
+                POINT c;
+                return GetCursorPos(&c) && c.x == toScreen.x && c.y == toScreen.y;
+            },
+            3000);
         screen::pumpFor(150);
         screen::xdotool("mouseup 1");
         screen::pumpFor(150);
@@ -175,7 +185,7 @@ TEST_F(Mdi, DoubleClickMaximisesAndRestores)
     Rect before = p->getBounds();
     Rect a = area->getClientAreaBounds();
     doubleClick(p, Point(80, 8));
-    ASSERT_TRUE(p->isMaximized());
+    ASSERT_TRUE(screen::pumpUntil([&] { return p->isMaximized(); }, 2000));
     Rect m = p->getBounds();
     EXPECT_EQ(Point(-2, -3), m.origin());
     EXPECT_EQ(Point(a.width() + 5, a.height() + 8), m.size());
@@ -185,7 +195,7 @@ TEST_F(Mdi, DoubleClickMaximisesAndRestores)
     EXPECT_EQ(m, p->getBounds());
 
     doubleClick(p, Point(80, 10));
-    EXPECT_FALSE(p->isMaximized());
+    EXPECT_TRUE(screen::pumpUntil([&] { return !p->isMaximized(); }, 2000));
     EXPECT_EQ(before, p->getBounds());
 }
 
@@ -202,12 +212,10 @@ TEST_F(Mdi, MaximizeButtonTogglesAndCloseButtonNeedsARelease)
     Point max(close.x - b - 2, close.y);
 
     screen::xdotool("mousemove " + at(p->toScreen(max)) + " click 1");
-    screen::pumpFor(200);
-    EXPECT_TRUE(p->isMaximized());
+    EXPECT_TRUE(screen::pumpUntil([&] { return p->isMaximized(); }, 2000));
     Point max2(p->getBounds().width() - 2 - 3 - b / 2 - 1 - b - 2, close.y);
     screen::xdotool("mousemove " + at(p->toScreen(max2)) + " click 1");
-    screen::pumpFor(200);
-    EXPECT_FALSE(p->isMaximized());
+    EXPECT_TRUE(screen::pumpUntil([&] { return !p->isMaximized(); }, 2000));
 
     // Pressed on the close button, released outside: nothing.
     drag(p, close, p->toScreen(Point(close.x - 80, close.y + 60)));

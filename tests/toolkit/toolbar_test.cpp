@@ -56,6 +56,12 @@ protected:
         Point s = w->toScreen(p);
         if (!screen::xdotool("mousemove " + std::to_string(s.x) + " " + std::to_string(s.y) + " click 1"))
             screen::click(s.x, s.y);
+        screen::pumpUntil(
+            [&] {
+                POINT c;
+                return GetCursorPos(&c) && c.x == s.x && c.y == s.y;
+            },
+            3000);
         screen::pumpFor(150);
     }
     Probe* top = nullptr;
