@@ -268,6 +268,21 @@ TEST_F(Mdi, F6CyclesAndTheActiveCaptionShows)
     EXPECT_EQ(rgb(SysColor(COLOR_BTNSHADOW)), whole.at(whole.width - 10, whole.height - 10));
 }
 
+TEST_F(Mdi, HoverOnAnEdgeCapturesAndLeavingReleases)
+{
+    if (skip)
+        GTEST_SKIP() << "xdotool not available on this display";
+    IMDIPane* p = addPane("A", Rect(Point(100, 80), Point(300, 200)));
+    // Over the body's content right at the frame: the pane takes the pointer so that
+    // the resize cursor shows there.
+    Point edge = p->toScreen(Point(p->getBounds().width() - 3, 120));
+    screen::xdotool("mousemove " + at(edge));
+    EXPECT_TRUE(screen::pumpUntil([&] { return p->hasCapturedCursor(); }, 2000));
+    Point inside = p->toScreen(Point(150, 120));
+    screen::xdotool("mousemove " + at(inside));
+    EXPECT_TRUE(screen::pumpUntil([&] { return !p->hasCapturedCursor(); }, 2000));
+}
+
 TEST_F(Mdi, RestoredPaneIsCutToASmallerArea)
 {
     IMDIPane* p = addPane("A", Rect(Point(50, 50), Point(500, 400)));
