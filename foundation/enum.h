@@ -1,6 +1,8 @@
 #pragma once
 // IEnum: an enumeration of named unsigned values, behind convertors, views, combo
 // boxes and descriptor slots. Answers CAST_ENUM.
+#include <stdint.h>
+
 #include "foundation/base.h"
 #include "foundation/export.h"
 #include "foundation/string.h"
@@ -21,3 +23,31 @@ public:
     // Fires when the enumeration changes; null for one that never does.
     virtual IEventSource* changeSource();
 };
+
+// One row of a key-to-name table; a row with a null name ends the table.
+struct MapEntry {
+    uint32_t key;
+    char const* name;
+};
+
+// Tells listeners of an enumeration what changed.
+class RUVELO_EXPORT IEnumEvent : public virtual IEvent {
+public:
+    // Types seen from the senders; other values are passed through unchanged from
+    // another enumeration's event.
+    enum EventType : unsigned {
+        VALUE_ADDED = 0,  // value: the new value or index
+        ALL_CHANGED = 4,  // value 0xFFFFFFFF, flag false
+    };
+    ~IEnumEvent() override;
+    virtual EventType getType() = 0;
+    virtual unsigned getValue() = 0;
+    virtual bool getFlag() = 0;
+};
+
+// An enumeration whose values are indexes into a null-terminated array of names. The
+// array is not copied: it is static data of the caller and must outlive the enum.
+RUVELO_EXPORT IEnum* createEnum(char const** names);
+// An enumeration of the keys of a MapEntry table (not copied either).
+RUVELO_EXPORT IEnum* createEnum(MapEntry const* table);
+RUVELO_EXPORT IEnumEvent* createEnumEvent(IEnumEvent::EventType type, unsigned value, bool flag);

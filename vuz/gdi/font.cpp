@@ -6,6 +6,7 @@
 
 #include "foundation/base.h"
 #include "foundation/stream.h"
+#include "foundation/vector.h"
 #include "vuz/gdi/dc.h"
 #include "vuz/gdi/dpi.h"
 
@@ -13,6 +14,9 @@ struct IFont::Record {
     HFONT handle;
     int size;
     int dpi;
+    // Handles of earlier DPIs that a device context still had selected when they were
+    // replaced (Windows refuses to delete a selected font); deleted once it lets go.
+    vector<HFONT>* retired;
 };
 
 namespace {
@@ -52,13 +56,32 @@ IFont::IFont(HFONT handle, int size, int dpi) : rec((Record*)malloc(sizeof(Recor
     rec->handle = handle;
     rec->size = size;
     rec->dpi = dpi;
+    rec->retired = nullptr;
 }
+
+namespace {
+// Deletes what it can of the retired handles; the list goes when it is empty.
+void deleteRetired(vector<HFONT>*& retired)
+{
+    if (!retired)
+        return;
+    for (uint32_t i = retired->size(); i > 0; --i)
+        if (DeleteObject((*retired)[i - 1]))
+            retired->erase(retired->begin() + (i - 1));
+    if (retired->empty()) {
+        delete retired;
+        retired = nullptr;
+    }
+}
+}  // namespace
 
 IFont::~IFont()
 {
     cout << "WARNING: deleting font h=" << (const void*)rec->handle << endl;
     if (rec->handle)
         DeleteObject(rec->handle);
+    deleteRetired(rec->retired);
+    delete rec->retired;
     free(rec);
 }
 
@@ -66,15 +89,25 @@ HFONT IFont::getHandle()
 {
     if (!rec->handle)
         return nullptr;
+    deleteRetired(rec->retired);
     int dpi = getDpi();
     if (rec->dpi != dpi) {
         cout << "rescale font " << rec->dpi << " to " << dpi << endl;
         LOGFONTW lf;
         GetObjectW(rec->handle, sizeof lf, &lf);
-        if (!DeleteObject(rec->handle))
-            cout << "font delete failed" << endl;
         lf.lfHeight = heightFor(rec->size, dpi);
-        rec->handle = CreateFontIndirectW(&lf);
+        HFONT made = CreateFontIndirectW(&lf);
+        if (!made) {
+            // Keep drawing at the old size rather than with no font at all.
+            cout << "CreateFont failed error=" << (unsigned)GetLastError() << endl;
+            return rec->handle;
+        }
+        if (!DeleteObject(rec->handle)) {
+            if (!rec->retired)
+                rec->retired = new vector<HFONT>();
+            rec->retired->push_back(rec->handle);
+        }
+        rec->handle = made;
         rec->dpi = dpi;
     }
     return rec->handle;

@@ -443,7 +443,7 @@ void IWindow::setLong(int index, uint64_t value)
     // so reflected notifications still reach it.
     if (index == GWLP_WNDPROC)
         return;
-    SetWindowLongW(rec->handle, index, (LONG)value);
+    SetWindowLongPtrW(rec->handle, index, (LONG_PTR)value);
 }
 
 int IWindow::getStyle()
@@ -919,7 +919,10 @@ bool IWindow::hasTabStop()
 bool IWindow::captureCursor()
 {
     captureWindow() = this;
-    return SetCapture(rec->handle) != nullptr;
+    // SetCapture answers the previous capture window: what matters is who holds the
+    // capture now.
+    SetCapture(rec->handle);
+    return rec->handle != nullptr && GetCapture() == rec->handle;
 }
 
 bool IWindow::releaseCursor()

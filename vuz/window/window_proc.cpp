@@ -133,11 +133,19 @@ LRESULT CALLBACK IWindow::windowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         if (!win)
             return DefWindowProcA(hwnd, msg, w, l);
     }
+    // A handler may destroy its own window: the window stays alive until the message
+    // has been handled to the end. One that nobody holds yet (still being created) is
+    // not retained, or the release would delete it.
+    bool hold = win->refCount() > 0;
+    if (hold)
+        win->retain();
     LRESULT result = 0;
     if (msg == WM_MOUSEMOVE)
         win->updateCursor(w, l);
     if (!win->onMsg(msg, w, l, &result))
         win->processDefaultMsg(msg, w, l, &result);
+    if (hold)
+        win->release();
     return result;
 }
 

@@ -1,0 +1,256 @@
+// The toolbar: ids, hiding by empty text, the vertical form's "More..." overflow menu
+// chosen through real input, checkable buttons clicked with the real pointer, and the
+// pressed look probed on screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/toolkit/screen.h"
+#include "tests/toolkit/test_windows.h"
+#include "vuz/gdi/dpi.h"
+#include "vuz/menu/menu.h"
+#include "vuz/toolbar/toolbar.h"
+#include "vuz/window/default_button.h"
+
+using namespace testwin;
+
+namespace {
+
+// Records the events of the buttons it listens to.
+class Clicks : public EventListener {
+public:
+    void onEvent(IEvent* e) override
+    {
+        ToolbarEvent* t = dynamic_cast<ToolbarEvent*>(e);
+        ASSERT_TRUE(t);
+        ids.push_back((int)t->getId());
+        values.push_back(t->getValue());
+        bars.push_back(t->getToolbar());
+    }
+    std::vector<int> ids;
+    std::vector<int> values;
+    std::vector<IToolbar*> bars;
+};
+
+int buttonHeight()
+{
+    return emToPixels(1.0f) + 2 * (emToPixels(0.1f) + 4) + 1;
+}
+
+class Toolbars : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        top = makeTop(Rect(Point(300, 200), Point(400, 400)), "toolbar host");
+        screen::bringToFront(top->getHandle());
+    }
+    void TearDown() override
+    {
+        top->destroy();
+        screen::settle();
+    }
+    void clickAt(IWindow* w, Point p)
+    {
+        Point s = w->toScreen(p);
+        if (!screen::xdotool("mousemove " + std::to_string(s.x) + " " + std::to_string(s.y) + " click 1"))
+            screen::click(s.x, s.y);
+        screen::pumpUntil(
+            [&] {
+                POINT c;
+                return GetCursorPos(&c) && c.x == s.x && c.y == s.y;
+            },
+            3000);
+        screen::pumpFor(150);
+    }
+    Probe* top = nullptr;
+};
+
+}  // namespace
+
+TEST(Toolbar, IdsGroupsAndHiding)
+{
+    Reference<IToolbar> bar(createToolbar(false));
+    EXPECT_EQ(16384, bar->addButton(-1, string("One"), nullptr, string()));
+    EXPECT_EQ(16385, bar->addButton(-1, string("Two"), nullptr, string()));
+    EXPECT_EQ(5, bar->addButton(5, string("Five"), nullptr, string()));
+    EXPECT_EQ(16386, bar->addSeparator(-1));
+    EXPECT_EQ(static_cast<IToolbar*>(bar), castTo<IToolbar>(bar, CAST_TOOLBAR));
+    // A horizontal toolbar never has a More button.
+    EXPECT_EQ(nullptr, bar->getButton(TOOLBAR_MORE_ID));
+    EXPECT_EQ(4u, bar->getChildrenCount());
+
+    bar->setButtonText(16384, string());
+    EXPECT_FALSE(bar->getButton(16384)->isVisible());
+
+    // Ids that name no button change nothing.
+    bar->setButtonText(77, string("x"));
+    bar->click(77);
+    bar->removeButton(77);
+    EXPECT_FALSE(bar->isChecked(77));
+    bar->removeButton(5);
+    EXPECT_EQ(nullptr, bar->getButton(5));
+    EXPECT_EQ(3u, bar->getChildrenCount());
+
+    Reference<IToolbar> column(createToolbar(true));
+    EXPECT_TRUE(column->getButton(TOOLBAR_MORE_ID));
+}
+
+TEST(Toolbar, ClickEventsAndDefaultButton)
+{
+    Reference<IToolbar> bar(createToolbar(false));
+    Reference<Clicks> l(new Clicks);
+    int a = bar->addButton(-1, string("A"), l);
+    int b = bar->addButton(-1, string("B"), l);
+    bar->click(a);
+    bar->setButtonEnabled(b, false);
+    bar->click(b);  // disabled: nothing
+    bar->setButtonVisible(a, false);
+    bar->click(a);  // hidden: nothing
+    ASSERT_EQ(1u, l->ids.size());
+    EXPECT_EQ(a, l->ids[0]);
+    EXPECT_EQ(-1, l->values[0]);
+    EXPECT_EQ(static_cast<IToolbar*>(bar), l->bars[0]);
+
+    EXPECT_FALSE(bar->hasDefaultButton());
+    bar->setButtonVisible(a, true);
+    bar->setDefaultButton(a);
+    EXPECT_TRUE(bar->hasDefaultButton());
+    IDefaultButton* d = castTo<IDefaultButton>(bar->getButton(a), CAST_DEFAULT_BUTTON);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->isDefault());
+    d->press();
+    EXPECT_EQ(2u, l->ids.size());
+    bar->setDefaultButton(999);  // names no button: no default any more
+    EXPECT_FALSE(bar->hasDefaultButton());
+    EXPECT_FALSE(d->isDefault());
+    bar->removeAllListeners();
+    bar->click(a);
+    EXPECT_EQ(2u, l->ids.size());
+}
+
+TEST(Toolbar, Sizes)
+{
+    Reference<IToolbar> row(createToolbar(false));
+    Point empty = row->computeSize(-1, -1);
+    EXPECT_EQ(4, empty.x);
+    EXPECT_EQ(4 + 8, empty.y);
+    row->addButton(-1, string("Refresh"), nullptr, string());
+    Point one = row->computeSize(-1, -1);
+    EXPECT_GT(one.x, 4 + 2 * (emToPixels(0.1f) + 4));
+    EXPECT_EQ(4 + emToPixels(1.0f) + 2 * (emToPixels(0.1f) + 4) + 1, one.y);
+    // Heights beyond the tallest button are cut back to it.
+    EXPECT_EQ(one.y, row->computeSize(-1, 500).y);
+
+    Reference<IToolbar> column(createToolbar(true));
+    for (int i = 0; i < 6; ++i)
+        column->addButton(-1, string("Button"), nullptr, string());
+    int h = buttonHeight();
+    EXPECT_EQ(16384, column->computeSize(-1, -1).x);
+    EXPECT_EQ(6 * h + 5 * 2 + 4, column->computeSize(-1, -1).y);
+    // The shortest column shows three buttons and "More...".
+    EXPECT_EQ(4 * h + 2 * 2 + 2 + 4, column->computeSize(0, 0).y);
+}
+
+TEST_F(Toolbars, OverflowMenuListsTheRestAndChoosingClicks)
+{
+    IToolbar* bar = createToolbar(true);
+    top->add(bar);
+    Reference<Clicks> l(new Clicks);
+    char const* names[] = {"One", "Two", "Three", "Four", "Five", "Six"};
+    std::vector<int> ids;
+    for (char const* n : names)
+        ids.push_back(bar->addButton(-1, string(n), l));
+    int h = buttonHeight();
+    // Room for four buttons.
+    bar->setBounds(nullptr, Rect(Point(10, 10), Point(120, 4 * h + 3 * 2 + 4)), 0);
+    screen::settle();
+
+    IWindow* more = bar->getButton(TOOLBAR_MORE_ID);
+    Rect mb = more->getBounds();
+    ASSERT_GT(mb.height(), 0) << "More... shows";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(bar->getButton(ids[i])->getBounds().height(), 0) << names[i];
+    for (int i = 3; i < 6; ++i)
+        EXPECT_EQ(0, bar->getButton(ids[i])->getBounds().height()) << names[i];
+    EXPECT_FALSE(bar->getButton(ids[3])->hasTabStop());
+    IMenu* menu = bar->getButtonMenu(TOOLBAR_MORE_ID);
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(3, GetMenuItemCount(menu->getHandle()));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ((UINT)ids[3 + i], GetMenuItemID(menu->getHandle(), i));
+
+    // On screen: the hidden buttons leave the toolbar's face where they would be.
+    screen::Capture c = screen::captureClient(top);
+    Rect first = bar->getButton(ids[0])->getBounds();
+    EXPECT_EQ(screen::rgbOf(SysColor(COLOR_BTNFACE).value), c.at(first.left + 4, first.top + 4));
+
+    // Pick the second overflowed button ("Five") from the menu with the real pointer
+    // and keys: its own listener hears a plain click.
+    std::thread keys([] {
+        // Once the popup menu shows.
+        for (int i = 0; i < 100; ++i) {
+            HWND popup = FindWindowA("#32768", nullptr);
+            if (popup && IsWindowVisible(popup))
+                break;
+            Sleep(50);
+        }
+        Sleep(100);
+        screen::pressKey(VK_DOWN);
+        Sleep(80);
+        screen::pressKey(VK_DOWN);
+        Sleep(80);
+        screen::pressKey(VK_RETURN);
+    });
+    clickAt(top, Point(mb.left + 10, mb.top + mb.height() / 2));
+    keys.join();
+    screen::pumpUntil([&] { return !l->ids.empty(); }, 2000);
+    ASSERT_EQ(1u, l->ids.size());
+    EXPECT_EQ(ids[4], l->ids[0]);
+    EXPECT_EQ(-1, l->values[0]);
+
+    // Taller: everything fits and More... goes away.
+    bar->setBounds(nullptr, Rect(Point(10, 10), Point(120, 7 * h + 6 * 2 + 4)), 0);
+    EXPECT_EQ(0, more->getBounds().height());
+    EXPECT_GT(bar->getButton(ids[5])->getBounds().height(), 0);
+}
+
+TEST_F(Toolbars, CheckableButtonTogglesUnderThePointer)
+{
+    IToolbar* bar = createToolbar(false);
+    top->add(bar);
+    Reference<Clicks> l(new Clicks);
+    int id = bar->addButton(-1, string("Pin"), l);
+    bar->setCheckable(id);
+    bar->setBounds(nullptr, Rect(Point(10, 10), bar->computeSize(-1, -1)), 0);
+    screen::settle();
+    Rect b = bar->getButton(id)->getBounds();
+    ASSERT_GT(b.width(), 0);
+    uint32_t face = screen::rgbOf(SysColor(COLOR_BTNFACE).value);
+    uint32_t down = screen::rgbOf(SysColor(COLOR_BTNFACE).brightness(90).value);
+    EXPECT_EQ(face, screen::captureClient(top).at(b.left + 4, b.top + 4));
+
+    clickAt(top, Point(b.left + b.width() / 2, b.top + b.height() / 2));
+    EXPECT_TRUE(bar->isChecked(id));
+    screen::settle();
+    EXPECT_EQ(down, screen::captureClient(top).at(b.left + 4, b.top + 4));
+    clickAt(top, Point(b.left + b.width() / 2, b.top + b.height() / 2));
+    EXPECT_FALSE(bar->isChecked(id));
+    ASSERT_EQ(2u, l->values.size());
+    EXPECT_EQ(-1, l->values[0]);
+    EXPECT_EQ(-1, l->values[1]);
+
+    // Pressed on the button, released elsewhere: no click, no toggle.
+    Point s = top->toScreen(Point(b.left + 5, b.top + 5));
+    screen::xdotool("mousemove " + std::to_string(s.x) + " " + std::to_string(s.y) +
+                    " mousedown 1 mousemove " + std::to_string(s.x + 200) + " " + std::to_string(s.y + 200) +
+                    " mouseup 1");
+    screen::pumpFor(200);
+    EXPECT_FALSE(bar->isChecked(id));
+    EXPECT_EQ(2u, l->values.size());
+    // setChecked shows the state without an event.
+    bar->setChecked(id, true);
+    EXPECT_TRUE(bar->isChecked(id));
+    EXPECT_EQ(2u, l->values.size());
+}
