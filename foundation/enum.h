@@ -38,6 +38,7 @@ public:
     enum EventType : unsigned {
         VALUE_ADDED = 0,  // value: the new value or index
         ALL_CHANGED = 4,  // value 0xFFFFFFFF, flag false
+        STATUS = 5,       // a status of the source, not a change of its values
     };
     ~IEnumEvent() override;
     virtual EventType getType() = 0;

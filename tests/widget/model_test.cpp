@@ -631,7 +631,7 @@ TEST_F(Widgets, ComboKeepValidWhenTheValueGoes)
     Counter* changes = new Counter();
     keep->addChangeListener(changes);
     e->removeAt(2);
-    e->fire(IEnumEvent::RELOADED, 0xFFFFFFFF);
+    e->fire(IEnumEvent::ALL_CHANGED, 0xFFFFFFFF);
     EXPECT_EQ(keep->getValue(), 0u);
     EXPECT_EQ(str(keep->getText()), "x00");
     EXPECT_GE(changes->count, 1);

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "foundation/enum.h"
-#include "vuz/widget/enum_event.h"
+#include "foundation/enum.h"
 #include "vuz/widget/widget.h"
 #include "vuz/window/window.h"
 
@@ -60,7 +60,7 @@ public:
     }
     void fire(int type, unsigned value)
     {
-        Reference<IEnumEvent> e(createEnumEvent(type, value, false));
+        Reference<IEnumEvent> e(createEnumEvent((IEnumEvent::EventType)type, value, false));
         for (uint32_t i = 0; i < listeners.size(); ++i)
             listeners[i]->onEvent(e);
     }

@@ -72,7 +72,7 @@ class MDIPane : public IMDIPane {
 public:
     MDIPane(string const& title, int hgap, int vgap) : title(title)
     {
-        inner = mdi_layout::createSurroundedPane(hgap, vgap);
+        inner = createSurroundedPane(hgap, vgap);
         IWindow::add(inner);
         setVisible(false);
     }
@@ -105,7 +105,7 @@ public:
         if (id == CAST_WINDOW)
             return static_cast<IWindow*>(this);
         if (id == CAST_SURROUNDED_PANE)
-            return static_cast<mdi_layout::ISurroundedPane*>(this);
+            return static_cast<ISurroundedPane*>(this);
         if (id == CAST_MDI_PANE)
             return static_cast<IMDIPane*>(this);
         return inner ? inner->cast(id) : nullptr;
@@ -344,7 +344,7 @@ private:
     bool onMove(Point const& p, WPARAM keys);
     void paintButton(IDC* dc, Rect const& r, bool close);
 
-    Reference<mdi_layout::ISurroundedPane> inner;
+    Reference<ISurroundedPane> inner;
     Reference<IWindow> captionWindow;
     Point captionSize;
     bool moving = false;

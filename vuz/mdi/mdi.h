@@ -13,12 +13,12 @@
 #include "foundation/export.h"
 #include "foundation/string.h"
 #include "foundation/vector.h"
-#include "vuz/mdi/surrounded.h"
+#include "vuz/panes/surrounded_pane.h"
 #include "vuz/window/window.h"
 
 class IIcon;
 
-class RUVELO_EXPORT IMDIPane : public mdi_layout::ISurroundedPane {
+class RUVELO_EXPORT IMDIPane : public ISurroundedPane {
 public:
     // Shows the window at the left end of the caption (held as a child).
     virtual void setCaptionWindow(IWindow* w) = 0;

@@ -7,33 +7,10 @@
 #include "vuz/gdi/dpi.h"
 #include "vuz/gdi/font.h"
 #include "vuz/gdi/pen.h"
-#include "vuz/widget/enum_event.h"
+#include "foundation/enum.h"
 #include "vuz/widget/scroll_bar.h"
 #include "vuz/window/notifier.h"
 #include "vuz/window/window_event.h"
-
-IEnumEvent::~IEnumEvent()
-{}
-
-namespace {
-class EnumEvent : public IEnumEvent {
-public:
-    EnumEvent(int type, unsigned value, bool flag) : type(type), value(value), flag(flag) {}
-    int getType() override { return type; }
-    unsigned getValue() override { return value; }
-    bool getFlag() override { return flag; }
-
-private:
-    int type;
-    unsigned value;
-    bool flag;
-};
-}
-
-IEnumEvent* createEnumEvent(int type, unsigned value, bool flag)
-{
-    return new EnumEvent(type, value, flag);
-}
 
 namespace {
 
@@ -508,7 +485,7 @@ public:
     }
     void refresh() override
     {
-        Reference<IEnumEvent> e(createEnumEvent(IEnumEvent::RELOADED, NONE, false));
+        Reference<IEnumEvent> e(createEnumEvent(IEnumEvent::ALL_CHANGED, NONE, false));
         enumChanged(e);
     }
     void setText(string const& t) override
@@ -564,7 +541,7 @@ public:
     void onEnumChange(IEvent* ev)
     {
         IEnumEvent* e = dynamic_cast<IEnumEvent*>(ev);
-        if (e && e->getType() != IEnumEvent::IGNORED)
+        if (e && e->getType() != IEnumEvent::STATUS)
             enumChanged(e);
     }
     void enumChanged(IEnumEvent* e)
@@ -590,17 +567,17 @@ public:
         }
         if (isRealized()) {
             int w0 = widest;
-            if (growOnAdd && e->getType() == IEnumEvent::ADDED && widest != 0) {
+            if (growOnAdd && e->getType() == IEnumEvent::VALUE_ADDED && widest != 0) {
                 Reference<IDC> dc(createWindowDC(this));
                 dc->selectFont(getDefaultGUIFont());
                 if (dc->getTextExtent(nameOf(enumeration, e->getValue())).x > widest)
                     widest = 0;
             }
-            if (e->getType() == IEnumEvent::RELOADED)
+            if (e->getType() == IEnumEvent::ALL_CHANGED)
                 cached = Point();
             if (w0 != 0 && widest == 0)
                 relayout();
-            if (!edit && (e->getType() == IEnumEvent::RELOADED || e->getValue() == current)) {
+            if (!edit && (e->getType() == IEnumEvent::ALL_CHANGED || e->getValue() == current)) {
                 string n = nameOf(enumeration, current);
                 if (!(n == text)) {
                     text = n;
