@@ -1,7 +1,6 @@
 #pragma once
 // An in-memory row source for table tests: items in the source's own order, looked up by
 // id, with comments, problem lines and parents; every change fires the table's event.
-#include <stddef.h>
 #include <stdint.h>
 
 #include <map>
@@ -26,14 +25,15 @@ struct Item : public IBase {
 };
 
 // Field offsets from the object pointer the table passes (the IBase part).
-inline member itemMember(size_t fieldOffset, member_type* type)
+template <class T>
+member itemMember(T Item::*field, member_type* type)
 {
     Item probe;
     char* base = reinterpret_cast<char*>(static_cast<IBase*>(&probe));
-    char* field = reinterpret_cast<char*>(&probe) + fieldOffset;
-    return member(static_cast<uint32_t>(field - base), type);
+    char* at = reinterpret_cast<char*>(&(probe.*field));
+    return member(static_cast<uint32_t>(at - base), type);
 }
-#define ITEM_MEMBER(field, type) itemMember(offsetof(Item, field), type)
+#define ITEM_MEMBER(field, type) itemMember(&Item::field, type)
 
 class MemorySource : public ITableSource {
 public:

@@ -10,9 +10,9 @@
 
 namespace {
 
-ITableColumn* intColumn(size_t offset)
+ITableColumn* intColumn(int32_t Item::*field)
 {
-    return textColumn(itemMember(offset, mbr_type_generic(4)),
+    return textColumn(itemMember(field, mbr_type_generic(4)),
                       integerConvertor(INT32_MIN, INT32_MAX, INT32_MIN, 0), false);
 }
 
@@ -41,8 +41,8 @@ struct Fixture : ::testing::Test {
     ~Fixture() override { model.setHost(nullptr); }
     void addIntColumns()
     {
-        model.addColumn(intColumn(offsetof(Item, a)), "A", 50, "", true, nullptr, false);
-        model.addColumn(intColumn(offsetof(Item, b)), "B", 50, "", true, nullptr, false);
+        model.addColumn(intColumn(&Item::a), "A", 50, "", true, nullptr, false);
+        model.addColumn(intColumn(&Item::b), "B", 50, "", true, nullptr, false);
     }
     std::vector<uint32_t> ids()
     {
@@ -75,9 +75,9 @@ TEST_F(Fixture, SystemColumnsAndPlacement)
     model.addFilterColumn("F", nullptr);
     EXPECT_FALSE(model.hasSortChain());
     // Pinned columns stay at the end; a later plain column lands before them; Comment last.
-    model.addColumn(intColumn(offsetof(Item, a)), "A", 50, "", true, nullptr, false);
-    model.addColumn(intColumn(offsetof(Item, b)), "P", 50, "", true, nullptr, true);
-    model.addColumn(intColumn(offsetof(Item, b)), "B", 50, "", true, nullptr, false);
+    model.addColumn(intColumn(&Item::a), "A", 50, "", true, nullptr, false);
+    model.addColumn(intColumn(&Item::b), "P", 50, "", true, nullptr, true);
+    model.addColumn(intColumn(&Item::b), "B", 50, "", true, nullptr, false);
     const char* order[] = {"#", "", "_name", "_value", "A", "B", "F", "P", "Comment"};
     ASSERT_EQ(9u, model.columnCount());
     for (uint32_t i = 0; i < 9; ++i)
@@ -101,7 +101,7 @@ TEST_F(Fixture, SystemColumnsAndPlacement)
 TEST_F(Fixture, SortCodesRoundTrip)
 {
     addIntColumns();
-    model.addColumn(intColumn(offsetof(Item, a)), "C", 50, "", true, nullptr, false);
+    model.addColumn(intColumn(&Item::a), "C", 50, "", true, nullptr, false);
     model.setSortColumns({1, 255 - 2});
     std::vector<uint32_t> codes;
     model.getSortColumns(codes);

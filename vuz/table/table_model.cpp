@@ -650,10 +650,6 @@ int32_t TableModel::depthOf(uint32_t row) const
     int32_t depth = 0;
     for (Hier* h = rows[row].hier->parent; h; h = h->parent)
         ++depth;
-    // The record is the parent's: a row under an object that exists is one level deeper.
-    ITableSource* s = getSource();
-    if (s && s->lookup(rows[row].hier->id) && rows[row].hier->id != rowId(row))
-        ++depth;
     return depth;
 }
 
