@@ -113,6 +113,24 @@ TEST_F(TableScreen, WheelScrollsAndFollowTailKeepsTheLastRow)
     EXPECT_GT(shot.height, y);
 }
 
+TEST_F(TableScreen, ScrollBarShowsAndItsArrowScrollsARow)
+{
+    open(60);
+    IScrollBar* bar = table->verticalBar();
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(screen::pumpUntil([&] { return bar->isVisible(); }));
+    Rect down = bar->partRect(2);
+    ASSERT_FALSE(down.isNull());
+    clickAt(table->toScreen(Point((down.left + down.right) / 2, (down.top + down.bottom) / 2)));
+    ASSERT_TRUE(screen::pumpUntil([&] { return table->model().scrollPosition() > 0; }));
+    EXPECT_EQ(table->model().rowHeight(), table->model().scrollPosition());
+    EXPECT_EQ(table->model().scrollPosition(), bar->getPosition());
+    // Rows are not painted under the bar.
+    screen::settle();
+    screen::Capture shot = screen::captureClient(form);
+    EXPECT_NE(0xFFFFFFu, shot.at((down.left + down.right) / 2, (down.top + down.bottom) / 2));
+}
+
 TEST_F(TableScreen, EmptyTableLinkShowsAll)
 {
     source->empty = "Nothing matches the filter.";

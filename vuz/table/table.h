@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "vuz/table/table_model.h"
+#include "vuz/widget/scroll_bar.h"
 #include "vuz/window/window.h"
 
 class RUVELO_EXPORT TableWindow : public IWindow, private TableModelHost {
@@ -26,6 +27,7 @@ public:
     // Geometry read by tests: the data area's top (below the header) in client pixels.
     int32_t dataTop() const { return headerPixels + 1; }
     Rect linkRect() const { return link; }
+    IScrollBar* verticalBar() const { return vbar; }
 
     void* cast(unsigned id) override;
     void realize(IWindow* parent) override;
@@ -52,6 +54,10 @@ private:
     void paintHeader(IDC* dc, const Rect& client);
     int32_t paintRow(IDC* dc, uint32_t row, int32_t top, const Rect& data);
     void paintEmpty(IDC* dc, const Rect& data);
+    // The data area in client pixels, less the vertical bar while it shows.
+    Rect dataArea();
+    void updateBar();
+    void onScroll(IEvent* event);
 
     TableModel tableModel;
     Reference<EventListener> activateListener;
@@ -60,6 +66,9 @@ private:
     int32_t headerPixels;
     Rect link;
     bool linkShown;
+    IScrollBar* vbar;  // a child window: the table holds it through its child list
+    Reference<EventListener> scrollListener;
+    bool barShown;
 };
 
 RUVELO_EXPORT TableWindow* createTable(bool strictOrder);

@@ -7,6 +7,8 @@
 #include "vuz/gdi/font.h"
 #include "vuz/gdi/pen.h"
 
+#include <algorithm>
+
 namespace {
 
 const Color selectedColor(157, 192, 234);
@@ -55,15 +57,89 @@ class SelectionEvent : public IEvent {};
 }  // namespace
 
 TableWindow::TableWindow(bool strictOrder)
-    : tableModel(strictOrder), activateOnSelect(false), headerPixels(0), linkShown(false)
+    : tableModel(strictOrder), activateOnSelect(false), headerPixels(0), linkShown(false), vbar(nullptr),
+      barShown(false)
 {
     tableModel.setHost(this);
+    vbar = dynamic_cast<IScrollBar*>(createScrollBar(true));
+    if (vbar) {
+        add(vbar);
+        vbar->setVisible(false);
+        scrollListener = createListener(this, &TableWindow::onScroll);
+        vbar->addListener(scrollListener);
+    }
     dpiChanged();
 }
 
 TableWindow::~TableWindow()
 {
     tableModel.setHost(nullptr);
+    if (vbar && scrollListener)
+        vbar->removeListener(scrollListener);
+}
+
+Rect TableWindow::dataArea()
+{
+    Rect data = getClientAreaBounds().toOrigin();
+    data.left += 1, data.right -= 1, data.bottom -= 1;
+    data.top = headerPixels + 1;
+    if (barShown)
+        data.right -= GetSystemMetrics(SM_CXVSCROLL);
+    return data;
+}
+
+// The bar shows while the content is higher than a page: range content - 1, page size.
+void TableWindow::updateBar()
+{
+    if (!vbar || !isRealized())
+        return;
+    int32_t page = tableModel.pageHeight();
+    bool show = tableModel.contentHeight() > page;
+    if (show != barShown) {
+        barShown = show;
+        vbar->setVisible(show);
+    }
+    if (show) {
+        vbar->setRange(0, tableModel.contentHeight() - 1, page, false);
+        vbar->setPosition(tableModel.scrollPosition());
+    }
+}
+
+void TableWindow::onScroll(IEvent* event)
+{
+    IScrollEvent* e = dynamic_cast<IScrollEvent*>(event);
+    if (!e)
+        return;
+    int32_t R = tableModel.rowHeight();
+    int32_t page = std::max<int32_t>(1, tableModel.pageHeight() / R) * R;
+    int32_t position = tableModel.scrollPosition();
+    switch (e->getKind()) {
+    case SCROLL_LINE_BACK:
+        tableModel.scrollBy(-R);
+        break;
+    case SCROLL_LINE_FORWARD:
+        tableModel.scrollBy(R);
+        break;
+    case SCROLL_PAGE_BACK:
+        tableModel.scrollBy(-page);
+        break;
+    case SCROLL_PAGE_FORWARD:
+        tableModel.scrollBy(page);
+        break;
+    case SCROLL_THUMB_DRAGGED:
+    case SCROLL_THUMB_RELEASED:
+        // Snapped to whole rows.
+        tableModel.setScrollPosition(position + R * ((e->getValue() - position) / R));
+        break;
+    case SCROLL_TO_START:
+        tableModel.setScrollPosition(0);
+        break;
+    case SCROLL_TO_END:
+        tableModel.setScrollPosition(tableModel.contentHeight());
+        break;
+    }
+    updateBar();
+    invalidate(false);
 }
 
 TableWindow* createTable(bool strictOrder)
@@ -141,6 +217,14 @@ void TableWindow::layout()
         return;
     Rect client = getClientAreaBounds();
     tableModel.setPageHeight(client.height() - headerPixels - 2);
+    if (vbar) {
+        int32_t width = GetSystemMetrics(SM_CXVSCROLL);
+        Rect r;
+        r.left = client.width() - 1 - width, r.right = client.width() - 1;
+        r.top = headerPixels + 1, r.bottom = client.height() - 1;
+        vbar->setBounds(nullptr, r, 0);
+    }
+    updateBar();
     invalidate(false);
 }
 
@@ -163,8 +247,10 @@ Point TableWindow::computeSize(int w, int h)
 
 void TableWindow::modelChanged()
 {
-    if (isRealized())
+    if (isRealized()) {
+        updateBar();
         invalidate(false);
+    }
 }
 
 void TableWindow::selectionChanged()
@@ -381,9 +467,7 @@ void TableWindow::paint(IDC* dc)
     tableModel.sortIfNeeded();
     Rect client = getClientAreaBounds().toOrigin();
     paintHeader(dc, client);
-    Rect data = client;
-    data.left += 1, data.right -= 1, data.bottom -= 1;
-    data.top = headerPixels + 1;
+    Rect data = dataArea();
     int32_t rowTop;
     int32_t row = tableModel.rowAtOffset(tableModel.scrollPosition(), &rowTop);
     int32_t y = data.top - (tableModel.scrollPosition() - rowTop);
@@ -509,6 +593,7 @@ bool TableWindow::onLButtonDblClick(int, Point const& p)
 bool TableWindow::onMouseWheel(int, Point const&, int delta)
 {
     tableModel.wheel(delta);
+    updateBar();
     invalidate(false);
     return true;
 }
@@ -565,6 +650,7 @@ bool TableWindow::onKeyDown(int key, int)
         return false;
     }
     bool handled = tableModel.navigate(nav, shift, ctrl);
+    updateBar();
     invalidate(false);
     return handled;
 }
