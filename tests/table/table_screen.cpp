@@ -131,6 +131,22 @@ TEST_F(TableScreen, ScrollBarShowsAndItsArrowScrollsARow)
     EXPECT_NE(0xFFFFFFu, shot.at((down.left + down.right) / 2, (down.top + down.bottom) / 2));
 }
 
+TEST_F(TableScreen, TooltipsOfCellsAndHeaders)
+{
+    open(5);
+    // Narrow column: the number does not fit and shows in the tooltip; the header tells
+    // what pressing "#" does.
+    table->model().column(SYS_COLUMNS_CNT)->deviceWidth = 8;
+    table->model().column(0)->visible = true;
+    table->model().column(0)->deviceWidth = 24;
+    screen::settle();
+    int32_t y = rowClientY(1);
+    EXPECT_EQ("6", table->tooltipTextAt(Point(24 + 24 + 3, y)));
+    EXPECT_EQ("press to active strict ordering mode", table->tooltipTextAt(Point(5, 4)));
+    table->model().column(SYS_COLUMNS_CNT)->deviceWidth = 120;
+    EXPECT_EQ("", table->tooltipTextAt(Point(24 + 24 + 3, y)));
+}
+
 TEST_F(TableScreen, EmptyTableLinkShowsAll)
 {
     source->empty = "Nothing matches the filter.";

@@ -44,6 +44,9 @@ public:
     Point computeSize(int w, int h) override;
     void dpiChanged() override;
     int getDialogCode(MSG* msg) override;
+    IWindow* getTooltipWindow(Point const& p) override;
+    // The tooltip text for a client point ("" = none): the cell renderer's, or the header's.
+    string tooltipTextAt(Point p);
 
 private:
     void modelChanged() override;

@@ -6,6 +6,7 @@
 #include "vuz/gdi/dpi.h"
 #include "vuz/gdi/font.h"
 #include "vuz/gdi/pen.h"
+#include "vuz/window/tooltip.h"
 
 #include <algorithm>
 
@@ -658,4 +659,43 @@ bool TableWindow::onKeyDown(int key, int)
 int TableWindow::getDialogCode(MSG*)
 {
     return DLGC_WANTARROWS;
+}
+
+string TableWindow::tooltipTextAt(Point p)
+{
+    int32_t c = columnAtX(p.x);
+    if (c < 0)
+        return string();
+    TableColumnRecord* column = tableModel.column(static_cast<uint32_t>(c));
+    Reference<IDC> dc(createScreenDC());
+    if (!dc)
+        return string();
+    dc->selectFont(getDefaultGUIFont());
+    if (p.y >= 0 && p.y < headerPixels) {
+        if (c == 0)
+            return string(tableModel.isStrictOrder() ? "press to active sorting mode"
+                                                     : "press to active strict ordering mode");
+        bool ascending;
+        int32_t room =
+            column->deviceWidth - (tableModel.sortRank(static_cast<uint32_t>(c), &ascending) ? 16 : 4);
+        if (!column->name.empty() && dc->getTextExtent(column->name).x > room)
+            return column->name;
+        return string();
+    }
+    int32_t row = rowAtPoint(p);
+    if (row < 0 || !column->renderer)
+        return string();
+    IBase* o = tableModel.objectForColumn(tableModel.rowObject(static_cast<uint32_t>(row)), column);
+    if (!o)
+        return string();
+    // Through the renderer, so a masked column gives its masked text here too.
+    string text = column->renderer->getText(o);
+    bool fits = dc->getTextExtent(text).x <= column->deviceWidth - 5;
+    return column->renderer->tooltipText(o, fits);
+}
+
+IWindow* TableWindow::getTooltipWindow(Point const& p)
+{
+    string text = tooltipTextAt(p);
+    return text.empty() ? nullptr : createTooltip(text);
 }
