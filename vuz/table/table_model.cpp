@@ -1,0 +1,1405 @@
+// The table's rows, columns, order, selection and scroll position.
+#include "vuz/table/table_model.h"
+
+#include <stdio.h>
+
+#include <algorithm>
+
+#include "foundation/listener.h"
+#include "foundation/stream.h"
+
+TableModelHost::~TableModelHost()
+{}
+
+TableColumnRecord::TableColumnRecord()
+    : sourceIndex(0), defaultWidth(0), width(0), deviceWidth(0), defaultVisible(0), visible(0), pinned(0),
+      changeSourceFetched(0)
+{}
+TableColumnRecord::~TableColumnRecord()
+{}
+
+// One record per parent id in use; counted by the rows and records that refer to it.
+struct TableModel::Hier {
+    int32_t count;
+    uint32_t id;
+    Hier* parent;
+    std::vector<uint32_t> path;
+    bool pathValid;
+};
+
+class TableModel::SourceListener : public EventListener {
+public:
+    SourceListener(TableModel* model, uint32_t index) : model(model), index(index) {}
+    void onEvent(IEvent* event) override { model->sourceEvent(index, event); }
+    TableModel* model;
+    uint32_t index;
+};
+
+namespace {
+
+// The renderer's change source fired: texts may have changed.
+class RepaintListener : public EventListener {
+public:
+    explicit RepaintListener(TableModelHost** host) : host(host) {}
+    void onEvent(IEvent*) override
+    {
+        if (*host)
+            (*host)->modelChanged();
+    }
+    TableModelHost** host;
+};
+
+string decimal(long long n)
+{
+    char text[24];
+    snprintf(text, sizeof text, "%lld", n);
+    return string(text);
+}
+
+string lower(const string& text)
+{
+    string out(text);
+    for (uint32_t i = 0; i < out.size(); ++i)
+        if (out[i] >= 'A' && out[i] <= 'Z')
+            out[i] = static_cast<char>(out[i] - 'A' + 'a');
+    return out;
+}
+
+// "#": the primary source's position number.
+class PositionColumn : public ITableColumn {
+public:
+    explicit PositionColumn(TableModel* model) : model(model) {}
+    int32_t pos(IBase* o)
+    {
+        ITableSource* s = model->getSource();
+        return s ? s->positionOf(o) : -1;
+    }
+    bool isAlwaysShown() override { return true; }
+    bool isSet(IBase* o) override { return pos(o) != -1; }
+    string getText(IBase* o) override
+    {
+        int32_t p = pos(o);
+        return p == -1 ? string() : decimal(p);
+    }
+    bool less(IBase* a, IBase* b) override { return pos(a) < pos(b); }
+    IEventSource* changeSource() override { return nullptr; }
+    int32_t category(IBase*) override { return -1; }
+    string categoryName(IBase*) override { return string(); }
+    bool leftAligned() override { return false; }
+    TableModel* model;
+};
+
+// "": the row style's flags; the painter draws them, the text is empty.
+class FlagColumn : public ITableColumn {
+public:
+    bool isAlwaysShown() override { return true; }
+    bool isSet(IBase*) override { return true; }
+    string getText(IBase*) override { return string(); }
+    bool less(IBase*, IBase*) override { return false; }
+    IEventSource* changeSource() override { return nullptr; }
+    int32_t category(IBase*) override { return -1; }
+    string categoryName(IBase*) override { return string(); }
+    string tooltipText(IBase*, bool) override { return string(); }
+};
+
+class CommentColumn : public ITableColumn {
+public:
+    explicit CommentColumn(TableModel* model) : model(model) {}
+    string text(IBase* o)
+    {
+        ITableSource* s = model->getSource();
+        return s ? s->commentOf(o) : string();
+    }
+    bool isAlwaysShown() override { return false; }
+    bool isSet(IBase* o) override { return model->isCommentColumn() && !text(o).empty(); }
+    string getText(IBase* o) override { return text(o); }
+    bool less(IBase* a, IBase* b) override { return text(a).compare(text(b)) < 0; }
+    IEventSource* changeSource() override { return nullptr; }
+    int32_t category(IBase*) override { return -1; }
+    string categoryName(IBase*) override { return string(); }
+    TableModel* model;
+};
+
+}  // namespace
+
+TableModel::TableModel(bool strict)
+    : host(nullptr), rowFilter(nullptr), filterData(nullptr), filterExtra(nullptr), rowPixels(18), page(0),
+      content(0), position(0), anchorOffset(0), anchorIndex(0), wheelRemainder(0), focused(-1), anchor(-1),
+      strictOrder(strict), hierarchy(false), needsSort(false), stalePaths(false), showCategories(false),
+      commentColumn(false), followTail(false), single(false), attached(false), clickChanged(false),
+      activateListening(false), activateOnSelect(false)
+{
+    repaintListener = new RepaintListener(&host);
+    addSystemColumns();
+}
+
+TableModel::~TableModel()
+{
+    detach();
+    clearRows();
+    chain.clear();
+    columns.clear();
+    sources.clear();
+}
+
+void TableModel::addSystemColumns()
+{
+    struct {
+        const char* name;
+        int32_t width;
+        ITableColumn* renderer;
+        bool visible;
+    } system[] = {
+        {"#", 24, new PositionColumn(this), strictOrder},
+        {"", 24, new FlagColumn(), true},
+        {"_name", 0, nullptr, false},
+        {"_value", 120, nullptr, false},
+        {"Comment", 100, new CommentColumn(this), false},
+    };
+    for (auto& s : system) {
+        Reference<TableColumnRecord> c(new TableColumnRecord());
+        c->renderer = s.renderer;
+        c->name = s.name;
+        c->defaultWidth = c->width = c->deviceWidth = s.width;
+        c->defaultVisible = 1;
+        c->visible = s.visible;
+        c->pinned = 0;
+        columns.push_back(c);
+    }
+}
+
+// --- sources
+
+void TableModel::hookSources(bool on)
+{
+    for (size_t i = 0; i < sources.size() && i < sourceListeners.size(); ++i)
+        if (sources[i]) {
+            if (on)
+                sources[i]->addListener(sourceListeners[i]);
+            else
+                sources[i]->removeListener(sourceListeners[i]);
+        }
+    if (on) {
+        for (auto& c : columns) {
+            if (!c->renderer)
+                continue;
+            if (!c->changeSourceFetched) {
+                c->changeSource = c->renderer->changeSource();
+                c->changeSourceFetched = 1;
+            }
+            if (c->changeSource) {
+                c->changeSource->addListener(repaintListener);
+                hookedChangeSources.push_back(c->changeSource);
+            }
+        }
+    } else {
+        for (auto& s : hookedChangeSources)
+            s->removeListener(repaintListener);
+        hookedChangeSources.clear();
+    }
+}
+
+void TableModel::attach()
+{
+    if (attached)
+        return;
+    attached = true;
+    hookSources(true);
+}
+
+void TableModel::detach()
+{
+    if (!attached)
+        return;
+    hookSources(false);
+    attached = false;
+}
+
+void TableModel::setSource(IBase* object)
+{
+    std::vector<uint32_t> codes;
+    getSortColumns(codes);
+    bool was = attached;
+    detach();
+    chain.clear();
+    sources.clear();
+    sourceListeners.clear();
+    ITableSource* s = castTo<ITableSource>(object, CAST_ROW_SOURCE);
+    if (s) {
+        sources.push_back(s);
+        sourceListeners.push_back(new SourceListener(this, 0));
+    }
+    if (!codes.empty())
+        setSortColumns(codes);
+    if (was)
+        attach();
+    refresh();
+}
+
+void TableModel::addSource(IBase* object)
+{
+    ITableSource* s = object ? castTo<ITableSource>(object, CAST_ROW_SOURCE) : getSource();
+    if (!s)
+        return;
+    uint32_t index = sourceCount();
+    sources.push_back(s);
+    sourceListeners.push_back(new SourceListener(this, index));
+    if (attached)
+        s->addListener(sourceListeners.back());
+}
+
+ITableSource* TableModel::getSource() const
+{
+    return sources.empty() ? nullptr : sources[0].get();
+}
+
+// --- columns
+
+TableColumnRecord* TableModel::column(uint32_t index) const
+{
+    return index < columns.size() ? columns[index].get() : nullptr;
+}
+
+int32_t TableModel::commentColumnIndex() const
+{
+    for (size_t i = columns.size(); i-- > SYS_COLUMNS_CNT;)
+        if (columns[i]->name == "Comment" && !columns[i]->pinned)
+            return static_cast<int32_t>(i);
+    return static_cast<int32_t>(columns.size());
+}
+
+int32_t TableModel::addColumn(ITableColumn* renderer, const string& name, int32_t width, const string& title,
+                              bool visible, IBase* filter, bool pinned)
+{
+    Reference<ITableColumn> keep(renderer);
+    Reference<TableColumnRecord> c(new TableColumnRecord());
+    c->sourceIndex = sources.empty() ? 0 : sourceCount() - 1;
+    c->renderer = renderer;
+    c->name = name;
+    c->title = title;
+    c->defaultWidth = c->width = c->deviceWidth = width;
+    c->defaultVisible = c->visible = visible;
+    c->pinned = pinned;
+    c->filter = filter;
+    uint32_t at = static_cast<uint32_t>(commentColumnIndex());
+    c->defaultPredecessor = columns[at - 1]->name;
+    if (!pinned)
+        while (at > SYS_COLUMNS_CNT && columns[at - 1]->pinned)
+            --at;
+    columns.insert(columns.begin() + at, c);
+    if (at + 1 < columns.size())
+        columns[at + 1]->defaultPredecessor = name;
+    if (attached && renderer) {
+        c->changeSource = renderer->changeSource();
+        c->changeSourceFetched = 1;
+        if (c->changeSource) {
+            c->changeSource->addListener(repaintListener);
+            hookedChangeSources.push_back(c->changeSource);
+        }
+    }
+    if (columns.size() > 5 && chain.empty() && renderer)
+        pushKey(c, true);
+    return static_cast<int32_t>(at);
+}
+
+int32_t TableModel::addFilterColumn(const string& name, IBase* filter)
+{
+    return addColumn(nullptr, name, 0, string(), false, filter, true);
+}
+
+void TableModel::setColumnVisible(uint32_t userIndex, bool visible)
+{
+    uint32_t i = userIndex + SYS_COLUMNS_CNT;
+    if (i >= columns.size())
+        return;
+    TableColumnRecord* c = columns[i];
+    if (!c->renderer || c->name == "Comment")
+        return;
+    c->visible = c->defaultVisible = visible;
+    if (host)
+        host->modelChanged();
+}
+
+void TableModel::setColumnVisible(const string& name, bool visible)
+{
+    for (uint32_t i = SYS_COLUMNS_CNT; i < columns.size(); ++i)
+        if (columns[i]->renderer && columns[i]->name == name && name != "Comment") {
+            setColumnVisible(i - SYS_COLUMNS_CNT, visible);
+            return;
+        }
+}
+
+IBase* TableModel::objectForColumn(IBase* rowObject, const TableColumnRecord* c) const
+{
+    if (!rowObject || !c || c->sourceIndex == 0 || c->sourceIndex >= sources.size())
+        return rowObject;
+    return sources[c->sourceIndex]->lookup(sources[0]->idOf(rowObject));
+}
+
+// --- order
+
+void TableModel::pushKey(TableColumnRecord* c, bool ascending)
+{
+    Reference<TableColumnRecord> keep(c);
+    for (size_t i = 0; i < chain.size(); ++i)
+        if (chain[i].column.get() == c) {
+            chain.erase(chain.begin() + i);
+            break;
+        }
+    SortKey k;
+    k.column = c;
+    k.ascending = ascending;
+    if (c->sourceIndex != 0 && c->sourceIndex < sources.size())
+        k.secondary = sources[c->sourceIndex];
+    chain.insert(chain.begin(), k);
+    needsSort = true;
+}
+
+void TableModel::setSortColumns(const std::vector<uint32_t>& codes)
+{
+    if (strictOrder || columns.size() <= 5)
+        return;
+    chain.clear();
+    std::vector<std::pair<uint32_t, bool>> kept;  // from the last code to the first
+    for (size_t i = codes.size(); i-- > 0;) {
+        uint32_t code = codes[i];
+        bool descending = code > 127;
+        uint32_t user = descending ? 255 - code : code;
+        if (code > 255)
+            continue;
+        uint32_t index = user + SYS_COLUMNS_CNT;
+        if (index < columns.size())
+            kept.push_back({index, descending});
+    }
+    if (kept.empty())
+        kept.push_back({SYS_COLUMNS_CNT, false});
+    for (auto& k : kept)
+        if (columns[k.first]->renderer)
+            pushKey(columns[k.first], !k.second);
+    needsSort = true;
+}
+
+void TableModel::getSortColumns(std::vector<uint32_t>& codes) const
+{
+    for (auto& k : chain) {
+        for (uint32_t i = SYS_COLUMNS_CNT; i < columns.size(); ++i)
+            if (columns[i].get() == k.column.get()) {
+                uint32_t u = i - SYS_COLUMNS_CNT;
+                codes.push_back(k.ascending ? u : 255 - u);
+                break;
+            }
+    }
+}
+
+void TableModel::toggleStrictOrder()
+{
+    setStrictOrder(!strictOrder);
+}
+
+void TableModel::setStrictOrder(bool on)
+{
+    strictOrder = on;
+    columns[0]->visible = on;
+    refresh();
+}
+
+void TableModel::toggleSortKey(uint32_t index)
+{
+    if (index < SYS_COLUMNS_CNT || index >= columns.size() || !columns[index]->renderer)
+        return;
+    strictOrder = false;
+    columns[0]->visible = false;
+    if (!chain.empty() && chain[0].column.get() == columns[index].get())
+        chain[0].ascending = !chain[0].ascending;
+    else
+        pushKey(columns[index], true);
+    refresh();
+}
+
+void TableModel::flipHeadDirection()
+{
+    if (chain.empty())
+        return;
+    chain[0].ascending = !chain[0].ascending;
+    refresh();
+}
+
+int TableModel::sortRank(uint32_t index, bool* ascending) const
+{
+    if (strictOrder || index >= columns.size())
+        return 0;
+    for (size_t i = 0; i < chain.size() && i < 2; ++i)
+        if (chain[i].column.get() == columns[index].get()) {
+            if (ascending)
+                *ascending = chain[i].ascending;
+            return static_cast<int>(i) + 1;
+        }
+    return 0;
+}
+
+void TableModel::setRowFilter(TableRowFilter function, void* userData, void* extra)
+{
+    rowFilter = function;
+    filterData = userData;
+    filterExtra = extra;
+}
+
+bool TableModel::objectLess(IBase* a, IBase* b) const
+{
+    ITableSource* primary = getSource();
+    for (auto& k : chain) {
+        IBase* x = a;
+        IBase* y = b;
+        if (k.secondary) {
+            x = k.secondary->lookup(primary->idOf(a));
+            y = k.secondary->lookup(primary->idOf(b));
+            if (!y)
+                return false;
+            if (!x)
+                return true;
+        }
+        ITableColumn* r = k.column->renderer;
+        if (!r)
+            continue;
+        if (!k.ascending)
+            std::swap(x, y);
+        if (r->less(x, y))
+            return true;
+        if (r->less(y, x))
+            return false;
+    }
+    return primary->idOf(a) < primary->idOf(b);
+}
+
+bool TableModel::rowLess(const Row& a, const Row& b) const
+{
+    if (!hierarchy || !a.hier || !b.hier || a.hier == b.hier)
+        return objectLess(a.object, b.object);
+    ITableSource* s = getSource();
+    const std::vector<uint32_t>& pa = a.hier->path;
+    const std::vector<uint32_t>& pb = b.hier->path;
+    size_t n = std::min(pa.size(), pb.size());
+    size_t i = 0;
+    while (i < n && pa[i] == pb[i])
+        ++i;
+    if (i == n) {
+        if (pa.size() == pb.size())
+            return objectLess(a.object, b.object);
+        if (pa.size() < pb.size() && s->idOf(a.object) == pb[i])
+            return true;
+        if (pb.size() < pa.size() && s->idOf(b.object) == pa[i])
+            return false;
+    }
+    auto representative = [&](const Row& r, const std::vector<uint32_t>& path) -> IBase* {
+        for (size_t j = i; j < path.size(); ++j)
+            if (IBase* o = s->lookup(path[j]))
+                return o;
+        return r.object.get();
+    };
+    IBase* ra = representative(a, pa);
+    IBase* rb = representative(b, pb);
+    if (ra == rb) {
+        // One is the other's ancestor through a record deeper than the first difference.
+        if (ra == a.object.get())
+            return true;
+        if (rb == b.object.get())
+            return false;
+        return objectLess(a.object, b.object);
+    }
+    return objectLess(ra, rb);
+}
+
+void TableModel::sortRows()
+{
+    if (hierarchy) {
+        rebuildPaths();
+    }
+    static const uint32_t gaps[] = {436692, 198496, 90225, 41011, 18641, 8473, 3851, 1750,
+                                    701,    301,    132,   57,    23,    10,   4,    1};
+    size_t n = rows.size();
+    for (uint32_t gap : gaps) {
+        if (gap >= n)
+            continue;
+        for (size_t i = gap; i < n; ++i) {
+            Row moving = rows[i];
+            size_t j = i;
+            while (j >= gap && rowLess(moving, rows[j - gap])) {
+                rows[j] = rows[j - gap];
+                j -= gap;
+            }
+            rows[j] = moving;
+        }
+    }
+    resetAnchor();
+    computeBands();
+}
+
+void TableModel::sortIfNeeded()
+{
+    if (!needsSort || chain.empty() || strictOrder || !getSource())
+        return;
+    needsSort = false;
+    sortRows();
+}
+
+// --- hierarchy records
+
+TableModel::Hier* TableModel::getHier(uint32_t parentId, uint32_t ownId)
+{
+    auto it = hiers.find(parentId);
+    if (it != hiers.end()) {
+        ++it->second->count;
+        return it->second;
+    }
+    // The ids that need new records, from parentId upwards, and the existing record the
+    // chain of new ones hangs from. Walking stops at a cycle: that link is not kept.
+    ITableSource* s = getSource();
+    std::vector<uint32_t> chainIds{parentId};
+    Hier* top = nullptr;
+    uint32_t child = ownId, current = parentId;
+    for (;;) {
+        if (current == child)
+            break;
+        IBase* o = s->lookup(current);
+        if (!o)
+            break;
+        uint32_t up = s->parentIdOf(o);
+        if (up == current)
+            break;
+        auto found = hiers.find(up);
+        if (found != hiers.end()) {
+            top = found->second;
+            break;
+        }
+        if (std::find(chainIds.begin(), chainIds.end(), up) != chainIds.end() || up == ownId)
+            break;
+        chainIds.push_back(up);
+        child = current;
+        current = up;
+    }
+    Hier* above = top;
+    if (above)
+        ++above->count;
+    for (size_t i = chainIds.size(); i-- > 0;) {
+        Hier* h = new Hier{1, chainIds[i], above, {}, false};
+        hiers[chainIds[i]] = h;
+        above = h;
+    }
+    stalePaths = true;
+    return above;
+}
+
+void TableModel::releaseHier(Hier* h)
+{
+    while (h && --h->count <= 0) {
+        Hier* up = h->parent;
+        hiers.erase(h->id);
+        delete h;
+        h = up;
+    }
+}
+
+void TableModel::rebuildHierarchy()
+{
+    for (auto& r : rows) {
+        releaseHier(r.hier);
+        r.hier = nullptr;
+    }
+    if (!hiers.empty()) {
+        cout << "ASSERT in " << __FILE__ << ":" << decimal(__LINE__) << endl;
+        for (auto& h : hiers)
+            delete h.second;
+        hiers.clear();
+    }
+    ITableSource* s = getSource();
+    if (!hierarchy || !s)
+        return;
+    for (auto& r : rows)
+        r.hier = getHier(s->parentIdOf(r.object), s->idOf(r.object));
+    stalePaths = true;
+}
+
+void TableModel::rebuildPaths()
+{
+    if (!stalePaths)
+        return;
+    for (auto& h : hiers)
+        h.second->pathValid = false;
+    std::vector<Hier*> up;
+    for (auto& entry : hiers) {
+        Hier* h = entry.second;
+        up.clear();
+        while (h && !h->pathValid) {
+            up.push_back(h);
+            h = h->parent;
+        }
+        for (size_t i = up.size(); i-- > 0;) {
+            Hier* x = up[i];
+            x->path = x->parent ? x->parent->path : std::vector<uint32_t>();
+            x->path.push_back(x->id);
+            x->pathValid = true;
+        }
+    }
+    stalePaths = false;
+}
+
+int32_t TableModel::depthOf(uint32_t row) const
+{
+    if (row >= rows.size() || !rows[row].hier || strictOrder)
+        return 0;
+    int32_t depth = 0;
+    for (Hier* h = rows[row].hier->parent; h; h = h->parent)
+        ++depth;
+    return depth;
+}
+
+void TableModel::setHierarchy(bool on)
+{
+    if (hierarchy == on)
+        return;
+    hierarchy = on;
+    refresh();
+}
+
+// --- rows
+
+uint32_t TableModel::rowId(uint32_t row) const
+{
+    return row < rows.size() && getSource() ? getSource()->idOf(rows[row].object) : 0xFFFFFFFFu;
+}
+
+int32_t TableModel::rowOfId(uint32_t id) const
+{
+    ITableSource* s = getSource();
+    if (!s)
+        return -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (s->idOf(rows[i].object) == id)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool TableModel::hidden(IBase* object) const
+{
+    return rowFilter && !rowFilter(object, filterData, filterExtra);
+}
+
+int32_t TableModel::measure(IBase* object) const
+{
+    ITableSource* s = getSource();
+    int32_t h = rowPixels;
+    if (!commentColumn && !s->commentOf(object).empty())
+        h += rowPixels;
+    std::vector<string> problems;
+    s->problemsOf(object, problems);
+    h += rowPixels * static_cast<int32_t>(problems.size());
+    return std::min<int32_t>(h, 0xFFFF);
+}
+
+void TableModel::storeRowHeight(uint32_t row, int32_t height)
+{
+    if (row >= rows.size() || height < 0 || height > 0xFFFF || rows[row].height == height)
+        return;
+    content += height - rows[row].height;
+    rows[row].height = static_cast<uint16_t>(height);
+    resetAnchor();
+}
+
+void TableModel::insertRow(uint32_t at, const Row& row)
+{
+    rows.insert(rows.begin() + at, row);
+    content += row.height + row.band;
+    resetAnchor();
+}
+
+void TableModel::eraseRow(uint32_t at)
+{
+    content -= rows[at].height + rows[at].band;
+    releaseHier(rows[at].hier);
+    rows.erase(rows.begin() + at);
+    resetAnchor();
+}
+
+void TableModel::clearRows()
+{
+    for (auto& r : rows)
+        releaseHier(r.hier);
+    rows.clear();
+    if (!hiers.empty()) {
+        cout << "ASSERT in " << __FILE__ << ":" << decimal(__LINE__) << endl;
+        for (auto& h : hiers)
+            delete h.second;
+        hiers.clear();
+    }
+    content = 0;
+    resetAnchor();
+}
+
+uint32_t TableModel::insertPosition(IBase* object)
+{
+    ITableSource* s = getSource();
+    if (!chain.empty() && !strictOrder) {
+        if (needsSort)
+            return 0;
+        Row probe{object, nullptr, 0, 0};
+        uint32_t lo = 0, hi = static_cast<uint32_t>(rows.size());
+        while (lo < hi) {
+            uint32_t mid = lo + (hi - lo) / 2;
+            if (!rowLess(rows[mid], probe))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    }
+    // The source's own order: before the row of the next object that has one.
+    std::set<uint32_t> seen;
+    uint32_t id = s->nextIdOf(object);
+    while (seen.insert(id).second) {
+        IBase* next = s->lookup(id);
+        if (!next)
+            break;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].object.get() == next)
+                return static_cast<uint32_t>(i);
+        id = s->nextIdOf(next);
+    }
+    return static_cast<uint32_t>(rows.size());
+}
+
+void TableModel::refresh()
+{
+    bool lastWasVisible = rows.empty() || isRowFullyVisible(static_cast<uint32_t>(rows.size() - 1));
+    size_t before = rows.size();
+    clearRows();
+    ITableSource* s = getSource();
+    if (s) {
+        Reference<ITableIterator> it(s->objects());
+        bool sorted = !chain.empty() && !strictOrder;
+        // Inserting each row at its sorted place would be quadratic: collect, then sort once.
+        needsSort = sorted;
+        while (it) {
+            IBase* o = it->next();
+            if (!o)
+                break;
+            if (hidden(o))
+                continue;
+            Row r{o, nullptr, static_cast<uint16_t>(measure(o)), 0};
+            rows.push_back(r);
+            content += r.height;
+        }
+        if (hierarchy)
+            rebuildHierarchy();
+        sortIfNeeded();
+        if (showCategories)
+            computeBands();
+    }
+    (void)before;
+    clampRows();
+    setScrollPosition(position);
+    changed(true, lastWasVisible);
+}
+
+void TableModel::clampRows()
+{
+    int32_t n = static_cast<int32_t>(rows.size());
+    if (focused >= n)
+        focused = -1;
+    if (anchor >= n)
+        anchor = n - 1;
+}
+
+void TableModel::computeBands()
+{
+    size_t n = rows.size();
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t band = 0;
+        if (showCategories && !chain.empty() && n > 0) {
+            int32_t c = categoryOf(static_cast<uint32_t>(i));
+            int32_t prev = categoryOf(static_cast<uint32_t>(i == 0 ? n - 1 : i - 1));
+            if (c != prev)
+                band = static_cast<uint8_t>(rowPixels + (i == 0 ? 2 : 5));
+        }
+        content += band - rows[i].band;
+        rows[i].band = band;
+    }
+    resetAnchor();
+}
+
+int32_t TableModel::categoryOf(uint32_t row) const
+{
+    if (row >= rows.size() || chain.empty() || !chain[0].column->renderer)
+        return -1;
+    IBase* o = objectForColumn(rows[row].object, chain[0].column);
+    return o ? chain[0].column->renderer->category(o) : -1;
+}
+
+string TableModel::categoryNameOf(uint32_t row) const
+{
+    if (row >= rows.size() || chain.empty() || !chain[0].column->renderer)
+        return string();
+    IBase* o = objectForColumn(rows[row].object, chain[0].column);
+    return o ? chain[0].column->renderer->categoryName(o) : string();
+}
+
+void TableModel::setShowCategories(bool on)
+{
+    if (showCategories == on)
+        return;
+    int32_t first = firstRowInView();
+    showCategories = on;
+    if (on && !strictOrder)
+        needsSort = true, sortIfNeeded();
+    computeBands();
+    if (first >= 0)
+        setScrollPosition(rowTop(static_cast<uint32_t>(first)));
+    if (host)
+        host->modelChanged();
+}
+
+void TableModel::setRowHeight(int32_t pixels)
+{
+    if (pixels < 1)
+        pixels = 1;
+    rowPixels = pixels;
+    if (getSource())
+        refresh();
+}
+
+void TableModel::setCommentColumn(bool on)
+{
+    if (commentColumn == on)
+        return;
+    commentColumn = on;
+    int32_t c = commentColumnIndex();
+    if (c < static_cast<int32_t>(columns.size()))
+        columns[c]->visible = on;
+    if (getSource())
+        refresh();
+}
+
+// --- live changes
+
+void TableModel::sourceEvent(uint32_t index, IEvent* event)
+{
+    ITableChange* change = dynamic_cast<ITableChange*>(event);
+    if (!change || index >= sources.size())
+        return;
+    uint32_t kind = change->getKind();
+    if (index == 0) {
+        primaryEvent(kind, change->getID());
+        return;
+    }
+    if (chain.empty() || strictOrder)
+        return;
+    bool lastWasVisible = rows.empty() || isRowFullyVisible(static_cast<uint32_t>(rows.size() - 1));
+    if (kind >= TABLE_RELOAD) {
+        needsSort = true;
+        sortIfNeeded();
+    } else {
+        int32_t r = rowOfId(change->getID());
+        if (r >= 0) {
+            Row row = rows[r];
+            rows.erase(rows.begin() + r);
+            rows.insert(rows.begin() + insertPosition(row.object), row);
+            resetAnchor();
+            if (showCategories)
+                computeBands();
+        }
+    }
+    changed(true, lastWasVisible);
+}
+
+void TableModel::primaryEvent(uint32_t kind, uint32_t id)
+{
+    ITableSource* s = getSource();
+    bool lastWasVisible = rows.empty() || isRowFullyVisible(static_cast<uint32_t>(rows.size() - 1));
+    if (kind >= TABLE_RELOAD) {
+        refresh();
+        return;
+    }
+    int32_t r = rowOfId(id);
+    if (kind == TABLE_REMOVED) {
+        if (r < 0)
+            return;
+        uint8_t band = rows[r].band;
+        eraseRow(static_cast<uint32_t>(r));
+        if (band && static_cast<size_t>(r) < rows.size() && rows[r].band == 0) {
+            rows[r].band = band;
+            content += band;
+        }
+        if (focused > r || focused >= static_cast<int32_t>(rows.size()))
+            --focused;
+        if (focused >= static_cast<int32_t>(rows.size()))
+            focused = static_cast<int32_t>(rows.size()) - 1;
+        if (anchor > r || anchor >= static_cast<int32_t>(rows.size()))
+            --anchor;
+        if (hierarchy) {
+            rebuildHierarchy();
+            needsSort = true;
+            sortIfNeeded();
+        }
+        if (showCategories)
+            computeBands();
+        if (selection.erase(id))
+            notifySelection();
+        setScrollPosition(position);
+        changed(true, lastWasVisible);
+        return;
+    }
+    IBase* object = s->lookup(id);
+    if (!object)
+        return;
+    if (kind == TABLE_MOVED || r < 0) {
+        if (r < 0 && hidden(object))
+            return;
+        Row row{object, nullptr, static_cast<uint16_t>(measure(object)), 0};
+        if (r >= 0) {
+            row.hier = rows[r].hier;
+            rows[r].hier = nullptr;
+            eraseRow(static_cast<uint32_t>(r));
+        }
+        if (hierarchy) {
+            insertRow(static_cast<uint32_t>(rows.size()), row);
+            rebuildHierarchy();
+            needsSort = true;
+            sortIfNeeded();
+        } else {
+            insertRow(insertPosition(object), row);
+        }
+    } else if (hidden(object)) {
+        eraseRow(static_cast<uint32_t>(r));
+        if (selection.erase(id))
+            notifySelection();
+        clampRows();
+    } else if (hierarchy) {
+        storeRowHeight(static_cast<uint32_t>(r), measure(object));
+        rebuildHierarchy();
+        needsSort = true;
+        sortIfNeeded();
+    } else {
+        storeRowHeight(static_cast<uint32_t>(r), measure(object));
+        if (!needsSort) {
+            Row row = rows[r];
+            rows.erase(rows.begin() + r);
+            rows.insert(rows.begin() + insertPosition(object), row);
+            resetAnchor();
+        }
+    }
+    if (showCategories)
+        computeBands();
+    clampRows();
+    setScrollPosition(position);
+    changed(true, lastWasVisible);
+}
+
+void TableModel::changed(bool followTailCheck, bool lastWasVisible)
+{
+    if (followTail && followTailCheck && lastWasVisible && !rows.empty())
+        scrollToLast();
+    updateCounts();
+    if (host)
+        host->modelChanged();
+}
+
+// --- scrolling
+
+void TableModel::recomputeContent()
+{
+    content = 0;
+    for (auto& r : rows)
+        content += r.height + r.band;
+}
+
+void TableModel::setPageHeight(int32_t pixels)
+{
+    page = pixels < 0 ? 0 : pixels;
+    setScrollPosition(position);
+}
+
+void TableModel::setScrollPosition(int32_t pixels)
+{
+    int32_t most = content - page;
+    if (pixels > most)
+        pixels = most;
+    if (pixels < 0)
+        pixels = 0;
+    position = pixels;
+}
+
+int32_t TableModel::rowAtOffset(int32_t y, int32_t* top)
+{
+    int32_t offset = 0, index = 0;
+    if (anchorIndex <= static_cast<int32_t>(rows.size()) && anchorOffset <= y)
+        offset = anchorOffset, index = anchorIndex;
+    while (index < static_cast<int32_t>(rows.size())) {
+        int32_t h = rows[index].height + rows[index].band;
+        if (y < offset + h) {
+            anchorOffset = offset, anchorIndex = index;
+            if (top)
+                *top = offset;
+            return index;
+        }
+        offset += h;
+        ++index;
+    }
+    if (top)
+        *top = offset;
+    return -1;
+}
+
+int32_t TableModel::rowTop(uint32_t row)
+{
+    int32_t top = 0;
+    for (uint32_t i = 0; i < row && i < rows.size(); ++i)
+        top += rows[i].height + rows[i].band;
+    return top;
+}
+
+int32_t TableModel::firstRowInView()
+{
+    return rows.empty() ? -1 : std::max<int32_t>(0, rowAtOffset(position, nullptr));
+}
+
+bool TableModel::isRowFullyVisible(uint32_t row)
+{
+    if (row >= rows.size())
+        return false;
+    int32_t top = rowTop(row);
+    return top >= position && top + rows[row].height + rows[row].band <= position + page;
+}
+
+int32_t TableModel::lastFullyVisibleRow()
+{
+    if (rows.empty())
+        return -1;
+    int32_t top;
+    int32_t r = rowAtOffset(position, &top);
+    int32_t last = r;
+    while (r >= 0 && r < static_cast<int32_t>(rows.size())) {
+        int32_t h = rows[r].height + rows[r].band;
+        if (top + h > position + page)
+            break;
+        last = r;
+        top += h;
+        ++r;
+    }
+    return last;
+}
+
+void TableModel::scrollRowIntoView(uint32_t row)
+{
+    if (row >= rows.size())
+        return;
+    int32_t top = rowTop(row);
+    int32_t h = rows[row].height + rows[row].band;
+    if (top < position)
+        setScrollPosition(top);
+    else if (top + h > position + page)
+        setScrollPosition(top + h - page);
+}
+
+void TableModel::scrollToLast()
+{
+    if (!rows.empty())
+        scrollRowIntoView(static_cast<uint32_t>(rows.size() - 1));
+}
+
+void TableModel::wheel(int32_t delta)
+{
+    // A row higher than a notch would make the step 0: one pixel per unit then.
+    int32_t step = rowPixels > 0 && rowPixels <= 120 ? 120 / rowPixels : 1;
+    wheelRemainder += delta;
+    int32_t pixels = wheelRemainder / step;
+    wheelRemainder -= pixels * step;
+    scrollBy(-pixels);
+    if (host)
+        host->modelChanged();
+}
+
+// --- focus and selection
+
+void TableModel::setFocusedRow(int32_t row)
+{
+    focused = row >= 0 && row < static_cast<int32_t>(rows.size()) ? row : -1;
+}
+
+bool TableModel::isSelected(uint32_t row) const
+{
+    return row < rows.size() && selection.count(rowId(row)) != 0;
+}
+
+void TableModel::getSelection(std::vector<uint32_t>& ids) const
+{
+    ids.assign(selection.begin(), selection.end());
+}
+
+uint32_t TableModel::getSelectionInRowOrder(std::vector<uint32_t>& ids) const
+{
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < rows.size(); ++i)
+        if (isSelected(i))
+            ids.push_back(rowId(i)), ++n;
+    return n;
+}
+
+void TableModel::selectAll()
+{
+    if (single)
+        return;
+    for (uint32_t i = 0; i < rows.size(); ++i)
+        selection.insert(rowId(i));
+    notifySelection();
+}
+
+void TableModel::clearSelection()
+{
+    if (selection.empty())
+        return;
+    selection.clear();
+    notifySelection();
+}
+
+void TableModel::setActivateOnSelect(bool listening, bool onSelect)
+{
+    activateListening = listening;
+    activateOnSelect = onSelect;
+}
+
+void TableModel::notifySelection()
+{
+    updateCounts();
+    if (host)
+        host->selectionChanged();
+}
+
+void TableModel::selectionStep(bool shift, bool ctrl)
+{
+    if (focused < 0)
+        return;
+    if (shift && !single) {
+        bool was = isSelected(static_cast<uint32_t>(focused));
+        if (anchor >= 0) {
+            int32_t step = anchor < focused ? 1 : -1;
+            for (int32_t r = anchor; r != focused; r += step)
+                if (was)
+                    selection.erase(rowId(static_cast<uint32_t>(r)));
+                else
+                    selection.insert(rowId(static_cast<uint32_t>(r)));
+        }
+        selection.insert(rowId(static_cast<uint32_t>(focused)));
+    } else if (!ctrl || single) {
+        selection.clear();
+        selection.insert(rowId(static_cast<uint32_t>(focused)));
+    }
+    anchor = focused;
+    scrollRowIntoView(static_cast<uint32_t>(focused));
+    notifySelection();
+    if (activateListening && activateOnSelect && host)
+        host->activate(focused, -1, false);
+}
+
+bool TableModel::navigate(NavKey key, bool shift, bool ctrl)
+{
+    int32_t n = static_cast<int32_t>(rows.size());
+    if (key == KEY_ENTER) {
+        if (focused >= 0 && activateListening && host)
+            host->activate(focused, -1, false);
+        return true;
+    }
+    if (n == 0)
+        return key != KEY_SPACE;
+    int32_t inView = firstRowInView();
+    int32_t perPage = std::max<int32_t>(1, page / std::max<int32_t>(1, rowPixels));
+    switch (key) {
+    case KEY_UP:
+        focused = focused < 0 ? inView : focused - 1;
+        break;
+    case KEY_DOWN:
+        focused = focused < 0 ? inView : focused + 1;
+        break;
+    case KEY_HOME:
+        focused = 0;
+        break;
+    case KEY_END:
+        focused = n - 1;
+        break;
+    case KEY_PAGE_UP:
+        if (focused == inView) {
+            focused = std::max<int32_t>(0, focused - perPage);
+            scrollBy(-perPage * rowPixels);
+        } else {
+            focused = inView;
+        }
+        break;
+    case KEY_PAGE_DOWN: {
+        int32_t lastFull = lastFullyVisibleRow();
+        if (focused < lastFull) {
+            focused = lastFull;
+        } else {
+            focused = std::min<int32_t>(n - 1, focused + perPage);
+            scrollBy(perPage * rowPixels);
+        }
+        break;
+    }
+    case KEY_SPACE:
+        if (focused < 0)
+            return false;
+        if (ctrl) {
+            uint32_t id = rowId(static_cast<uint32_t>(focused));
+            if (!selection.erase(id))
+                selection.insert(id);
+            anchor = focused;
+            notifySelection();
+            return true;
+        }
+        break;
+    default:
+        return false;
+    }
+    focused = std::max<int32_t>(0, std::min<int32_t>(n - 1, focused));
+    selectionStep(shift, ctrl);
+    if (host)
+        host->modelChanged();
+    return true;
+}
+
+void TableModel::pressRow(int32_t row, bool shift, bool ctrl)
+{
+    if (single)
+        shift = ctrl = false;
+    if (row >= static_cast<int32_t>(rows.size()))
+        row = -1;
+    if (!shift && !ctrl && !(row >= 0 && isSelected(static_cast<uint32_t>(row)))) {
+        selection.clear();
+        anchor = -1;
+    }
+    if (row >= 0) {
+        if (shift && anchor >= 0) {
+            int32_t lo = std::min(anchor, row), hi = std::max(anchor, row);
+            for (int32_t r = lo; r <= hi; ++r)
+                selection.insert(rowId(static_cast<uint32_t>(r)));
+        } else if (ctrl) {
+            uint32_t id = rowId(static_cast<uint32_t>(row));
+            if (!selection.erase(id))
+                selection.insert(id);
+        } else {
+            selection.insert(rowId(static_cast<uint32_t>(row)));
+        }
+        clickChanged = shift || ctrl;
+        anchor = row;
+        focused = row;
+    }
+    notifySelection();
+    if (host)
+        host->modelChanged();
+}
+
+void TableModel::releaseRow(int32_t columnIndex)
+{
+    if (!clickChanged && selection.size() > 1 && anchor >= 0) {
+        selection.clear();
+        selection.insert(rowId(static_cast<uint32_t>(anchor)));
+        notifySelection();
+        if (host)
+            host->modelChanged();
+    }
+    if (activateListening && activateOnSelect && anchor >= 0 && host)
+        host->activate(anchor, columnIndex, false);
+}
+
+// --- find
+
+void TableModel::clearFind()
+{
+    findLower = string();
+    findHistory.clear();
+}
+
+int32_t TableModel::find(const string& text, bool next)
+{
+    string wanted = lower(text);
+    if (wanted != findLower) {
+        findLower = wanted;
+        next = false;
+    }
+    int32_t n = static_cast<int32_t>(rows.size());
+    if (n == 0 || findLower.empty()) {
+        findHistory.clear();
+        return -1;
+    }
+    int32_t start;
+    if (next) {
+        if (!findHistory.empty())
+            start = (findHistory.back().second + 1) % n;
+        else
+            start = focused >= 0 ? focused : firstRowInView();
+    } else {
+        start = focused >= 0 ? focused : firstRowInView();
+        for (size_t i = findHistory.size(); i-- > 0;) {
+            const string& earlier = findHistory[i].first;
+            if (earlier.size() <= findLower.size() && findLower.substr(0, earlier.size()) == earlier) {
+                start = findHistory[i].second;
+                findHistory.resize(i + 1);
+                break;
+            }
+        }
+        if (start >= n)
+            start = 0;
+    }
+    for (int32_t k = 0; k < n; ++k) {
+        int32_t r = (start + k) % n;
+        for (uint32_t c = 0; c < columns.size(); ++c) {
+            TableColumnRecord* col = columns[c];
+            if (!col->renderer || col->name == "_name" || col->name == "_value")
+                continue;
+            if (!col->visible && col->name != "Comment")
+                continue;
+            IBase* o = objectForColumn(rows[r].object, col);
+            if (!o)
+                continue;
+            if (lower(col->renderer->getText(o)).find(findLower) != string::npos) {
+                findHistory.push_back({findLower, r});
+                focused = r;
+                scrollRowIntoView(static_cast<uint32_t>(r));
+                if (host)
+                    host->modelChanged();
+                return r;
+            }
+        }
+    }
+    if (host)
+        host->modelChanged();
+    return -1;
+}
+
+// --- counts
+
+string TableModel::countsText() const
+{
+    char text[96];
+    uint32_t n = static_cast<uint32_t>(rows.size());
+    int len = n == 1 ? snprintf(text, sizeof text, "1 item") : snprintf(text, sizeof text, "%u items", n);
+    ITableSource* s = getSource();
+    if (s && s->totalCount() != n)
+        len += snprintf(text + len, sizeof text - len, " out of %u", s->totalCount());
+    if (!selection.empty())
+        len += snprintf(text + len, sizeof text - len, " (%u selected)",
+                        static_cast<unsigned>(selection.size()));
+    string out(text);
+    if (out.size() > 79)
+        out.resize(79);
+    return out;
+}
+
+void TableModel::setStatusText(IStatusText* receiver)
+{
+    status = receiver;
+    updateCounts();
+}
+
+void TableModel::updateCounts()
+{
+    if (status)
+        status->setText(countsText());
+}
