@@ -11,7 +11,7 @@
 #include "tests/toolkit/screen.h"
 #include "tests/toolkit/test_windows.h"
 #include "vuz/ole/activex.h"
-#include "vuz/ole/status_text.h"
+#include "vuz/statusbar/status_text.h"
 
 using testwin::Probe;
 

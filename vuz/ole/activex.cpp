@@ -5,14 +5,11 @@
 #include "foundation/base.h"
 #include "foundation/stream.h"
 #include "vuz/ole/com.h"
-#include "vuz/ole/status_text.h"
+#include "vuz/statusbar/status_text.h"
 #include "vuz/window/window.h"
 
 // The message loop's header cannot stand beside OLE's (both name an IMessageFilter).
 RUVELO_EXPORT IWindow* getMainWindow();
-
-IStatusText::~IStatusText()
-{}
 
 namespace {
 
