@@ -13,3 +13,22 @@ RUVELO_EXPORT HRESULT queryInterface(_GUID const& requested, void** out, _GUID c
 
 // CoCreateInstance of an in-process server or handler; null on failure.
 RUVELO_EXPORT IUnknown* createCOMObject(_GUID clsid, _GUID iid);
+
+// The count of a COM object with one interface: 1 for its creator at first; the
+// object deletes itself when the count falls to 0.
+template <class Interface>
+class ComObject : public Interface {
+public:
+    virtual ~ComObject() {}
+    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)++count; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        LONG left = --count;
+        if (left <= 0)
+            delete this;
+        return left > 0 ? (ULONG)left : 0;
+    }
+
+protected:
+    LONG count = 1;
+};

@@ -72,7 +72,7 @@ bool copyMedium(STGMEDIUM& to, STGMEDIUM const& from)
     return true;
 }
 
-class DataObject : public IDataObject {
+class DataObject : public ComObject<IDataObject> {
 public:
     struct Entry {
         FORMATETC format;
@@ -94,14 +94,6 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
     {
         return queryInterface(iid, out, IID_IDataObject, this);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)++count; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        LONG left = --count;
-        if (left <= 0)
-            delete this;
-        return left > 0 ? (ULONG)left : 0;
     }
 
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* request, STGMEDIUM* out) override
@@ -164,10 +156,9 @@ private:
     }
 
     Reference<ICopyHooks> hooks;
-    LONG count = 1;
 };
 
-class FormatEnumerator : public IEnumFORMATETC {
+class FormatEnumerator : public ComObject<IEnumFORMATETC> {
 public:
     FormatEnumerator(DataObject* data, unsigned position) : data(data), position(position) { data->AddRef(); }
     ~FormatEnumerator() { data->Release(); }
@@ -175,14 +166,6 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
     {
         return queryInterface(iid, out, IID_IEnumFORMATETC, this);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)++count; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        LONG left = --count;
-        if (left <= 0)
-            delete this;
-        return left > 0 ? (ULONG)left : 0;
     }
     HRESULT STDMETHODCALLTYPE Next(ULONG n, FORMATETC* out, ULONG* fetched) override
     {
@@ -221,7 +204,6 @@ public:
 private:
     DataObject* data;
     unsigned position;
-    LONG count = 1;
 };
 
 HRESULT DataObject::EnumFormatEtc(DWORD direction, IEnumFORMATETC** out)

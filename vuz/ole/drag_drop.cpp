@@ -24,21 +24,13 @@ const GUID kDropTargetHelper = {0x4657278b, 0x411b, 0x11d2, {0x83, 0x9a, 0x00, 0
 
 const unsigned kHoverMs = 100;
 
-class DropSource : public IDropSource {
+class DropSource : public ComObject<IDropSource> {
 public:
     DropSource(ICopyHooks* hooks, IDataObject* data) : hooks(hooks), data(data) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
     {
         return queryInterface(iid, out, IID_IDropSource, this);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)++count; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        LONG left = --count;
-        if (left <= 0)
-            delete this;
-        return left > 0 ? (ULONG)left : 0;
     }
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override
     {
@@ -62,10 +54,9 @@ private:
     Reference<ICopyHooks> hooks;
     IDataObject* data;
     bool accepted = false;
-    LONG count = 1;
 };
 
-class DropTarget : public IDropTarget {
+class DropTarget : public ComObject<IDropTarget> {
 public:
     DropTarget(IBase* owner, IWindow* window, IPasteHooks* hooks) : owner(owner), window(window), hooks(hooks)
     {
@@ -84,14 +75,6 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
     {
         return queryInterface(iid, out, IID_IDropTarget, this);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)++count; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        LONG left = --count;
-        if (left <= 0)
-            delete this;
-        return left > 0 ? (ULONG)left : 0;
     }
 
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) override
@@ -200,7 +183,6 @@ private:
     POINTL last = {0, 0};
     int timer = -1;
     EventListener* hover;
-    LONG count = 1;
 };
 
 }  // namespace
