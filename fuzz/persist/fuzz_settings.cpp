@@ -8,19 +8,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "foundation/stream.h"
+#include "fuzz/quiet_log.h"
 #include "vuz/persist/message.h"
-
-static streambuf* logBuffer = cout.rdbuf();
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    (void)logBuffer;
-    static stringbuf* quiet = [] {
-        stringbuf* b = new stringbuf(stringbuf::out);
-        cout.init(b);
-        return b;
-    }();
+    quietLog();
     if (size == 0)
         return 0;
     FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
@@ -53,12 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     b->unpack(data, (unsigned)size);
     unsigned char buffer[512];
     b->pack(buffer, sizeof buffer);
-    // The log buffer would otherwise grow for ever.
-    static int calls = 0;
-    if (++calls % 1000 == 0) {
-        delete quiet;
-        quiet = new stringbuf(stringbuf::out);
-        cout.init(quiet);
-    }
     return 0;
 }

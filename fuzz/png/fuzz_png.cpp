@@ -6,22 +6,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "foundation/stream.h"
+#include "fuzz/quiet_log.h"
 #include "vuz/png/png.h"
-
-// The log's own buffer, kept reachable while the log writes elsewhere (it is never freed
-// by design, and the leak checker would otherwise report it at exit).
-static streambuf* logBuffer = cout.rdbuf();
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    (void)logBuffer;
-    static stringbuf* quiet = [] {
-        // Keep the decoder's log lines out of the fuzzer's output.
-        stringbuf* b = new stringbuf(stringbuf::out);
-        cout.init(b);
-        return b;
-    }();
+    quietLog();
     if (size == 0)
         return 0;
     FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
@@ -39,12 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         free(pixels);
     }
     fclose(f);
-    // The log buffer would otherwise grow for ever.
-    static int calls = 0;
-    if (++calls % 1000 == 0) {
-        delete quiet;
-        quiet = new stringbuf(stringbuf::out);
-        cout.init(quiet);
-    }
     return 0;
 }

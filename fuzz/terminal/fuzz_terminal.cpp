@@ -7,28 +7,10 @@
 #include <stdint.h>
 
 #include "api/terminal/terminal_screen.h"
-#include "foundation/stream.h"
+#include "fuzz/quiet_log.h"
 
 namespace {
 
-// The screen logs every unknown sequence: keep the run quiet and fast.
-class Discard : public streambuf {
-public:
-    Discard() { setp(buffer, buffer + sizeof buffer); }
-    int overflow(int c) override
-    {
-        setp(buffer, buffer + sizeof buffer);
-        return c == -1 ? 0 : c;
-    }
-    int sync() override
-    {
-        setp(buffer, buffer + sizeof buffer);
-        return 0;
-    }
-
-private:
-    char buffer[256];
-};
 
 void check(bool condition)
 {
@@ -63,11 +45,7 @@ void checkScreen(const TerminalScreen& screen, int32_t widest)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Discard discard;
-    // The standard buffer stays referenced here, so the leak check does not count it.
-    static streambuf* standard = cout.rdbuf();
-    if (cout.rdbuf() == standard)
-        cout.init(&discard);
+    quietLog();  // the screen logs every unknown sequence
     if (size < 2)
         return 0;
     Reference<TerminalScreen> screen(createTerminalScreen());
