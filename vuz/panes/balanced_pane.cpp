@@ -6,23 +6,13 @@ using namespace panes;
 
 namespace {
 
-class BalancedPane : public IWindow {
+class BalancedPane : public MeasuredPane<IWindow> {
 public:
     explicit BalancedPane(int gap) : gap(gap) {}
 
     void realize(IWindow* parent) override { createLightweight(parent); }
 
-    Point computeSize(int w, int h) override
-    {
-        Point size;
-        if (!sizes.find(w, h, size)) {
-            size = measure(w, h);
-            sizes.store(w, h, size);
-        }
-        return size;
-    }
-
-    Point measure(int w, int h)
+    Point measure(int w, int h) override
     {
         IWindow *l = childAt(this, 0), *m = childAt(this, 1), *r = childAt(this, 2);
         int middleW = gap, middleH = 0;
@@ -81,7 +71,6 @@ public:
     }
 
 private:
-    SizeCache sizes;
     int gap;
 };
 

@@ -7,7 +7,7 @@ using namespace panes;
 
 namespace {
 
-class FlowPane : public IFlowPane {
+class FlowPane : public MeasuredPane<IFlowPane> {
 public:
     FlowPane(int gap, bool noStretch, bool centred) : gap(gap), noStretch(noStretch), baseline(!centred) {}
 
@@ -22,17 +22,7 @@ public:
 
     void setInsets(Insets const& m) override { margins = m; }
 
-    Point computeSize(int w, int h) override
-    {
-        Point size;
-        if (!sizes.find(w, h, size)) {
-            size = measure(w, h);
-            sizes.store(w, h, size);
-        }
-        return size;
-    }
-
-    Point measure(int w, int h)
+    Point measure(int w, int h) override
     {
         vector<IWindow*> kids;
         childrenOf(this, kids, true);
@@ -141,7 +131,6 @@ public:
     }
 
 private:
-    SizeCache sizes;
     int gaps(unsigned n) const { return n > 1 ? gap * (int)(n - 1) : 0; }
 
     int gap;

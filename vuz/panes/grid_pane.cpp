@@ -6,7 +6,7 @@ using namespace panes;
 
 namespace {
 
-class GridPane : public IGridPane {
+class GridPane : public MeasuredPane<IGridPane> {
 public:
     GridPane(int hgap, int vgap, bool fixedCells) : hgap(hgap), vgap(vgap), fixedCells(fixedCells), columns(1)
     {}
@@ -23,17 +23,7 @@ public:
     // Zero or negative columns would divide by zero; one column is the sane reading.
     void setColumns(int n) override { columns = n < 1 ? 1 : n; }
 
-    Point computeSize(int w, int h) override
-    {
-        Point size;
-        if (!sizes.find(w, h, size)) {
-            size = measure(w, h);
-            sizes.store(w, h, size);
-        }
-        return size;
-    }
-
-    Point measure(int w, int h)
+    Point measure(int w, int h) override
     {
         vector<IWindow*> kids;
         childrenOf(this, kids, false);
@@ -106,7 +96,6 @@ public:
     }
 
 private:
-    SizeCache sizes;
     int rowsFor(unsigned n) const { return ((int)n + columns - 1) / columns; }
 
     int hgap;

@@ -80,4 +80,24 @@ private:
     Reference<IBoundsContext> ctx;
 };
 
+// A pane whose size answers are remembered for the current pass: it measures once
+// per distinct query (see SizeCache) and answers repeats from memory.
+template <class Base>
+class MeasuredPane : public Base {
+public:
+    Point computeSize(int w, int h) override
+    {
+        Point size;
+        if (!sizes.find(w, h, size)) {
+            size = measure(w, h);
+            sizes.store(w, h, size);
+        }
+        return size;
+    }
+
+protected:
+    virtual Point measure(int w, int h) = 0;
+    SizeCache sizes;
+};
+
 }  // namespace panes

@@ -6,23 +6,13 @@ using namespace panes;
 
 namespace {
 
-class StackPane : public IWindow {
+class StackPane : public MeasuredPane<IWindow> {
 public:
     StackPane(int gap, Insets const& margins) : gap(gap), margins(margins) {}
 
     void realize(IWindow* parent) override { createLightweight(parent); }
 
-    Point computeSize(int w, int h) override
-    {
-        Point size;
-        if (!sizes.find(w, h, size)) {
-            size = measure(w, h);
-            sizes.store(w, h, size);
-        }
-        return size;
-    }
-
-    Point measure(int w, int h)
+    Point measure(int w, int h) override
     {
         if (w != SIZE_PREFERRED)
             w = atLeastZero(w - margins.left - margins.right);
@@ -80,7 +70,6 @@ public:
     }
 
 private:
-    SizeCache sizes;
     int gap;
     Insets margins;
 };

@@ -6,7 +6,7 @@ using namespace panes;
 
 namespace {
 
-class SurroundedPane : public ISurroundedPane, public IFieldTable {
+class SurroundedPane : public MeasuredPane<ISurroundedPane>, public IFieldTable {
 public:
     SurroundedPane(int hgap, int vgap) : hgap(hgap), vgap(vgap) {}
 
@@ -33,17 +33,7 @@ public:
     void setLeft(IWindow* w) override { place(left, w); }
     void setRight(IWindow* w) override { place(right, w); }
 
-    Point computeSize(int w, int h) override
-    {
-        Point size;
-        if (!sizes.find(w, h, size)) {
-            size = measure(w, h);
-            sizes.store(w, h, size);
-        }
-        return size;
-    }
-
-    Point measure(int w, int h)
+    Point measure(int w, int h) override
     {
         int sidesW = 0, sidesH = 0;
         for (IWindow* side : {left, right}) {
@@ -134,7 +124,6 @@ public:
     }
 
 private:
-    SizeCache sizes;
     void place(IWindow*& slot, IWindow* w)
     {
         slot = w;
