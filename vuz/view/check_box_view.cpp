@@ -198,11 +198,8 @@ void negationIcons(IIcon** tick, IIcon** grey)
     static bool loaded = false;
     if (!loaded) {
         loaded = true;
-        icons[0] = loadIconFromBitmap(GetModuleHandleW(nullptr), 440, 0);
-        icons[1] = loadIconFromBitmap(GetModuleHandleW(nullptr), 441, 0);
-        for (IIcon*& i : icons)
-            if (i)
-                i->retain();
+        icons[0] = loadViewIcon(440);
+        icons[1] = loadViewIcon(441);
     }
     *tick = icons[0];
     *grey = icons[1];

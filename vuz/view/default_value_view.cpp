@@ -24,11 +24,8 @@ IIcon* sharedIcon(int id)
     if (!loaded) {
         loaded = true;
         int const ids[4] = {325, 326, 327, 328};
-        for (int i = 0; i < 4; ++i) {
-            icons[i] = loadIconFromBitmap(GetModuleHandleW(nullptr), ids[i], 0);
-            if (icons[i])
-                icons[i]->retain();
-        }
+        for (int i = 0; i < 4; ++i)
+            icons[i] = loadViewIcon(ids[i]);
     }
     return icons[id - 325];
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "vuz/gdi/icon.h"
+
 namespace {
 
 class ViewLabel : public Label, public LabelStateCore {
@@ -14,8 +16,18 @@ public:
         return Label::cast(id);
     }
 
+    // The colour the label state last painted.
+    Color getForeground() override { return shown; }
+
 protected:
-    void recolour(LabelColour c) override { Label::setForeground(labelStateColor(c)); }
+    void recolour(LabelColour c) override
+    {
+        shown = labelStateColor(c);
+        Label::setForeground(shown);
+    }
+
+private:
+    Color shown;
 };
 
 // The label state of a label that is not a view label: it colours the label through
@@ -52,6 +64,18 @@ Color labelStateColor(LabelColour colour)
     default:
         return SysColor(COLOR_WINDOWTEXT);
     }
+}
+
+IIcon* loadViewIcon(int id)
+{
+    // Programs without the view images (tests, tools) get none rather than a stop.
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (!FindResourceA(instance, MAKEINTRESOURCEA(id), (LPCSTR)RT_BITMAP))
+        return nullptr;
+    IIcon* icon = loadIconFromBitmap(instance, id, 0);
+    if (icon)
+        icon->retain();
+    return icon;
 }
 
 IWindow* createViewLabel(string const& name)

@@ -13,6 +13,11 @@ RUVELO_EXPORT Color labelStateColor(LabelColour colour);
 // A new label window (count 0) showing name + ":" that is its own label state.
 RUVELO_EXPORT IWindow* createViewLabel(string const& name);
 
+class IIcon;
+// A shared image of the views from the program's resources, retained for the life of
+// the process; null when the program has none.
+RUVELO_EXPORT IIcon* loadViewIcon(int id);
+
 // The label state of a form's label: the label's own (cast 208), or a new one that
 // colours an IStatic label (cast 6); null for any other window.
 RUVELO_EXPORT ILabelState* findLabelState(IWindow* label);
