@@ -207,7 +207,8 @@ void negationIcons(IIcon** tick, IIcon** grey)
 
 class NotView : public ViewBase {
 public:
-    NotView(string const& name, bool* flag, IView* inner) : ViewBase(name), flag(flag), inner(inner), state(false)
+    NotView(string const& name, bool* flag, IView* inner)
+        : ViewBase(name), flag(flag), inner(inner), state(false)
     {
         toggle = createListener(this, &NotView::onToggle);
     }
@@ -352,8 +353,7 @@ class PairView : public IView {
 public:
     PairView(string const& name, IView* a, IView* b, string const& separator, int direction)
         : name(name), a(a), b(b), separator(separator), direction(direction), shows(1)
-    {
-    }
+    {}
     IWindow* createLabel() override
     {
         if (name.size() == 0)

@@ -15,4 +15,5 @@ RUVELO_EXPORT IView* notView(string const& name, bool* flag);
 // Side by side in a balanced pane.
 RUVELO_EXPORT IView* pairView(string const& name, IView* a, IView* b, string const& separator);
 // In a flow pane; `noStretch` as the flow pane's flag.
-RUVELO_EXPORT IView* pairView(string const& name, IView* a, IView* b, string const& separator, bool noStretch);
+RUVELO_EXPORT IView* pairView(string const& name, IView* a, IView* b, string const& separator,
+                              bool noStretch);

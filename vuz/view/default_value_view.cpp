@@ -314,8 +314,7 @@ public:
     PresenceDefaultView(unsigned char* presence, string const& name, IView* inner, string const& extraText,
                         IConvertor* presenceConvertor)
         : DefaultValueView(name, inner, extraText, presence, presenceConvertor), presence(presence)
-    {
-    }
+    {}
     void* cast(unsigned id) override
     {
         if (id == CAST_VIEW_211)

@@ -184,7 +184,8 @@ public:
         current->view = nullptr;
         current = nullptr;
         hostent* h = reinterpret_cast<hostent*>(r->buffer);
-        if (error == 0 && h->h_addrtype == AF_INET && h->h_length == 4 && h->h_addr_list && h->h_addr_list[0]) {
+        if (error == 0 && h->h_addrtype == AF_INET && h->h_length == 4 && h->h_addr_list &&
+            h->h_addr_list[0]) {
             uint32_t a;
             memcpy(&a, h->h_addr_list[0], 4);
             resolved = a;
