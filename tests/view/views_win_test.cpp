@@ -21,6 +21,10 @@
 #include "vuz/view/view_group.h"
 #include "vuz/view/view_label.h"
 #include "vuz/widget/check_box.h"
+#include "vuz/widget/field_pane.h"
+#include "vuz/view/multi_view.h"
+#include "tests/view/list_row_source.h"
+#include "vuz/convertor/accessor.h"
 
 using namespace widgettest;
 
@@ -69,6 +73,14 @@ void type(ITextEdit* e, char const* text)
         e->clear();
     for (char const* c = text; *c; ++c)
         e->onChar(*c, 0);
+}
+
+vector<unsigned int> NumberRowsList()
+{
+    vector<unsigned int> v;
+    v.push_back(22);
+    v.push_back(443);
+    return v;
 }
 
 ITextEdit* addressEdit(IView* v)
@@ -329,6 +341,61 @@ TEST_F(Views, ForcedHiddenPasswordsKeepTheBoxTicked)
     getLogin()->setSession(string("u"), string("p"), nv::message());
     getLogin()->login(string("u"), string("p"), nullptr);
     EXPECT_FALSE(policyForcesHiddenPasswords());
+}
+
+// One form with every view kind, on screen: an invalid field's label is red, an
+// edited one's blue, the rest in the window text colour.
+TEST_F(Views, EveryViewKindOnOneForm)
+{
+    vector<Reference<IView>> views;
+    auto put = [&](IView* v) {
+        views.push_back(Reference<IView>(v));
+        IWindow* label = v->createLabel();
+        if (label)
+            board->add(label);
+        IWindow* w = v->createWidget(label);
+        if (w && w != VIEW_WHOLE_ROW)
+            board->add(w);
+        return v;
+    };
+    uint32_t mtu = 1500, bad = 1500, address = 0x0101a8c0, low = 1, high = 9, port = 80, timeout = 30;
+    bool on = true, negate = false;
+    unsigned char presence = 0;
+    string secret("s3cret"), notes("first line\nsecond line"), status("running");
+    vector<unsigned int> ports = NumberRowsList();
+    IView* edited = put(textView(string("MTU"), &mtu, numberConvertor(10, 64, 9000, 0, 1500), 6, 1));
+    IView* invalid = put(textView(string("MRU"), &bad, numberConvertor(10, 64, 9000, 0, 1500), 6, 1));
+    put(ipAddressView(string("Gateway"), &address, ipConvertor(0)));
+    put(checkBoxView(string("Enabled"), &on));
+    put(notView(&negate, textView(string("Port"), &port, numberConvertor(10, 0, 65535, 0, 0), 6, 1)));
+    put(pairView(string("Range"), textView(string("From"), &low, numberConvertor(10, 0, 100, 0, 0), 4, 1),
+                 textView(string("To"), &high, numberConvertor(10, 0, 100, 0, 0), 4, 1), string("-")));
+    put(defaultValueView(&presence, string("Timeout"),
+                         textView(string("Timeout"), &timeout, numberConvertor(10, 0, 100000, 0, 0), 6, 1),
+                         string("s"), nullptr));
+    put(hideSecretView(string("Password"), &secret, textConvertor(0, 64, false)));
+    put(widgetView(string("Status"), &status, textConvertor(0, 0xFFFFFFFFu, false), 12, 0, false));
+    put(framedTextView(string("Notes"), &notes, true));
+    IView* list = put(
+        multiView(string("Ports"), &ports, arrayAccessor(0), new NumberRows, -1, 4, false, nullptr, nullptr));
+    form->layout();
+    board->layout();
+    for (Reference<IView>* v = views.begin(); v != views.end(); ++v)
+        (*v)->load();
+    type(editOf(edited), "1400");
+    type(editOf(invalid), "5");
+    // A relayout of the content may ask the bare test frame for its preferred size.
+    form->setBounds(nullptr, Rect(Point(60, 60), Point(420, 620)), 0);
+    form->layout();
+    board->layout();
+    screen::settle();
+    RECT wr;
+    GetWindowRect(form->getHandle(), &wr);
+    screen::Capture c =
+        screen::captureScreen(Rect(Point(wr.left, wr.top), Point(wr.right - wr.left, wr.bottom - wr.top)));
+    EXPECT_GT(c.count(0xFF0000), 10u);  // the invalid field's label
+    EXPECT_GT(c.count(0x0000FF), 10u);  // the edited field's label
+    EXPECT_EQ(2, multiViewRowCount(list));
 }
 
 struct Done : EventListener {

@@ -207,7 +207,12 @@ public:
         if (hideSwitch)
             hideSwitch->addListener(switchListener);
     }
-    ~SecretTextView() override { dropSwitch(); }
+    ~SecretTextView() override
+    {
+        if (edit && gone)
+            edit->removeDestroyListener(gone);
+        dropSwitch();
+    }
     ITextEdit* createEdit(bool multiLine) override
     {
         ITextEdit* e = TextView::createEdit(multiLine);
@@ -215,7 +220,7 @@ public:
             e->setEditable(false);
         if (hiding())
             e->setPasswordChar('*');
-        Reference<EventListener> gone(createListener(this, &SecretTextView::onEditGone));
+        gone = createListener(this, &SecretTextView::onEditGone);
         e->addDestroyListener(gone);
         return e;
     }
@@ -247,6 +252,7 @@ private:
     }
 
     bool readOnly;
+    Reference<EventListener> gone;
     Reference<IValue> hideSwitch;
     Reference<EventListener> switchListener;
 };
