@@ -21,6 +21,9 @@
 #include "vuz/view/view_group.h"
 #include "vuz/view/view_label.h"
 #include "vuz/widget/check_box.h"
+#include "vuz/persist/message.h"
+#include "vuz/persist/pack.h"
+#include "vuz/persist/persistent.h"
 #include "vuz/widget/field_pane.h"
 #include "vuz/view/multi_view.h"
 #include "tests/view/list_row_source.h"
@@ -321,6 +324,42 @@ TEST_F(Views, SecretViewsMaskAndWriteOnlyChanges)
     EXPECT_EQ(string("s3cret"), secret);
 }
 
+TEST_F(Views, HideBoxIsRememberedPerView)
+{
+    string secret("s3cret");
+    struct Case {
+        const char* stored;  // null: no entry
+        unsigned length;
+        bool ticked;
+    } cases[] = {
+        {"\0\0\0\0", 4, false},  // a 4-byte 0: unticked
+        {"\1\0\0\0", 4, true},
+        {"\0\0", 2, true},  // another length is ignored
+        {nullptr, 0, true},
+    };
+    for (const Case& c : cases) {
+        Reference<IView> v(hideSecretView(string("Password"), &secret, textConvertor(0, 64, false)));
+        place(v);
+        Reference<IMessage> record(createMessage());
+        if (c.stored)
+            record->set(string("Password"), string(c.stored, c.length));
+        IPersistent* p = castTo<IPersistent>(v, CAST_PERSISTENT);
+        ASSERT_TRUE(p);
+        p->load(record);
+        ICheckBox* hide = castTo<ICheckBox>(v, CAST_CHECK_BOX);
+        EXPECT_EQ(c.ticked, hide->isChecked()) << c.length;
+        Reference<IMessage> saved(createMessage());
+        p->save(saved, 0);
+        unsigned value = 7;
+        EXPECT_TRUE(unpackData(saved->get(string("Password")), value));
+        EXPECT_EQ(c.ticked ? 1u : 0u, value);
+        v->hide();  // only a shown view is saved
+        Reference<IMessage> none(createMessage());
+        p->save(none, 0);
+        EXPECT_EQ(nullptr, none->get(string("Password")));
+    }
+}
+
 // A user whose policy forces hidden passwords cannot untick "Hide".
 TEST_F(Views, ForcedHiddenPasswordsKeepTheBoxTicked)
 {
@@ -338,6 +377,11 @@ TEST_F(Views, ForcedHiddenPasswordsKeepTheBoxTicked)
     EXPECT_FALSE(hide->isEnabled());
     v->enable();
     EXPECT_FALSE(hide->isEnabled());
+    // Nor does a stored "shown" entry untick it.
+    Reference<IMessage> record(createMessage());
+    record->set(string("Password"), packData(0u));
+    castTo<IPersistent>(v, CAST_PERSISTENT)->load(record);
+    EXPECT_TRUE(hide->isChecked());
     getLogin()->setSession(string("u"), string("p"), nv::message());
     getLogin()->login(string("u"), string("p"), nullptr);
     EXPECT_FALSE(policyForcesHiddenPasswords());

@@ -3,6 +3,9 @@
 #include "api/connection/login_info.h"
 #include "vuz/convertor/text.h"
 #include "vuz/panes/flow_pane.h"
+#include "vuz/persist/message.h"
+#include "vuz/persist/pack.h"
+#include "vuz/persist/persistent.h"
 #include "vuz/view/display_view.h"
 #include "vuz/view/framed_layout.h"
 #include "vuz/view/view_label.h"
@@ -321,7 +324,7 @@ protected:
     Reference<IView> inner;
 };
 
-class HideSecretView : public ForwardingView {
+class HideSecretView : public ForwardingView, public IPersistent {
 public:
     HideSecretView(string const& name, string* value, IConvertor* convertor)
         : name(name), secret(value), convertor(convertor), shows(1)
@@ -330,7 +333,9 @@ public:
     {
         if (id == CAST_CHECK_BOX)
             return box.get();
-        return IView::cast(id);
+        if (id == CAST_PERSISTENT)
+            return static_cast<IPersistent*>(this);
+        return nullptr;
     }
     IWindow* createLabel() override
     {
@@ -373,6 +378,19 @@ public:
             hideSwitch->setChecked(hidden);
     }
     bool isHiding() { return box && box->isChecked(); }
+    // The window's settings record keeps the box per view, under the view's name.
+    void load(IMessage* record) override
+    {
+        unsigned hidden = 0;
+        if (record && unpackData(record->get(name), hidden))
+            restoreHidden(hidden != 0);
+    }
+    void save(IMessage* record, unsigned) override
+    {
+        if (record && box && shows > 0)
+            record->set(name, packData(box->isChecked() ? 1u : 0u));
+    }
+    void load() override { ForwardingView::load(); }
 
 private:
     void makeInner()
