@@ -5,6 +5,7 @@
 #include <winsock2.h>
 
 #include "api/connection/login_info.h"
+#include "tests/object/test_objects.h"
 #include "tests/toolkit/screen.h"
 #include "tests/view/fake_view.h"
 #include "tests/widget/widget_fixture.h"
@@ -358,6 +359,57 @@ TEST_F(Views, HideBoxIsRememberedPerView)
         p->save(none, 0);
         EXPECT_EQ(nullptr, none->get(string("Password")));
     }
+}
+
+// A router row unpacked into an object's record, shown by a group of views, applied and
+// packed again: unchanged views send the same values back, an edited one its new value.
+TEST_F(Views, PackedRecordRoundTripThroughAGroup)
+{
+    nv::message row = itemRow("ether1", 1500);
+    row.setString(nv::keyOf(kItemComment, TAG_STRING), string("uplink\nsecond line"));
+    row.setBool(nv::keyOf(kItemDisabled, TAG_BOOL), false);
+    Reference<Item> item(new Item);
+    Item::packer()->unpack(row, item->record());
+    nv::message before;
+    Item::packer()->pack(before, item->record());
+
+    Reference<ViewGroup> group(createViewGroup(item, nullptr));
+    IView* name = textView(string("Name"), &item->rec.name, textConvertor(1, 64, false), 12, 1);
+    IView* number = textView(string("MTU"), &item->rec.number, numberConvertor(10, 64, 9000, 0, 1500), 6, 1);
+    IView* enabled = checkBoxView(string("Enabled"), reinterpret_cast<bool*>(&item->rec.enabled));
+    IView* comment = framedTextView(string("Comment"), &item->rec.comment, true);
+    for (IView* v : {name, number, enabled, comment}) {
+        group->add(nullptr, v);
+        IWindow* label = v->createLabel();
+        if (label)
+            board->add(label);
+        IWindow* w = v->createWidget(label);
+        if (w && w != VIEW_WHOLE_ROW)
+            board->add(w);
+    }
+    group->loadAll();
+    string caption, text;
+    ASSERT_TRUE(group->validate(caption, text));
+    EXPECT_FALSE(group->anyModified());
+    group->commitAll();
+    nv::message after;
+    Item::packer()->pack(after, item->record());
+    EXPECT_EQ(before.getString(nv::keyOf(kItemName, TAG_STRING), string()),
+              after.getString(nv::keyOf(kItemName, TAG_STRING), string()));
+    EXPECT_EQ(before.getU32(nv::keyOf(kItemNumber, TAG_U32), 0),
+              after.getU32(nv::keyOf(kItemNumber, TAG_U32), 0));
+    EXPECT_EQ(before.getBool(nv::keyOf(kItemDisabled, TAG_BOOL), true),
+              after.getBool(nv::keyOf(kItemDisabled, TAG_BOOL), true));
+    EXPECT_EQ(string("uplink\nsecond line"), after.getString(nv::keyOf(kItemComment, TAG_STRING), string()));
+
+    type(editOf(number), "1400");
+    EXPECT_TRUE(group->anyModified());
+    ASSERT_TRUE(group->validate(caption, text));
+    group->commitAll();
+    nv::message edited;
+    Item::packer()->pack(edited, item->record());
+    EXPECT_EQ(1400u, edited.getU32(nv::keyOf(kItemNumber, TAG_U32), 0));
+    EXPECT_EQ(string("ether1"), edited.getString(nv::keyOf(kItemName, TAG_STRING), string()));
 }
 
 // A user whose policy forces hidden passwords cannot untick "Hide".
