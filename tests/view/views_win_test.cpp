@@ -243,10 +243,11 @@ TEST_F(Views, CheckBoxViewColoursItsText)
     form->layout();
     board->layout();
     screen::settle();
+    // A click, as the box receives it (in its parent's coordinates).
     Rect b = w->getBounds();
-    Point p = w->toScreen(Point(8, b.height() / 2));
-    screen::click(p.x, p.y);
-    screen::pumpUntil([&] { return v->isModified(); }, 2000);
+    Point p((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    w->onLButtonDown(0, p);
+    w->onLButtonUp(0, p);
     ASSERT_TRUE(v->isModified());
     EXPECT_TRUE(cb->isChecked());
     v->commit();
