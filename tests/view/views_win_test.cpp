@@ -158,6 +158,36 @@ TEST_F(Views, TextViewRoundTripAndLabelStates)
     EXPECT_TRUE(e->isVisible());
 }
 
+struct Counter : EventListener {
+    int calls = 0;
+    void onEvent(IEvent*) override { ++calls; }
+};
+
+TEST_F(Views, LiveTextViewFollowsTypingAndMaskedViewMasks)
+{
+    string name("ether1");
+    Reference<IView> live(liveTextView(string("Name"), &name, textConvertor(0, 64, false), 12));
+    Reference<Counter> heard(new Counter);
+    live->addListener(heard);
+    place(live);
+    EXPECT_EQ(1, heard->calls);
+    EXPECT_EQ(string("ether1"), *static_cast<string*>(live->value()));
+    type(editOf(live), "wan");
+    EXPECT_EQ(string("wan"), *static_cast<string*>(live->value()));
+    EXPECT_EQ(string("ether1"), name);  // the record changes only on commit
+    EXPECT_GE(heard->calls, 4);
+    live->removeListener(heard);
+    live->commit();
+    EXPECT_EQ(string("wan"), name);
+
+    string key("abc");
+    Reference<IView> masked(maskedTextView(string("Key"), &key));
+    place(masked);
+    EXPECT_EQ(string("abc"), editOf(masked)->getText());
+    masked->commit();
+    EXPECT_EQ(string("abc"), key);
+}
+
 TEST_F(Views, TwoViewsShareOneLabel)
 {
     uint32_t a = 1, b = 2;
