@@ -673,7 +673,7 @@ TEST_F(Widgets, FramedPaneSizesAndColumnPassing)
     EXPECT_EQ(h.y, emToPixels(1.1f));
     EXPECT_EQ(p->computeSize(0, 0), Point(h.x + 8, h.y));
     EXPECT_EQ(p->cast(CAST_FIELD_TABLE), nullptr);
-    EXPECT_EQ(p->minimumColumnWidth(), 0u);
+    EXPECT_EQ(p->minimumColumnWidth(), 0);
     // A centre with a field table: column widths pass through, never negative.
     IFieldPane* inner = createFieldPane(false);
     inner->insertRowAfter(createLabel(string("Name:"), false), createTextEdit(false, false, false), nullptr,

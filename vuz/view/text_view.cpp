@@ -3,13 +3,14 @@
 #include "api/connection/login_info.h"
 #include "vuz/convertor/text.h"
 #include "vuz/panes/flow_pane.h"
+#include "vuz/panes/surrounded_pane.h"
 #include "vuz/persist/message.h"
 #include "vuz/persist/pack.h"
 #include "vuz/persist/persistent.h"
 #include "vuz/view/display_view.h"
-#include "vuz/view/framed_layout.h"
 #include "vuz/view/view_label.h"
 #include "vuz/widget/check_box.h"
+#include "vuz/widget/label.h"
 
 TextView::TextView(string const& name, void* value, IConvertor* convertor, uint32_t width, uint32_t lines)
     : ViewBase(name), valuePointer(value), convertor(convertor), width(width), lines(lines)
@@ -428,11 +429,13 @@ public:
     {
         string text(name);
         text += ":";
-        IWindow* label = nullptr;
-        IWindow* pane = createFramedLayout(text, &label);
+        // A label on top of the widget, in a surrounded pane.
+        ISurroundedPane* pane = createSurroundedPane(6, 0);
+        IWindow* label = ::createLabel(text, true);
+        pane->setTop(label);
         IWindow* w = inner->createWidget(label);
         if (w && w != VIEW_WHOLE_ROW)
-            setFramedCentre(pane, w);
+            pane->setCenter(w);
         return pane;
     }
     IWindow* createWidget(IWindow*) override { return VIEW_WHOLE_ROW; }

@@ -147,7 +147,7 @@ public:
     }
 
     // ---- label column ----
-    unsigned minimumColumnWidth() override
+    int minimumColumnWidth() override
     {
         int widest = 0;
         for (uint32_t i = 0; i < rows.size(); ++i) {
@@ -158,13 +158,13 @@ public:
                     widest = w;
             } else if (r.full() && r.extra && r.extra->isVisible()) {
                 IFieldTable* t = castTo<IFieldTable>(r.extra, CAST_FIELD_TABLE);
-                if (t && (int)t->minimumColumnWidth() > widest)
-                    widest = (int)t->minimumColumnWidth();
+                if (t && t->minimumColumnWidth() > widest)
+                    widest = t->minimumColumnWidth();
             }
         }
         return (unsigned)(widest + margins.left);
     }
-    void setColumnWidth(unsigned w) override { imposed = (int)w; }
+    void setColumnWidth(int w) override { imposed = (int)w; }
     void propagate(int width)
     {
         for (uint32_t i = 0; i < rows.size(); ++i) {
@@ -172,7 +172,7 @@ public:
             if (!r.label && !r.field && r.extra) {
                 IFieldTable* t = castTo<IFieldTable>(r.extra, CAST_FIELD_TABLE);
                 if (t)
-                    t->setColumnWidth(width < 0 ? 0 : (unsigned)width);
+                    t->setColumnWidth(width < 0 ? 0 : width);
             }
         }
     }
@@ -197,8 +197,8 @@ public:
                 L = ls.x;
             if (r.full() && r.extra && r.extra->isVisible()) {
                 IFieldTable* t = castTo<IFieldTable>(r.extra, CAST_FIELD_TABLE);
-                if (t && (int)t->minimumColumnWidth() > L)
-                    L = (int)t->minimumColumnWidth();
+                if (t && t->minimumColumnWidth() > L)
+                    L = t->minimumColumnWidth();
             }
         }
         // 2. the extra column
@@ -310,7 +310,7 @@ public:
         bool barShown = bar && bar->isVisible();
         int first = barShown ? bar->getPosition() : 0;
         int startFirst = first;
-        int C = (int)minimumColumnWidth() - margins.left;
+        int C = minimumColumnWidth() - margins.left;
         if ((unsigned)C < (unsigned)imposed || C < 0)
             C = imposed;
         propagate(C);

@@ -109,19 +109,19 @@ Rect IFramedPane::getFrameRect()
     return c;
 }
 
-unsigned IFramedPane::minimumColumnWidth()
+int IFramedPane::minimumColumnWidth()
 {
     if (!r->centerTable)
         return 0;
     return r->centerTable->minimumColumnWidth() + r->margins.left + 2;
 }
 
-void IFramedPane::setColumnWidth(unsigned width)
+void IFramedPane::setColumnWidth(int width)
 {
     if (!r->centerTable)
         return;
     int w = (int)width - r->margins.left - 2;
-    r->centerTable->setColumnWidth(w < 0 ? 0 : (unsigned)w);
+    r->centerTable->setColumnWidth(w < 0 ? 0 : w);
 }
 
 void IFramedPane::layout()

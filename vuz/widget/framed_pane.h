@@ -18,8 +18,8 @@ public:
     Point computeSize(int w, int h) override;
     void setText(string const& title) override;
     void setForeground(Color const& c) override;
-    unsigned minimumColumnWidth() override;
-    void setColumnWidth(unsigned width) override;
+    int minimumColumnWidth() override;
+    void setColumnWidth(int width) override;
 
     void setMargins(Insets const& margins);
     void setTop(IWindow* top);

@@ -290,8 +290,8 @@ public:
         tableHold = table ? static_cast<IBase*>(table) : nullptr;
         IWindow::add(child);
     }
-    unsigned minimumColumnWidth() override { return table ? table->minimumColumnWidth() : 0; }
-    void setColumnWidth(unsigned w) override
+    int minimumColumnWidth() override { return table ? table->minimumColumnWidth() : 0; }
+    void setColumnWidth(int w) override
     {
         if (table)
             table->setColumnWidth(w);

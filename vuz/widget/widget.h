@@ -4,6 +4,7 @@
 // the margins and sunken frame of boxed widgets.
 #include "foundation/base.h"
 #include "foundation/export.h"
+#include "vuz/panes/field_table.h"
 #include "foundation/geometry.h"
 #include "foundation/listener.h"
 #include "foundation/string.h"
@@ -16,15 +17,6 @@ class RUVELO_EXPORT IStatic : public virtual IBase {
 public:
     virtual void setText(string const& text) = 0;
     virtual void setForeground(Color const& c) = 0;
-};
-
-// A window that lays out label/field rows (CAST_FIELD_TABLE): an enclosing window
-// asks every such child for its narrowest label column and hands them all the
-// widest, so the rows of a whole form line up.
-class RUVELO_EXPORT IFieldTable : public virtual IBase {
-public:
-    virtual unsigned minimumColumnWidth() = 0;
-    virtual void setColumnWidth(unsigned width) = 0;
 };
 
 // Supplies a widget's tooltip text on demand.
