@@ -135,6 +135,15 @@ void LegacyProxy::onAnswer(const uint8_t* data, uint32_t length)
     }
     FixedNumber b, s;
     b.fromBytes(data, length);
+    // 0, 1 and m - 1 (and anything not below m) would give a shared value an
+    // observer knows without either exponent: such an answer is not the router's.
+    FixedNumber top;
+    FixedNumber::subtract(modulus, FixedNumber(1u), top);
+    if (FixedNumber::compareMagnitude(b, FixedNumber(1u)) <= 0 ||
+        FixedNumber::compareMagnitude(b, top) >= 0) {
+        fail("recvd bogus data");
+        return;
+    }
     if (FixedNumber::powMod(b, *exponent, modulus, s) != 0) {
         fail("k**r mod m failed");
         return;

@@ -308,6 +308,17 @@ TEST_F(LegacyTest, BadAnswersAndFramesCloseTheConnection)
             std::vector<uint8_t> b = router.publicValue();
             b.resize(name == "answer of 247 bytes" ? 247 : 249);
             connection->feed(framed(5, b));
+        } else if (name.compare(0, 10, "answer of ") == 0) {
+            // Values outside the group fix the shared value whatever the exponents.
+            std::vector<uint8_t> b(248, 0);
+            if (name == "answer of one") {
+                b[247] = 1;
+            } else if (name != "answer of zero") {
+                memcpy(b.data(), legacyModulusBytes(), 248);
+                if (name == "answer of m - 1")
+                    b[247] -= 1;  // the modulus is odd: no borrow
+            }
+            connection->feed(framed(5, b));
         } else if (name == "answer before any exchange") {
             connection->feed(framed(5, router.publicValue()));
         } else {
