@@ -52,6 +52,8 @@ public:
 
     // Takes ownership of the port.
     explicit MacConnection(IMacPort* port);
+    // For a port that needs its connection to exist first.
+    void setPort(IMacPort* p) { port = p; }
     ~MacConnection() override;
 
     string getAddress() override { return address; }
