@@ -19,6 +19,9 @@ PEER_DIR = os.path.join(HERE, "..", "peer")
 NEAR, FAR = "rvdis0", "rvdis1"
 NEAR_ADDR, FAR_ADDR = "10.213.78.1/24", "10.213.78.2/24"
 NO_DAD = "sysctl -qw net.ipv6.conf.default.accept_dad=0 net.ipv6.conf.all.accept_dad=0"
+# Waits (at most 5 s) until the link has its IPv6 link-local address in use.
+LINK_LOCAL = ("for _ in $(seq 100); do ip -6 addr show dev %s scope link | grep inet6 | "
+              "grep -qv tentative && break; sleep 0.05; done")
 
 
 def ip(*args):
@@ -46,8 +49,8 @@ def main():
     child = subprocess.Popen(
         ["unshare", "-n", "--", "sh", "-c",
          "echo ns && read _ && %s && ip link set lo up && ip link set %s up && "
-         "ip addr add %s dev %s && exec /usr/bin/python3 -m routerpeer.discovery --mac %s "
-         "--ifname %s --log %s" % (NO_DAD, FAR, FAR_ADDR, FAR, far_mac, FAR, log)],
+         "ip addr add %s dev %s && %s && exec /usr/bin/python3 -m routerpeer.discovery --mac %s "
+         "--ifname %s --log %s" % (NO_DAD, FAR, FAR_ADDR, FAR, LINK_LOCAL % FAR, far_mac, FAR, log)],
         cwd=PEER_DIR, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
         env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
     failures = []
@@ -66,6 +69,7 @@ def main():
         if child.stdout.readline().strip() != b"ready":
             print("discovery_check: the responder did not start")
             return 1
+        subprocess.run(LINK_LOCAL % NEAR, shell=True, check=True)
         time.sleep(0.5)
         env = dict(os.environ, RUVELO_DISCOVERY_MAC=far_mac)
         p = subprocess.run([winerun, exe], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,

@@ -63,10 +63,15 @@ def main():
                 log.flush()
             if data != b"\0\0\0\0":
                 continue
-            s.sendto(answer(mac, a.identity, 0, mac_length=5), addr)
-            for _ in range(2):
-                uptime += 1
-                s.sendto(answer(mac, a.identity, uptime), addr)
+            try:
+                s.sendto(answer(mac, a.identity, 0, mac_length=5), addr)
+                for _ in range(2):
+                    uptime += 1
+                    s.sendto(answer(mac, a.identity, uptime), addr)
+            except OSError as e:  # say so and go on answering
+                if log:
+                    log.write(json.dumps({"event": "send_error", "to": addr[0], "error": str(e)}) + "\n")
+                    log.flush()
 
 
 if __name__ == "__main__":
