@@ -225,9 +225,9 @@ private:
             IPv6Address address((const sockaddr*)&from);
             bool isV6 = from.ss_family == AF_INET6;
             uint32_t scope = isV6 ? ((const sockaddr_in6*)&from)->sin6_scope_id : 0;
-            // A malformed answer is dropped and reading goes on: leaving the
-            // rest queued for a later notification may leave it there for ever
-            // where the socket layer only reports new arrivals.
+            // A malformed answer is dropped and reading goes on: anyone on the
+            // segment can send one, and the real answers queued behind it must
+            // not wait for a notification the socket layer may not send again.
             owner->onAnswer(d, (uint32_t)n, address, scope, isV6);
         }
     }
