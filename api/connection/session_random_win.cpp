@@ -15,3 +15,15 @@ bool sessionRandom(uint8_t* out, uint32_t length)
     }
     return CryptGenRandom(prov, length, out) != FALSE;
 }
+
+void tickSeed(uint8_t* out)
+{
+    uint32_t t = GetTickCount();
+    LARGE_INTEGER q;
+    QueryPerformanceCounter(&q);
+    uint64_t c = (uint64_t)q.QuadPart;
+    for (int k = 0; k < 4; ++k)
+        out[k] = (uint8_t)(t >> (8 * k));
+    for (int k = 0; k < 8; ++k)
+        out[4 + k] = (uint8_t)(c >> (8 * k));
+}

@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "api/connection/crash_report.h"
+#include "api/connection/mac_connection.h"
 #include "api/connection/link_timer.h"
 #include "foundation/stream.h"
 #include "vuz/window/null_window.h"
@@ -359,9 +360,10 @@ void TcpConnection::importState(const nv::message& record)
 Connection* createConnection(bool mac)
 {
     if (mac) {
-        // The MAC-layer transport is not part of this build.
-        cout << "ERROR: MAC connections are not supported" << endl;
-        return nullptr;
+        MacConnection* m = new MacConnection(nullptr);
+        m->setPort(createMacPort(m));
+        installConnection(m);
+        return m;
     }
     TcpConnection* c = new TcpConnection();
     installConnection(c);

@@ -24,6 +24,8 @@ count times (0 = until cleared).
   long_forms        {}            the next messages use only long M2 forms
   silence           {}            nothing more is sent (keep-alives go unanswered)
   drop_after_login  {}            the connection is closed right after the proof
+  legacy_answer     {"kind": k}   the legacy session's answer is "short" (247 bytes), "long"
+                                  (249), or the value "zero", "one", "minus_one", "modulus"
   file_...                        faults of the file service (files.py)
 """
 import threading
@@ -33,7 +35,7 @@ from .files import FAULTS as FILE_FAULTS
 KNOWN = {
     "challenge_size", "challenge_delay", "challenge_point", "no_challenge", "bad_proof",
     "no_proof", "flip_mac", "flip_body", "padding", "split", "chunk_size", "garbage_record",
-    "drop_mid_record", "legacy_form", "long_forms", "silence", "drop_after_login",
+    "drop_mid_record", "legacy_form", "long_forms", "silence", "drop_after_login", "legacy_answer",
 } | FILE_FAULTS
 
 

@@ -11,6 +11,7 @@ from .framing import Deframer, frame, MAX_CHUNK, CONTINUATION
 from .primitives import RecordCipher
 
 SECURE_CHANNEL = 6
+LEGACY_CHANNEL = 5
 RECORD_HEAD = 18  # u16 length + 16-byte IV
 
 
@@ -72,6 +73,8 @@ class PeerConnection:
                 for chbyte, ch, payload in self.deframer.feed(data):
                     if ch == SECURE_CHANNEL:
                         self.secure.on_chunk(chbyte, payload)
+                    elif ch == LEGACY_CHANNEL and self._legacy():
+                        self.secure.on_chunk(chbyte, payload)
                     else:
                         self.log.add(self.id, "chunk", channel=ch, channel_byte=chbyte,
                                      length=len(payload), hex=payload.hex())
@@ -86,6 +89,17 @@ class PeerConnection:
                          trace=traceback.format_exc())
         if self.open:
             self.close(reason)
+
+    def _legacy(self):
+        """A client that opens with channel 5 speaks the legacy session: it
+        takes the place of the secure one for the rest of the connection."""
+        from .legacy import LegacySession
+        if isinstance(self.secure, LegacySession):
+            return True
+        if self.secure.state != "hello" or self.secure.login_buf:
+            return False
+        self.secure = LegacySession(self)
+        return True
 
     def write(self, data):
         with self.send_lock:
