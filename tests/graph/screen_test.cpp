@@ -150,3 +150,19 @@ TEST_F(GraphScreen, ArrayModelOfZerosScalesToThirtyTwo)
 }
 
 }  // namespace
+
+namespace {
+
+// Shown (so laid out) before it is realized, as a page of a tabbed pane is.
+TEST(GraphUnrealized, ShownBeforeItHasAWindow)
+{
+    Reference<IGraphModel> model(createSlidingGraphModel(2, ""));
+    Reference<IGraph> graph(createGraph(model));
+    graph->addLine(string("rx"), Color(255, 0, 0));
+    graph->setVisible(false);
+    graph->setVisible(true);
+    graph->layout();
+    EXPECT_EQ(graph->getLegend()->getBounds().left, 2);
+}
+
+}  // namespace

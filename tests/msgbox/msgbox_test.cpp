@@ -88,6 +88,8 @@ TEST_F(Boxes, MessageBoxClosesWithAClickOnOk)
     ASSERT_GT(ok.width(), 0);
     EXPECT_EQ(box->getButtonBounds(BOX_YES).width(), 0) << "only OK shows";
     Point at = box->toScreen(Point(ok.left + ok.width() / 2, ok.top + ok.height() / 2));
+    screen::moveMouse(at.x, at.y);
+    screen::settle();
     screen::click(at.x, at.y);
     ASSERT_TRUE(screen::pumpUntil([&] { return answers->values.size() == 1; }, 3000));
     EXPECT_EQ(answers->values[0], 1);

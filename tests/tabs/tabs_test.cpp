@@ -93,6 +93,25 @@ TEST_F(Tabs, OrderKeysAndInsertionBeforeTheSelectedTab)
     EXPECT_EQ(pane->findTab(string("")), nullptr);
 }
 
+TEST_F(Tabs, APaneNobodyHoldsYetSurvivesItsFirstTab)
+{
+    // Made, filled and only then handed to a holder, as a window builder does.
+    ITabbedPane* fresh = createTabbedPane();
+    Probe* a = page(Color(255, 0, 0));
+    fresh->addTab(string("A"), a, 0);
+    fresh->selectTab(0);
+    EXPECT_EQ(fresh->refCount(), 0);
+    EXPECT_EQ(fresh->getTabCount(), 1);
+    Reference<ITabbedPane> held(fresh);
+    EXPECT_EQ(held->getSelectedTab(), 0);
+    ITabbedPane* single = createOneTabPane();
+    single->addTab(string("A"), page(Color(0, 0, 255)), 0);
+    single->selectTab(-1);
+    single->selectTab(0);
+    Reference<ITabbedPane> heldSingle(single);
+    EXPECT_EQ(heldSingle->getSelectedTab(), 0);
+}
+
 TEST_F(Tabs, HidingTheSelectedTabMovesOnAndWraps)
 {
     Reference<ITabbedPane> pane(createTabbedPane());

@@ -76,7 +76,9 @@ public:
         if (!b || !b->visible || !b->listener)
             return;
         // The listener may close the box and so destroy this bar.
-        Reference<IBase> self(static_cast<IButtonBar*>(this));
+        // Held while listeners run; an object nobody holds yet is not taken (dropping the
+        // hold would delete it).
+        Reference<IBase> self(refCount() > 0 ? static_cast<IButtonBar*>(this) : nullptr);
         Reference<EventListener> l(b->listener);
         Reference<IEvent> event(new ButtonBarEvent(id));
         l->onEvent(event);
@@ -130,6 +132,9 @@ public:
                 dc->lineTo(frame.left, frame.top);
                 dc->restoreObjects();
             }
+            // restoreObjects above put the DC's own font back.
+            dc->selectFont(getDefaultGUIFont());
+            dc->setBkMode(TRANSPARENT);
             dc->setTextColor(SysColor(COLOR_BTNTEXT));
             Point ext = dc->getTextExtent(b.text);
             int shift = down ? 1 : 0;
@@ -170,7 +175,9 @@ public:
     {
         if (pressedId < 0)
             return false;
-        Reference<IBase> self(static_cast<IButtonBar*>(this));
+        // Held while listeners run; an object nobody holds yet is not taken (dropping the
+        // hold would delete it).
+        Reference<IBase> self(refCount() > 0 ? static_cast<IButtonBar*>(this) : nullptr);
         releaseCursor();
         int id = pressedId;
         pressedId = -1;

@@ -117,7 +117,9 @@ public:
         ButtonBarEvent* pressed = dynamic_cast<ButtonBarEvent*>(e);
         if (!pressed)
             return;
-        Reference<IBase> self(static_cast<IMessageBox*>(this));
+        // Held while listeners run; an object nobody holds yet is not taken (dropping the
+        // hold would delete it).
+        Reference<IBase> self(refCount() > 0 ? static_cast<IMessageBox*>(this) : nullptr);
         int id = pressed->getId();
         close();
         if (id >= BOX_FIRST_EXTRA) {

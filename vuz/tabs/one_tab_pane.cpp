@@ -75,7 +75,9 @@ public:
     {
         if (index == selected)
             return;
-        Reference<IBase> self(static_cast<ITabbedPane*>(this));
+        // Held while listeners run; an object nobody holds yet is not taken (dropping the
+        // hold would delete it).
+        Reference<IBase> self(refCount() > 0 ? static_cast<ITabbedPane*>(this) : nullptr);
         if (IWindow* old = selectedPage())
             old->setVisible(false);
         selected = -1;

@@ -105,7 +105,9 @@ public:
     {
         if (index < 0 || index >= (int)tabs.size())
             return;
-        Reference<IBase> self(static_cast<ITabbedPane*>(this));
+        // Held while listeners run; an object nobody holds yet is not taken (dropping the
+        // hold would delete it).
+        Reference<IBase> self(refCount() > 0 ? static_cast<ITabbedPane*>(this) : nullptr);
         if (selected >= 0 && selected < (int)tabs.size() && selected != index)
             tabs[selected].page->setVisible(false);
         tabs[index].page->setVisible(true);
@@ -319,7 +321,9 @@ public:
     {
         if (pressed < 0)
             return false;
-        Reference<IBase> self(static_cast<ITabbedPane*>(this));
+        // Held while listeners run; an object nobody holds yet is not taken (dropping the
+        // hold would delete it).
+        Reference<IBase> self(refCount() > 0 ? static_cast<ITabbedPane*>(this) : nullptr);
         releaseCursor();
         int tab = pressed;
         pressed = -1;
@@ -370,6 +374,10 @@ private:
         else
             drawEdges(dc, r, face.brightness(120), face.brightness(80), false);
         int shift = isSelected ? e / 2 : 0;
+        // restoreObjects above put the DC's own font back.
+        dc->selectFont(getDefaultGUIFont());
+        dc->setBkMode(TRANSPARENT);
+        dc->setTextColor(SysColor(COLOR_BTNTEXT));
         dc->textOut(r.left + padX + shift, r.top + padY + shift, name);
     }
 
@@ -391,7 +399,9 @@ private:
 
     void showTabMenu()
     {
-        Reference<IBase> self(static_cast<ITabbedPane*>(this));
+        // Held while listeners run; an object nobody holds yet is not taken (dropping the
+        // hold would delete it).
+        Reference<IBase> self(refCount() > 0 ? static_cast<ITabbedPane*>(this) : nullptr);
         HMENU menu = createTabMenu(this);
         Rect more = rects.back();
         Point at = toScreen(Point(more.left, more.bottom));
