@@ -267,6 +267,37 @@ TEST_F(Tabs, ClicksCtrlTabAndTheOverflowMenuOnScreen)
     top->destroy();
 }
 
+TEST_F(Tabs, TheOverflowMenuSelectsATab)
+{
+    Probe* top = makeTop(Rect(Point(80, 80), Point(200, 200)));
+    Reference<Probe> keep(top);
+    Reference<ITabbedPane> pane(createTabbedPane());
+    const char* names[] = {"General", "Status", "Traffic", "Queues", "Interfaces"};
+    for (int i = 0; i < 5; i++)
+        pane->addTab(string(names[i]), page(Color(40 * i, 100, 100)), i);
+    pane->setTabVisible(1, false);
+    top->add(pane.get());
+    pane->setBounds(nullptr, top->getClientAreaBounds(), 0);
+    pane->layout();
+    ASSERT_TRUE(screen::bringToFront(top->getHandle()));
+    screen::settle();
+    Rect more = pane->getOverflowBounds();
+    ASSERT_GT(more.width(), 0);
+    // The menu lists General, Traffic, Queues, Interfaces: the third item is Queues.
+    Point at = top->toScreen(Point(more.left + more.width() / 2, more.top + more.height() / 2));
+    screen::moveMouse(at.x, at.y);
+    screen::settle();
+    screen::click(at.x, at.y);
+    screen::pressKey(VK_DOWN);
+    screen::pressKey(VK_DOWN);
+    screen::pressKey(VK_DOWN);
+    screen::pressKey(VK_RETURN);
+    EXPECT_TRUE(screen::pumpUntil([&] { return pane->getSelectedTab() == 3; }, 3000));
+    EXPECT_TRUE(pane->getTabPage(3)->isVisible());
+    EXPECT_FALSE(pane->getTabPage(0)->isVisible());
+    top->destroy();
+}
+
 TEST_F(Tabs, OneTabPaneSwitchesPagesUnderItsTitle)
 {
     Reference<ITabbedPane> pane(createOneTabPane());
