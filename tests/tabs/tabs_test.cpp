@@ -216,8 +216,13 @@ TEST_F(Tabs, ClicksCtrlTabAndTheOverflowMenuOnScreen)
     // A click on a tab selects it and shows its page.
     Rect tab = pane->getTabBounds(2);
     Point at = top->toScreen(Point(tab.left + tab.width() / 2, tab.top + tab.height() / 2));
+    // The pointer goes there first: a press that arrives with the pointer's entry into
+    // a new window can be taken for the move alone.
+    screen::moveMouse(at.x, at.y);
+    screen::settle();
+    ASSERT_TRUE(screen::pumpUntil([&] { return GetForegroundWindow() == top->getHandle(); }, 2000));
     screen::click(at.x, at.y);
-    EXPECT_TRUE(screen::pumpUntil([&] { return pane->getSelectedTab() == 2; }, 2000));
+    ASSERT_TRUE(screen::pumpUntil([&] { return pane->getSelectedTab() == 2; }, 2000));
     screen::settle();
     c = screen::captureClient(top);
     EXPECT_GT(c.count(rgb(colours[2])), 1000u);
