@@ -115,6 +115,10 @@ TEST_F(GraphScreen, HoldingTheButtonFreezesThePictureAndShowsTheCrosshair)
     ASSERT_EQ(c.at(newest, 5), RED);
 
     Point press = graph->toScreen(Point(W - 30, H / 2));
+    // The pointer goes there first: a press that arrives with the pointer's entry into
+    // a new window can carry the old position.
+    screen::moveMouse(press.x, press.y);
+    screen::settle();
     screen::leftButton(press.x, press.y, true);
     ASSERT_TRUE(screen::pumpUntil([&] { return graph->isTracking(); }, 3000));
     // A new, small sample arrives while the button is held: the picture stays.
