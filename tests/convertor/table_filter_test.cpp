@@ -4,7 +4,10 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "foundation/address.h"
 #include "tests/convertor/test_enum.h"
+#include "vuz/convertor/number.h"
+#include "vuz/convertor/text.h"
 
 namespace {
 
@@ -353,6 +356,149 @@ TEST(TableFilter, Wrappers)
     EXPECT_EQ(run(passThroughFilter(presence, numberFilter(inner, 10, nullptr)), FILTER_GREATER, "4", r), 1);
     EXPECT_EQ(plain(operatorsOf(passThroughFilter(presence, stringFilter(inner, nullptr)))),
               (std::vector<unsigned>{0, 1, 2, 3}));
+}
+
+// Fields of the list, IPv6 and alternatives kinds.
+struct Record2 {
+    vector<unsigned int> list;
+    IPv6Address ip6;
+    IPv6Network net6;
+    uint32_t number;  // alternative 0, unset 0
+    string text;      // alternative 1
+    uint32_t selector;
+};
+
+int run2(IFilter* filter, unsigned op, const char* text, const Record2& r)
+{
+    Reference<IFilter> keep(filter);
+    Reference<IFilterCondition> c(filter ? filter->makeCondition(op, text) : nullptr);
+    return c ? int(c->matches(&r)) : -1;
+}
+
+IFilter* listOfNumbers()
+{
+    return arrayFilter(member(uint32_t(offsetof(Record2, list)), mbr_type_Array), arrayAccessor(0),
+                       numberFilter(at(0), 10, nullptr));
+}
+
+TEST(TableFilter, ListsTestTheirElements)
+{
+    EXPECT_EQ(plain(operatorsOf(listOfNumbers())), (std::vector<unsigned>{0, 1, 6, 7, 8, 9}));
+    EXPECT_EQ(plain(operatorsOf(arrayFilter(at(0), arrayAccessor(0), stringFilter(at(0), nullptr)))),
+              (std::vector<unsigned>{0, 1}));
+    struct ListCase {
+        std::vector<unsigned> list;
+        unsigned op;
+        const char* text;
+        int expected;
+    } cases[] = {
+        {{1, 5}, FILTER_CONTAINS, "5", 1},     {{1, 2}, FILTER_CONTAINS, "5", 0},
+        {{}, FILTER_CONTAINS, "5", 0},         {{}, FILTER_CONTAINS_NOT, "5", 1},
+        {{1, 2}, FILTER_CONTAINS_NOT, "5", 1}, {{1, 5}, FILTER_CONTAINS_NOT, "5", 0},
+        {{4, 9}, FILTER_GREATER, "3", 1},      {{4, 1}, FILTER_GREATER, "3", 0},
+        {{}, FILTER_GREATER, "3", 0},          {{1}, FILTER_CONTAINS, "x", -1},
+    };
+    for (const ListCase& c : cases) {
+        Record2 r;
+        for (unsigned v : c.list)
+            r.list.push_back(v);
+        EXPECT_EQ(run2(listOfNumbers(), c.op, c.text, r), c.expected)
+            << filterOperatorText(c.op) << " " << c.text;
+    }
+    EXPECT_EQ(arrayFilter(at(0), arrayAccessor(0), nullptr), nullptr);
+}
+
+TEST(TableFilter, Ipv6)
+{
+    Record2 r;
+    ASSERT_TRUE(r.ip6.parse("2001:db8::1"));
+    ASSERT_TRUE(r.net6.parse("2001:db8:1::/48"));
+    const member a(uint32_t(offsetof(Record2, ip6)), mbr_type_generic(sizeof(IPv6Address)));
+    const member n(uint32_t(offsetof(Record2, net6)), mbr_type_generic(sizeof(IPv6Network)));
+    const Case addresses[] = {{FILTER_IN, "2001:db8::/32", 1},
+                              {FILTER_IN, "2001:db9::/32", 0},
+                              {FILTER_NOT_IN, "2001:db9::/32", 1},
+                              {FILTER_IN, "2001:db8::1", 1},
+                              {FILTER_IN, "zz", -1}};
+    for (const Case& c : addresses)
+        EXPECT_EQ(run2(ip6Filter(a), c.op, c.text, r), c.expected) << c.text;
+    const Case networks[] = {{FILTER_IS, "2001:db8:1::/48", 1},   {FILTER_IS, "2001:db8:1::/47", 0},
+                             {FILTER_IN, "2001:db8::/32", 1},     {FILTER_IN, "2001:db8:1:1::/64", 0},
+                             {FILTER_NOT_IN, "2001:db8::/32", 0}, {FILTER_IN, "::/0", 1}};
+    for (const Case& c : networks)
+        EXPECT_EQ(run2(network6Filter(n), c.op, c.text, r), c.expected)
+            << filterOperatorText(c.op) << " " << c.text;
+    Reference<IFilterCondition> c(Reference<IFilter>(network6Filter(n))->makeCondition(FILTER_IN, "::/0"));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->cast(CAST_FILTER_QUERY), nullptr);
+}
+
+TEST(TableFilter, TextThroughConvertor)
+{
+    Record2 r;
+    r.number = 1234;
+    const member m = at(offsetof(Record2, number));
+    Reference<IConvertor> conv(numberConvertor(10, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0));
+    EXPECT_EQ(run2(textFilter(m, conv, nullptr), FILTER_CONTAINS, "23", r), 1);
+    EXPECT_EQ(run2(textFilter(m, conv, nullptr), FILTER_IS, "123", r), 0);
+    EXPECT_EQ(run2(textFilter(m, conv, nullptr), FILTER_IS_NOT, "123", r), 1);
+    EXPECT_EQ(run2(textFilter(m, conv, nullptr), FILTER_IN, "1", r), -1);
+}
+
+TEST(TableFilter, Alternatives)
+{
+    const member num = at(offsetof(Record2, number));
+    const member text(uint32_t(offsetof(Record2, text)), mbr_type_string);
+    vector<member> members;
+    members.push_back(num);
+    members.push_back(text);
+    vector<Reference<IConvertor>> convertors;
+    convertors.push_back(numberConvertor(10, 0, 0xFFFFFFFFu, 0, 0));  // 0 is unset
+    convertors.push_back(textConvertor(0, 0xFFFFFFFFu, false));
+    auto filters = [&]() {
+        vector<Reference<IFilter>> f;
+        f.push_back(numberFilter(num, 10, nullptr));
+        f.push_back(stringFilter(text, nullptr));
+        return f;
+    };
+    EXPECT_EQ(plain(operatorsOf(altFilter(members, convertors, filters()))),
+              (std::vector<unsigned>{2, 3, 6, 7, 8, 9, 0, 1}));
+
+    Record2 r;
+    r.number = 0;  // the number alternative is unset, the text is set
+    r.text = "eth7";
+    // "7" is a number: the number alternative makes the condition and its field is unset.
+    EXPECT_EQ(run2(altFilter(members, convertors, filters()), FILTER_IS, "7", r), 0);
+    EXPECT_EQ(run2(altFilter(members, convertors, filters()), FILTER_IS_NOT, "7", r), 1);
+    // "eth7" only reads as text.
+    EXPECT_EQ(run2(altFilter(members, convertors, filters()), FILTER_IS, "ETH7", r), 1);
+    EXPECT_EQ(run2(altFilter(members, convertors, filters()), FILTER_CONTAINS, "th", r), 1);
+    r.number = 7;
+    EXPECT_EQ(run2(altFilter(members, convertors, filters()), FILTER_IS, "7", r), 1);
+    EXPECT_EQ(run2(altFilter(members, convertors, filters()), FILTER_IN, "7", r),
+              0);  // number kinds make a condition that never matches
+
+    vector<unsigned int> selectors;
+    selectors.push_back(10);
+    selectors.push_back(20);
+    const member sel = at(offsetof(Record2, selector));
+    vector<Reference<IFilter>> partial = filters();
+    partial[1] = nullptr;
+    const struct {
+        uint32_t selector;
+        unsigned op;
+        const char* text;
+        int expected;
+    } cases[] = {
+        {10, FILTER_IS, "7", 1},     {10, FILTER_IS_NOT, "7", 0}, {20, FILTER_IS, "7", 0},
+        {20, FILTER_IS_NOT, "7", 1}, {99, FILTER_IS, "7", 0},     {99, FILTER_IS_NOT, "7", 1},
+        {10, FILTER_IS, "abc", 0},  // the number alternative refuses the text
+    };
+    for (const auto& c : cases) {
+        r.selector = c.selector;
+        EXPECT_EQ(run2(selectorAltFilter(sel, partial, selectors), c.op, c.text, r), c.expected)
+            << c.selector << " " << c.text;
+    }
 }
 
 }  // namespace

@@ -590,6 +590,197 @@ public:
     Reference<IFilter> inner;
 };
 
+// ---- more kinds
+
+class TextFilter : public Filter {
+public:
+    TextFilter(const member& m, IConvertor* convertor, IEnum* names)
+        : Filter(m, textOps, 4, names), convertor(convertor)
+    {}
+    IFilterCondition* makeCondition(unsigned op, const string& text) override
+    {
+        if (op > FILTER_IS_NOT || !convertor)
+            return nullptr;
+        string lowered = lowerAscii(text);
+        Reference<IConvertor> c(convertor);
+        return condition(m, [op, lowered, c](const void* r, const member& mm) {
+            return textTest(op, c->format(static_cast<const char*>(r) + mm.offset), lowered);
+        });
+    }
+    Reference<IConvertor> convertor;
+};
+
+class Ip6Filter : public Filter {
+public:
+    explicit Ip6Filter(const member& m) : Filter(m, inOps, 2) {}
+    IFilterCondition* makeCondition(unsigned op, const string& text) override
+    {
+        IPv6Network net;
+        if (!net.parse(text))
+            return nullptr;
+        bool negate = op == FILTER_NOT_IN;
+        return condition(m, [net, negate](const void* r, const member& mm) {
+            return net.matches(objectAt<IPv6Address>(r, mm)) != negate;
+        });
+    }
+};
+
+const unsigned network6Ops[] = {FILTER_IN, FILTER_IS, FILTER_NOT_IN};
+
+class Network6Filter : public Filter {
+public:
+    explicit Network6Filter(const member& m) : Filter(m, network6Ops, 3) {}
+    IFilterCondition* makeCondition(unsigned op, const string& text) override
+    {
+        IPv6Network net;
+        if (!net.parse(text))
+            return nullptr;
+        return condition(m, [net, op](const void* r, const member& mm) {
+            const IPv6Network& f = objectAt<IPv6Network>(r, mm);
+            if (op == FILTER_IS)
+                return f.address == net.address && f.prefixLength == net.prefixLength;
+            return net.contains(f) != (op == FILTER_NOT_IN);
+        });
+    }
+};
+
+class ArrayFilter : public IFilter {
+public:
+    ArrayFilter(const member& m, IArrayAccessor* accessor, IFilter* element)
+        : m(m), accessor(accessor), element(element)
+    {}
+    void getOperators(vector<unsigned int>& out) override
+    {
+        vector<unsigned int> inner;
+        element->getOperators(inner);
+        for (uint32_t i = 0; i < inner.size(); ++i) {
+            unsigned op = inner[i];
+            if (op == FILTER_CONTAINS || op == FILTER_CONTAINS_NOT)
+                continue;
+            out.push_back(op == FILTER_IS ? FILTER_CONTAINS : op == FILTER_IS_NOT ? FILTER_CONTAINS_NOT : op);
+        }
+    }
+    IEnum* getValueEnum() override { return element->getValueEnum(); }
+    bool isHardFilter() override { return false; }
+    IFilterCondition* makeCondition(unsigned op, const string& text) override
+    {
+        unsigned e = op == FILTER_CONTAINS ? FILTER_IS : op == FILTER_CONTAINS_NOT ? FILTER_IS_NOT : op;
+        Reference<IFilterCondition> c(element->makeCondition(e, text));
+        if (!c)
+            return nullptr;
+        Reference<IArrayAccessor> a(accessor);
+        bool any = op == FILTER_CONTAINS, empty = isNegativeOperator(e);
+        return condition(m, [c, a, any, empty](const void* r, const member& mm) {
+            const void* list = static_cast<const char*>(r) + mm.offset;
+            uint32_t n = a->count(list);
+            if (n == 0)
+                return empty;
+            vector<unsigned char> buffer(a->elementSize());
+            a->initElement(buffer.data());
+            bool result = !any;
+            for (uint32_t i = 0; i < n; ++i) {
+                a->get(list, i, buffer.data());
+                if (c->matches(buffer.data()) == any) {
+                    result = any;
+                    break;
+                }
+            }
+            a->destroyElement(buffer.data());
+            return result;
+        });
+    }
+    member m;
+    Reference<IArrayAccessor> accessor;
+    Reference<IFilter> element;
+};
+
+// Operators of every present filter in order, each once.
+void unionOperators(const vector<Reference<IFilter>>& filters, vector<unsigned int>& out)
+{
+    for (uint32_t i = 0; i < filters.size(); ++i) {
+        if (!filters[i])
+            continue;
+        vector<unsigned int> ops;
+        filters[i]->getOperators(ops);
+        for (uint32_t k = 0; k < ops.size(); ++k) {
+            bool listed = false;
+            for (uint32_t j = 0; j < out.size(); ++j)
+                listed = listed || out[j] == ops[k];
+            if (!listed)
+                out.push_back(ops[k]);
+        }
+    }
+}
+
+bool anyHard(const vector<Reference<IFilter>>& filters)
+{
+    for (uint32_t i = 0; i < filters.size(); ++i)
+        if (filters[i] && filters[i]->isHardFilter())
+            return true;
+    return false;
+}
+
+class AltFilter : public IFilter {
+public:
+    AltFilter(const vector<member>& members, const vector<Reference<IConvertor>>& convertors,
+              const vector<Reference<IFilter>>& filters)
+        : members(members), convertors(convertors), filters(filters)
+    {}
+    void getOperators(vector<unsigned int>& out) override { unionOperators(filters, out); }
+    IEnum* getValueEnum() override { return nullptr; }
+    bool isHardFilter() override { return anyHard(filters); }
+    IFilterCondition* makeCondition(unsigned op, const string& text) override
+    {
+        for (uint32_t i = 0; i < filters.size(); ++i) {
+            if (!filters[i] || i >= members.size() || i >= convertors.size() || !convertors[i])
+                continue;
+            Reference<IFilterCondition> c(filters[i]->makeCondition(op, text));
+            if (!c)
+                continue;
+            Reference<IConvertor> conv(convertors[i]);
+            bool negate = isNegativeOperator(op);
+            return condition(members[i], [c, conv, negate](const void* r, const member& mm) {
+                if (!conv->isSet(static_cast<const char*>(r) + mm.offset))
+                    return negate;
+                return c->matches(r);
+            });
+        }
+        return nullptr;
+    }
+    vector<member> members;
+    vector<Reference<IConvertor>> convertors;
+    vector<Reference<IFilter>> filters;
+};
+
+class SelectorAltFilter : public IFilter {
+public:
+    SelectorAltFilter(const member& selector, const vector<Reference<IFilter>>& filters,
+                      const vector<unsigned int>& selectorValues)
+        : selector(selector), filters(filters), selectorValues(selectorValues)
+    {}
+    void getOperators(vector<unsigned int>& out) override { unionOperators(filters, out); }
+    IEnum* getValueEnum() override { return nullptr; }
+    bool isHardFilter() override { return anyHard(filters); }
+    IFilterCondition* makeCondition(unsigned op, const string& text) override
+    {
+        vector<Reference<IFilterCondition>> subs;
+        for (uint32_t i = 0; i < selectorValues.size(); ++i)
+            subs.push_back(i < filters.size() && filters[i] ? filters[i]->makeCondition(op, text) : nullptr);
+        vector<unsigned int> values(selectorValues);
+        bool negate = isNegativeOperator(op);
+        return condition(selector, [subs, values, negate](const void* r, const member& mm) {
+            uint32_t v = fieldAt<uint32_t>(r, mm);
+            for (uint32_t i = 0; i < values.size(); ++i)
+                if (values[i] == v)
+                    return subs[i] ? subs[i]->matches(r) : negate;
+            return negate;
+        });
+    }
+    member selector;
+    vector<Reference<IFilter>> filters;
+    vector<unsigned int> selectorValues;
+};
+
 }  // namespace
 
 IEnum* yesNoEnum()
@@ -664,4 +855,35 @@ IFilter* optionalFilter(const member& m, IFilter* inner)
 IFilter* passThroughFilter(const member& m, IFilter* inner)
 {
     return inner ? new PassThroughFilter(m, inner) : nullptr;
+}
+IFilter* textFilter(const member& m, IConvertor* convertor, IEnum* names)
+{
+    return new TextFilter(m, convertor, names);
+}
+IFilter* ip6Filter(const member& m)
+{
+    return new Ip6Filter(m);
+}
+IFilter* network6Filter(const member& m)
+{
+    return new Network6Filter(m);
+}
+IFilter* arrayFilter(const member& m, IArrayAccessor* accessor, IFilter* elementFilter)
+{
+    if (!elementFilter || !accessor) {
+        Reference<IFilter> drop(elementFilter);
+        Reference<IArrayAccessor> dropAccessor(accessor);
+        return nullptr;
+    }
+    return new ArrayFilter(m, accessor, elementFilter);
+}
+IFilter* altFilter(const vector<member>& members, const vector<Reference<IConvertor>>& convertors,
+                   const vector<Reference<IFilter>>& filters)
+{
+    return new AltFilter(members, convertors, filters);
+}
+IFilter* selectorAltFilter(const member& selector, const vector<Reference<IFilter>>& filters,
+                           const vector<unsigned int>& selectorValues)
+{
+    return new SelectorAltFilter(selector, filters, selectorValues);
 }

@@ -7,6 +7,8 @@
 #include "foundation/enum.h"
 #include "foundation/export.h"
 #include "foundation/member.h"
+#include "vuz/convertor/accessor.h"
+#include "vuz/convertor/convertor.h"
 #include "vuz/convertor/filter.h"
 
 // The "no"/"yes" enumeration the boolean filters suggest (0 "no", 1 "yes").
@@ -29,6 +31,8 @@ RUVELO_EXPORT IFilter* stringFilter(const member& m, IEnum* names);
 // stars, so no filter is offered (null): a "contains" row would reveal the secret one
 // character at a time. Otherwise it is a stringFilter.
 RUVELO_EXPORT IFilter* secretFilter(const member& m, bool passwordsHidden);
+// The text the convertor formats from the field.
+RUVELO_EXPORT IFilter* textFilter(const member& m, IConvertor* convertor, IEnum* names);
 // The name the enumeration gives an unsigned 32-bit field.
 RUVELO_EXPORT IFilter* enumFilter(const member& m, IEnum* names);
 // A bit of an unsigned 32-bit set named by the enumeration: contains, contains not.
@@ -49,7 +53,26 @@ RUVELO_EXPORT IFilter* ipRangeFilter(const member& m);
 // A MAC address field (byte vector) begins with the typed prefix: in, not in.
 RUVELO_EXPORT IFilter* macFilter(const member& m);
 
+// An IPv6Address field in / not in the typed network.
+RUVELO_EXPORT IFilter* ip6Filter(const member& m);
+// An IPv6Network field: is (same address and length), in, not in.
+RUVELO_EXPORT IFilter* network6Filter(const member& m);
+
 // Wrappers; null when there is no inner filter.
 // The field begins with a presence byte; an absent value matches the negative operators.
 RUVELO_EXPORT IFilter* optionalFilter(const member& m, IFilter* inner);
 RUVELO_EXPORT IFilter* passThroughFilter(const member& m, IFilter* inner);
+// A list field read through the accessor; the element filter's member lies in one element.
+// "is" / "is not" of an element become "contains" / "contains not" of the list.
+RUVELO_EXPORT IFilter* arrayFilter(const member& m, IArrayAccessor* accessor, IFilter* elementFilter);
+
+// Values given as one of several alternatives, each in its own field: the first
+// alternative whose filter makes a condition is tested when its field is set.
+// The three vectors are parallel; a filter may be null.
+RUVELO_EXPORT IFilter* altFilter(const vector<member>& members,
+                                 const vector<Reference<IConvertor>>& convertors,
+                                 const vector<Reference<IFilter>>& filters);
+// Alternatives chosen by a selector field (unsigned 32-bit): the alternative whose selector
+// value the record holds is tested.
+RUVELO_EXPORT IFilter* selectorAltFilter(const member& selector, const vector<Reference<IFilter>>& filters,
+                                         const vector<unsigned int>& selectorValues);
