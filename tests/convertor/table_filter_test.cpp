@@ -6,6 +6,7 @@
 
 #include "foundation/address.h"
 #include "tests/convertor/test_enum.h"
+#include "vuz/convertor/host.h"
 #include "vuz/convertor/number.h"
 #include "vuz/convertor/text.h"
 
@@ -137,6 +138,50 @@ TEST(TableFilter, SignedAndBigNumbers)
                          {FILTER_IS, "18446744073709552G", -1}};
     for (const Case& c : bigs)
         EXPECT_EQ(run(bigNumberFilter(at(offsetof(Record, u64), 8)), c.op, c.text, r), c.expected) << c.text;
+}
+
+// A router whose uptime the test sets.
+class UptimeHost : public IConvertorHost {
+public:
+    uint32_t routerUptime() override { return uptime; }
+    uint32_t routerBootTime() override { return 0; }
+    int32_t routerGmtOffset() override { return 0; }
+    bool hidingPasswords() override { return false; }
+    IEventSource* hidePasswordsListeners() override { return nullptr; }
+    void startTimer(unsigned, EventListener*, void*) override {}
+    void stopTimer(EventListener*, void*) override {}
+    uint32_t uptime = 0;
+};
+
+TEST(TableFilter, FixedPointIntervalAndAge)
+{
+    Record r{};
+    r.i32 = -1250;  // -12.5 at scale 100
+    const member i = at(offsetof(Record, i32));
+    const Case fixed[] = {{FILTER_IS, "-12.5", 1},    {FILTER_IS, "-12.50", 1}, {FILTER_LESS, "-12", 1},
+                          {FILTER_GREATER, "-13", 1}, {FILTER_IS, "abc", -1},   {FILTER_IS, "", -1}};
+    for (const Case& c : fixed)
+        EXPECT_EQ(run(fixedPointFilter(i, 100), c.op, c.text, r), c.expected) << c.text;
+
+    r.u32 = 90;  // seconds
+    const member u = at(offsetof(Record, u32));
+    const Case intervals[] = {{FILTER_IS, "90", 1},
+                              {FILTER_IS, "0:01:30", 1},
+                              {FILTER_GREATER, "0:01:00", 1},
+                              {FILTER_LESS, "0:01:00", 0},
+                              {FILTER_IS, "soon", -1}};
+    for (const Case& c : intervals)
+        EXPECT_EQ(run(intervalFilter(u, 1), c.op, c.text, r), c.expected) << c.text;
+
+    UptimeHost host;
+    setConvertorHost(&host);
+    host.uptime = 1000;
+    r.u32 = 400;  // ten minutes ago
+    EXPECT_EQ(run(ageFilter(u), FILTER_IS, "0:10:00", r), 1);
+    EXPECT_EQ(run(ageFilter(u), FILTER_GREATER, "300", r), 1);
+    r.u32 = 1600;  // a moment after now counts its distance too
+    EXPECT_EQ(run(ageFilter(u), FILTER_IS, "0:10:00", r), 1);
+    setConvertorHost(nullptr);
 }
 
 TEST(TableFilter, Ranges)

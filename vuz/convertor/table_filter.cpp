@@ -9,6 +9,9 @@
 #include "foundation/address.h"
 #include "vuz/convertor/address.h"
 #include "vuz/convertor/enum_convertor.h"
+#include "vuz/convertor/host.h"
+#include "vuz/convertor/number.h"
+#include "vuz/convertor/time.h"
 
 namespace {
 
@@ -234,6 +237,29 @@ public:
         return condition(
             m, [op, v](const void* r, const member& mm) { return compare(op, fieldAt<uint64_t>(r, mm), v); });
     }
+};
+
+// Kinds whose value text is read by a convertor of the field's own type.
+template <class T, bool Age>
+class ConvertedNumberFilter : public Filter {
+public:
+    ConvertedNumberFilter(const member& m, IConvertor* reader) : Filter(m, numberOps, 6), reader(reader) {}
+    IFilterCondition* makeCondition(unsigned op, const string& text) override
+    {
+        if (text.size() == 0 || !reader->check(text))
+            return nullptr;
+        T v = 0;
+        reader->parse(&v, text);
+        return condition(m, [op, v](const void* r, const member& mm) {
+            T f = fieldAt<T>(r, mm);
+            if (Age) {
+                uint32_t now = getRouterUptime();
+                f = T(now >= uint32_t(f) ? now - uint32_t(f) : uint32_t(f) - now);
+            }
+            return compare(op, f, v);
+        });
+    }
+    Reference<IConvertor> reader;
 };
 
 template <class T>
@@ -886,4 +912,18 @@ IFilter* selectorAltFilter(const member& selector, const vector<Reference<IFilte
                            const vector<unsigned int>& selectorValues)
 {
     return new SelectorAltFilter(selector, filters, selectorValues);
+}
+IFilter* fixedPointFilter(const member& m, uint32_t scale)
+{
+    return new ConvertedNumberFilter<int32_t, false>(
+        m, fixedPointConvertor(scale ? scale : 1, INT32_MIN, INT32_MAX, 0));
+}
+IFilter* intervalFilter(const member& m, uint32_t divisor)
+{
+    return new ConvertedNumberFilter<uint32_t, false>(
+        m, intervalConvertor(0, 0xFFFFFFFFu, divisor ? divisor : 1));
+}
+IFilter* ageFilter(const member& m)
+{
+    return new ConvertedNumberFilter<uint32_t, true>(m, intervalConvertor(0, 0xFFFFFFFFu, 1));
 }

@@ -21,6 +21,12 @@ RUVELO_EXPORT IFilter* numberFilter(const member& m, unsigned radix, IEnum* name
 RUVELO_EXPORT IFilter* integerFilter(const member& m);
 // Unsigned 64-bit decimal with an optional final G, K or M.
 RUVELO_EXPORT IFilter* bigNumberFilter(const member& m);
+// Signed 32-bit: the decimal number times the scale, read as the fixed-point convertor reads.
+RUVELO_EXPORT IFilter* fixedPointFilter(const member& m, uint32_t scale);
+// Unsigned 32-bit: an interval in units of 1/divisor second, read as the interval convertor reads.
+RUVELO_EXPORT IFilter* intervalFilter(const member& m, uint32_t divisor);
+// A moment on the router's uptime clock (seconds); compares how long ago it was.
+RUVELO_EXPORT IFilter* ageFilter(const member& m);
 // Two 32-bit numbers, low then high: contains, contains not, is, <, <=, >, >=.
 RUVELO_EXPORT IFilter* rangeFilter(const member& m);
 RUVELO_EXPORT IFilter* integerRangeFilter(const member& m);
