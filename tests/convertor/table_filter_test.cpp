@@ -5,7 +5,9 @@
 #include <string.h>
 
 #include "foundation/address.h"
+#include "tests/convertor/filter_oracle_cases.h"
 #include "tests/convertor/test_enum.h"
+#include "vuz/convertor/address.h"
 #include "vuz/convertor/host.h"
 #include "vuz/convertor/number.h"
 #include "vuz/convertor/text.h"
@@ -280,8 +282,9 @@ TEST(TableFilter, Booleans)
                                {FILTER_IS, "false", 0}, {FILTER_IS, "1", -1},   {FILTER_IS, "", -1}};
     for (const Case& c : plainCases) {
         EXPECT_EQ(run(boolFilter(b, false), c.op, c.text, r), c.expected) << c.text;
-        if (c.expected >= 0)
+        if (c.expected >= 0) {
             EXPECT_EQ(run(boolFilter(b, true), c.op, c.text, r), 1 - c.expected) << c.text;
+        }
     }
     r.flag = 2;  // not exactly 1: neither yes nor no
     EXPECT_EQ(run(boolFilter(b, false), FILTER_IS, "yes", r), 0);
@@ -346,6 +349,29 @@ TEST(TableFilter, Addresses)
                            {FILTER_IS, "10.0.0.10", -1}};
     for (const Case& c : ranges)
         EXPECT_EQ(run(ipRangeFilter(range), c.op, c.text, r), c.expected) << c.text;
+}
+
+TEST(TableFilter, AddressConditionsAgreeWithPythonIpaddress)
+{
+    const member net = at(offsetof(Record, net), 8);
+    for (const NetworkFilterOracle& k : networkFilterOracle) {
+        Record r{};
+        ASSERT_TRUE(readNetwork(k.field, &r.net[0], &r.net[1])) << k.field;
+        EXPECT_EQ(run(networkFilter(net), FILTER_IN, k.filter, r), int(k.in))
+            << k.field << " in " << k.filter;
+        EXPECT_EQ(run(networkFilter(net), FILTER_NOT_IN, k.filter, r), int(!k.in))
+            << k.field << " " << k.filter;
+        EXPECT_EQ(run(networkFilter(net), FILTER_CONTAINS, k.filter, r), int(k.contains))
+            << k.field << " contains " << k.filter;
+        EXPECT_EQ(run(networkFilter(net), FILTER_IS, k.filter, r), int(k.same))
+            << k.field << " is " << k.filter;
+    }
+    const member ip = at(offsetof(Record, u32));
+    for (const IpFilterOracle& k : ipFilterOracle) {
+        Record r{};
+        ASSERT_TRUE(readIPv4(k.address, &r.u32)) << k.address;
+        EXPECT_EQ(run(ipFilter(ip), FILTER_IN, k.filter, r), int(k.in)) << k.address << " in " << k.filter;
+    }
 }
 
 TEST(TableFilter, NetworkFilterWithoutPackerSendsNoQuery)
