@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "vuz/convertor/number.h"
 #include "vuz/graph/array_graph_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -20,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         numbers.push_back(v);
     }
     for (int extended = 0; extended < 2; extended++) {
-        Reference<IArrayGraphModel> model =
-            createArrayGraphModel(numbers, lines, createNumberGraphFormat(""), 0, 0, extended != 0);
+        Reference<IArrayGraphModel> model = createArrayGraphModel(
+            numbers, lines, bigNumberConvertor(0, UINT64_MAX, UINT64_MAX), 0, 0, extended != 0);
         Rect range = model->getRange();
         for (int s = range.left; s <= range.right; s++) {
             for (unsigned line = 0; line <= lines; line++)

@@ -12,7 +12,8 @@ namespace {
 // A router clock and a timer the test steps by hand.
 class TestHost : public IConvertorHost {
 public:
-    uint32_t uptime = 0, boot = 0;
+    uint32_t uptime = 0;
+    uint64_t boot = 0;
     int32_t offset = 0;
     Reference<EventListener> timer;
     void* cookie = nullptr;
@@ -21,7 +22,7 @@ public:
     TestHost() { setConvertorHost(this); }
     ~TestHost() override { setConvertorHost(nullptr); }
     uint32_t routerUptime() override { return uptime; }
-    uint32_t routerBootTime() override { return boot; }
+    uint64_t routerBootTime() override { return boot; }
     int32_t routerGmtOffset() override { return offset; }
     bool hidingPasswords() override { return false; }
     IEventSource* hidePasswordsListeners() override { return nullptr; }

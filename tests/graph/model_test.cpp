@@ -4,8 +4,9 @@
 
 #include <initializer_list>
 
+#include "vuz/convertor/host.h"
+#include "vuz/convertor/number.h"
 #include "vuz/graph/array_graph_model.h"
-#include "vuz/graph/router_clock.h"
 #include "vuz/graph/sliding_graph_model.h"
 
 namespace {
@@ -13,6 +14,26 @@ namespace {
 std::string text(string const& s)
 {
     return std::string(s.c_str(), s.size());
+}
+
+// The router's clock as the shell reports it: booted at the given moment (seconds since
+// 1970); installed for the fixture's lifetime.
+struct RouterClock : IConvertorHost {
+    uint64_t boot;
+    explicit RouterClock(int64_t bootMoment) : boot((uint64_t)bootMoment * 100) { setConvertorHost(this); }
+    ~RouterClock() override { setConvertorHost(nullptr); }
+    uint32_t routerUptime() override { return 0; }
+    uint64_t routerBootTime() override { return boot; }
+    int32_t routerGmtOffset() override { return 0; }
+    bool hidingPasswords() override { return false; }
+    IEventSource* hidePasswordsListeners() override { return nullptr; }
+    void startTimer(unsigned, EventListener*, void*) override {}
+    void stopTimer(EventListener*, void*) override {}
+};
+
+IConvertor* plainNumbers()
+{
+    return bigNumberConvertor(0, UINT64_MAX, UINT64_MAX);
 }
 
 vector<int32_t> numbersOf(std::initializer_list<int32_t> list)
@@ -133,19 +154,21 @@ TEST(GraphFormats, ValuesAndTimes)
     for (auto& c : rateCases)
         EXPECT_EQ(text(rates->formatValue(c.value)), c.text) << c.value;
 
-    // Uptime 100 at 2023-11-14 22:13:20 UTC.
-    setRouterClock(1700000000, 100);
-    EXPECT_EQ(text(numbers->formatTime(100)), "22:13:20");
-    EXPECT_EQ(text(numbers->formatTime(161)), "22:14:21");
-    setRouterClock(0, 0);
+    // Uptime 100 at 2023-11-14 22:13:20 UTC: a boot moment past what 32-bit hundredths hold.
+    {
+        RouterClock clock(1700000000 - 100);
+        EXPECT_EQ(text(numbers->formatTime(100)), "22:13:20");
+        EXPECT_EQ(text(numbers->formatTime(161)), "22:14:21");
+    }
+    // Without a router clock the moments count from 1970.
+    EXPECT_EQ(text(numbers->formatTime(61)), "00:01:01");
 }
 
 TEST(ArrayGraphModel, PlainSamples)
 {
     // Two lines: time, value, value per sample; the last sample is cut short.
     vector<int32_t> numbers = numbersOf({10, 1, 2, 11, 3, 4, 12, 5});
-    Reference<IArrayGraphModel> model =
-        createArrayGraphModel(numbers, 2, createNumberGraphFormat(""), 100, 0, false);
+    Reference<IArrayGraphModel> model = createArrayGraphModel(numbers, 2, plainNumbers(), 100, 0, false);
     EXPECT_EQ(model->getSampleCount(), 2u);
     EXPECT_EQ(model->getRange().left, 0);
     EXPECT_EQ(model->getRange().right, 2);
@@ -156,7 +179,7 @@ TEST(ArrayGraphModel, PlainSamples)
     EXPECT_EQ(text(model->formatValue(model->getValue(1, 1))), "4");  // the base is taken off again
     // Without the extended form a negative number is a large unsigned one, never "none".
     Reference<IArrayGraphModel> negative =
-        createArrayGraphModel(numbersOf({1, -1}), 1, createNumberGraphFormat(""), 0, 0, false);
+        createArrayGraphModel(numbersOf({1, -1}), 1, plainNumbers(), 0, 0, false);
     EXPECT_EQ(negative->getValue(0, 0), 0xFFFFFFFFull);
 }
 
@@ -180,7 +203,7 @@ TEST(ArrayGraphModel, ExtendedSamplesAndTruncation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Reference<IArrayGraphModel> model =
-            createArrayGraphModel(numbersOf(c.numbers), 2, createNumberGraphFormat(""), 0, 0, true);
+            createArrayGraphModel(numbersOf(c.numbers), 2, plainNumbers(), 0, 0, true);
         EXPECT_EQ(model->getSampleCount(), c.samples);
         EXPECT_EQ((unsigned)model->getRange().right, c.samples);
         EXPECT_EQ(model->getValue(0, c.samples ? c.samples - 1 : 0), c.lastLine0);
@@ -239,14 +262,13 @@ TEST(ArrayGraphModel, KeepsItsOwnNumbersUntilReplaced)
 
 TEST(ArrayGraphModel, Times)
 {
-    setRouterClock(1700000000, 100);
+    RouterClock clock(1700000000 - 100);
     Reference<IArrayGraphModel> model =
         createArrayGraphModel(numbersOf({100, 1, 160, 2}), 1, nullptr, 0, 0, false);
     EXPECT_EQ(text(model->formatTime(0)), "Nov/14/2023 22:13:20");
     EXPECT_EQ(text(model->formatTime(1)), "Nov/14/2023 22:14:20");
     // Past the end: time 0, i.e. boot time.
     EXPECT_EQ(text(model->formatTime(2)), "Nov/14/2023 22:11:40");
-    setRouterClock(0, 0);
 }
 
 }  // namespace

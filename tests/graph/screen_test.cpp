@@ -4,6 +4,7 @@
 
 #include "tests/toolkit/screen.h"
 #include "tests/toolkit/test_windows.h"
+#include "vuz/convertor/number.h"
 #include "vuz/graph/array_graph_model.h"
 #include "vuz/graph/graph.h"
 #include "vuz/graph/sliding_graph_model.h"
@@ -145,7 +146,7 @@ TEST_F(GraphScreen, ArrayModelOfZerosScalesToThirtyTwo)
         numbers.push_back(0);
     }
     Reference<IArrayGraphModel> model(
-        createArrayGraphModel(numbers, 2, createNumberGraphFormat(""), 0, 0, false));
+        createArrayGraphModel(numbers, 2, bigNumberConvertor(0, UINT64_MAX, UINT64_MAX), 0, 0, false));
     IGraph* graph = show(model);
     EXPECT_EQ(model->getMaximum(), 32u);
     screen::Capture c = capture(graph);

@@ -17,7 +17,7 @@ public:
     PasswordHost() { setConvertorHost(this); }
     ~PasswordHost() override { setConvertorHost(nullptr); }
     uint32_t routerUptime() override { return 0; }
-    uint32_t routerBootTime() override { return 0; }
+    uint64_t routerBootTime() override { return 0; }
     int32_t routerGmtOffset() override { return 0; }
     bool hidingPasswords() override { return hiding; }
     IEventSource* hidePasswordsListeners() override { return switchSource; }

@@ -152,7 +152,7 @@ namespace {
 class IdleHost : public IConvertorHost {
 public:
     uint32_t routerUptime() override { return 0; }
-    uint32_t routerBootTime() override { return 0; }
+    uint64_t routerBootTime() override { return 0; }
     int32_t routerGmtOffset() override { return 0; }
     bool hidingPasswords() override { return false; }
     IEventSource* hidePasswordsListeners() override { return nullptr; }
@@ -179,7 +179,7 @@ uint32_t getRouterUptime()
 {
     return currentHost->routerUptime();
 }
-uint32_t getRouterBootTime()
+uint64_t getRouterBootTime()
 {
     return currentHost->routerBootTime();
 }

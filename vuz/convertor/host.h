@@ -16,7 +16,7 @@ public:
     // Seconds since the router booted.
     virtual uint32_t routerUptime() = 0;
     // The router's boot moment, in hundredths of a second since 1970.
-    virtual uint32_t routerBootTime() = 0;
+    virtual uint64_t routerBootTime() = 0;
     // Seconds east of UTC of the router's clock.
     virtual int32_t routerGmtOffset() = 0;
     virtual bool hidingPasswords() = 0;
@@ -33,7 +33,7 @@ RUVELO_EXPORT void setConvertorHost(IConvertorHost* host);
 RUVELO_EXPORT IConvertorHost* convertorHost();
 
 RUVELO_EXPORT uint32_t getRouterUptime();
-RUVELO_EXPORT uint32_t getRouterBootTime();
+RUVELO_EXPORT uint64_t getRouterBootTime();
 RUVELO_EXPORT int32_t getRouterGmtOffset();
 RUVELO_EXPORT bool isHidingPasswords();
 RUVELO_EXPORT IEventSource* getHidePasswordsListeners();

@@ -1,6 +1,6 @@
 #include "vuz/graph/array_graph_model.h"
 
-#include "vuz/graph/router_clock.h"
+#include "vuz/graph/graph_time.h"
 
 IArrayGraphModel::~IArrayGraphModel()
 {}
@@ -9,9 +9,9 @@ namespace {
 
 class ArrayGraphModel : public IArrayGraphModel {
 public:
-    ArrayGraphModel(vector<int32_t> const& numbers, unsigned lines, IGraphFormat* format, uint64_t base,
+    ArrayGraphModel(vector<int32_t> const& numbers, unsigned lines, IConvertor* convertor, uint64_t base,
                     uint64_t fixedMaximum, bool extended)
-        : lineCount(lines), format(format), base(base), fixedMaximum(fixedMaximum), extended(extended)
+        : lineCount(lines), convertor(convertor), base(base), fixedMaximum(fixedMaximum), extended(extended)
     {
         setNumbers(numbers);
     }
@@ -67,12 +67,18 @@ public:
         return base + (uint32_t)v;
     }
 
-    string formatValue(uint64_t value) override { return format ? format->format(value - base) : string(); }
+    string formatValue(uint64_t value) override
+    {
+        if (!convertor)
+            return string();
+        uint64_t own = value - base;
+        return convertor->format(&own);
+    }
 
     string formatTime(unsigned sample) override
     {
         int64_t time = sample < samples.size() ? numbers[samples[sample]] : 0;
-        return formatRouterMoment(time, "%b/%d/%Y %H:%M:%S");
+        return formatGraphMoment(time, "%b/%d/%Y %H:%M:%S");
     }
 
 private:
@@ -100,7 +106,7 @@ private:
     vector<int32_t> numbers;
     vector<uint32_t> samples;  // start of each complete sample in numbers
     unsigned lineCount;
-    Reference<IGraphFormat> format;
+    Reference<IConvertor> convertor;
     uint64_t base;
     uint64_t fixedMaximum;
     bool extended;
@@ -108,8 +114,8 @@ private:
 
 }  // namespace
 
-IArrayGraphModel* createArrayGraphModel(vector<int32_t> const& numbers, unsigned lines, IGraphFormat* format,
+IArrayGraphModel* createArrayGraphModel(vector<int32_t> const& numbers, unsigned lines, IConvertor* convertor,
                                         uint64_t base, uint64_t fixedMaximum, bool extended)
 {
-    return new ArrayGraphModel(numbers, lines, format, base, fixedMaximum, extended);
+    return new ArrayGraphModel(numbers, lines, convertor, base, fixedMaximum, extended);
 }

@@ -16,7 +16,7 @@
 
 #include "foundation/export.h"
 #include "foundation/vector.h"
-#include "vuz/graph/graph_format.h"
+#include "vuz/convertor/convertor.h"
 #include "vuz/graph/graph_model.h"
 
 class RUVELO_EXPORT IArrayGraphModel : public IGraphModel {
@@ -30,5 +30,5 @@ public:
 // base is added to every value; a fixed maximum of 0 means the maximum is computed
 // (the largest value rounded up to 32 x 2^k).
 RUVELO_EXPORT IArrayGraphModel* createArrayGraphModel(vector<int32_t> const& numbers, unsigned lines,
-                                                      IGraphFormat* format, uint64_t base,
+                                                      IConvertor* convertor, uint64_t base,
                                                       uint64_t fixedMaximum, bool extended);

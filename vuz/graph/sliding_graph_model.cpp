@@ -1,7 +1,10 @@
 #include "vuz/graph/sliding_graph_model.h"
 
 #include "foundation/vector.h"
-#include "vuz/graph/router_clock.h"
+#include "vuz/convertor/composite.h"
+#include "vuz/convertor/number.h"
+#include "vuz/convertor/rate.h"
+#include "vuz/graph/graph_time.h"
 
 IGraphModel::~IGraphModel()
 {}
@@ -10,7 +13,10 @@ namespace {
 
 class SlidingGraphModel : public IGraphModel {
 public:
-    SlidingGraphModel(unsigned lineCount, IGraphFormat* format) : format(format) { lines.resize(lineCount); }
+    SlidingGraphModel(unsigned lineCount, IConvertor* convertor) : convertor(convertor)
+    {
+        lines.resize(lineCount);
+    }
 
     unsigned getLineCount() override { return lines.size(); }
 
@@ -50,9 +56,9 @@ public:
         return lines[line][position];
     }
 
-    string formatValue(uint64_t value) override { return format ? format->format(value) : string(); }
+    string formatValue(uint64_t value) override { return convertor ? convertor->format(&value) : string(); }
 
-    string formatTime(unsigned index) override { return formatRouterMoment(index, "%H:%M:%S"); }
+    string formatTime(unsigned index) override { return formatGraphMoment(index, "%H:%M:%S"); }
 
     void setValue(unsigned line, unsigned index, uint64_t value) override
     {
@@ -107,22 +113,23 @@ private:
     vector<vector<uint64_t>> lines;
     uint32_t first = 0;
     uint32_t requested = GRAPH_MIN_HISTORY;
-    Reference<IGraphFormat> format;
+    Reference<IConvertor> convertor;
 };
 
 }  // namespace
 
-IGraphModel* createSlidingGraphModel(unsigned lines, IGraphFormat* format)
+IGraphModel* createSlidingGraphModel(unsigned lines, IConvertor* convertor)
 {
-    return new SlidingGraphModel(lines, format);
+    return new SlidingGraphModel(lines, convertor);
 }
 
 IGraphModel* createSlidingGraphModel(unsigned lines, string const& postfix)
 {
-    return new SlidingGraphModel(lines, createNumberGraphFormat(postfix));
+    return new SlidingGraphModel(lines,
+                                 postfixConvertor(bigNumberConvertor(0, UINT64_MAX, UINT64_MAX), postfix));
 }
 
 IGraphModel* createDataRateGraphModel(unsigned lines)
 {
-    return new SlidingGraphModel(lines, createBitrateGraphFormat());
+    return new SlidingGraphModel(lines, bigBitrateConvertor());
 }
