@@ -1,6 +1,8 @@
 #include "vuz/convertor/table_filter.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/convertor/test_host.h"
 #include <stddef.h>
 #include <string.h>
 
@@ -143,17 +145,7 @@ TEST(TableFilter, SignedAndBigNumbers)
 }
 
 // A router whose uptime the test sets.
-class UptimeHost : public IConvertorHost {
-public:
-    uint32_t routerUptime() override { return uptime; }
-    uint32_t routerBootTime() override { return 0; }
-    int32_t routerGmtOffset() override { return 0; }
-    bool hidingPasswords() override { return false; }
-    IEventSource* hidePasswordsListeners() override { return nullptr; }
-    void startTimer(unsigned, EventListener*, void*) override {}
-    void stopTimer(EventListener*, void*) override {}
-    uint32_t uptime = 0;
-};
+typedef TestConvertorHost UptimeHost;
 
 TEST(TableFilter, FixedPointIntervalAndAge)
 {
@@ -176,7 +168,6 @@ TEST(TableFilter, FixedPointIntervalAndAge)
         EXPECT_EQ(run(intervalFilter(u, 1), c.op, c.text, r), c.expected) << c.text;
 
     UptimeHost host;
-    setConvertorHost(&host);
     host.uptime = 1000;
     r.u32 = 400;  // ten minutes ago
     EXPECT_EQ(run(ageFilter(u), FILTER_IS, "0:10:00", r), 1);

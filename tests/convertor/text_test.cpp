@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/convertor/test_host.h"
+
 #include "foundation/listener.h"
 #include "foundation/vector.h"
 #include "tests/convertor/round_trip.h"
@@ -42,19 +44,8 @@ public:
     void onEvent(IEvent*) override { ++events; }
 };
 
-class PasswordHost : public IConvertorHost {
-public:
-    bool hiding = true;
-    Reference<EventSourceList> switchSource = new EventSourceList;
-    PasswordHost() { setConvertorHost(this); }
-    ~PasswordHost() override { setConvertorHost(nullptr); }
-    uint32_t routerUptime() override { return 0; }
-    uint64_t routerBootTime() override { return 0; }
-    int32_t routerGmtOffset() override { return 0; }
-    bool hidingPasswords() override { return hiding; }
-    IEventSource* hidePasswordsListeners() override { return switchSource; }
-    void startTimer(unsigned, EventListener*, void*) override {}
-    void stopTimer(EventListener*, void*) override {}
+struct PasswordHost : TestConvertorHost {
+    PasswordHost() { hiding = true; }
 };
 
 TEST(NaturalLess, Orders)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/convertor/test_host.h"
+
 #include "foundation/listener.h"
 #include "tests/convertor/oracle_cases.h"
 #include "tests/convertor/round_trip.h"
@@ -10,33 +12,12 @@
 namespace {
 
 // A router clock and a timer the test steps by hand.
-class TestHost : public IConvertorHost {
+class TestHost : public TestConvertorHost {
 public:
-    uint32_t uptime = 0;
-    uint64_t boot = 0;
-    int32_t offset = 0;
-    Reference<EventListener> timer;
-    void* cookie = nullptr;
-    int starts = 0, stops = 0;
-
-    TestHost() { setConvertorHost(this); }
-    ~TestHost() override { setConvertorHost(nullptr); }
-    uint32_t routerUptime() override { return uptime; }
-    uint64_t routerBootTime() override { return boot; }
-    int32_t routerGmtOffset() override { return offset; }
-    bool hidingPasswords() override { return false; }
-    IEventSource* hidePasswordsListeners() override { return nullptr; }
     void startTimer(unsigned ms, EventListener* l, void* c) override
     {
         EXPECT_EQ(1000u, ms);
-        timer = l;
-        cookie = c;
-        ++starts;
-    }
-    void stopTimer(EventListener*, void*) override
-    {
-        timer = nullptr;
-        ++stops;
+        TestConvertorHost::startTimer(ms, l, c);
     }
     // Fires the one-shot timer as the toolkit would: dropped first, then called.
     void tick()

@@ -2,6 +2,8 @@
 // arrays that the router sends.
 #include <gtest/gtest.h>
 
+#include "tests/convertor/test_host.h"
+
 #include <initializer_list>
 
 #include "vuz/convertor/host.h"
@@ -18,17 +20,8 @@ std::string text(string const& s)
 
 // The router's clock as the shell reports it: booted at the given moment (seconds since
 // 1970); installed for the fixture's lifetime.
-struct RouterClock : IConvertorHost {
-    uint64_t boot;
-    explicit RouterClock(int64_t bootMoment) : boot((uint64_t)bootMoment * 100) { setConvertorHost(this); }
-    ~RouterClock() override { setConvertorHost(nullptr); }
-    uint32_t routerUptime() override { return 0; }
-    uint64_t routerBootTime() override { return boot; }
-    int32_t routerGmtOffset() override { return 0; }
-    bool hidingPasswords() override { return false; }
-    IEventSource* hidePasswordsListeners() override { return nullptr; }
-    void startTimer(unsigned, EventListener*, void*) override {}
-    void stopTimer(EventListener*, void*) override {}
+struct RouterClock : TestConvertorHost {
+    explicit RouterClock(int64_t bootMoment) { boot = (uint64_t)bootMoment * 100; }
 };
 
 IConvertor* plainNumbers()

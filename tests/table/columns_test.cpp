@@ -2,6 +2,8 @@
 // number bars (a maximum of 0 included) and flag gates.
 #include <gtest/gtest.h>
 
+#include "tests/convertor/test_host.h"
+
 #include "tests/table/memory_source.h"
 #include "vuz/convertor/host.h"
 #include "vuz/convertor/number.h"
@@ -10,19 +12,8 @@
 
 namespace {
 
-class PasswordHost : public IConvertorHost {
-public:
-    bool hiding = true;
-    Reference<EventSourceList> switchSource = new EventSourceList;
-    PasswordHost() { setConvertorHost(this); }
-    ~PasswordHost() override { setConvertorHost(nullptr); }
-    uint32_t routerUptime() override { return 0; }
-    uint64_t routerBootTime() override { return 0; }
-    int32_t routerGmtOffset() override { return 0; }
-    bool hidingPasswords() override { return hiding; }
-    IEventSource* hidePasswordsListeners() override { return switchSource; }
-    void startTimer(unsigned, EventListener*, void*) override {}
-    void stopTimer(EventListener*, void*) override {}
+struct PasswordHost : TestConvertorHost {
+    PasswordHost() { hiding = true; }
 };
 
 Item* item(const char* name, const char* secret, int32_t a = 0)
