@@ -290,8 +290,11 @@ TEST_F(ViewsOverThePeer, OneEditedFieldArrivesChanged)
 // value is left out), a disabled list editor writes back the copies it took when built.
 TEST_F(ViewsOverThePeer, DisabledViewsKeepTheirOldBehaviour)
 {
-    host->rec.ports.clear();  // the object's list changed since the form was built
-    host->rec.ports.push_back(7);
+    // The router's list changes after the form was built.
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,7],\"objs\":[{\"u32:STD_ID\":1,"
+                "\"u32[]:0x7F0007\":[7]}]}"));
+    ASSERT_TRUE(pumpUntil([&] { return host->rec.ports.size() == 1 && host->rec.ports[0] == 7; }));
     negation->disable();
     timeout->disable();
     list->disable();
