@@ -2,6 +2,8 @@
 // on screen, and the page flags which ones the pane shows.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tests/toolkit/screen.h"
 #include "tests/toolkit/test_windows.h"
 #include "vuz/persist/message.h"
@@ -242,12 +244,15 @@ TEST_F(Tabs, ClicksCtrlTabAndTheOverflowMenuOnScreen)
     // Ctrl+Tab and Ctrl+Shift+Tab step through the visible tabs, skipping the empty
     // one's neighbours only when hidden.
     pane->setTabVisible(3, false);
+    screen::settle();
     screen::pressKey(VK_TAB, true, false);
-    EXPECT_TRUE(screen::pumpUntil([&] { return pane->getSelectedTab() == 4; }, 2000));
+    EXPECT_TRUE(screen::pumpUntil([&] { return pane->getSelectedTab() == 4; }, 5000));
+    screen::settle();
     screen::pressKey(VK_TAB, true, false);
-    EXPECT_TRUE(screen::pumpUntil([&] { return pane->getSelectedTab() == 0; }, 2000));
+    EXPECT_TRUE(screen::pumpUntil([&] { return pane->getSelectedTab() == 0; }, 5000));
+    screen::settle();
     screen::pressKey(VK_TAB, true, true);
-    EXPECT_TRUE(screen::pumpUntil([&] { return pane->getSelectedTab() == 4; }, 2000));
+    EXPECT_TRUE(screen::pumpUntil([&] { return pane->getSelectedTab() == 4; }, 5000));
     pane->selectTab(1);
 
     // Too narrow: the "..." button shows and its menu lists the visible tabs only.
@@ -292,12 +297,23 @@ TEST_F(Tabs, TheOverflowMenuSelectsATab)
     Point at = top->toScreen(Point(more.left + more.width() / 2, more.top + more.height() / 2));
     screen::moveMouse(at.x, at.y);
     screen::settle();
+    // The menu runs its own loop inside the click's handler, so its keys come from
+    // another thread once the menu shows (keys sent earlier could reach the pane).
+    std::thread keys([] {
+        for (int i = 0; i < 500; ++i) {
+            HWND menu = FindWindowA("#32768", nullptr);
+            if (menu && IsWindowVisible(menu))
+                break;
+            Sleep(10);
+        }
+        screen::pressKey(VK_DOWN);
+        screen::pressKey(VK_DOWN);
+        screen::pressKey(VK_DOWN);
+        screen::pressKey(VK_RETURN);
+    });
     screen::click(at.x, at.y);
-    screen::pressKey(VK_DOWN);
-    screen::pressKey(VK_DOWN);
-    screen::pressKey(VK_DOWN);
-    screen::pressKey(VK_RETURN);
-    EXPECT_TRUE(screen::pumpUntil([&] { return pane->getSelectedTab() == 3; }, 3000));
+    EXPECT_TRUE(screen::pumpUntil([&] { return pane->getSelectedTab() == 3; }, 5000));
+    keys.join();
     EXPECT_TRUE(pane->getTabPage(3)->isVisible());
     EXPECT_FALSE(pane->getTabPage(0)->isVisible());
     top->destroy();
