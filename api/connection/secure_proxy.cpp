@@ -1,5 +1,6 @@
 #include "api/connection/secure_proxy.h"
 
+#include "api/connection/error_reply.h"
 #include "api/connection/link_ids.h"
 #include "api/connection/link_timer.h"
 #include "api/connection/login_result.h"
@@ -251,16 +252,9 @@ void SecureProxy::sendRecord(nv::message& m)
 
 void SecureProxy::refuse(nv::message& m, uint32_t code, const char* text)
 {
-    // Only a request from one of our handlers that waits for a reply is answered.
-    if (!m.getBool(kReplyExp, false) || m.getU32(kType, 1) == kTypeReply || !m.hasArray(kFrom))
-        return;
     nv::message r;
-    r.setU32(kStatus, kStatusError);
-    r.setU32(kErrno, code);
-    r.setString(kErrStr, string(text));
-    r.setU32(kType, kTypeReply);
-    r.setU32(kReqId, m.getU32(kReqId, 0));
-    r.setU32Array(kTo, m.getU32Array(kFrom));
+    if (!errorReplyTo(m, code, text, r))
+        return;
     deferredReplies.push_back(r);
     if (deferredReplies.size() == 1)
         addTimer(0, deferredListener, nullptr, false);
