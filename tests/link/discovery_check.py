@@ -14,6 +14,8 @@ import sys
 import tempfile
 import time
 
+from veth import ip, link_mac
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 PEER_DIR = os.path.join(HERE, "..", "peer")
 NEAR, FAR = "rvdis0", "rvdis1"
@@ -22,17 +24,6 @@ NO_DAD = "sysctl -qw net.ipv6.conf.default.accept_dad=0 net.ipv6.conf.all.accept
 # Waits (at most 5 s) until the link has its IPv6 link-local address in use.
 LINK_LOCAL = ("for _ in $(seq 100); do ip -6 addr show dev %s scope link | grep inet6 | "
               "grep -qv tentative && break; sleep 0.05; done")
-
-
-def ip(*args):
-    subprocess.run(["ip"] + list(args), check=True)
-
-
-def link_mac(name):
-    # /sys may still show another namespace's devices: ask ip instead.
-    out = subprocess.run(["ip", "-o", "link", "show", name], check=True,
-                         stdout=subprocess.PIPE).stdout.decode()
-    return out.split("link/ether", 1)[1].split()[0]
 
 
 def main():

@@ -13,21 +13,12 @@ import sys
 import tempfile
 import time
 
+from veth import ip, link_mac
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 PEER_DIR = os.path.join(HERE, "..", "peer")
 NEAR, FAR = "rvmac0", "rvmac1"
 NEAR_ADDR, FAR_ADDR = "10.213.77.1/24", "10.213.77.2/24"
-
-
-def ip(*args):
-    subprocess.run(["ip"] + list(args), check=True)
-
-
-def link_mac(name):
-    # /sys may still show another namespace's devices: ask ip instead.
-    out = subprocess.run(["ip", "-o", "link", "show", name], check=True,
-                         stdout=subprocess.PIPE).stdout.decode()
-    return out.split("link/ether", 1)[1].split()[0]
 
 
 def main():
