@@ -45,11 +45,11 @@ const uint8_t* legacyModulusBytes()
 }
 
 LegacyProxy::LegacyProxy(ILooper* looper, Connection* c)
-    : connection(c), looper(looper), pending(true), peerId(kNoId), timer(-1), waiting(false)
+    : connection(c), looper(looper), deferred(this, looper), pending(true), peerId(kNoId), timer(-1),
+      waiting(false)
 {
     keepAliveListener = createListener(this, &LegacyProxy::onKeepAlive);
     silenceListener = createListener(this, &LegacyProxy::onSilence);
-    deferredListener = createListener(this, &LegacyProxy::onDeferredReplies);
     if (connection)
         connection->addSink(5, this);
     modulus.fromBytes(kModulus, kGroupBytes);
@@ -66,7 +66,6 @@ LegacyProxy::~LegacyProxy()
         wipe(exponent.get(), sizeof(FixedNumber));
     cancelTimer();
     removeTimer(silenceListener, nullptr);
-    removeTimer(deferredListener, nullptr);
     if (connection)
         connection->removeSink(5, this);
 }
@@ -248,7 +247,7 @@ void LegacyProxy::sendFrame(nv::message& m)
     // cut length and every later frame would be read from the wrong place.
     if (l > kMaxMessageBytes) {
         cout << "ERROR: message of " << l << " bytes is too big for one frame, not sent" << endl;
-        refuse(m, kErrorTooBig, "message too big");
+        deferred.refuse(m, kErrorTooBig, "message too big");
         return;
     }
     std::vector<uint8_t> frame(l + kFrameHeader);
@@ -260,25 +259,6 @@ void LegacyProxy::sendFrame(nv::message& m)
     sendState->check(&frame[2]);
     if (connection)
         connection->send(5, frame.data(), (uint32_t)frame.size());
-}
-
-void LegacyProxy::refuse(nv::message& m, uint32_t code, const char* text)
-{
-    nv::message r;
-    if (!errorReplyTo(m, code, text, r))
-        return;
-    deferredReplies.push_back(r);
-    if (deferredReplies.size() == 1)
-        addTimer(0, deferredListener, nullptr, false);
-}
-
-void LegacyProxy::onDeferredReplies(IEvent*)
-{
-    Reference<IBase> self(this);
-    std::vector<nv::message> replies;
-    replies.swap(deferredReplies);
-    for (size_t k = 0; k < replies.size(); ++k)
-        looper->receive(replies[k]);
 }
 
 void LegacyProxy::onKeepAlive(IEvent*)

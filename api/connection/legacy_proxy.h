@@ -3,6 +3,7 @@
 // login: Diffie-Hellman over a fixed 1984-bit group, then every message as one
 // frame encrypted with the system's stream cipher and closed by check bytes.
 // The user's login then runs as ordinary messages over it.
+#include "api/connection/error_reply.h"
 #include <stdint.h>
 
 #include <memory>
@@ -40,15 +41,14 @@ private:
     void onAnswer(const uint8_t* data, uint32_t length);
     void onFrameChunk(const uint8_t* data, uint32_t length);
     void sendFrame(nv::message& m);
-    void refuse(nv::message& m, uint32_t code, const char* text);
     void cancelTimer();
 
     void onKeepAlive(IEvent* e);
     void onSilence(IEvent* e);
-    void onDeferredReplies(IEvent* e);
 
     Reference<Connection> connection;
     ILooper* looper;
+    DeferredReplies deferred;
     FixedNumber modulus;
     FixedNumber generator;
     std::unique_ptr<LegacyStream> receiveState;
@@ -62,11 +62,7 @@ private:
     int32_t timer;
     Reference<EventListener> keepAliveListener;
     Reference<EventListener> silenceListener;
-    Reference<EventListener> deferredListener;
     bool waiting;
-    // Error replies for refused requests, delivered from the message loop so that
-    // the requester has recorded its pending entry by then.
-    std::vector<nv::message> deferredReplies;
 };
 
 // The group's modulus, 248 bytes big-endian.

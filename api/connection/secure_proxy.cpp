@@ -22,12 +22,12 @@ const uint32_t kFailed = 5;
 }
 
 SecureProxy::SecureProxy(ILooper* looper, Connection* c)
-    : connection(c), looper(looper), state(0), peerId(kNoId), keyExchange(nullptr), timer(-1), waiting(false)
+    : connection(c), looper(looper), deferred(this, looper), state(0), peerId(kNoId), keyExchange(nullptr),
+      timer(-1), waiting(false)
 {
     loginTimerListener = createListener(this, &SecureProxy::onLoginTimer);
     keepAliveListener = createListener(this, &SecureProxy::onKeepAlive);
     silenceListener = createListener(this, &SecureProxy::onSilence);
-    deferredListener = createListener(this, &SecureProxy::onDeferredReplies);
     if (connection)
         connection->addSink(6, this);
 }
@@ -36,7 +36,6 @@ SecureProxy::~SecureProxy()
 {
     cancelTimer();
     removeTimer(silenceListener, nullptr);
-    removeTimer(deferredListener, nullptr);
     if (connection)
         connection->removeSink(6, this);
     destroyKeyExchange(keyExchange);
@@ -230,7 +229,7 @@ void SecureProxy::sendRecord(nv::message& m)
     // and must not go out with a wrapped length.
     if (l > maxMessageBytes()) {
         cout << "ERROR: message of " << l << " bytes is too big for one record, not sent" << endl;
-        refuse(m, kErrorTooBig, "message too big");
+        deferred.refuse(m, kErrorTooBig, "message too big");
         return;
     }
     uint32_t n = sendCipher->encryptedLength(l);
@@ -241,32 +240,13 @@ void SecureProxy::sendRecord(nv::message& m)
     // an observer test guesses about the first plaintext block.
     if (!sessionRandom(&record[2], 16)) {
         cout << "ERROR: no random source for record, message not sent" << endl;
-        refuse(m, kErrorFailed, "no random source");
+        deferred.refuse(m, kErrorFailed, "no random source");
         return;
     }
     sendCipher->setIV(&record[2], 16);
     sendCipher->encrypt(plain.size() ? &plain[0] : nullptr, l, &record[kRecordHeader]);
     if (connection)
         connection->send(6, record.data(), (uint32_t)record.size());
-}
-
-void SecureProxy::refuse(nv::message& m, uint32_t code, const char* text)
-{
-    nv::message r;
-    if (!errorReplyTo(m, code, text, r))
-        return;
-    deferredReplies.push_back(r);
-    if (deferredReplies.size() == 1)
-        addTimer(0, deferredListener, nullptr, false);
-}
-
-void SecureProxy::onDeferredReplies(IEvent*)
-{
-    Reference<IBase> self(this);
-    std::vector<nv::message> replies;
-    replies.swap(deferredReplies);
-    for (size_t i = 0; i < replies.size(); ++i)
-        looper->receive(replies[i]);
 }
 
 void SecureProxy::onKeepAlive(IEvent*)

@@ -1,6 +1,7 @@
 #pragma once
 // The secure session on channel 6: password-authenticated key exchange at login,
 // then one encrypted and authenticated record per message.
+#include "api/connection/error_reply.h"
 #include <stdint.h>
 
 #include <memory>
@@ -38,16 +39,15 @@ private:
     void onProof(const uint8_t* data, uint32_t length);
     void onRecordChunk(const uint8_t* data, uint32_t length);
     void sendRecord(nv::message& m);
-    void refuse(nv::message& m, uint32_t code, const char* text);
     void cancelTimer();
 
     void onLoginTimer(IEvent* e);
     void onKeepAlive(IEvent* e);
     void onSilence(IEvent* e);
-    void onDeferredReplies(IEvent* e);
 
     Reference<Connection> connection;
     ILooper* looper;
+    DeferredReplies deferred;
     uint32_t state;
     uint32_t peerId;
     std::unique_ptr<RecordCipher> receiveCipher;
@@ -62,10 +62,6 @@ private:
     Reference<EventListener> loginTimerListener;
     Reference<EventListener> keepAliveListener;
     Reference<EventListener> silenceListener;
-    Reference<EventListener> deferredListener;
     bool waiting;
-    // Error replies for refused requests, delivered from the message loop so that
-    // the requester has recorded its pending entry by then.
-    std::vector<nv::message> deferredReplies;
     std::vector<uint8_t> scratch;
 };
