@@ -98,6 +98,48 @@ TEST_F(Fixture, SystemColumnsAndPlacement)
     EXPECT_FALSE(model.column(5)->defaultVisible);
 }
 
+// Moving columns: only the moved column stands after a column it does not expect, so a
+// saved layout records one move per column the user dragged.
+TEST_F(Fixture, MoveColumnKeepsExpectedPredecessors)
+{
+    model.addColumn(intColumn(&Item::a), "A", 50, "", true, nullptr, false);
+    model.addColumn(intColumn(&Item::b), "B", 50, "", true, nullptr, false);
+    model.addColumn(intColumn(&Item::a), "C", 50, "", true, nullptr, false);
+    auto names = [this] {
+        std::string all;
+        for (uint32_t i = SYS_COLUMNS_CNT; i < model.columnCount(); ++i)
+            all += std::string(model.column(i)->name.c_str()) + (i + 1 < model.columnCount() ? "," : "");
+        return all;
+    };
+    auto strays = [this] {
+        std::string all;
+        for (uint32_t i = SYS_COLUMNS_CNT; i < model.columnCount(); ++i)
+            if (model.column(i)->defaultPredecessor != model.column(i - 1)->name)
+                all += model.column(i)->name.c_str();
+        return all;
+    };
+    EXPECT_EQ("A,B,C,Comment", names());
+    EXPECT_EQ("", strays());
+    model.moveColumn(4, 7);  // A before Comment
+    EXPECT_EQ("B,C,A,Comment", names());
+    EXPECT_EQ("A", strays());
+    model.moveColumn(6, 4);  // and back: nothing stands astray
+    EXPECT_EQ("A,B,C,Comment", names());
+    EXPECT_EQ("", strays());
+    model.moveColumn(5, 8);  // a column can go after Comment
+    EXPECT_EQ("A,C,Comment,B", names());
+    EXPECT_EQ("B", strays());
+    // No-op moves and system columns stay put.
+    model.moveColumn(4, 5);
+    model.moveColumn(4, 4);
+    model.moveColumn(1, 6);
+    model.moveColumn(4, 2);
+    model.moveColumn(4, 99);
+    EXPECT_EQ("A,C,Comment,B", names());
+    EXPECT_EQ(7, model.columnIndexOf("B"));
+    EXPECT_EQ(-1, model.columnIndexOf("nope"));
+}
+
 TEST_F(Fixture, SortCodesRoundTrip)
 {
     addIntColumns();

@@ -126,8 +126,8 @@ TableModel::TableModel(bool strict)
     : host(nullptr), rowFilter(nullptr), filterData(nullptr), filterExtra(nullptr), rowPixels(18), page(0),
       content(0), position(0), anchorOffset(0), anchorIndex(0), wheelRemainder(0), focused(-1), anchor(-1),
       strictOrder(strict), hierarchy(false), needsSort(false), stalePaths(false), showCategories(false),
-      commentColumn(false), followTail(false), single(false), attached(false), clickChanged(false),
-      activateListening(false), activateOnSelect(false)
+      commentColumn(false), followTail(false), single(false), attached(false), detailMode(false),
+      commentsSetLocally(false), clickChanged(false), activateListening(false), activateOnSelect(false)
 {
     repaintListener = new RepaintListener(&host);
     addSystemColumns();
@@ -300,6 +300,30 @@ int32_t TableModel::addColumn(ITableColumn* renderer, const string& name, int32_
     if (columns.size() > 5 && chain.empty() && renderer)
         pushKey(c, true);
     return static_cast<int32_t>(at);
+}
+
+void TableModel::moveColumn(uint32_t c, uint32_t at)
+{
+    uint32_t n = columnCount();
+    if (c < SYS_COLUMNS_CNT || c >= n || at < SYS_COLUMNS_CNT || at > n || at == c || at == c + 1)
+        return;
+    Reference<TableColumnRecord> moved(columns[c]);
+    if (c + 1 < n && columns[c + 1]->defaultPredecessor == moved->name)
+        columns[c + 1]->defaultPredecessor = columns[c - 1]->name;
+    if (at < n && columns[at]->defaultPredecessor == columns[at - 1]->name)
+        columns[at]->defaultPredecessor = moved->name;
+    columns.erase(columns.begin() + c);
+    columns.insert(columns.begin() + (at > c ? at - 1 : at), moved);
+    if (host)
+        host->modelChanged();
+}
+
+int32_t TableModel::columnIndexOf(const string& name) const
+{
+    for (uint32_t i = 0; i < columns.size(); ++i)
+        if (columns[i]->name == name)
+            return static_cast<int32_t>(i);
+    return -1;
 }
 
 int32_t TableModel::addFilterColumn(const string& name, IBase* filter)

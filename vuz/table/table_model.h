@@ -77,6 +77,11 @@ public:
     int32_t addFilterColumn(const string& name, IBase* filter);
     void setColumnVisible(uint32_t userIndex, bool visible);
     void setColumnVisible(const string& name, bool visible);
+    // Moves column c to stand before the column now at index at (the column count: after
+    // the last one); system columns never move. Columns keep the name of the column they
+    // are expected to follow, so a saved layout records only what the user moved.
+    void moveColumn(uint32_t c, uint32_t at);
+    int32_t columnIndexOf(const string& name) const;
     // The object a column shows for a row's object: a secondary source's object with the
     // same id, or the object itself; null when the secondary source has none.
     IBase* objectForColumn(IBase* rowObject, const TableColumnRecord* column) const;
@@ -122,6 +127,13 @@ public:
     bool isCommentColumn() const { return commentColumn; }
     void setShowCategories(bool on);
     bool isShowingCategories() const { return showCategories; }
+    // Detail mode: each set field as a name/value pair, several pairs to a line.
+    void setDetailMode(bool on) { detailMode = on; }
+    bool isDetailMode() const { return detailMode; }
+    // The comment-column flag was set for this table, so it no longer follows the
+    // application's inline-comments switch.
+    void setCommentsSetLocally(bool on) { commentsSetLocally = on; }
+    bool isCommentsSetLocally() const { return commentsSetLocally; }
 
     // --- vertical scrolling (pixel offsets into the content)
     void setPageHeight(int32_t pixels);
@@ -243,5 +255,6 @@ private:
     int32_t focused, anchor;
     bool strictOrder, hierarchy, needsSort, stalePaths;
     bool showCategories, commentColumn, followTail, single, attached;
+    bool detailMode, commentsSetLocally;
     bool clickChanged, activateListening, activateOnSelect;
 };

@@ -6,9 +6,13 @@
 #include "vuz/gdi/dpi.h"
 #include "vuz/gdi/font.h"
 #include "vuz/gdi/pen.h"
+#include "vuz/table/itable.h"
 #include "vuz/window/tooltip.h"
 
 #include <algorithm>
+
+ITable::~ITable()
+{}
 
 namespace {
 
