@@ -294,7 +294,9 @@ public:
         ToolbarButton* b = find(id);
         if (!b || !b->isVisible())
             return Rect();
-        return b->getBounds();
+        // A button left out for lack of room keeps a point where the row begins.
+        Rect r = b->getBounds();
+        return r.width() > 0 && r.height() > 0 ? r : Rect();
     }
     void setInsets(Insets const& insets) override { margins = insets; }
     int addButton(int id, string const& text, IIcon* icon, string const& tooltip) override
