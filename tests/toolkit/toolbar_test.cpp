@@ -14,6 +14,7 @@
 #include "vuz/menu/menu.h"
 #include "vuz/toolbar/toolbar.h"
 #include "vuz/window/default_button.h"
+#include "vuz/window/message_loop.h"
 
 using namespace testwin;
 
@@ -394,6 +395,23 @@ TEST_F(Toolbars, EscapePressesTheEscapeButtonWhicheverButtonHasTheFocus)
         EXPECT_EQ(-1, l->values.back());
         EXPECT_TRUE(top->isRealized()) << "the escape button's answer, not a closed window";
     }
+
+    // A control that wants every key (an open drop-down list, say) keeps Escape.
+    Probe* greedy = new Probe(LIGHT, "greedy");
+    top->add(greedy);
+    greedy->setBounds(nullptr, Rect(Point(10, 100), Point(50, 20)), 0);
+    greedy->setTabStop(true);
+    greedy->dialogCode = DLGC_WANTALLKEYS;
+    ASSERT_TRUE(greedy->requestFocus());
+    MSG msg = {};
+    msg.hwnd = top->getHandle();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_ESCAPE;
+    bool all = false;
+    size_t before = l->ids.size();
+    EXPECT_FALSE(navigateByKeyboard(&msg, &all));
+    EXPECT_EQ(before, l->ids.size()) << "the escape button is not pressed";
+    EXPECT_TRUE(top->isRealized());
 
     // With the escape button hidden, or with none, Escape closes a secondary window
     // as before, and no button hears it.
