@@ -7,7 +7,9 @@
 #include "tests/toolkit/screen.h"
 #include "tests/toolkit/test_windows.h"
 #include "vuz/msgbox/line_feeds.h"
+#include "vuz/gdi/dpi.h"
 #include "vuz/msgbox/message_box.h"
+#include "vuz/toolbar/toolbar.h"
 #include "vuz/window/message_loop.h"
 
 using namespace testwin;
@@ -27,6 +29,15 @@ public:
 std::string text(string const& s)
 {
     return std::string(s.c_str(), s.size());
+}
+
+// The toolbar that carries a box's buttons.
+IToolbar* barOf(IWindow* box)
+{
+    for (IWindow* c = box->getChild(nullptr); c; c = box->getChild(c))
+        if (IToolbar* bar = castTo<IToolbar>(c, CAST_TOOLBAR))
+            return bar;
+    return nullptr;
 }
 
 class Boxes : public ::testing::Test {
@@ -190,6 +201,93 @@ TEST_F(Boxes, BigMessageBoxShowsLinesAndEnablesTheMainWindowAfter)
     EXPECT_EQ(edit->sendMessage(EM_GETLINECOUNT, 0, 0), 3);
     screen::pressKey(VK_ESCAPE);
     ASSERT_TRUE(screen::pumpUntil([&] { return mainEnabled(); }, 3000));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Boxes, RealKeysAnswerWhicheverButtonHasTheFocus)
+{
+    enum Kind { MESSAGE, PROGRESS, QUESTION };
+    struct {
+        Kind kind;
+        int tabs;  // Tab presses before the key: the focus moves along the buttons
+        WORD key;
+        int focused;  // the button that has the focus when the key goes
+        int answer;
+    } cases[] = {
+        {QUESTION, 0, VK_ESCAPE, BOX_YES, 0},
+        {QUESTION, 1, VK_ESCAPE, BOX_NO, 0},
+        {QUESTION, 2, VK_ESCAPE, BOX_FIRST_EXTRA, 0},
+        {QUESTION, 1, VK_RETURN, BOX_NO, 1},  // Enter presses the default button, Yes
+        {PROGRESS, 0, VK_ESCAPE, BOX_CANCEL, 1},
+        {PROGRESS, 0, VK_RETURN, BOX_CANCEL, 1},
+        {MESSAGE, 0, VK_ESCAPE, BOX_OK, 1},
+        {MESSAGE, 0, VK_RETURN, BOX_OK, 1},
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << k.kind << " tabs " << k.tabs << " key " << k.key);
+        Reference<Answers> extra(new Answers);
+        Reference<IMessageBox> box(k.kind == QUESTION   ? createQuestionBox(string("Ask"), string("Go on?"))
+                                   : k.kind == PROGRESS ? createProgressBox(string("Busy"), string("Working"))
+                                                        : createMessageBox(string("Note"), string("Done.")));
+        box->setListener(answers);
+        if (k.kind == QUESTION)
+            box->addButton(extra, string("Later"));
+        box->show();
+        EXPECT_FALSE(mainEnabled());
+        ASSERT_TRUE(active(box));
+        IToolbar* bar = barOf(box);
+        ASSERT_TRUE(bar);
+        for (int i = 0; i < k.tabs; ++i)
+            screen::pressKey(VK_TAB);
+        // Real keys come round through the display: wait for the focus to arrive.
+        EXPECT_TRUE(
+            screen::pumpUntil([&] { return IWindow::getFocusWindow() == bar->getButton(k.focused); }, 2000));
+        size_t n = answers->values.size();
+        screen::pressKey(k.key);
+        ASSERT_TRUE(screen::pumpUntil([&] { return answers->values.size() == n + 1; }, 3000));
+        EXPECT_EQ(k.answer, answers->values.back());
+        EXPECT_TRUE(extra->values.empty()) << "the extra button is pressed by no key";
+        EXPECT_TRUE(box->isDestroyed() || !box->isRealized());
+        EXPECT_TRUE(mainEnabled());
+    }
+}
+
+TEST_F(Boxes, TheDefaultButtonIsFramedAndAnEmptyEntryMakesRoomAtTheRight)
+{
+    for (bool empty : {false, true}) {
+        Reference<IMessageBox> box(createQuestionBox(string("Remove"), string("Remove the item?")));
+        if (empty)
+            box->addEmptyButton();
+        box->show();
+        ASSERT_TRUE(active(box));
+        screen::settle();
+        IToolbar* bar = barOf(box);
+        ASSERT_TRUE(bar);
+        EXPECT_TRUE(bar->isButtonVisible(BOX_YES) && bar->isButtonVisible(BOX_NO));
+        EXPECT_FALSE(bar->isButtonVisible(BOX_OK) || bar->isButtonVisible(BOX_CANCEL)) << "only the mask's";
+        EXPECT_TRUE(bar->hasDefaultButton());
+        EXPECT_TRUE(bar->hasEscapeButton());
+        Rect yes = box->getButtonBounds(BOX_YES), no = box->getButtonBounds(BOX_NO);
+        ASSERT_GT(yes.width(), 0);
+        EXPECT_EQ(yes.right + 2, no.left);
+        // Right margin 5, the bar's own 2, and the empty entry with its gap.
+        int right = box->getClientAreaBounds().width() - 5 - 2;
+        EXPECT_EQ(empty ? right - emToPixels(0.2f) - 2 : right, no.right);
+        EXPECT_GE(box->getClientAreaBounds().width() - 17, bar->computeSize(0, 0).x) << "the bar fits";
+
+        // On screen: Yes, the default, has the black frame inside its right and
+        // bottom edges; No has none.
+        screen::Capture c = screen::captureClient(box);
+        EXPECT_EQ(0u, c.at(yes.left + yes.width() / 2, yes.bottom - 2));
+        EXPECT_NE(0u, c.at(no.left + no.width() / 2, no.bottom - 2));
+        box->close();
+        screen::settle();
+        EXPECT_TRUE(mainEnabled());
+    }
+    EXPECT_TRUE(answers->values.empty()) << "closed by the caller: no answer";
 }
 
 }  // namespace

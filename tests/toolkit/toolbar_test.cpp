@@ -1,6 +1,7 @@
 // The toolbar: ids, hiding by empty text, the vertical form's "More..." overflow menu
-// chosen through real input, checkable buttons clicked with the real pointer, and the
-// pressed look probed on screen.
+// chosen through real input, checkable buttons clicked with the real pointer, the
+// pressed look probed on screen, the escape button Escape presses, empty spacer
+// entries and the per-button visibility and bounds queries.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "vuz/menu/menu.h"
 #include "vuz/toolbar/toolbar.h"
 #include "vuz/window/default_button.h"
+#include "vuz/window/message_loop.h"
 
 using namespace testwin;
 
@@ -175,6 +177,10 @@ TEST_F(Toolbars, OverflowMenuListsTheRestAndChoosingClicks)
     for (int i = 3; i < 6; ++i)
         EXPECT_EQ(0, bar->getButton(ids[i])->getBounds().height()) << names[i];
     EXPECT_FALSE(bar->getButton(ids[3])->hasTabStop());
+    // Left out for lack of room: still visible by its flag, but placed nowhere.
+    EXPECT_TRUE(bar->isButtonVisible(ids[3]));
+    EXPECT_EQ(Rect(), bar->getButtonBounds(ids[3]));
+    EXPECT_EQ(mb, bar->getButtonBounds(TOOLBAR_MORE_ID));
     IMenu* menu = bar->getButtonMenu(TOOLBAR_MORE_ID);
     ASSERT_TRUE(menu);
     ASSERT_EQ(3, GetMenuItemCount(menu->getHandle()));
@@ -253,4 +259,178 @@ TEST_F(Toolbars, CheckableButtonTogglesUnderThePointer)
     bar->setChecked(id, true);
     EXPECT_TRUE(bar->isChecked(id));
     EXPECT_EQ(2u, l->values.size());
+}
+
+TEST(Toolbar, EscapeButtonSpacersAndQueries)
+{
+    Reference<IToolbar> bar(createToolbar(false));
+    Reference<Clicks> l(new Clicks);
+    bar->addTrailingButton(1, string("Yes"), nullptr, string());
+    bar->addTrailingButton(2, string("No"), nullptr, string());
+    auto escapeOf = [&](int id) {
+        IDefaultButton* d = castTo<IDefaultButton>(bar->getButton(id), CAST_DEFAULT_BUTTON);
+        return d && d->isEscape();
+    };
+    EXPECT_FALSE(bar->hasEscapeButton());
+    EXPECT_FALSE(escapeOf(1) || escapeOf(2));
+    bar->setEscapeButton(2);
+    EXPECT_TRUE(bar->hasEscapeButton());
+    EXPECT_TRUE(escapeOf(2));
+    EXPECT_FALSE(escapeOf(1));
+    // Escape is no Enter: the default button stays what it was.
+    EXPECT_FALSE(bar->hasDefaultButton());
+    bar->setEscapeButton(1);
+    EXPECT_TRUE(escapeOf(1));
+    EXPECT_FALSE(escapeOf(2)) << "one escape button at a time";
+    bar->setEscapeButton(999);
+    EXPECT_FALSE(bar->hasEscapeButton()) << "an id that names no button leaves none";
+    EXPECT_FALSE(escapeOf(1));
+    bar->setEscapeButton(2);
+    bar->removeButton(2);
+    EXPECT_FALSE(bar->hasEscapeButton()) << "a removed escape button is forgotten";
+    bar->addTrailingButton(2, string("No"), nullptr, string());
+    EXPECT_FALSE(escapeOf(2));
+
+    // Visibility as last set, whichever way it was set.
+    EXPECT_TRUE(bar->isButtonVisible(1));
+    EXPECT_FALSE(bar->isButtonVisible(999));
+    bar->setButtonVisible(1, false);
+    EXPECT_FALSE(bar->isButtonVisible(1));
+    bar->setButtonVisible(1, true);
+    bar->setButtonText(1, string());
+    EXPECT_FALSE(bar->isButtonVisible(1));
+    bar->setButtonText(1, string("Yes"));
+    bar->setButtonVisible(1, true);
+    EXPECT_EQ(Rect(), bar->getButtonBounds(999));
+
+    // An empty spacer entry: the next free id, no focus, room of its own in the row.
+    int before = bar->computeSize(-1, -1).x;
+    int spacer = bar->addTrailingSeparator(-1);
+    EXPECT_EQ(16384, spacer);
+    EXPECT_TRUE(bar->isButtonVisible(spacer));
+    EXPECT_EQ(before + emToPixels(0.2f) + 2, bar->computeSize(-1, -1).x);
+    bar->setButtonVisible(spacer, false);
+    EXPECT_EQ(before, bar->computeSize(-1, -1).x) << "a hidden spacer takes no room";
+}
+
+TEST_F(Toolbars, SpacersAndBoundsFollowTheLayout)
+{
+    IToolbar* bar = createToolbar(false);
+    top->add(bar);
+    Reference<Clicks> l(new Clicks);
+    int left = bar->addButton(-1, string("Left"), l);
+    bar->addTrailingButton(1, string("Yes"), nullptr, string());
+    bar->addTrailingButton(2, string("No"), nullptr, string());
+    int spacer = bar->addTrailingSeparator(-1);
+    bar->setListener(1, l);
+    bar->setListener(2, l);
+    bar->setListener(spacer, l);
+    int h = bar->computeSize(-1, -1).y;
+    bar->setBounds(nullptr, Rect(Point(10, 10), Point(300, h)), 0);
+    screen::settle();
+
+    // The trailing group from the right margin back: the spacer, then No, then Yes.
+    Rect sp = bar->getButtonBounds(spacer), no = bar->getButtonBounds(2), yes = bar->getButtonBounds(1);
+    EXPECT_EQ(10 + 300 - 2, sp.right);
+    EXPECT_EQ(emToPixels(0.2f), sp.width());
+    EXPECT_EQ(sp.left - 2, no.right);
+    EXPECT_EQ(no.left - 2, yes.right);
+    EXPECT_EQ(12, bar->getButtonBounds(left).left);
+    EXPECT_EQ(bar->getButton(2)->getBounds(), no) << "host coordinates, as the button itself has them";
+    EXPECT_FALSE(bar->getButton(spacer)->hasTabStop());
+    EXPECT_TRUE(bar->getButton(2)->hasTabStop());
+
+    // The spacer paints nothing and ignores the real pointer; No beside it is drawn.
+    uint32_t face = screen::rgbOf(SysColor(COLOR_BTNFACE).value);
+    screen::Capture c = screen::captureClient(top);
+    for (int y = sp.top; y < sp.bottom; ++y)
+        for (int x = sp.left; x < sp.right; ++x)
+            ASSERT_EQ(face, c.at(x, y)) << x << "," << y;
+    EXPECT_NE(face, c.at(no.left, no.top + no.height() / 2)) << "No's edge";
+    clickAt(top, Point(sp.left + sp.width() / 2, sp.top + sp.height() / 2));
+    EXPECT_TRUE(l->ids.empty());
+    clickAt(top, Point(no.left + no.width() / 2, no.top + no.height() / 2));
+    EXPECT_EQ(std::vector<int>{2}, l->ids);
+
+    // A hidden button is placed nowhere and its neighbours close up; shown again it is back.
+    bar->setButtonVisible(2, false);
+    EXPECT_EQ(Rect(), bar->getButtonBounds(2));
+    EXPECT_EQ(sp.left - 2, bar->getButtonBounds(1).right);
+    bar->setButtonVisible(2, true);
+    EXPECT_EQ(no, bar->getButtonBounds(2));
+    EXPECT_EQ(yes, bar->getButtonBounds(1));
+}
+
+TEST_F(Toolbars, EscapePressesTheEscapeButtonWhicheverButtonHasTheFocus)
+{
+    IToolbar* bar = createToolbar(false);
+    top->add(bar);
+    Reference<Clicks> l(new Clicks);
+    int other = bar->addButton(-1, string("Other"), l);
+    bar->addTrailingButton(1, string("Yes"), nullptr, string());
+    bar->addTrailingButton(2, string("No"), nullptr, string());
+    bar->setListener(1, l);
+    bar->setListener(2, l);
+    bar->setDefaultButton(1);
+    bar->setEscapeButton(2);
+    bar->setBounds(nullptr, Rect(Point(10, 10), Point(300, bar->computeSize(-1, -1).y)), 0);
+    screen::settle();
+
+    struct {
+        int focus;
+        WORD key;
+        int pressed;
+    } cases[] = {
+        {other, VK_ESCAPE, 2},
+        {1, VK_ESCAPE, 2},
+        {2, VK_ESCAPE, 2},
+        {other, VK_RETURN, 1},
+    };
+    for (auto& k : cases) {
+        ASSERT_TRUE(bar->getButton(k.focus)->requestFocus());
+        size_t n = l->ids.size();
+        screen::pressKey(k.key);
+        ASSERT_TRUE(screen::pumpUntil([&] { return l->ids.size() == n + 1; }, 3000)) << k.focus;
+        EXPECT_EQ(k.pressed, l->ids.back()) << k.focus;
+        EXPECT_EQ(-1, l->values.back());
+        EXPECT_TRUE(top->isRealized()) << "the escape button's answer, not a closed window";
+    }
+
+    // A control that wants every key (an open drop-down list, say) keeps Escape.
+    Probe* greedy = new Probe(LIGHT, "greedy");
+    top->add(greedy);
+    greedy->setBounds(nullptr, Rect(Point(10, 100), Point(50, 20)), 0);
+    greedy->setTabStop(true);
+    greedy->dialogCode = DLGC_WANTALLKEYS;
+    ASSERT_TRUE(greedy->requestFocus());
+    MSG msg = {};
+    msg.hwnd = top->getHandle();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_ESCAPE;
+    bool all = false;
+    size_t before = l->ids.size();
+    EXPECT_FALSE(navigateByKeyboard(&msg, &all));
+    EXPECT_EQ(before, l->ids.size()) << "the escape button is not pressed";
+    EXPECT_TRUE(top->isRealized());
+
+    // With the escape button hidden, or with none, Escape closes a secondary window
+    // as before, and no button hears it.
+    for (bool hidden : {true, false}) {
+        Reference<IWindow> second(makeTop(Rect(Point(350, 250), Point(300, 120)), "second"));
+        ASSERT_TRUE(screen::bringToFront(second->getHandle()));
+        IToolbar* row = createToolbar(false);
+        second->add(row);
+        row->addTrailingButton(2, string("No"), nullptr, string());
+        row->setListener(2, l);
+        if (hidden) {
+            row->setEscapeButton(2);
+            row->setButtonVisible(2, false);
+        }
+        row->setBounds(nullptr, Rect(Point(10, 10), Point(200, row->computeSize(-1, -1).y)), 0);
+        screen::settle();
+        size_t n = l->ids.size();
+        screen::pressKey(VK_ESCAPE);
+        EXPECT_TRUE(screen::pumpUntil([&] { return !second->isRealized(); }, 3000)) << hidden;
+        EXPECT_EQ(n, l->ids.size());
+    }
 }

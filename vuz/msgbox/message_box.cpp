@@ -1,8 +1,8 @@
 #include "vuz/msgbox/message_box.h"
 
 #include "vuz/gdi/font.h"
-#include "vuz/msgbox/button_bar.h"
 #include "vuz/msgbox/line_feeds.h"
+#include "vuz/toolbar/toolbar.h"
 #include "vuz/widget/label.h"
 #include "vuz/widget/text_edit.h"
 #include "vuz/window/message_loop.h"
@@ -16,7 +16,7 @@ namespace {
 // them goes, not while another box still waits for an answer.
 int boxesHoldingMain = 0;
 
-// What both box kinds share: the listeners, the button bar and the way out.
+// What both box kinds share: the listeners, the button bar (a toolbar) and the way out.
 class BoxBase : public IMessageBox {
 public:
     BoxBase(string const& title, Insets margins, int gap) : margins(margins), gap(gap)
@@ -32,13 +32,14 @@ public:
     {
         int id = BOX_FIRST_EXTRA + (int)extraListeners.size();
         extraListeners.push_back(Reference<EventListener>(l));
-        bar->addButton(id, text, createListener(this, &BoxBase::onButton), false);
+        bar->addButton(id, text, buttonListener());
         relayoutBox();
     }
 
+    // Room in the right group: an entry with neither text nor icon, the next free id.
     void addEmptyButton() override
     {
-        bar->addButton(BOX_FIRST_EXTRA + 1000 + emptyCount++, string(), nullptr, true);
+        bar->addTrailingSeparator(-1);
         relayoutBox();
     }
 
@@ -65,7 +66,7 @@ public:
             destroy();
     }
 
-    void pressButton(int id) override { bar->pressButton(id); }
+    void pressButton(int id) override { bar->click(id); }
     Rect getButtonBounds(int id) override { return bar->getButtonBounds(id); }
 
     bool onMsg(unsigned msg, WPARAM, LPARAM, LRESULT* result) override
@@ -100,8 +101,23 @@ protected:
 
     void makeBar()
     {
-        bar = createButtonBar();
+        bar = createToolbar(false);
         add(bar.get());
+    }
+
+    // A right-group button that answers through the box.
+    void addStandardButton(int id, char const* text)
+    {
+        bar->addTrailingButton(id, string(text), nullptr, string());
+        bar->setListener(id, buttonListener());
+    }
+
+    // One listener serves every button; the bar drops it with the buttons.
+    EventListener* buttonListener()
+    {
+        if (!onPressed)
+            onPressed = createListener(this, &BoxBase::onButton);
+        return onPressed;
     }
 
     void relayoutBox()
@@ -114,13 +130,13 @@ public:
     // Every button: the box goes first, then the listener hears the answer.
     void onButton(IEvent* e)
     {
-        ButtonBarEvent* pressed = dynamic_cast<ButtonBarEvent*>(e);
+        ToolbarEvent* pressed = dynamic_cast<ToolbarEvent*>(e);
         if (!pressed)
             return;
         // Held while listeners run; an object nobody holds yet is not taken (dropping the
         // hold would delete it).
         Reference<IBase> self(refCount() > 0 ? static_cast<IMessageBox*>(this) : nullptr);
-        int id = pressed->getId();
+        int id = (int)pressed->getId();
         close();
         if (id >= BOX_FIRST_EXTRA) {
             uint32_t index = (uint32_t)(id - BOX_FIRST_EXTRA);
@@ -156,10 +172,10 @@ protected:
 
     Insets margins;
     int gap;
-    Reference<IButtonBar> bar;
+    Reference<IToolbar> bar;
+    Reference<EventListener> onPressed;
     Reference<EventListener> listener;
     vector<Reference<EventListener>> extraListeners;
-    int emptyCount = 0;
     bool holdsMain = false;
     bool focusing = false;
 };
@@ -183,7 +199,7 @@ public:
         const int ids[] = {BOX_OK, BOX_CANCEL, BOX_YES, BOX_NO};
         const char* names[] = {"OK", "Cancel", "Yes", "No"};
         for (int i = 0; i < 4; i++) {
-            bar->addButton(ids[i], string(names[i]), createListener(this, &BoxBase::onButton), true);
+            addStandardButton(ids[i], names[i]);
             bar->setButtonVisible(ids[i], (mask & ids[i]) != 0);
         }
         int defaultId = -1;
@@ -274,7 +290,7 @@ public:
         edit->setText(text);
         edit->setFont(getAnsiFixedFont());
         makeBar();
-        bar->addButton(BOX_OK, string("OK"), createListener(this, &BoxBase::onButton), true);
+        addStandardButton(BOX_OK, "OK");
         bar->setEscapeButton(BOX_OK);
         createWindow(parent, string("halvenix_bigmbox"), WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION, 0, nullptr,
                      false);

@@ -7,9 +7,10 @@
 // While a box is shown the main window is disabled; it is enabled and activated again
 // when the last shown box goes, whichever way it goes. A pressed button closes the box
 // first, then tells the listener: 0 for "No", 1 for every other standard button, the
-// index for an extra button (to that button's own listener). Escape presses "No" in a
-// question box, "Cancel" in a progress box and "OK" otherwise. A box closed by its
-// caller tells no listener.
+// index for an extra button (to that button's own listener). The buttons are a
+// toolbar's: Enter presses its default button and Escape its escape button, "No" in a
+// question box, "Cancel" in a progress box and "OK" otherwise, so a box dismissed
+// with Escape still answers. A box closed by its caller tells no listener.
 #include "foundation/export.h"
 #include "foundation/listener.h"
 #include "vuz/window/window.h"
@@ -44,8 +45,9 @@ public:
     virtual void close() = 0;
 
     // ---- for tests and callers that drive a box (no slot of their own) ----
-    // The button of that id as a click would press it.
+    // The button of that id as a click would press it (when it shows and is enabled).
     virtual void pressButton(int id) = 0;
+    // Where the button is, in the box's client coordinates; empty when it does not show.
     virtual Rect getButtonBounds(int id) = 0;
     virtual string getMessage() = 0;
 };

@@ -42,6 +42,7 @@ enum ButtonFlag : uint8_t {
     BF_CHECKABLE = 0x08,
     BF_CHECKED = 0x10,
     BF_FOCUSABLE = 0x20,
+    BF_ESCAPE = 0x40,
 };
 
 const int kGap = 2;
@@ -111,7 +112,13 @@ public:
 
     // ---- IDefaultButton ----
     bool isDefault() override { return has(BF_DEFAULT); }
-    void press() override { clickButton(); }
+    void press() override
+    {
+        // The answer may close the window and drop the toolbar's hold on this button.
+        Reference<IWindow> hold(this);
+        clickButton();
+    }
+    bool isEscape() override { return has(BF_ESCAPE); }
 
     bool onLButtonDown(int, Point const& p) override
     {
@@ -268,6 +275,29 @@ public:
         }
     }
     bool hasDefaultButton() override { return defaultButton != nullptr; }
+    void setEscapeButton(int id) override
+    {
+        if (escapeButton)
+            escapeButton->set(BF_ESCAPE, false);
+        escapeButton = find(id);
+        if (escapeButton)
+            escapeButton->set(BF_ESCAPE, true);
+    }
+    bool hasEscapeButton() override { return escapeButton != nullptr; }
+    bool isButtonVisible(int id) override
+    {
+        ToolbarButton* b = find(id);
+        return b && b->isVisible();
+    }
+    Rect getButtonBounds(int id) override
+    {
+        ToolbarButton* b = find(id);
+        if (!b || !b->isVisible())
+            return Rect();
+        // A button left out for lack of room keeps a point where the row begins.
+        Rect r = b->getBounds();
+        return r.width() > 0 && r.height() > 0 ? r : Rect();
+    }
     void setInsets(Insets const& insets) override { margins = insets; }
     int addButton(int id, string const& text, IIcon* icon, string const& tooltip) override
     {
@@ -306,6 +336,8 @@ public:
                 continue;
             if (defaultButton == b)
                 defaultButton = nullptr;
+            if (escapeButton == b)
+                escapeButton = nullptr;
             buttons.erase(buttons.begin() + i);
             if ((int)i < leadingCount)
                 --leadingCount;
@@ -505,7 +537,8 @@ private:
     Insets margins;
     vector<ToolbarButton*> buttons;  // each held; leading group first
     int leadingCount = 0;
-    ToolbarButton* defaultButton = nullptr;
+    ToolbarButton* defaultButton = nullptr;  // not held
+    ToolbarButton* escapeButton = nullptr;   // not held
     bool measured = true;
     int nextFreeId = 0x4000;
 };

@@ -31,7 +31,8 @@ private:
     int value;
 };
 
-// Operations on an id that names no button do nothing.
+// Operations on an id that names no button do nothing. An entry with neither text
+// nor icon (a separator) is an empty spacer: it takes room and ignores input.
 class RUVELO_EXPORT IToolbar : public IWindow {
 public:
     virtual void setDefaultButton(int id) = 0;
@@ -64,6 +65,18 @@ public:
     virtual IWindow* getButton(int id) = 0;
     // The More button's menu as last built (null without overflow).
     virtual IMenu* getButtonMenu(int id) = 0;
+
+    // ---- for boxes that answer through their buttons ----
+    // The button Escape presses (through the dialog keys, whichever button has the
+    // focus) instead of closing the window unheard; an id that names no button leaves
+    // none.
+    virtual void setEscapeButton(int id) = 0;
+    virtual bool hasEscapeButton() = 0;
+    // The button's own visibility flag as last set (false when the id names none).
+    virtual bool isButtonVisible(int id) = 0;
+    // Where the button is placed, in its host's coordinates; empty when the id names
+    // no button or the button is hidden or left out for lack of room.
+    virtual Rect getButtonBounds(int id) = 0;
 };
 
 RUVELO_EXPORT IToolbar* createToolbar(bool vertical);

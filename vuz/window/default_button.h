@@ -1,5 +1,6 @@
 #pragma once
-// The button Enter presses in a top window (answered for cast id 202).
+// The buttons a top window's dialog keys press (answered for cast id 202): the one
+// Enter presses and the one Escape presses instead of closing the window.
 #include "foundation/base.h"
 #include "foundation/export.h"
 
@@ -7,4 +8,7 @@ class RUVELO_EXPORT IDefaultButton : public virtual IBase {
 public:
     virtual bool isDefault() = 0;
     virtual void press() = 0;
+    // A box that must hear its answer names the button Escape presses; without one
+    // Escape closes the window.
+    virtual bool isEscape() { return false; }
 };

@@ -15,6 +15,24 @@ bool held(int vk)
 {
     return GetKeyState(vk) < 0;
 }
+
+// Presses the first button over top and its visible descendants that Enter (or,
+// with `escape`, Escape) presses; false when there is none.
+bool pressDialogButton(IWindow* top, bool escape)
+{
+    vector<IWindow*> list;
+    list.push_back(top);
+    top->getVisibleChildren(list);
+    for (unsigned i = 0; i < list.size(); ++i) {
+        IDefaultButton* b = static_cast<IDefaultButton*>(list[i]->cast(CAST_DEFAULT_BUTTON));
+        if (b && (escape ? b->isEscape() : b->isDefault())) {
+            // The press may close the window: the list is not read again.
+            b->press();
+            return true;
+        }
+    }
+    return false;
+}
 }
 
 IWindow* getMainWindow()
@@ -93,21 +111,10 @@ bool navigateByKeyboard(MSG* msg, bool* wantsAllKeys)
     Reference<IWindow> keepTop(top);
     auto dialogCode = [msg]() { return (int)SendMessageA(msg->hwnd, WM_GETDLGCODE, 0, (LPARAM)msg); };
     switch (msg->wParam) {
-    case VK_RETURN: {
+    case VK_RETURN:
         if (dialogCode() & DLGC_WANTALLKEYS)
             return false;
-        vector<IWindow*> list;
-        list.push_back(top);
-        top->getVisibleChildren(list);
-        for (unsigned i = 0; i < list.size(); ++i) {
-            IDefaultButton* b = static_cast<IDefaultButton*>(list[i]->cast(CAST_DEFAULT_BUTTON));
-            if (b && b->isDefault()) {
-                b->press();
-                return true;
-            }
-        }
-        return false;
-    }
+        return pressDialogButton(top, false);
     case VK_TAB: {
         if (dialogCode() & (DLGC_WANTTAB | DLGC_WANTALLKEYS))
             return false;
@@ -136,6 +143,9 @@ bool navigateByKeyboard(MSG* msg, bool* wantsAllKeys)
         top->moveFocus(msg->wParam == VK_RIGHT || msg->wParam == VK_DOWN, false);
         return false;
     case VK_ESCAPE:
+        // A window with an escape button hears Escape as that button's answer.
+        if (!(dialogCode() & DLGC_WANTALLKEYS) && pressDialogButton(top, true))
+            return true;
         return top->closeOnEscape(msg);
     case VK_F4:
         if (held(VK_CONTROL))
