@@ -434,6 +434,24 @@ TEST(TableLayout, FilterRowsInRecordsOfTheirOwn)
         (std::vector<std::string>{"ensure 2", "load 0 Address -1 10.0.0.0/8", "load 1 Name -1 ", "show"}),
         loaded.calls);
 
+    // A damaged list: one id twice, and the layout's own record. Every row still gets a
+    // record of its own.
+    unsigned self = registerSettings(layout, 0);
+    vector<unsigned int> damaged;
+    damaged.push_back(ids[0]);
+    damaged.push_back(ids[0]);
+    damaged.push_back(self);
+    layout->set("filters", packArray32(damaged));
+    rows.rows.push_back({"Address", 5, "y"});
+    saveTableLayout(t.model, layout, &rows, 0);
+    vector<unsigned int> mended = unpackArray32(*layout->get("filters"));
+    ASSERT_EQ(3u, mended.size());
+    EXPECT_EQ(ids[0], mended[0]);
+    EXPECT_EQ(3u, std::set<unsigned>(mended.begin(), mended.end()).size());
+    EXPECT_NE(self, mended[2]);
+    EXPECT_EQ(nullptr, layout->get("col"));
+    layout->set("filters", packArray32(again));
+
     // Operators outside the table, and an empty list, select nothing and show nothing.
     first->set("op", packData(10u));
     FakeFilterRows odd;

@@ -131,9 +131,18 @@ void saveFilterRows(IMessage* layout, IFilterRows* rows, uint32_t flags)
     for (uint32_t i = 0; i < count; ++i) {
         // 0 marks a row saved for the first time. The store would answer it with record 0,
         // the main window's (which holds the saved password): a new record is made instead.
+        // So it is for an id that an earlier row of a damaged list already took (the rows
+        // would overwrite each other) and for the layout's own record.
         unsigned id = ids[i] == SETTINGS_MAIN ? SETTINGS_NEW : ids[i];
+        for (uint32_t j = 0; j < i; ++j)
+            if (ids[j] == id)
+                id = SETTINGS_NEW;
+        IMessage* record = id == SETTINGS_NEW ? nullptr : getSettings(id, nullptr, flags + 1);
+        if (record == layout)
+            record = nullptr;
         unsigned made = id;
-        IMessage* record = getSettings(id, &made, flags + 1);
+        if (!record)
+            record = getSettings(SETTINGS_NEW, &made, flags + 1);
         if (!record)
             continue;
         ids[i] = made;
