@@ -144,6 +144,24 @@ TEST_F(LayoutScreen, LoadedLayoutIsPaintedAndSavedBack)
     EXPECT_EQ(nullptr, again->get("filters"));
 }
 
+TEST_F(LayoutScreen, LoadedViewModesKeepTheFirstRowInView)
+{
+    TableModel& m = table->model();
+    m.setScrollPosition(m.rowTop(10));
+    ASSERT_EQ(10, m.firstRowInView());
+    TableModel plain(false);
+    addColumns(plain);
+    plain.setDetailMode(true);
+    plain.setShowCategories(true);
+    Reference<IMessage> layout(createMessage());
+    saveTableLayout(plain, layout, nullptr, 0);
+    table->loadLayout(layout);
+    EXPECT_TRUE(m.isDetailMode());
+    EXPECT_TRUE(m.isShowingCategories());
+    EXPECT_EQ(10, m.firstRowInView());
+    EXPECT_EQ(m.rowTop(10), m.scrollPosition());
+}
+
 TEST_F(LayoutScreen, FilterRowsGoThroughTheBarsRows)
 {
     Rows rows;

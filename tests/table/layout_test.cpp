@@ -105,9 +105,17 @@ struct FakeFilterRows : IFilterRows {
     void showAndApply() override { calls.push_back("show"); }
 };
 
+// Sets the modes as the window does, and counts the calls.
 struct Host : TableLayoutHost {
+    TableModel& model;
     int calls = 0;
-    void viewModesLoaded() override { ++calls; }
+    explicit Host(TableModel& model) : model(model) {}
+    void applyViewModes(bool detailMode, bool showCategories) override
+    {
+        ++calls;
+        model.setDetailMode(detailMode);
+        model.setShowCategories(showCategories);
+    }
 };
 
 class LayoutFixture : public ::testing::Test {
@@ -149,7 +157,7 @@ TEST_F(LayoutFixture, EveryKindOfRecord)
 {
     FixtureTable t;
     FakeFilterRows rows;
-    Host host;
+    Host host(t.model);
     loadTableLayout(t.model, record(1), &rows, 144, &host);
 
     EXPECT_EQ(1, host.calls);
@@ -196,7 +204,7 @@ TEST_F(LayoutFixture, EveryKindOfRecord)
 TEST_F(LayoutFixture, CollisionsAndColumnsWithoutRenderer)
 {
     FixtureTable t;
-    Host host;
+    Host host(t.model);
     loadTableLayout(t.model, record(4), nullptr, 96, &host);
     // Both records of the shared hash apply to the first of the two columns.
     EXPECT_EQ(70, t.col("bc")->width);
@@ -218,7 +226,7 @@ TEST_F(LayoutFixture, WithoutColsOnlyTheModeApplies)
 {
     FixtureTable t;
     FakeFilterRows rows;
-    Host host;
+    Host host(t.model);
     t.col("Name")->width = 77;
     loadTableLayout(t.model, record(5), &rows, 96, &host);
     EXPECT_TRUE(t.model.isStrictOrder());
@@ -228,7 +236,8 @@ TEST_F(LayoutFixture, WithoutColsOnlyTheModeApplies)
     EXPECT_EQ((std::vector<std::string>{"Name+"}), t.chain());
     EXPECT_EQ(77, t.col("Name")->width);
     EXPECT_TRUE(rows.calls.empty());
-    EXPECT_EQ(0, host.calls);  // neither detail mode nor categories changed
+    EXPECT_EQ(1, host.calls);
+    EXPECT_FALSE(t.model.isDetailMode());
 }
 
 TEST_F(LayoutFixture, SortKeysOnColumnsThatAreGone)

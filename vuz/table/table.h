@@ -63,7 +63,7 @@ private:
     void modelChanged() override;
     void selectionChanged() override;
     void activate(int32_t row, int32_t column, bool doubleClick) override;
-    void viewModesLoaded() override;
+    void applyViewModes(bool detailMode, bool showCategories) override;
     int32_t rowAtPoint(Point p);
     int32_t columnAtX(int32_t x);
     void paintHeader(IDC* dc, const Rect& client);

@@ -311,16 +311,17 @@ void loadTableLayout(TableModel& model, IMessage* layout, IFilterRows* rows, int
             model.setStrictOrder(strict);
         bool detail = (mode & LAYOUT_MODE_DETAIL) != 0;
         bool categories = (mode & LAYOUT_MODE_CATEGORIES) != 0;
-        bool viewChanged = detail != model.isDetailMode() || categories != model.isShowingCategories();
-        model.setDetailMode(detail);
-        model.setShowCategories(categories);
+        if (host) {
+            host->applyViewModes(detail, categories);
+        } else {
+            model.setDetailMode(detail);
+            model.setShowCategories(categories);
+        }
         bool local = (mode & LAYOUT_MODE_COMMENTS_LOCAL) != 0;
         model.setCommentsSetLocally(local);
         // Without a choice of its own the table follows the application's switch.
         if (local)
             model.setCommentColumn((mode & LAYOUT_MODE_COMMENT_COLUMN) != 0);
-        if (viewChanged && host)
-            host->viewModesLoaded();
     }
 
     stored = layout->get("cols");

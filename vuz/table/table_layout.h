@@ -44,10 +44,11 @@ RUVELO_EXPORT uint16_t columnNameHash(const string& name);
 class RUVELO_EXPORT TableLayoutHost {
 public:
     virtual ~TableLayoutHost();
-    // A loaded "mode" changed detail mode or the category bands (already set in the
-    // model): rows are measured and laid out differently, so the window lays itself out
-    // again with the rows it had in view.
-    virtual void viewModesLoaded() = 0;
+    // Sets detail mode and the category bands from a loaded "mode", as the table's own
+    // switches do: besides the model's flags the window measures and lays out its rows
+    // again with the row it had in view kept there. Without a host the model's setters
+    // are used.
+    virtual void applyViewModes(bool detailMode, bool showCategories) = 0;
 };
 
 // Writes "cols", "order" and "mode"; with filter rows also "filters" and the rows'

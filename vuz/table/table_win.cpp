@@ -253,10 +253,14 @@ void TableWindow::saveLayout(IMessage* layout, uint32_t flags)
     saveTableLayout(tableModel, layout, filterRows, flags);
 }
 
-void TableWindow::viewModesLoaded()
+void TableWindow::applyViewModes(bool detailMode, bool showCategories)
 {
-    // Rows are measured again (detail mode lines), the first row in view stays in view.
+    if (detailMode == tableModel.isDetailMode() && showCategories == tableModel.isShowingCategories())
+        return;
+    // Rows are measured again (detail mode lines); the first row in view stays in view.
     int32_t first = tableModel.firstRowInView();
+    tableModel.setDetailMode(detailMode);
+    tableModel.setShowCategories(showCategories);
     tableModel.refresh();
     if (first >= 0 && static_cast<uint32_t>(first) < tableModel.rowCount())
         tableModel.setScrollPosition(tableModel.rowTop(static_cast<uint32_t>(first)));
