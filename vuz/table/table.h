@@ -4,11 +4,15 @@
 // the "see them all" link) and turns keys, clicks and the wheel into model steps.
 #include <windows.h>
 
+#include "vuz/table/table_layout.h"
 #include "vuz/table/table_model.h"
 #include "vuz/widget/scroll_bar.h"
 #include "vuz/window/window.h"
 
-class RUVELO_EXPORT TableWindow : public IWindow, private TableModelHost {
+class IFilterRows;
+class IMessage;
+
+class RUVELO_EXPORT TableWindow : public IWindow, private TableModelHost, private TableLayoutHost {
 public:
     explicit TableWindow(bool strictOrder);
     ~TableWindow() override;
@@ -23,6 +27,13 @@ public:
     void setFollowTail(bool on) { tableModel.setFollowTail(on); }
     // Id of the row under a client point, -1 = none.
     int32_t objectAt(Point p, bool lower8);
+
+    // The user's columns, sort keys, view modes and filter rows in a settings record
+    // (ITable slots 100 and 101); loading lays the table out again and repaints it.
+    void loadLayout(IMessage* layout);
+    void saveLayout(IMessage* layout, uint32_t flags);
+    // The filter bar's rows that a layout keeps; none until the bar sets itself.
+    void setFilterRows(IFilterRows* rows) { filterRows = rows; }
 
     // Geometry read by tests: the data area's top (below the header) in client pixels.
     int32_t dataTop() const { return headerPixels + 1; }
@@ -52,6 +63,7 @@ private:
     void modelChanged() override;
     void selectionChanged() override;
     void activate(int32_t row, int32_t column, bool doubleClick) override;
+    void applyViewModes(bool detailMode, bool showCategories) override;
     int32_t rowAtPoint(Point p);
     int32_t columnAtX(int32_t x);
     void paintHeader(IDC* dc, const Rect& client);
@@ -72,6 +84,7 @@ private:
     IScrollBar* vbar;  // a child window: the table holds it through its child list
     Reference<EventListener> scrollListener;
     bool barShown;
+    IFilterRows* filterRows;  // owned by the filter bar, a child of the table
 };
 
 RUVELO_EXPORT TableWindow* createTable(bool strictOrder);

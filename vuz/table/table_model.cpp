@@ -138,6 +138,7 @@ TableModel::~TableModel()
     detach();
     clearRows();
     chain.clear();
+    defaultOrder.clear();
     columns.clear();
     sources.clear();
 }
@@ -165,6 +166,7 @@ void TableModel::addSystemColumns()
         c->visible = s.visible;
         c->pinned = 0;
         columns.push_back(c);
+        defaultOrder.push_back(c);
     }
 }
 
@@ -287,6 +289,17 @@ int32_t TableModel::addColumn(ITableColumn* renderer, const string& name, int32_
         while (at > SYS_COLUMNS_CNT && columns[at - 1]->pinned)
             --at;
     columns.insert(columns.begin() + at, c);
+    // Where the column would stand had the user moved nothing: the same rule on that order.
+    uint32_t home = static_cast<uint32_t>(defaultOrder.size());
+    for (uint32_t i = home; i-- > SYS_COLUMNS_CNT;)
+        if (defaultOrder[i]->name == "Comment" && !defaultOrder[i]->pinned) {
+            home = i;
+            break;
+        }
+    if (!pinned)
+        while (home > SYS_COLUMNS_CNT && defaultOrder[home - 1]->pinned)
+            --home;
+    defaultOrder.insert(defaultOrder.begin() + home, c);
     if (at + 1 < columns.size())
         columns[at + 1]->defaultPredecessor = name;
     if (attached && renderer) {
@@ -413,6 +426,31 @@ void TableModel::getSortColumns(std::vector<uint32_t>& codes) const
                 break;
             }
     }
+}
+
+TableColumnRecord* TableModel::sortKeyColumn(uint32_t key) const
+{
+    return key < chain.size() ? chain[key].column.get() : nullptr;
+}
+
+void TableModel::replaceSortChain(const std::vector<std::pair<uint32_t, bool>>& keys)
+{
+    chain.clear();
+    // Pushed from the last key to the head; pushKey drops an older link of the same column,
+    // so walking backwards would keep the later duplicate: skip columns already taken.
+    std::vector<std::pair<uint32_t, bool>> kept;
+    for (auto& k : keys) {
+        if (k.first >= columns.size() || !columns[k.first]->renderer)
+            continue;
+        bool taken = false;
+        for (auto& t : kept)
+            taken = taken || t.first == k.first;
+        if (!taken)
+            kept.push_back(k);
+    }
+    for (size_t i = kept.size(); i-- > 0;)
+        pushKey(columns[kept[i].first], kept[i].second);
+    needsSort = true;
 }
 
 void TableModel::toggleStrictOrder()

@@ -82,6 +82,12 @@ public:
     // are expected to follow, so a saved layout records only what the user moved.
     void moveColumn(uint32_t c, uint32_t at);
     int32_t columnIndexOf(const string& name) const;
+    // The column at index in the order the columns were added in (the order a new table
+    // of the same columns has), whatever the user moved since.
+    TableColumnRecord* defaultColumn(uint32_t index) const
+    {
+        return index < defaultOrder.size() ? defaultOrder[index].get() : nullptr;
+    }
     // The object a column shows for a row's object: a secondary source's object with the
     // same id, or the object itself; null when the secondary source has none.
     IBase* objectForColumn(IBase* rowObject, const TableColumnRecord* column) const;
@@ -100,6 +106,16 @@ public:
     // 0 none, 1 the head key, 2 the second key; *ascending tells the direction.
     int sortRank(uint32_t columnIndex, bool* ascending) const;
     bool hasSortChain() const { return !chain.empty(); }
+    // The chain from its head as column records and directions (a saved layout keeps
+    // columns by name, which the user-index codes above cannot reach past 127 columns).
+    uint32_t sortKeyCount() const { return static_cast<uint32_t>(chain.size()); }
+    TableColumnRecord* sortKeyColumn(uint32_t key) const;
+    bool sortKeyAscending(uint32_t key) const { return key < chain.size() && chain[key].ascending; }
+    // Drops the chain and builds it from (column index, ascending) pairs, the head first;
+    // indexes out of range and columns without a renderer are skipped, later duplicates
+    // of a column too. Unlike setSortColumns it also works in strict order, which keeps
+    // the chain for when sorting is switched back on.
+    void replaceSortChain(const std::vector<std::pair<uint32_t, bool>>& keys);
     void setRowFilter(TableRowFilter function, void* userData, void* extra);
     void refresh();
     void sortIfNeeded();
@@ -234,6 +250,7 @@ private:
     std::vector<Reference<ITableSource>> sources;
     std::vector<Reference<EventListener>> sourceListeners;
     std::vector<Reference<TableColumnRecord>> columns;
+    std::vector<Reference<TableColumnRecord>> defaultOrder;
     std::vector<Row> rows;
     std::vector<SortKey> chain;
     std::unordered_map<uint32_t, Hier*> hiers;

@@ -19,7 +19,7 @@ ITable::~ITable()
 
 TableWindow::TableWindow(bool strictOrder)
     : tableModel(strictOrder), activateOnSelect(false), headerPixels(0), linkShown(false), vbar(nullptr),
-      barShown(false)
+      barShown(false), filterRows(nullptr)
 {
     tableModel.setHost(this);
     vbar = dynamic_cast<IScrollBar*>(createScrollBar(true));
@@ -231,6 +231,40 @@ void TableWindow::activate(int32_t, int32_t, bool)
         Reference<IEvent> e(new SelectionEvent());
         l->onEvent(e);
     }
+}
+
+// --- layout persistence
+
+void TableWindow::loadLayout(IMessage* layout)
+{
+    // Applying the filter rows refreshes the table and tells its listeners.
+    Reference<IWindow> keep(this);
+    loadTableLayout(tableModel, layout, filterRows, getDpi(), this);
+    // Widths and visible columns changed: the parents may size the table differently.
+    if (isRealized()) {
+        relayout();
+        this->layout();
+        invalidate(false);
+    }
+}
+
+void TableWindow::saveLayout(IMessage* layout, uint32_t flags)
+{
+    saveTableLayout(tableModel, layout, filterRows, flags);
+}
+
+void TableWindow::applyViewModes(bool detailMode, bool showCategories)
+{
+    if (detailMode == tableModel.isDetailMode() && showCategories == tableModel.isShowingCategories())
+        return;
+    // Rows are measured again (detail mode lines); the first row in view stays in view.
+    int32_t first = tableModel.firstRowInView();
+    tableModel.setDetailMode(detailMode);
+    tableModel.setShowCategories(showCategories);
+    tableModel.refresh();
+    if (first >= 0 && static_cast<uint32_t>(first) < tableModel.rowCount())
+        tableModel.setScrollPosition(tableModel.rowTop(static_cast<uint32_t>(first)));
+    modelChanged();
 }
 
 string TableWindow::tooltipTextAt(Point p)
