@@ -97,14 +97,18 @@ public:
     void forward(IEvent* event, bool fromTables)
     {
         Reference<IBase> self(static_cast<IEnum*>(this));
-        Reference<IEvent> out(event);
+        // The event passed on unchanged stays its sender's; only a new one is held here.
+        IEvent* out = event;
+        Reference<IEvent> made;
         IEnumEvent* ee = dynamic_cast<IEnumEvent*>(event);
-        if (fromTables && ee && ee->getValue() != 0xFFFFFFFFu)
-            out = createEnumEvent(ee->getType(), ee->getValue() | ADDRESS_SCOPE_TABLE_BIT, ee->getFlag());
+        if (fromTables && ee && ee->getValue() != 0xFFFFFFFFu) {
+            made = createEnumEvent(ee->getType(), ee->getValue() | ADDRESS_SCOPE_TABLE_BIT, ee->getFlag());
+            out = made.get();
+        }
         // A listener may remove itself or others while it runs.
         vector<Reference<EventListener>> now(listeners);
         for (uint32_t i = 0; i < now.size(); ++i)
-            now[i]->onEvent(out.get());
+            now[i]->onEvent(out);
     }
 
 private:
@@ -150,9 +154,9 @@ void Forwarder::onEvent(IEvent* event)
 
 // ---- the filter
 
-const unsigned hardOps[] = {FILTER_IN, FILTER_IS, FILTER_CONTAINS};
-const unsigned softOps[] = {FILTER_IN,     FILTER_IS,     FILTER_CONTAINS,
-                            FILTER_NOT_IN, FILTER_IS_NOT, FILTER_CONTAINS_NOT};
+// With a packer only the first three: the ones the router applies.
+const unsigned addressOps[] = {FILTER_IN,     FILTER_IS,     FILTER_CONTAINS,
+                               FILTER_NOT_IN, FILTER_IS_NOT, FILTER_CONTAINS_NOT};
 
 enum Test { SAME_NETWORK, CONTAINS, INSIDE, TABLE, IFACE, RD };
 
@@ -242,7 +246,7 @@ public:
     {
         uint32_t n = packer ? 3 : 6;
         for (uint32_t i = 0; i < n; ++i)
-            out.push_back(softOps[i]);
+            out.push_back(addressOps[i]);
     }
     IEnum* getValueEnum() override { return scope; }
     bool isHardFilter() override { return packer.get() != nullptr; }
