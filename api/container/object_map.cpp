@@ -9,6 +9,7 @@
 #include "api/message/names.h"
 #include "foundation/assert.h"
 #include "foundation/stream.h"
+#include "vuz/convertor/filter.h"
 #include "vuz/window/timer.h"
 
 using nv::keyOf;
@@ -389,6 +390,29 @@ void ObjectMap::subscribe()
     std::vector<uint32_t> p = extendedPath();
     if (handler->subscribe(subscription, p.data(), m) && (commands.received() || subscribeFilter))
         loadAll(0);
+}
+
+void ObjectMap::setConditions(const std::vector<IBase*>& given)
+{
+    Reference<ObjectMap> self(this);
+    std::vector<Reference<IBase>> kept;
+    std::vector<nv::bytes> fresh;
+    for (IBase* c : given) {
+        IFilterCondition* q = castTo<IFilterCondition>(c, CAST_FILTER_QUERY);
+        if (!q)
+            continue;
+        kept.push_back(c);
+        fresh.push_back(nv::flatten(q->getFilterMessage()));
+    }
+    bool resubscribe = !queries.empty() || !fresh.empty();
+    conditions.swap(kept);
+    if (!resubscribe)
+        return;
+    bool wasSubscribed = subscription;
+    unsubscribe();
+    queries.swap(fresh);
+    if (wasSubscribed)
+        subscribe();
 }
 
 void ObjectMap::unsubscribe()

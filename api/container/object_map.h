@@ -174,6 +174,11 @@ public:
     virtual void activate(bool force);
     virtual void deactivate();
     virtual bool isSubscribed();
+    // Client filters, as a table hands them to its row source: the conditions that
+    // answer CAST_FILTER_QUERY are kept, and their query messages go as STD_QUERY with
+    // the subscription and every get-all. A change of queries resubscribes, which
+    // reloads the objects; conditions without a query change nothing on the router.
+    virtual void setConditions(const std::vector<IBase*>& conditions);
     virtual void setReplyObserver(EventListener* observer) { replyObserver = observer; }
     virtual void setGetAllCommand(uint32_t command, bool enabled) { commands.set(0, command, enabled); }
     virtual void setGetObjCommand(uint32_t command, bool enabled) { commands.set(1, command, enabled); }
@@ -298,6 +303,7 @@ private:
     uint32_t policyMask;
     nv::message defaults;
     std::vector<nv::bytes> queries;
+    std::vector<Reference<IBase>> conditions;  // the client filters with a query
     uint32_t limit;
     string limitText;
     uint32_t objectCount;

@@ -75,6 +75,26 @@ enum : uint32_t {
     STD_SNMP_QUERY = 0xFE001B,
 };
 
+// Values of STD_QUERY_OP in a query message: how the router compares the packed
+// value with each object's.
+enum : uint32_t {
+    QUERY_OP_IS = 0,
+    QUERY_OP_IN = 6,        // the object's network lies inside the query's
+    QUERY_OP_CONTAINS = 7,  // the object's network holds the query's
+};
+
+// Sub-fields of a composite address (a nested message, or merged into the object's).
+enum : uint32_t {
+    ADDR_IPV4 = 0xFEFF20,    // u32: the four address bytes as stored in memory
+    ADDR_IPV6 = 0xFEFF21,    // addr6
+    ADDR_IFACE = 0xFEFF22,   // u32
+    ADDR_TABLE = 0xFEFF23,   // u32, sign-extended from 16 bits
+    ADDR_PREFIX = 0xFEFF25,  // u32, sign-extended from 16 bits
+    ADDR_HOST = 0xFEFF26,    // string
+    ADDR_RD = 0xFEFF27,      // string: route distinguisher
+    ADDR_MAC = 0xFEFF2F,     // raw, 6 bytes
+};
+
 // Commands: values of SYS_CMD.
 enum : uint32_t {
     CMD_NOOP = 0xFE0000,

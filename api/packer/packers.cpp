@@ -723,6 +723,130 @@ private:
 
 // ---- wrappers --------------------------------------------------------------
 
+// ---- the composite address -------------------------------------------------
+
+// An AddressValue as the sub-fields of a nested message at the id, or, with the id
+// 0xFFFFFFFF, as fields of the object's message itself.
+class AddressField : public Field<AddressValue> {
+public:
+    AddressField(const member& m, uint32_t id)
+        : Field(m, id, TAG_MESSAGE, sizeof(AddressValue)), merged(id == kNoField)
+    {}
+
+    void unpack(const nv::message& m, void* r) override
+    {
+        if (merged) {
+            read(m, at(r));
+        } else if (m.hasItem(key)) {
+            read(m.getMessage(key, nv::message()), at(r));
+        }
+    }
+
+    void pack(nv::message& m, const void* r) override
+    {
+        nv::message fresh;
+        write(at(r), fresh);
+        if (merged)
+            m.merge(fresh);
+        else
+            m.setMessage(key, fresh);
+    }
+
+    bool isIn(const nv::message& m) override
+    {
+        if (!merged)
+            return m.hasItem(key);
+        for (uint32_t k : kSubKeys)
+            if (present(m, k))
+                return true;
+        return false;
+    }
+
+    void clear(nv::message& m) override
+    {
+        if (!merged) {
+            Field::clear(m);
+            return;
+        }
+        // Merged into the object's message, the address is its sub-fields.
+        for (uint32_t k : kSubKeys) {
+            if (present(m, k)) {
+                removeKey(m, k);
+                listUnset(m, k);
+            }
+        }
+    }
+
+private:
+    static const uint32_t kV4 = (ADDR_IPV4 & 0x07FFFFFFu) | TAG_U32;
+    static const uint32_t kV6 = (ADDR_IPV6 & 0x07FFFFFFu) | TAG_ADDR6;
+    static const uint32_t kIface = (ADDR_IFACE & 0x07FFFFFFu) | TAG_U32;
+    static const uint32_t kTable = (ADDR_TABLE & 0x07FFFFFFu) | TAG_U32;
+    static const uint32_t kPrefix = (ADDR_PREFIX & 0x07FFFFFFu) | TAG_U32;
+    static const uint32_t kHost = (ADDR_HOST & 0x07FFFFFFu) | TAG_STRING;
+    static const uint32_t kRd = (ADDR_RD & 0x07FFFFFFu) | TAG_STRING;
+    static const uint32_t kMac = (ADDR_MAC & 0x07FFFFFFu) | TAG_RAW;
+    static constexpr uint32_t kSubKeys[8] = {kV4, kV6, kMac, kPrefix, kTable, kIface, kRd, kHost};
+
+    static void read(const nv::message& m, AddressValue& v)
+    {
+        v.hasAddress = 1;
+        if (m.hasItem(kV6)) {
+            v.address = m.getAddr6(kV6);
+        } else if (m.hasU32(kV4)) {
+            uint32_t a = m.getU32(kV4, 0);
+            IPv4Address v4;
+            memcpy(v4.bytes, &a, 4);
+            v.address = IPv6Address(v4);
+        } else {
+            v.address = IPv6Address();
+            v.hasAddress = 0;
+        }
+        v.mac = MacAddress();
+        v.hasMac = m.hasItem(kMac) ? 1 : 0;
+        if (v.hasMac) {
+            // A sub-field of another length still says that a MAC address is there.
+            bytes raw = m.getRaw(kMac, bytes());
+            if (raw.size() == 6)
+                memcpy(v.mac.bytes, raw.data(), 6);
+        }
+        v.prefix = int16_t(uint16_t(m.getU32(kPrefix, 0xFFFFFFFFu)));
+        v.table = int16_t(uint16_t(m.getU32(kTable, 0xFFFFFFFFu)));
+        v.iface = m.getU32(kIface, 0xFFFFFFFFu);
+        v.routeDistinguisher = m.getString(kRd, string());
+        v.hostName = m.getString(kHost, string());
+    }
+
+    static void write(const AddressValue& v, nv::message& m)
+    {
+        if (v.hasAddress) {
+            if (v.address.isV4Mapped()) {
+                uint32_t a;
+                memcpy(&a, v.address.bytes + 12, 4);
+                m.setU32(kV4, a);
+            } else {
+                m.setAddr6(kV6, v.address);
+            }
+        }
+        if (v.hasMac)
+            m.setRaw(kMac, bytes(v.mac.bytes, v.mac.bytes + 6));
+        if (v.prefix != -1)
+            m.setU32(kPrefix, uint32_t(int32_t(v.prefix)));
+        if (v.table != -1)
+            m.setU32(kTable, uint32_t(int32_t(v.table)));
+        if (v.iface != 0xFFFFFFFFu)
+            m.setU32(kIface, v.iface);
+        if (v.routeDistinguisher.size())
+            m.setString(kRd, v.routeDistinguisher);
+        if (v.hostName.size())
+            m.setString(kHost, v.hostName);
+    }
+
+    bool merged;
+};
+
+constexpr uint32_t AddressField::kSubKeys[8];
+
 class OptionalWrapper : public Packer {
 public:
     OptionalWrapper(const member& flag, Packer* inner) : flag(flag), inner(inner)
@@ -899,6 +1023,10 @@ Packer* createRawPacker(const member& m, uint32_t id)
 Packer* createRawOrEmptyPacker(const member& m, uint32_t id)
 {
     return new RawField(m, id, true);
+}
+Packer* createAddressPacker(const member& m, uint32_t id)
+{
+    return new AddressField(m, id);
 }
 Packer* createAddr6IfacePacker(const member& m, uint32_t id, uint32_t ifaceId)
 {

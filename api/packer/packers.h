@@ -15,6 +15,7 @@
 #include "foundation/member.h"
 #include "foundation/packer.h"
 #include "foundation/vector.h"
+#include "vuz/convertor/address_value.h"
 
 // The u32 array of full keys that a message declares unset.
 const uint32_t SYS_UNSET_KEY = 0x88FF0014u;
@@ -62,6 +63,10 @@ RUVELO_EXPORT Packer* createRawOrEmptyPacker(const member& m, uint32_t id);
 
 // Two or three fields.
 RUVELO_EXPORT Packer* createAddr6IfacePacker(const member& m, uint32_t id, uint32_t ifaceId);
+// An AddressValue as the address sub-fields (ADDR_ ids) of a nested message at the id;
+// with the id 0xFFFFFFFF the sub-fields are the message's own fields. A MAC sub-field
+// that is not 6 bytes long reads as a zero MAC that is present.
+RUVELO_EXPORT Packer* createAddressPacker(const member& m, uint32_t id);
 RUVELO_EXPORT Packer* createRawPairPacker(const member& m, uint32_t id, uint32_t maskId);
 RUVELO_EXPORT Packer* createU32PairPacker(const member& m, uint32_t id, uint32_t secondId,
                                           uint32_t presenceId);

@@ -8,6 +8,7 @@
 #include "tests/link/link_fixture.h"
 #include "tests/object/table_router.h"
 #include "tests/object/test_objects.h"
+#include "vuz/convertor/filter.h"
 
 namespace {
 
@@ -602,3 +603,81 @@ TEST_F(ObjectMapTest, PollingMapsReloadOnTheirTimer)
 }
 
 }  // namespace
+
+namespace {
+
+// A condition as a table hands it over; with a query it answers as a query condition.
+class FakeCondition : public IFilterCondition {
+public:
+    explicit FakeCondition(bool withQuery) : withQuery(withQuery)
+    {
+        query.setU32(keyOf(STD_QUERY_OP, TAG_U32), QUERY_OP_IN);
+        query.setU32(keyOf(0x10003, TAG_U32), 0x0A);
+    }
+    void* cast(unsigned id) override
+    {
+        if (id == CAST_FILTER_QUERY && withQuery)
+            return static_cast<IFilterCondition*>(this);
+        return IFilterCondition::cast(id);
+    }
+    bool matches(const void*) override { return true; }
+    nv::message getFilterMessage() override { return query; }
+    bool withQuery;
+    nv::message query;
+};
+
+std::vector<nv::message> queriesOf(const nv::message& m)
+{
+    std::vector<nv::message> out;
+    vector<nv::bytes> flat = m.getMessageArray(keyOf(STD_QUERY, TAG_MESSAGE_ARRAY));
+    for (uint32_t i = 0; i < flat.size(); ++i)
+        out.push_back(nv::message(flat[i].begin(), flat[i].size()));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ObjectMapTest, ConditionsWithAQueryResubscribeAndTravelWithEveryRequest)
+{
+    rows(150);
+    router->pageSize = 100;
+    open();
+    size_t subs = router->withCmd(CMD_SUBSCRIBE).size(), getalls = router->withCmd(CMD_GETALL).size();
+    Reference<FakeCondition> query(new FakeCondition(true)), local(new FakeCondition(false));
+
+    // Only client-side conditions: nothing goes to the router.
+    map->setConditions({local.get()});
+    router->flush();
+    EXPECT_EQ(subs, router->withCmd(CMD_SUBSCRIBE).size());
+    EXPECT_TRUE(router->withCmd(CMD_UNSUBSCRIBE).empty());
+
+    // A query: unsubscribe, subscribe with STD_QUERY, and every page carries it.
+    map->setConditions({local.get(), query.get()});
+    router->flush();
+    std::vector<nv::message> unsub = router->withCmd(CMD_UNSUBSCRIBE);
+    ASSERT_EQ(1u, unsub.size());
+    EXPECT_TRUE(queriesOf(unsub[0]).empty());
+    std::vector<nv::message> sub = router->withCmd(CMD_SUBSCRIBE);
+    ASSERT_EQ(subs + 1, sub.size());
+    std::vector<nv::message> q = queriesOf(sub.back());
+    ASSERT_EQ(1u, q.size());
+    EXPECT_EQ(2u, q[0].count());
+    EXPECT_EQ(QUERY_OP_IN, u32(q[0], STD_QUERY_OP));
+    EXPECT_EQ(0x0Au, u32(q[0], 0x10003));
+    EXPECT_EQ(1000u, u32(sub.back(), SYS_ORIGINATOR));
+    std::vector<nv::message> getall = router->withCmd(CMD_GETALL);
+    ASSERT_EQ(getalls + 2, getall.size());  // two pages, each with the query
+    for (size_t i = getalls; i < getall.size(); ++i)
+        EXPECT_EQ(1u, queriesOf(getall[i]).size()) << i;
+
+    // Back to no query: the unsubscribe names the old one, the subscribe none.
+    map->setConditions({});
+    router->flush();
+    unsub = router->withCmd(CMD_UNSUBSCRIBE);
+    ASSERT_EQ(2u, unsub.size());
+    EXPECT_EQ(1u, queriesOf(unsub[1]).size());
+    sub = router->withCmd(CMD_SUBSCRIBE);
+    ASSERT_EQ(subs + 2, sub.size());
+    EXPECT_TRUE(queriesOf(sub.back()).empty());
+    EXPECT_EQ(150u, map->size());
+}

@@ -1,5 +1,6 @@
 """The peer's object tables, driven by the client side of routerpeer.testclient:
 paging, subscriptions with credit, edits with their notifications, policies."""
+import ipaddress
 import json
 
 import pytest
@@ -19,6 +20,9 @@ K_DEAD = ids.make_key(ids.U32, 0xFE0013)
 K_COOKIE = ids.make_key(ids.MESSAGE, 0xFE0015)
 K_ORIG = ids.make_key(ids.U32, 0xFF0012)
 K_NAME = ids.make_key(ids.STRING, 0xFE0010)
+K_QUERY = ids.make_key(ids.MESSAGE | ids.ARRAY, 0xFE0016)
+K_QUERY_OP = ids.make_key(ids.U32, 0xFE0017)
+K_OBJ_COUNT = ids.make_key(ids.U32, 0xFE0019)
 PATH = [20, 3]
 
 
@@ -119,3 +123,104 @@ def test_errors_policies_and_moves(peer):
     mv[K_NEXTID] = 1
     c.request(PATH, CMD["CMD_MOVEOBJ"], mv)
     assert getall_ids(c, PATH) == [3, 1, 2]
+
+
+# Rows with a composite address nested at 0x10020, as the peer's JSON gives them:
+# the IPv4 sub-field holds the address bytes as a little-endian u32.
+ADDR = 0x10020
+
+
+def v4(text):
+    return int.from_bytes(ipaddress.IPv4Address(text).packed, "little")
+
+
+def address_rows():
+    nets = ["10.0.0.0/8", "10.1.0.0/16", "10.1.2.0/24", "11.0.0.0/8", "192.168.1.0/24"]
+    out = []
+    for i, n in enumerate(nets, 1):
+        net = ipaddress.IPv4Network(n)
+        addr = {"u32:0xfeff20": v4(str(net.network_address)), "u32:0xfeff25": net.prefixlen}
+        if i % 2:
+            addr["u32:0xfeff23"] = 5
+        out.append({"u32:STD_ID": i, "message:%d" % ADDR: addr})
+    out.append({"u32:STD_ID": 6, "message:%d" % ADDR: {"addr6:0xfeff21": "2001:db8::", "u32:0xfeff25": 32}})
+    return out
+
+
+def address_query(op, net, nested=True, table=None):
+    net = ipaddress.ip_network(net)
+    sub = m2.Message()
+    if net.version == 4:
+        sub[ids.make_key(ids.U32, 0xFEFF20)] = v4(str(net.network_address))
+    else:
+        sub[ids.make_key(ids.ADDR6, 0xFEFF21)] = net.network_address.packed
+    sub[ids.make_key(ids.U32, 0xFEFF25)] = net.prefixlen
+    if table is not None:
+        sub[ids.make_key(ids.U32, 0xFEFF23)] = table
+    q = m2.Message()
+    q[K_QUERY_OP] = op
+    if nested:
+        q[ids.make_key(ids.MESSAGE, ADDR)] = m2.flatten(sub)
+    else:
+        q.update(sub)
+    return q
+
+
+@pytest.mark.parametrize("op,net,table,want", [
+    (6, "10.0.0.0/8", None, [1, 2, 3]),
+    (6, "10.1.0.0/16", None, [2, 3]),
+    (7, "10.1.2.3/32", None, [1, 2, 3]),
+    (0, "10.1.0.0/16", None, [2]),
+    (6, "10.0.0.0/8", 5, [1, 3]),
+    (6, "0.0.0.0/0", None, [1, 2, 3, 4, 5]),
+    (6, "2001::/16", None, [6]),
+])
+def test_getall_returns_only_rows_matching_the_query(peer, op, net, table, want):
+    peer.control(cmd="table", path=PATH, rows=address_rows(), page=2)
+    c = connect(peer)
+    msg = m2.Message()
+    msg[K_QUERY] = [m2.flatten(address_query(op, net, table=table))]
+    # Every page request carries the query, as the client sends it.
+    got = []
+    while True:
+        r = c.request(PATH, CMD["CMD_GETALL"], msg)
+        got += [o[K_ID] for o in objs(r)]
+        assert r[K_OBJ_COUNT] == len(want)
+        if K_GETALLID not in r:
+            break
+        msg = m2.Message()
+        msg[K_QUERY] = [m2.flatten(address_query(op, net, table=table))]
+        msg[K_GETALLID] = r[K_GETALLID]
+    assert got == want
+
+
+def test_subscription_with_a_query_hears_of_matching_rows_only(peer):
+    peer.control(cmd="table", path=PATH, rows=address_rows())
+    c = connect(peer)
+    sub = m2.Message()
+    sub[K_ORIG] = 10
+    sub[K_QUERY] = [m2.flatten(address_query(6, "10.1.0.0/16"))]
+    c.request(PATH, CMD["CMD_SUBSCRIBE"], sub)
+    # A change of a row outside the query is not told; one inside is; removals always.
+    peer.control(cmd="table_notify", path=PATH, objs=[{"u32:STD_ID": 4, "string:STD_NAME": "out"}])
+    peer.control(cmd="table_notify", path=PATH, objs=[{"u32:STD_ID": 3, "string:STD_NAME": "in"}])
+    n = c.receive()
+    assert [o[K_ID] for o in objs(n)] == [3]
+    peer.control(cmd="table_notify", path=PATH, dead=[5])
+    assert [o[K_ID] for o in objs(c.receive())] == [5]
+    assert peer.control(cmd="table_state", path=PATH)["subscribers"][0]["queries"] == 1
+
+
+def test_query_merged_into_the_message_and_plain_fields(peer):
+    rows_ = [{"u32:STD_ID": 1, "u32:0xfeff20": v4("10.1.0.0"), "u32:0xfeff25": 16, "string:STD_NAME": "a"},
+             {"u32:STD_ID": 2, "u32:0xfeff20": v4("11.0.0.0"), "u32:0xfeff25": 8, "string:STD_NAME": "b"}]
+    peer.control(cmd="table", path=PATH, rows=rows_)
+    c = connect(peer)
+    msg = m2.Message()
+    msg[K_QUERY] = [m2.flatten(address_query(6, "10.0.0.0/8", nested=False))]
+    assert getall_ids(c, PATH, msg) == [1]
+    by_name = m2.Message()
+    by_name[K_QUERY_OP] = 0
+    by_name[K_NAME] = b"b"
+    msg[K_QUERY] = [m2.flatten(by_name)]
+    assert getall_ids(c, PATH, msg) == [2]

@@ -11,14 +11,28 @@ uint32_t addressPrefixBits(int32_t prefix, bool ipv4)
 
 namespace {
 
-// The mask byte at index i of a prefix of the given bits.
-unsigned char maskByte(uint32_t bits, uint32_t i)
+// The 128 bits as two words, most significant first.
+struct Wide {
+    uint64_t hi, lo;
+};
+
+Wide load(const IPv6Address& a)
 {
-    if (bits >= (i + 1) * 8)
-        return 0xFF;
-    if (bits <= i * 8)
-        return 0;
-    return (unsigned char)(0xFF << (8 - (bits - i * 8)));
+    Wide w{0, 0};
+    for (int i = 0; i < 8; ++i) {
+        w.hi = (w.hi << 8) | a.bytes[i];
+        w.lo = (w.lo << 8) | a.bytes[8 + i];
+    }
+    return w;
+}
+
+// The mask of the first bits (0 to 128).
+Wide maskOf(uint32_t bits)
+{
+    Wide m;
+    m.hi = bits >= 64 ? ~uint64_t(0) : bits == 0 ? 0 : ~uint64_t(0) << (64 - bits);
+    m.lo = bits <= 64 ? 0 : bits >= 128 ? ~uint64_t(0) : ~uint64_t(0) << (128 - bits);
+    return m;
 }
 
 }  // namespace
@@ -26,12 +40,9 @@ unsigned char maskByte(uint32_t bits, uint32_t i)
 bool addressNetworkContains(const IPv6Address& x, int32_t xPrefix, const IPv6Address& y, int32_t yPrefix,
                             bool ipv4)
 {
-    uint32_t xBits = addressPrefixBits(xPrefix, ipv4), yBits = addressPrefixBits(yPrefix, ipv4);
-    for (uint32_t i = 0; i < 16; ++i) {
-        unsigned char mx = maskByte(xBits, i);
-        unsigned char last = (unsigned char)(y.bytes[i] | ~maskByte(yBits, i));
-        if ((y.bytes[i] & mx) != x.bytes[i] || (last & mx) != x.bytes[i])
-            return false;
-    }
-    return true;
+    Wide mx = maskOf(addressPrefixBits(xPrefix, ipv4)), my = maskOf(addressPrefixBits(yPrefix, ipv4));
+    Wide a = load(x), b = load(y);
+    // y's first address and y's last address (every bit after its prefix set) both lie in x.
+    return (b.hi & mx.hi) == a.hi && (b.lo & mx.lo) == a.lo && ((b.hi | ~my.hi) & mx.hi) == a.hi &&
+           ((b.lo | ~my.lo) & mx.lo) == a.lo;
 }

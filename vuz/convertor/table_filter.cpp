@@ -6,6 +6,7 @@
 
 #include <type_traits>
 
+#include "api/message/ids.h"
 #include "foundation/address.h"
 #include "vuz/convertor/address.h"
 #include "vuz/convertor/enum_convertor.h"
@@ -478,26 +479,68 @@ public:
     }
 };
 
+const unsigned hardNetworkOps[] = {FILTER_IN, FILTER_IS};
+
+// A network condition; with a query message it answers CAST_FILTER_QUERY.
+class NetworkCondition : public IFilterCondition {
+public:
+    NetworkCondition(const member& m, unsigned op, uint32_t a, uint32_t mk, bool query, const nv::message& q)
+        : m(m), op(op), a(a), mk(mk), query(query), q(q)
+    {}
+    void* cast(unsigned id) override
+    {
+        if (id == CAST_FILTER_QUERY && query)
+            return static_cast<IFilterCondition*>(this);
+        return IFilterCondition::cast(id);
+    }
+    bool matches(const void* r) override
+    {
+        uint32_t A = fieldAt<uint32_t>(r, m), M = fieldAt<uint32_t>(r, member(m.offset + 4, nullptr));
+        bool hit;
+        if (op == FILTER_IS || op == FILTER_IS_NOT)
+            hit = A == a && M == mk;
+        else if (op == FILTER_IN || op == FILTER_NOT_IN)
+            hit = (A & mk) == a && (mk & (A | ~M)) == (A & mk);
+        else
+            hit = (A & M) == (a & M) && (M & (a | ~mk)) == (a & M);
+        return isNegativeOperator(op) ? !hit : hit;
+    }
+    nv::message getFilterMessage() override { return q; }
+
+private:
+    member m;
+    unsigned op;
+    uint32_t a, mk;
+    bool query;
+    nv::message q;
+};
+
 class NetworkFilter : public Filter {
 public:
-    explicit NetworkFilter(const member& m) : Filter(m, networkOps, 6) {}
+    NetworkFilter(const member& m, Packer* packer)
+        : Filter(m, packer ? hardNetworkOps : networkOps, packer ? 2 : 6), packer(packer)
+    {}
+    bool isHardFilter() override { return packer.get() != nullptr; }
     IFilterCondition* makeCondition(unsigned op, const string& text) override
     {
         uint32_t a = 0, mk = 0;
         if (!offers(op) || !readNetwork(text, &a, &mk) || (a & ~mk) != 0)
             return nullptr;
-        return condition(m, [op, a, mk](const void* r, const member& mm) {
-            uint32_t A = fieldAt<uint32_t>(r, mm), M = fieldAt<uint32_t>(r, member(mm.offset + 4, nullptr));
-            bool hit;
-            if (op == FILTER_IS || op == FILTER_IS_NOT)
-                hit = A == a && M == mk;
-            else if (op == FILTER_IN || op == FILTER_NOT_IN)
-                hit = (A & mk) == a && (mk & (A | ~M)) == (A & mk);
-            else
-                hit = (A & M) == (a & M) && (M & (a | ~mk)) == (a & M);
-            return isNegativeOperator(op) ? !hit : hit;
-        });
+        // With a packer only "in" and "is" are offered, the two the router applies.
+        bool query = packer.get() != nullptr;
+        nv::message q;
+        if (query) {
+            q.setU32(nv::keyOf(STD_QUERY_OP, TAG_U32), op == FILTER_IN ? QUERY_OP_IN : QUERY_OP_IS);
+            // The packer reads the field at the member's offset: a record that holds the
+            // parsed address and mask there.
+            vector<uint32_t> record(m.offset / 4 + 3);
+            memcpy(reinterpret_cast<char*>(record.data()) + m.offset, &a, 4);
+            memcpy(reinterpret_cast<char*>(record.data()) + m.offset + 4, &mk, 4);
+            packer->pack(q, record.data());
+        }
+        return new NetworkCondition(m, op, a, mk, query, q);
     }
+    Reference<Packer> packer;
 };
 
 class IpRangeFilter : public Filter {
@@ -864,7 +907,11 @@ IFilter* ipFilter(const member& m)
 }
 IFilter* networkFilter(const member& m)
 {
-    return new NetworkFilter(m);
+    return new NetworkFilter(m, nullptr);
+}
+IFilter* networkFilter(const member& m, Packer* hardFilter)
+{
+    return new NetworkFilter(m, hardFilter);
 }
 IFilter* ipRangeFilter(const member& m)
 {

@@ -7,6 +7,7 @@
 #include "foundation/enum.h"
 #include "foundation/export.h"
 #include "foundation/member.h"
+#include "foundation/packer.h"
 #include "vuz/convertor/accessor.h"
 #include "vuz/convertor/convertor.h"
 #include "vuz/convertor/filter.h"
@@ -54,6 +55,11 @@ RUVELO_EXPORT IFilter* ipFilter(const member& m);
 // packer for the router's query the filter is not a hard filter and its conditions carry
 // no query message, so nothing is sent to the router for them.
 RUVELO_EXPORT IFilter* networkFilter(const member& m);
+// The same with the slot's packer of the field (the descriptor's "hardfilter"): a hard
+// filter offering in and is, whose conditions carry the query message the router
+// applies (STD_QUERY_OP and the network packed as the field). A null packer gives the
+// filter above.
+RUVELO_EXPORT IFilter* networkFilter(const member& m, Packer* hardFilter);
 // Two addresses, first then last: in, not in, contains, contains not.
 RUVELO_EXPORT IFilter* ipRangeFilter(const member& m);
 // A MAC address field (byte vector) begins with the typed prefix: in, not in.

@@ -2,7 +2,8 @@
 
 A table lives at a router path and answers, for requests whose SYS_TO starts
 with that path:
-  CMD_GETALL      its rows in pages of `page` objects; a continuation in
+  CMD_GETALL      its rows in pages of `page` objects (only those matching the
+                  request's STD_QUERY messages, see query.py); a continuation in
                   STD_GETALLID (or, with getall_form "cookie", in the nested
                   STD_GETALL_COOKIE); STD_OBJ_COUNT; STD_FILTER 0x20000000
                   asks for the defaults of new objects (STD_DEFAULTS)
@@ -12,7 +13,8 @@ with that path:
   CMD_REMOVEOBJ   drops the row
   CMD_MOVEOBJ     places the row before STD_NEXTID (at the end without it)
   CMD_SUBSCRIBE   notifications of every later change go to the sender's
-                  SYS_FROM; SYS_ORIGINATOR is the credit it grants
+                  SYS_FROM; SYS_ORIGINATOR is the credit it grants; with
+                  STD_QUERY only removals and changes of matching rows
   CMD_UNSUBSCRIBE ends that
   CMD_CREDIT      adds SYS_ORIGINATOR to the subscriber's credit
   CMD_GETPOLICIES {STD_ID: command, bool 2: granted} per policy entry
@@ -35,7 +37,7 @@ Control commands (control.py hands every command beginning "table" here):
 """
 import threading
 
-from . import ids, jsonform, m2
+from . import ids, jsonform, m2, query
 from .handlers import Handler, make_reply, make_error
 from .ids import K_TO, K_FROM, K_CMD, U32, BOOL, MESSAGE, STRING, ARRAY
 
@@ -126,9 +128,12 @@ class Table:
             msg[K_FROM] = list(self.path)
             msg[K_CMD] = CMD["CMD_NOTIFY"]
             if not raw:
-                msg[K_OBJS] = [m2.flatten(e) for e in elements]
-                msg[K_OBJ_COUNT] = len(self.rows)
-                s["credit"] -= len(elements)
+                mine = self._wanted(elements, s.get("queries"))
+                if not mine:
+                    continue
+                msg[K_OBJS] = [m2.flatten(e) for e in mine]
+                msg[K_OBJ_COUNT] = len(self._visible(s.get("queries")))
+                s["credit"] -= len(mine)
                 if s["credit"] < 0:
                     self.peer.events.add(s["conn"].id, "violation",
                                          text="notification beyond the client's credit",
@@ -136,6 +141,26 @@ class Table:
             if s["conn"].secure.send_message(msg):
                 told += 1
         return told
+
+    # Filter queries.
+    def _visible(self, queries):
+        """The rows a subscriber or a get-all with these queries sees."""
+        if not queries:
+            return self.rows
+        return [r for r in self.rows if query.matches_all(r[1], queries)]
+
+    def _wanted(self, elements, queries):
+        """The elements of a notification a subscriber with these queries gets:
+        every removal, and changes of rows that match."""
+        if not queries:
+            return elements
+        out = []
+        for e in elements:
+            i = self._index(e.get(K_ID))
+            row = self.rows[i][1] if i >= 0 else e
+            if e.get(K_DEAD) or query.matches_all(row, queries):
+                out.append(e)
+        return out
 
     # Requests.
     def handle(self, request, conn):
@@ -178,7 +203,7 @@ class Table:
             return r
         if cmd == CMD["CMD_SUBSCRIBE"]:
             self.subscribers[conn.id] = {"to": request.frm, "credit": request.get(K_ORIGINATOR, 0),
-                                         "conn": conn}
+                                         "conn": conn, "queries": query.queries_of(request)}
             return make_reply(request)
         if cmd == CMD["CMD_UNSUBSCRIBE"]:
             self.subscribers.pop(conn.id, None)
@@ -234,33 +259,36 @@ class Table:
             if self.defaults is not None:
                 r[K_DEFAULTS] = m2.flatten(self.defaults)
             return r
+        rows = self._visible(query.queries_of(request))
         start = 0
         if K_GETALLID in request:
-            start = self._index(request[K_GETALLID])
+            ids_ = [rid for rid, _ in rows]
+            start = ids_.index(request[K_GETALLID]) if request[K_GETALLID] in ids_ else -1
             if start < 0:
                 return make_error(request, ERR["ERROR_UNKNOWNID"])
         elif K_COOKIE in request:
             cookie, _ = m2.parse(bytes(request[K_COOKIE]))
             start = cookie.get(ids.make_key(U32, 1), 0)
         limit = request.get(K_MAXOBJS, 0)
-        if limit and len(self.rows) > limit:
+        if limit and len(rows) > limit:
             return make_error(request, ERR["ERROR_TOOMUCH"])
-        page = self.rows[start:start + self.page]
+        page = rows[start:start + self.page]
         r[K_OBJS] = [m2.flatten(m) for _, m in page]
-        r[K_OBJ_COUNT] = len(self.rows)
+        r[K_OBJ_COUNT] = len(rows)
         end = start + len(page)
-        if end < len(self.rows):
+        if end < len(rows):
             if self.getall_form == "cookie":
                 cookie = m2.Message()
                 cookie[ids.make_key(U32, 1)] = end
                 r[K_COOKIE] = m2.flatten(cookie)
             else:
-                r[K_GETALLID] = self.rows[end][0]
+                r[K_GETALLID] = rows[end][0]
         return r
 
     def state(self):
         with self.lock:
-            return {"subscribers": [{"conn": c, "to": s["to"], "credit": s["credit"]}
+            return {"subscribers": [{"conn": c, "to": s["to"], "credit": s["credit"],
+                                     "queries": len(s.get("queries") or [])}
                                     for c, s in self.subscribers.items()],
                     "credit_returned": self.credit_returned, "rows": len(self.rows)}
 
