@@ -189,7 +189,7 @@ TEST(Hierarchy, LiveChangesGiveTheOrderOfAFullRefresh)
         }
         f.expectSameAsRefresh();
         for (int step = 0; step < 80; ++step) {
-            uint32_t op = f.rng() % 4;
+            uint32_t op = f.rng() % 5;
             if (op == 0) {  // a key change moves the row and its whole subtree
                 Item* it = static_cast<Item*>(f.t.source->lookup(f.anyId()));
                 it->a = static_cast<int32_t>(f.rng() % 9);
@@ -203,6 +203,8 @@ TEST(Hierarchy, LiveChangesGiveTheOrderOfAFullRefresh)
                 f.t.source->fire(TABLE_CHANGED, it->id);
             } else if (op == 2 && f.t.source->items.size() > 5) {
                 f.t.source->liveRemove(f.anyId());
+            } else if (op == 3) {  // a move in the source's order keeps the sorted place
+                f.t.source->liveMove(f.anyId(), f.anyId());
             } else {  // a parent that arrives late, or a new leaf
                 uint32_t id = 200 + static_cast<uint32_t>(step);
                 uint32_t p = f.rng() % 3 == 0 ? 1000 + f.rng() % 3 : f.anyId();
@@ -251,6 +253,28 @@ TEST(Hierarchy, RelinksMoveWholeSubtrees)
     EXPECT_EQ(std::vector<uint32_t>({3, 2, 4, 5, 1}), f.t.ids());
     EXPECT_EQ(0, f.t.model.depthOf(0));
     f.expectSameAsRefresh();
+}
+
+TEST(Hierarchy, ALargeSubtreeMovesWithItsParent)
+{
+    // More rows than one bisection each: they are sorted alone and merged back.
+    LiveForest f(3);
+    MemorySource& s = *f.t.source;
+    for (uint32_t p = 1; p <= 4; ++p)
+        s.add(p, static_cast<int32_t>(p * 10), 0, 0);
+    for (uint32_t c = 0; c < 120; ++c)
+        s.add(100 + c, static_cast<int32_t>(f.rng() % 50), 0, 1 + c % 4);
+    f.t.model.refresh();
+    static_cast<Item*>(s.lookup(1))->a = 35;  // parent 1 and its 30 children move between 3 and 4
+    s.fire(TABLE_CHANGED, 1);
+    f.expectSameAsRefresh();
+    EXPECT_EQ(2u * 31, static_cast<uint32_t>(f.t.model.rowOfId(1)));
+    // A late grandparent takes parent 2 and its subtree under it.
+    static_cast<Item*>(s.lookup(2))->parent = 50;
+    s.fire(TABLE_CHANGED, 2);
+    s.liveAdd(50, 99, 0, 0);
+    f.expectSameAsRefresh();
+    EXPECT_EQ(static_cast<int32_t>(f.t.model.rowCount()) - 32, f.t.model.rowOfId(50));
 }
 
 TEST(Hierarchy, CyclesFromTheSourceStayHarmless)
