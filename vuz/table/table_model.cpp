@@ -116,10 +116,9 @@ public:
 TableModel::TableModel(bool strict)
     : host(nullptr), rowFilter(nullptr), filterData(nullptr), filterExtra(nullptr), rowPixels(18), page(0),
       content(0), position(0), anchorOffset(0), anchorIndex(0), wheelRemainder(0), focused(-1), anchor(-1),
-      markPass(0), strictOrder(strict), hierarchy(false), needsSort(false), stalePaths(false),
-      showCategories(false), commentColumn(false), followTail(false), single(false), attached(false),
-      detailMode(false), commentsSetLocally(false), clickChanged(false), activateListening(false),
-      activateOnSelect(false)
+      strictOrder(strict), hierarchy(false), needsSort(false), stalePaths(false), showCategories(false),
+      commentColumn(false), followTail(false), single(false), attached(false), detailMode(false),
+      commentsSetLocally(false), clickChanged(false), activateListening(false), activateOnSelect(false)
 {
     repaintListener = new RepaintListener(&host);
     addSystemColumns();

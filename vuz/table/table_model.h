@@ -281,7 +281,7 @@ private:
     int32_t anchorOffset, anchorIndex;
     int32_t wheelRemainder;
     int32_t focused, anchor;
-    uint32_t markPass;
+    uint32_t markPass = 0;
     std::vector<Hier*> markScratch;
     bool strictOrder, hierarchy, needsSort, stalePaths;
     bool showCategories, commentColumn, followTail, single, attached;
