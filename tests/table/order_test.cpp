@@ -277,6 +277,44 @@ TEST(Hierarchy, ALargeSubtreeMovesWithItsParent)
     EXPECT_EQ(static_cast<int32_t>(f.t.model.rowCount()) - 32, f.t.model.rowOfId(50));
 }
 
+TEST(Hierarchy, ASecondarySourceKeyMovesTheSubtree)
+{
+    // The tree comes from the primary source, the key from a secondary one.
+    Reference<MemorySource> tree = new MemorySource, keys = new MemorySource;
+    for (uint32_t id = 1; id <= 3; ++id) {
+        tree->add(id, 0, 0, 0);
+        keys->add(id, static_cast<int32_t>(id * 10));
+    }
+    for (uint32_t id = 10; id < 40; ++id) {
+        tree->add(id, 0, 0, 1 + id % 3);
+        keys->add(id, static_cast<int32_t>(id % 7));
+    }
+    auto build = [&](TableModel& m) {
+        m.setHierarchy(true);
+        m.setSource(tree);
+        m.addSource(keys);
+        m.addColumn(intColumn(&Item::a), "A", 50, "", true, nullptr, false);
+        m.refresh();
+    };
+    TableModel live(false);
+    build(live);
+    live.attach();
+    auto order = [](TableModel& m) {
+        std::vector<uint32_t> ids;
+        for (uint32_t r = 0; r < m.rowCount(); ++r)
+            ids.push_back(m.rowId(r));
+        return ids;
+    };
+    EXPECT_EQ(1u, order(live)[0]);
+    static_cast<Item*>(keys->lookup(1))->a = 25;  // parent 1 now sorts between 2 and 3
+    keys->fire(TABLE_CHANGED, 1);
+    TableModel fresh(false);
+    build(fresh);
+    EXPECT_EQ(order(fresh), order(live));
+    EXPECT_EQ(2u, order(live)[0]);
+    EXPECT_EQ(11u, static_cast<uint32_t>(live.rowOfId(1)));  // after 2 and its ten children
+}
+
 TEST(Hierarchy, CyclesFromTheSourceStayHarmless)
 {
     LiveForest f(2);
