@@ -333,6 +333,16 @@ TEST(Hierarchy, CyclesFromTheSourceStayHarmless)
     static_cast<Item*>(s.lookup(2))->parent = 4;
     s.fire(TABLE_CHANGED, 2);
     EXPECT_EQ(4u, f.t.model.rowCount());
+    // 6 under 5 under root 7; 5 becoming its own parent keeps the link it had.
+    s.liveAdd(7, 9, 0, 0);
+    s.liveAdd(5, 9, 0, 7);
+    s.liveAdd(6, 9, 0, 5);
+    EXPECT_EQ(2, f.t.model.depthOf(static_cast<uint32_t>(f.t.model.rowOfId(6))));
+    static_cast<Item*>(s.lookup(5))->parent = 5;
+    s.fire(TABLE_CHANGED, 5);
+    EXPECT_EQ(2, f.t.model.depthOf(static_cast<uint32_t>(f.t.model.rowOfId(6))));
+    for (uint32_t id = 5; id <= 7; ++id)
+        s.liveRemove(id);
     // Random re-parenting among a few ids, cycles included, never hangs or leaks.
     for (int step = 0; step < 300; ++step) {
         Item* it = static_cast<Item*>(s.lookup(1 + f.rng() % 4));

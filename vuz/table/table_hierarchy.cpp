@@ -212,6 +212,8 @@ void TableModel::relinkOwnRecord(uint32_t id, IBase* object, bool added)
     Hier* to = nullptr;
     if (object) {
         uint32_t p = getSource()->parentIdOf(object);
+        if (p == id && !added)
+            return;  // its own parent: a cycle, so a change keeps the previous link
         if (p != id)
             to = getHier(p, id);  // only adds references: h stays
     }
