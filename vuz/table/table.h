@@ -27,6 +27,11 @@ public:
     void setFollowTail(bool on) { tableModel.setFollowTail(on); }
     // Id of the row under a client point, -1 = none.
     int32_t objectAt(Point p, bool lower8);
+    // The preferred height in rows (15 at first); force: also when a height is hinted.
+    void setPreferredRows(int32_t rows, bool force);
+    // The flag column "" as chars x the width of "X" + 6 pixels at 96 DPI; 0 hides it.
+    void setFlagColumnWidth(int32_t chars);
+    void showFlagColumn(bool show);
 
     // The user's columns, sort keys, view modes and filter rows in a settings record
     // (ITable slots 100 and 101); loading lays the table out again and repaints it.
@@ -73,6 +78,9 @@ private:
     Rect dataArea();
     void updateBar();
     void onScroll(IEvent* event);
+    // The strip of the filter bar and the top pane above the header: the wider of their
+    // preferred widths and the sum of their heights. Empty until the filter bar exists.
+    Point filterStripSize();
 
     TableModel tableModel;
     Reference<EventListener> activateListener;
@@ -85,6 +93,8 @@ private:
     Reference<EventListener> scrollListener;
     bool barShown;
     IFilterRows* filterRows;  // owned by the filter bar, a child of the table
+    int32_t preferredRows;
+    bool preferredRowsForced;
 };
 
 RUVELO_EXPORT TableWindow* createTable(bool strictOrder);

@@ -19,6 +19,12 @@
 
 class IConvertor;
 
+// One bar of a history-bars cell, in the cell's coordinates.
+struct RUVELO_EXPORT CellBar {
+    Rect rect;
+    Color colour;
+};
+
 class RUVELO_EXPORT ITableColumn : public virtual IBase {
 public:
     ~ITableColumn() override;
@@ -45,6 +51,9 @@ public:
     virtual double barFraction(IBase* object);
     // Whether the cell is drawn greyed (a flag-gated column whose byte is 2).
     virtual bool greyed(IBase* object);
+    // History-bar kinds: the bars to draw into the cell (which the painter has already
+    // narrowed); false for kinds that draw text, so the painter draws the text instead.
+    virtual bool historyBars(IBase* object, const Rect& cell, std::vector<CellBar>& bars);
 };
 
 // Factories (count 0). Member-bound kinds read the field at member.offset in the object,
@@ -58,6 +67,14 @@ RUVELO_EXPORT ITableColumn* numberBarColumn(const member& field, uint32_t diviso
                                             uint32_t maximum);
 // Shows "*****" while passwords are hidden (the convertor host's switch).
 RUVELO_EXPORT ITableColumn* secretColumn(const member& field, IConvertor* convertor);
+
+// Small bars of the latest values of an array field (vector<unsigned int>, mbr_type_Array;
+// another type is logged and the column shows nothing). A value c = offset + element (the
+// element read as signed, as the cell text shows it) takes the colour of the first of the
+// count thresholds it is below, else the last colour; no colours: (63, 187, 239).
+RUVELO_EXPORT ITableColumn* historyBarsColumn(const member& field, int32_t offset, uint32_t maximum,
+                                              const int32_t* thresholds, const Color* colours,
+                                              uint32_t count);
 
 // The bucket of a number bar's percentage (5, 10, 30, 50 or 100).
 RUVELO_EXPORT int32_t numberBarBucket(uint32_t percent);

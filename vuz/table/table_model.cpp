@@ -18,15 +18,6 @@ TableColumnRecord::TableColumnRecord()
 TableColumnRecord::~TableColumnRecord()
 {}
 
-// One record per parent id in use; counted by the rows and records that refer to it.
-struct TableModel::Hier {
-    int32_t count;
-    uint32_t id;
-    Hier* parent;
-    std::vector<uint32_t> path;
-    bool pathValid;
-};
-
 class TableModel::SourceListener : public EventListener {
 public:
     SourceListener(TableModel* model, uint32_t index) : model(model), index(index) {}
@@ -533,65 +524,11 @@ bool TableModel::objectLess(IBase* a, IBase* b) const
     return primary->idOf(a) < primary->idOf(b);
 }
 
-bool TableModel::rowLess(const Row& a, const Row& b) const
-{
-    if (!hierarchy || !a.hier || !b.hier || a.hier == b.hier)
-        return objectLess(a.object, b.object);
-    ITableSource* s = getSource();
-    const std::vector<uint32_t>& pa = a.hier->path;
-    const std::vector<uint32_t>& pb = b.hier->path;
-    size_t n = std::min(pa.size(), pb.size());
-    size_t i = 0;
-    while (i < n && pa[i] == pb[i])
-        ++i;
-    if (i == n) {
-        if (pa.size() == pb.size())
-            return objectLess(a.object, b.object);
-        if (pa.size() < pb.size() && s->idOf(a.object) == pb[i])
-            return true;
-        if (pb.size() < pa.size() && s->idOf(b.object) == pa[i])
-            return false;
-    }
-    auto representative = [&](const Row& r, const std::vector<uint32_t>& path) -> IBase* {
-        for (size_t j = i; j < path.size(); ++j)
-            if (IBase* o = s->lookup(path[j]))
-                return o;
-        return r.object.get();
-    };
-    IBase* ra = representative(a, pa);
-    IBase* rb = representative(b, pb);
-    if (ra == rb) {
-        // One is the other's ancestor through a record deeper than the first difference.
-        if (ra == a.object.get())
-            return true;
-        if (rb == b.object.get())
-            return false;
-        return objectLess(a.object, b.object);
-    }
-    return objectLess(ra, rb);
-}
-
 void TableModel::sortRows()
 {
-    if (hierarchy) {
+    if (hierarchy)
         rebuildPaths();
-    }
-    static const uint32_t gaps[] = {436692, 198496, 90225, 41011, 18641, 8473, 3851, 1750,
-                                    701,    301,    132,   57,    23,    10,   4,    1};
-    size_t n = rows.size();
-    for (uint32_t gap : gaps) {
-        if (gap >= n)
-            continue;
-        for (size_t i = gap; i < n; ++i) {
-            Row moving = rows[i];
-            size_t j = i;
-            while (j >= gap && rowLess(moving, rows[j - gap])) {
-                rows[j] = rows[j - gap];
-                j -= gap;
-            }
-            rows[j] = moving;
-        }
-    }
+    shellSort(rows);
     resetAnchor();
     computeBands();
 }
@@ -602,125 +539,6 @@ void TableModel::sortIfNeeded()
         return;
     needsSort = false;
     sortRows();
-}
-
-// --- hierarchy records
-
-TableModel::Hier* TableModel::getHier(uint32_t parentId, uint32_t ownId)
-{
-    auto it = hiers.find(parentId);
-    if (it != hiers.end()) {
-        ++it->second->count;
-        return it->second;
-    }
-    // The ids that need new records, from parentId upwards, and the existing record the
-    // chain of new ones hangs from. Walking stops at a cycle: that link is not kept.
-    ITableSource* s = getSource();
-    std::vector<uint32_t> chainIds{parentId};
-    Hier* top = nullptr;
-    uint32_t child = ownId, current = parentId;
-    for (;;) {
-        if (current == child)
-            break;
-        IBase* o = s->lookup(current);
-        if (!o)
-            break;
-        uint32_t up = s->parentIdOf(o);
-        if (up == current)
-            break;
-        auto found = hiers.find(up);
-        if (found != hiers.end()) {
-            top = found->second;
-            break;
-        }
-        if (std::find(chainIds.begin(), chainIds.end(), up) != chainIds.end() || up == ownId)
-            break;
-        chainIds.push_back(up);
-        child = current;
-        current = up;
-    }
-    Hier* above = top;
-    if (above)
-        ++above->count;
-    for (size_t i = chainIds.size(); i-- > 0;) {
-        Hier* h = new Hier{1, chainIds[i], above, {}, false};
-        hiers[chainIds[i]] = h;
-        above = h;
-    }
-    stalePaths = true;
-    return above;
-}
-
-void TableModel::releaseHier(Hier* h)
-{
-    while (h && --h->count <= 0) {
-        Hier* up = h->parent;
-        hiers.erase(h->id);
-        delete h;
-        h = up;
-    }
-}
-
-void TableModel::rebuildHierarchy()
-{
-    for (auto& r : rows) {
-        releaseHier(r.hier);
-        r.hier = nullptr;
-    }
-    if (!hiers.empty()) {
-        cout << "ASSERT in " << __FILE__ << ":" << decimal(__LINE__) << endl;
-        for (auto& h : hiers)
-            delete h.second;
-        hiers.clear();
-    }
-    ITableSource* s = getSource();
-    if (!hierarchy || !s)
-        return;
-    for (auto& r : rows)
-        r.hier = getHier(s->parentIdOf(r.object), s->idOf(r.object));
-    stalePaths = true;
-}
-
-void TableModel::rebuildPaths()
-{
-    if (!stalePaths)
-        return;
-    for (auto& h : hiers)
-        h.second->pathValid = false;
-    std::vector<Hier*> up;
-    for (auto& entry : hiers) {
-        Hier* h = entry.second;
-        up.clear();
-        while (h && !h->pathValid) {
-            up.push_back(h);
-            h = h->parent;
-        }
-        for (size_t i = up.size(); i-- > 0;) {
-            Hier* x = up[i];
-            x->path = x->parent ? x->parent->path : std::vector<uint32_t>();
-            x->path.push_back(x->id);
-            x->pathValid = true;
-        }
-    }
-    stalePaths = false;
-}
-
-int32_t TableModel::depthOf(uint32_t row) const
-{
-    if (row >= rows.size() || !rows[row].hier || strictOrder)
-        return 0;
-    int32_t depth = 0;
-    for (Hier* h = rows[row].hier->parent; h; h = h->parent)
-        ++depth;
-    return depth;
-}
-
-void TableModel::setHierarchy(bool on)
-{
-    if (hierarchy == on)
-        return;
-    hierarchy = on;
-    refresh();
 }
 
 // --- rows
@@ -797,13 +615,15 @@ void TableModel::clearRows()
     resetAnchor();
 }
 
-uint32_t TableModel::insertPosition(IBase* object)
+uint32_t TableModel::insertPosition(IBase* object, Hier* hier)
 {
     ITableSource* s = getSource();
     if (!chain.empty() && !strictOrder) {
         if (needsSort)
             return 0;
-        Row probe{object, nullptr, 0, 0};
+        if (hierarchy)
+            rebuildPaths();
+        Row probe{object, hierarchy ? hier : nullptr, 0, 0};
         uint32_t lo = 0, hi = static_cast<uint32_t>(rows.size());
         while (lo < hi) {
             uint32_t mid = lo + (hi - lo) / 2;
@@ -961,10 +781,7 @@ void TableModel::sourceEvent(uint32_t index, IEvent* event)
     } else {
         int32_t r = rowOfId(change->getID());
         if (r >= 0) {
-            Row row = rows[r];
-            rows.erase(rows.begin() + r);
-            rows.insert(rows.begin() + insertPosition(row.object), row);
-            resetAnchor();
+            placeAgain(change->getID(), r, nullptr);
             if (showCategories)
                 computeBands();
         }
@@ -981,29 +798,33 @@ void TableModel::primaryEvent(uint32_t kind, uint32_t id)
         return;
     }
     int32_t r = rowOfId(id);
+    // In hierarchy mode an object without a row can still be the parent of rows.
+    bool hasRecord = hierarchy && hiers.count(id) != 0;
     if (kind == TABLE_REMOVED) {
-        if (r < 0)
+        if (r < 0 && !hasRecord)
             return;
-        uint8_t band = rows[r].band;
-        eraseRow(static_cast<uint32_t>(r));
-        if (band && static_cast<size_t>(r) < rows.size() && rows[r].band == 0) {
-            rows[r].band = band;
-            content += band;
+        if (r >= 0) {
+            uint8_t band = rows[r].band;
+            eraseRow(static_cast<uint32_t>(r));
+            if (band && static_cast<size_t>(r) < rows.size() && rows[r].band == 0) {
+                rows[r].band = band;
+                content += band;
+            }
+            if (focused > r || focused >= static_cast<int32_t>(rows.size()))
+                --focused;
+            if (focused >= static_cast<int32_t>(rows.size()))
+                focused = static_cast<int32_t>(rows.size()) - 1;
+            if (anchor > r || anchor >= static_cast<int32_t>(rows.size()))
+                --anchor;
         }
-        if (focused > r || focused >= static_cast<int32_t>(rows.size()))
-            --focused;
-        if (focused >= static_cast<int32_t>(rows.size()))
-            focused = static_cast<int32_t>(rows.size()) - 1;
-        if (anchor > r || anchor >= static_cast<int32_t>(rows.size()))
-            --anchor;
         if (hierarchy) {
-            rebuildHierarchy();
-            needsSort = true;
-            sortIfNeeded();
+            // The parent link of its id's record is cut; its descendants move.
+            relinkOwnRecord(id, nullptr, false);
+            placeAgain(id, -1, nullptr);
         }
         if (showCategories)
             computeBands();
-        if (selection.erase(id))
+        if (r >= 0 && selection.erase(id))
             notifySelection();
         setScrollPosition(position);
         changed(true, lastWasVisible);
@@ -1013,40 +834,50 @@ void TableModel::primaryEvent(uint32_t kind, uint32_t id)
     if (!object)
         return;
     if (kind == TABLE_MOVED || r < 0) {
-        if (r < 0 && hidden(object))
-            return;
-        Row row{object, nullptr, static_cast<uint16_t>(measure(object)), 0};
-        if (r >= 0) {
-            row.hier = rows[r].hier;
-            rows[r].hier = nullptr;
-            eraseRow(static_cast<uint32_t>(r));
-        }
-        if (hierarchy) {
-            insertRow(static_cast<uint32_t>(rows.size()), row);
-            rebuildHierarchy();
-            needsSort = true;
-            sortIfNeeded();
+        if (r < 0 && hidden(object)) {
+            if (!hasRecord)
+                return;
+            relinkOwnRecord(id, object, kind == TABLE_ADDED);
+            placeAgain(id, -1, nullptr);
         } else {
-            insertRow(insertPosition(object), row);
+            Row row{object, nullptr, static_cast<uint16_t>(measure(object)), 0};
+            if (r >= 0) {
+                // Moved: the row keeps its hierarchy record.
+                row.hier = rows[r].hier;
+                rows[r].hier = nullptr;
+                eraseRow(static_cast<uint32_t>(r));
+            } else if (hierarchy) {
+                row.hier = getHier(s->parentIdOf(object), id);
+                // An object whose id already has a record is the parent of rows: that
+                // record now hangs under the new object's parent.
+                relinkOwnRecord(id, object, true);
+            }
+            placeAgain(id, -1, &row);
         }
     } else if (hidden(object)) {
         eraseRow(static_cast<uint32_t>(r));
         if (selection.erase(id))
             notifySelection();
         clampRows();
-    } else if (hierarchy) {
-        storeRowHeight(static_cast<uint32_t>(r), measure(object));
-        rebuildHierarchy();
-        needsSort = true;
-        sortIfNeeded();
+        if (hierarchy) {
+            relinkOwnRecord(id, object, false);
+            placeAgain(id, -1, nullptr);
+        }
     } else {
         storeRowHeight(static_cast<uint32_t>(r), measure(object));
-        if (!needsSort) {
-            Row row = rows[r];
-            rows.erase(rows.begin() + r);
-            rows.insert(rows.begin() + insertPosition(object), row);
-            resetAnchor();
+        if (hierarchy) {
+            // A new parent id: the row takes that record, and the record of the
+            // object's own id re-links to it.
+            uint32_t p = s->parentIdOf(object);
+            if (!rows[r].hier || rows[r].hier->id != p) {
+                Hier* h = getHier(p, id);
+                releaseHier(rows[r].hier);
+                rows[r].hier = h;
+            }
+            relinkOwnRecord(id, object, false);
         }
+        if (!needsSort)
+            placeAgain(id, r, nullptr);
     }
     if (showCategories)
         computeBands();

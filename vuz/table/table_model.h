@@ -205,8 +205,22 @@ public:
     // Source events (also used by tests that drive a source directly).
     void sourceEvent(uint32_t sourceIndex, IEvent* event);
 
+    // Hierarchy records in use (tests check that none leak).
+    uint32_t hierarchyRecordCount() const { return static_cast<uint32_t>(hiers.size()); }
+
 private:
-    struct Hier;
+    // One record per parent id in use, counted by the rows and records that refer to it;
+    // path: the ids from the top ancestor down to this id, valid unless stalePaths.
+    struct Hier {
+        int32_t count;
+        uint32_t id;
+        Hier* parent;
+        std::vector<uint32_t> path;
+        bool pathValid;
+        // Marks of one subtree walk (markPass), see takeSubtreeRows.
+        uint32_t mark;
+        bool inside;
+    };
     struct Row {
         Reference<IBase> object;
         Hier* hier;
@@ -223,7 +237,9 @@ private:
     void addSystemColumns();
     bool hidden(IBase* object) const;
     int32_t measure(IBase* object) const;
-    uint32_t insertPosition(IBase* object);
+    uint32_t insertPosition(IBase* object, Hier* hier = nullptr);
+    // Rows are ordered by the key chain (not strict order, a chain exists).
+    bool sortedOrder() const { return !chain.empty() && !strictOrder; }
     void insertRow(uint32_t at, const Row& row);
     void eraseRow(uint32_t at);
     void clearRows();
@@ -245,6 +261,18 @@ private:
     void releaseHier(Hier* record);
     void rebuildHierarchy();
     void rebuildPaths();
+    // Live changes: the record of id follows its object's parent id (object null: the
+    // object is gone and the link is cut); a link that would close a cycle is not kept.
+    void relinkOwnRecord(uint32_t id, IBase* object, bool added);
+    bool reaches(Hier* from, Hier* target) const;
+    // Takes out the rows whose record is root or lies under it.
+    void takeSubtreeRows(Hier* root, std::vector<Row>& taken);
+    bool inSubtree(Hier* h);
+    // Places row r (-1 = none), the extra row (not yet in the table) and, in sorted
+    // order, the rows under the record of id again: their order may depend on that object.
+    void placeAgain(uint32_t id, int32_t r, const Row* extra);
+    void placeRows(std::vector<Row>& moving);
+    void shellSort(std::vector<Row>& list) const;
 
     TableModelHost* host;
     std::vector<Reference<ITableSource>> sources;
@@ -270,6 +298,8 @@ private:
     int32_t anchorOffset, anchorIndex;
     int32_t wheelRemainder;
     int32_t focused, anchor;
+    uint32_t markPass = 0;
+    std::vector<Hier*> markScratch;
     bool strictOrder, hierarchy, needsSort, stalePaths;
     bool showCategories, commentColumn, followTail, single, attached;
     bool detailMode, commentsSetLocally;

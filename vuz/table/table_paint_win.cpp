@@ -7,6 +7,7 @@
 #include "vuz/gdi/font.h"
 #include "vuz/gdi/pen.h"
 #include "vuz/table/itable.h"
+#include "vuz/table/table_bars_win.h"
 #include "vuz/table/table_draw.h"
 #include "vuz/window/tooltip.h"
 
@@ -137,6 +138,8 @@ int32_t TableWindow::paintRow(IDC* dc, uint32_t row, int32_t top, const Rect& da
             cell.left = x + 2 + indent, cell.right = x + w - 3, cell.top = y, cell.bottom = y + R - 1;
             double bar = r->barFraction(o);
             string text = r->getText(o);
+            if (paintHistoryBars(dc, r, o, cell))
+                text = string();
             if (bar >= 0 && cell.width() >= 6) {
                 int32_t textPart = cell.width() / 3;
                 Rect b = cell;

@@ -19,7 +19,7 @@ ITable::~ITable()
 
 TableWindow::TableWindow(bool strictOrder)
     : tableModel(strictOrder), activateOnSelect(false), headerPixels(0), linkShown(false), vbar(nullptr),
-      barShown(false), filterRows(nullptr)
+      barShown(false), filterRows(nullptr), preferredRows(15), preferredRowsForced(false)
 {
     tableModel.setHost(this);
     vbar = dynamic_cast<IScrollBar*>(createScrollBar(true));
@@ -164,10 +164,10 @@ void TableWindow::dpiChanged()
 {
     headerPixels = emToPixels(1.3f);
     tableModel.setRowHeight(emToPixels(1.15f));
-    int dpi = getDpi();
+    // Widths are kept at 96 DPI; the device widths follow the DPI as every toolkit size does.
     for (uint32_t i = 0; i < tableModel.columnCount(); ++i) {
         TableColumnRecord* c = tableModel.column(i);
-        c->deviceWidth = MulDiv(c->width, dpi, 96);
+        c->deviceWidth = scaleToDpi(c->width);
     }
     layout();
 }
@@ -189,19 +189,33 @@ void TableWindow::layout()
     invalidate(false);
 }
 
+// Width: 20 + the visible system columns, then the hint when larger or, without a hint,
+// the visible user columns too. Height: the strip above the header, the header, 3 rows
+// + 2 and, without a height hint or when forced, the other preferred rows.
 Point TableWindow::computeSize(int w, int h)
 {
     int32_t width = 20;
     for (uint32_t i = 0; i < tableModel.columnCount(); ++i) {
         TableColumnRecord* c = tableModel.column(i);
-        if (c->visible && (i < SYS_COLUMNS_CNT || w == -1))
+        if (c->visible && i < SYS_COLUMNS_CNT)
             width += c->deviceWidth;
     }
     if (w > width)
         width = w;
+    else if (w == -1)
+        for (uint32_t i = SYS_COLUMNS_CNT; i < tableModel.columnCount(); ++i) {
+            TableColumnRecord* c = tableModel.column(i);
+            if (c->visible)
+                width += c->deviceWidth;
+        }
+    Point strip = filterStripSize();
+    if (width < strip.x)
+        width = strip.x;
     int32_t R = tableModel.rowHeight();
-    int32_t height = headerPixels + 3 * R + 2 + (h == -1 ? 14 * R : 0);
-    return Point(width, height > h ? height : h);
+    int32_t height = strip.y + headerPixels + 3 * R + 2;
+    if (h == -1 || preferredRowsForced)
+        height += (preferredRows - 1) * R;
+    return Point(width > w ? width : w, height > h ? height : h);
 }
 
 // --- model host

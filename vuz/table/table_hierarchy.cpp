@@ -1,0 +1,327 @@
+// The table's hierarchy mode: records per parent id, their links and paths, the row
+// comparator that keeps subtrees together under their parents, and live changes that
+// re-link records and place only the rows whose order they touch.
+#include <algorithm>
+
+#include "foundation/stream.h"
+#include "vuz/table/table_model.h"
+
+namespace {
+// A live change that moves more rows than this sorts them and merges them back in one
+// pass instead of a bisection and an insert each.
+const size_t mergeAbove = 16;
+}  // namespace
+
+bool TableModel::rowLess(const Row& a, const Row& b) const
+{
+    if (!hierarchy || !a.hier || !b.hier || a.hier == b.hier)
+        return objectLess(a.object, b.object);
+    ITableSource* s = getSource();
+    const std::vector<uint32_t>& pa = a.hier->path;
+    const std::vector<uint32_t>& pb = b.hier->path;
+    size_t n = std::min(pa.size(), pb.size());
+    size_t i = 0;
+    while (i < n && pa[i] == pb[i])
+        ++i;
+    if (i == n) {
+        if (pa.size() == pb.size())
+            return objectLess(a.object, b.object);
+        if (pa.size() < pb.size() && s->idOf(a.object) == pb[i])
+            return true;
+        if (pb.size() < pa.size() && s->idOf(b.object) == pa[i])
+            return false;
+    }
+    auto representative = [&](const Row& r, const std::vector<uint32_t>& path) -> IBase* {
+        for (size_t j = i; j < path.size(); ++j)
+            if (IBase* o = s->lookup(path[j]))
+                return o;
+        return r.object.get();
+    };
+    IBase* ra = representative(a, pa);
+    IBase* rb = representative(b, pb);
+    if (ra == rb) {
+        // One is the other's ancestor through a record deeper than the first difference.
+        if (ra == a.object.get())
+            return true;
+        if (rb == b.object.get())
+            return false;
+        return objectLess(a.object, b.object);
+    }
+    return objectLess(ra, rb);
+}
+
+// In place, no extra memory, and never past the ends whatever the comparator answers
+// (rows from a router may form cycles).
+void TableModel::shellSort(std::vector<Row>& list) const
+{
+    static const uint32_t gaps[] = {436692, 198496, 90225, 41011, 18641, 8473, 3851, 1750,
+                                    701,    301,    132,   57,    23,    10,   4,    1};
+    size_t n = list.size();
+    for (uint32_t gap : gaps) {
+        if (gap >= n)
+            continue;
+        for (size_t i = gap; i < n; ++i) {
+            Row moving = list[i];
+            size_t j = i;
+            while (j >= gap && rowLess(moving, list[j - gap])) {
+                list[j] = list[j - gap];
+                j -= gap;
+            }
+            list[j] = moving;
+        }
+    }
+}
+
+// --- records
+
+TableModel::Hier* TableModel::getHier(uint32_t parentId, uint32_t ownId)
+{
+    auto it = hiers.find(parentId);
+    if (it != hiers.end()) {
+        ++it->second->count;
+        return it->second;
+    }
+    // The ids that need new records, from parentId upwards, and the existing record the
+    // chain of new ones hangs from. Walking stops at a cycle: that link is not kept.
+    ITableSource* s = getSource();
+    std::vector<uint32_t> chainIds{parentId};
+    Hier* top = nullptr;
+    uint32_t child = ownId, current = parentId;
+    for (;;) {
+        if (current == child)
+            break;
+        IBase* o = s->lookup(current);
+        if (!o)
+            break;
+        uint32_t up = s->parentIdOf(o);
+        if (up == current)
+            break;
+        auto found = hiers.find(up);
+        if (found != hiers.end()) {
+            top = found->second;
+            break;
+        }
+        if (std::find(chainIds.begin(), chainIds.end(), up) != chainIds.end() || up == ownId)
+            break;
+        chainIds.push_back(up);
+        child = current;
+        current = up;
+    }
+    Hier* above = top;
+    if (above)
+        ++above->count;
+    for (size_t i = chainIds.size(); i-- > 0;) {
+        Hier* h = new Hier{1, chainIds[i], above, {}, false, 0, false};
+        hiers[chainIds[i]] = h;
+        above = h;
+    }
+    stalePaths = true;
+    return above;
+}
+
+void TableModel::releaseHier(Hier* h)
+{
+    while (h && --h->count <= 0) {
+        Hier* up = h->parent;
+        hiers.erase(h->id);
+        delete h;
+        h = up;
+    }
+}
+
+void TableModel::rebuildHierarchy()
+{
+    for (auto& r : rows) {
+        releaseHier(r.hier);
+        r.hier = nullptr;
+    }
+    if (!hiers.empty()) {
+        cout << "ASSERT in " << __FILE__ << ":" << __LINE__ << endl;
+        for (auto& h : hiers)
+            delete h.second;
+        hiers.clear();
+    }
+    ITableSource* s = getSource();
+    if (!hierarchy || !s)
+        return;
+    for (auto& r : rows)
+        r.hier = getHier(s->parentIdOf(r.object), s->idOf(r.object));
+    stalePaths = true;
+}
+
+void TableModel::rebuildPaths()
+{
+    if (!stalePaths)
+        return;
+    for (auto& h : hiers)
+        h.second->pathValid = false;
+    std::vector<Hier*> up;
+    for (auto& entry : hiers) {
+        Hier* h = entry.second;
+        up.clear();
+        while (h && !h->pathValid) {
+            up.push_back(h);
+            h = h->parent;
+        }
+        for (size_t i = up.size(); i-- > 0;) {
+            Hier* x = up[i];
+            x->path = x->parent ? x->parent->path : std::vector<uint32_t>();
+            x->path.push_back(x->id);
+            x->pathValid = true;
+        }
+    }
+    stalePaths = false;
+}
+
+int32_t TableModel::depthOf(uint32_t row) const
+{
+    if (row >= rows.size() || !rows[row].hier || strictOrder)
+        return 0;
+    int32_t depth = 0;
+    for (Hier* h = rows[row].hier->parent; h; h = h->parent)
+        ++depth;
+    return depth;
+}
+
+void TableModel::setHierarchy(bool on)
+{
+    if (hierarchy == on)
+        return;
+    hierarchy = on;
+    refresh();
+}
+
+// --- live changes
+
+bool TableModel::reaches(Hier* from, Hier* target) const
+{
+    // Links never form a cycle, so the walk ends; the bound only guards that promise.
+    size_t steps = hiers.size() + 1;
+    for (Hier* h = from; h && steps-- > 0; h = h->parent)
+        if (h == target)
+            return true;
+    return false;
+}
+
+void TableModel::relinkOwnRecord(uint32_t id, IBase* object, bool added)
+{
+    auto it = hiers.find(id);
+    if (it == hiers.end())
+        return;
+    Hier* h = it->second;
+    Hier* to = nullptr;
+    if (object) {
+        uint32_t p = getSource()->parentIdOf(object);
+        if (p == id && !added)
+            return;  // its own parent: a cycle, so a change keeps the previous link
+        if (p != id)
+            to = getHier(p, id);  // only adds references: h stays
+    }
+    if (to == h->parent) {
+        releaseHier(to);
+        return;
+    }
+    if (to && reaches(to, h)) {
+        // The object would be its own ancestor: an addition stays without a link, a
+        // change keeps the link it had.
+        releaseHier(to);
+        if (!added)
+            return;
+        to = nullptr;
+    }
+    Hier* old = h->parent;
+    h->parent = to;
+    releaseHier(old);
+    stalePaths = true;
+}
+
+bool TableModel::inSubtree(Hier* h)
+{
+    markScratch.clear();
+    size_t steps = hiers.size() + 1;
+    while (h && h->mark != markPass && steps-- > 0) {
+        markScratch.push_back(h);
+        h = h->parent;
+    }
+    bool inside = h && h->mark == markPass && h->inside;
+    for (Hier* x : markScratch)
+        x->mark = markPass, x->inside = inside;
+    return inside;
+}
+
+void TableModel::takeSubtreeRows(Hier* root, std::vector<Row>& taken)
+{
+    if (++markPass == 0) {
+        // The pass counter wrapped: no record may keep an old mark that looks current.
+        for (auto& h : hiers)
+            h.second->mark = 0;
+        markPass = 1;
+    }
+    root->mark = markPass;
+    root->inside = true;
+    size_t kept = 0, before = taken.size();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].hier && inSubtree(rows[i].hier)) {
+            Row t = rows[i];
+            content -= t.height + t.band;
+            t.band = 0;
+            taken.push_back(t);
+        } else {
+            if (kept != i)
+                rows[kept] = rows[i];
+            ++kept;
+        }
+    }
+    rows.resize(kept);
+    if (taken.size() != before)
+        resetAnchor();
+}
+
+void TableModel::placeAgain(uint32_t id, int32_t r, const Row* extra)
+{
+    std::vector<Row> moving;
+    if (extra)
+        moving.push_back(*extra);
+    if (r >= 0 && static_cast<size_t>(r) < rows.size()) {
+        Row row = rows[r];
+        content -= row.height + row.band;
+        row.band = 0;
+        rows.erase(rows.begin() + r);
+        resetAnchor();
+        moving.push_back(row);
+    }
+    if (hierarchy && sortedOrder() && !needsSort) {
+        auto it = hiers.find(id);
+        if (it != hiers.end())
+            takeSubtreeRows(it->second, moving);
+    }
+    placeRows(moving);
+}
+
+void TableModel::placeRows(std::vector<Row>& moving)
+{
+    if (moving.empty())
+        return;
+    if (!sortedOrder() || needsSort || moving.size() <= mergeAbove) {
+        for (auto& row : moving)
+            insertRow(insertPosition(row.object, row.hier), row);
+        return;
+    }
+    // Many rows (a subtree that moved): sort them alone, then one merge pass.
+    if (hierarchy)
+        rebuildPaths();
+    shellSort(moving);
+    std::vector<Row> merged;
+    merged.reserve(rows.size() + moving.size());
+    size_t a = 0, b = 0;
+    while (a < rows.size() || b < moving.size()) {
+        if (b < moving.size() && (a == rows.size() || rowLess(moving[b], rows[a])))
+            merged.push_back(moving[b++]);
+        else
+            merged.push_back(rows[a++]);
+    }
+    for (auto& row : moving)
+        content += row.height + row.band;
+    rows.swap(merged);
+    resetAnchor();
+}
