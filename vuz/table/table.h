@@ -6,6 +6,7 @@
 
 #include "vuz/table/table_model.h"
 #include "vuz/widget/scroll_bar.h"
+#include "vuz/widget/text_edit.h"
 #include "vuz/window/window.h"
 
 class RUVELO_EXPORT TableWindow : public IWindow, private TableModelHost {
@@ -23,6 +24,21 @@ public:
     void setFollowTail(bool on) { tableModel.setFollowTail(on); }
     // Id of the row under a client point, -1 = none.
     int32_t objectAt(Point p, bool lower8);
+    // The find box: a text edit whose text is searched as it changes (F3 finds next).
+    void setFindBox(IWindow* box);
+    void setShowCategories(bool on);
+    bool isShowingCategories();
+    void setDetailMode(bool on);
+    bool isDetailMode();
+    void allowDetailMode(bool allow);
+
+    // Horizontal scrolling: a step of table_geometry::HorizontalStep (thumb for the thumb).
+    void scrollHorizontally(int step, int32_t thumb);
+    int32_t horizontalPosition() const { return hpos; }
+    IScrollBar* horizontalBar() const { return hbar; }
+    // The client x of a column's left edge with the horizontal offset applied; INT32_MIN
+    // when the column takes no part (hidden, no width, or not shown in detail mode).
+    int32_t columnLeft(uint32_t column);
 
     // Geometry read by tests: the data area's top (below the header) in client pixels.
     int32_t dataTop() const { return headerPixels + 1; }
@@ -40,6 +56,7 @@ public:
     void onFocus() override;
     void onFocusLost() override;
     bool onKeyDown(int key, int lParam) override;
+    bool onChar(char c, int flags) override;
     void layout() override;
     Point computeSize(int w, int h) override;
     void dpiChanged() override;
@@ -56,6 +73,25 @@ private:
     int32_t columnAtX(int32_t x);
     void paintHeader(IDC* dc, const Rect& client);
     int32_t paintRow(IDC* dc, uint32_t row, int32_t top, const Rect& data);
+    int32_t paintLines(IDC* dc, IBase* object, int32_t y, const Rect& data, Color background);
+    void paintCellLine(IDC* dc, uint32_t row, IBase* object, int32_t y, const Rect& data, Color background,
+                       const RowStyle& style);
+    int32_t paintDetailRow(IDC* dc, uint32_t row, IBase* object, int32_t y, const Rect& data,
+                           Color background, const RowStyle& style);
+    // One cell's value through its renderer (bar part, text, find match) in the cell box.
+    void paintValue(IDC* dc, ITableColumn* renderer, IBase* o, const Rect& cell, Color background,
+                    Color textColor);
+    // Text in a box, left-aligned or right-aligned with an ellipsis, with the part that
+    // matches the find text on the background at brightness 75.
+    void drawFound(IDC* dc, const string& text, const Rect& box, int32_t y, bool leftAligned,
+                   Color background);
+    void paintFlags(IDC* dc, const RowStyle& style, const Rect& cell);
+    // The find keys ("/" typed, Ctrl+F, Ctrl+G, F3, Escape in the find box); true when handled.
+    bool findKey(int key, bool typed);
+    void findNext();
+    void onFindChanged(IEvent* event);
+    void onFindFocus(IEvent* event);
+    void onHScroll(IEvent* event);
     void paintEmpty(IDC* dc, const Rect& data);
     // The data area in client pixels, less the vertical bar while it shows.
     Rect dataArea();
@@ -72,6 +108,14 @@ private:
     IScrollBar* vbar;  // a child window: the table holds it through its child list
     Reference<EventListener> scrollListener;
     bool barShown;
+    IScrollBar* hbar;  // a child window like the vertical bar
+    Reference<EventListener> hscrollListener;
+    bool hbarShown;
+    int32_t hpos;
+    bool updatingBars;
+    Reference<ITextEdit> findBox;
+    Reference<EventListener> findChangeListener, findFocusListener;
+    Reference<IHintSource> findHint;
 };
 
 RUVELO_EXPORT TableWindow* createTable(bool strictOrder);
