@@ -6,10 +6,17 @@ namespace table_geometry {
 int32_t horizontalExtent(const std::vector<int32_t>& widths, int32_t dataWidth)
 {
     int64_t sum = 0;
+    for (int32_t w : widths)
+        sum += w;
+    int64_t tail = 0;
     size_t i = widths.size();
     while (i-- > 0) {
-        sum += widths[i];
-        if (sum > dataWidth) {
+        tail += widths[i];
+        if (tail > dataWidth) {
+            // A last column wider than the data area alone would scroll the row out of
+            // sight: the plain sum then, so the largest position shows that column's end.
+            if (i + 1 == widths.size())
+                break;
             int64_t before = 0;
             for (size_t k = 0; k < i; ++k)
                 before += widths[k];
@@ -17,7 +24,7 @@ int32_t horizontalExtent(const std::vector<int32_t>& widths, int32_t dataWidth)
             return extent > INT32_MAX ? INT32_MAX : static_cast<int32_t>(extent);
         }
     }
-    return static_cast<int32_t>(sum);
+    return sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
 }
 
 int32_t leftEdge(const std::vector<int32_t>& widths, size_t i)

@@ -27,7 +27,8 @@ enum HorizontalStep : int {
 // the first column at which the sum exceeds the data width counts as the data width plus
 // its own width, the columns before it with their widths. So the largest position puts
 // the left edge of the column after that one at the data area's left edge. Without such
-// a column the extent is the plain sum (and no scrolling is needed).
+// a column, or when it is the last column (wider than the data area alone), the extent is
+// the plain sum.
 RUVELO_EXPORT int32_t horizontalExtent(const std::vector<int32_t>& widths, int32_t dataWidth);
 
 // The left edge of column i in the row (the sum of the widths before it); the row's width
