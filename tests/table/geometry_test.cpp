@@ -21,12 +21,12 @@ TEST(Geometry, HorizontalExtent)
         int32_t data, extent;
     } cases[] = {
         {{}, 100, 0},
-        {{50, 50}, 120, 100},                 // fits: no scrolling
-        {{50, 50, 20}, 120, 120},             // exactly fits
-        {{50, 50, 50, 50}, 120, 220},         // largest position 100 = column 2's left edge
+        {{50, 50}, 120, 100},                      // fits: no scrolling
+        {{50, 50, 20}, 120, 120},                  // exactly fits
+        {{50, 50, 50, 50}, 120, 220},              // largest position 100 = column 2's left edge
         {{30, 200, 40, 40}, 120, 30 + 120 + 200},  // 40 + 40 + 200 exceeds at column 1
-        {{100, 100, 100}, 150, 100 + 150 + 100},    // each column alone fits
-        {{50, 300}, 120, 350},                // the last column alone is wider: its end
+        {{100, 100, 100}, 150, 100 + 150 + 100},   // each column alone fits
+        {{50, 300}, 120, 350},                     // the last column alone is wider: its end
         {{300}, 120, 300},
     };
     for (auto& c : cases) {
@@ -48,7 +48,8 @@ TEST(Geometry, ColumnAtOffset)
     int32_t offset = -1;
     struct {
         int32_t x, column, offset;
-    } cases[] = {{-1, -1, 0}, {0, 0, 0}, {23, 0, 23}, {24, 2, 0}, {103, 2, 79}, {104, 3, 0}, {143, 3, 39}, {144, -1, 0}};
+    } cases[] = {{-1, -1, 0},  {0, 0, 0},   {23, 0, 23},  {24, 2, 0},
+                 {103, 2, 79}, {104, 3, 0}, {143, 3, 39}, {144, -1, 0}};
     for (auto& c : cases) {
         EXPECT_EQ(c.column, columnAtOffset(w, c.x, &offset)) << c.x;
         EXPECT_EQ(c.offset, offset) << c.x;
@@ -67,21 +68,15 @@ TEST(Geometry, HorizontalSteps)
         int step;
         int32_t to;
     } cases[] = {
-        {0, STEP_LEFT, 0},
-        {120, STEP_LEFT, 100},  // 20 into column 1: to its start
-        {110, STEP_LEFT, 0},    // at most 15 in: to the column before
-        {0, STEP_RIGHT, 100},
-        {80, STEP_RIGHT, 100},   // 20 of column 0 still show: to column 1
-        {90, STEP_RIGHT, 200},   // at most 15 show: past the next one too
-        {350, STEP_RIGHT, 400},  // clamped to the largest position
-        {300, STEP_PAGE_LEFT, 100},  // two whole columns fit in 250
-        {320, STEP_PAGE_LEFT, 100},  // from the current column's start
-        {50, STEP_PAGE_LEFT, 0},
-        {0, STEP_PAGE_RIGHT, 200},
-        {150, STEP_PAGE_RIGHT, 300},
-        {300, STEP_PAGE_RIGHT, 400},
-        {170, STEP_LEFTMOST, 0},
-        {170, STEP_RIGHTMOST, 400},
+        {0, STEP_LEFT, 0},           {120, STEP_LEFT, 100},  // 20 into column 1: to its start
+        {110, STEP_LEFT, 0},                                 // at most 15 in: to the column before
+        {0, STEP_RIGHT, 100},        {80, STEP_RIGHT, 100},  // 20 of column 0 still show: to column 1
+        {90, STEP_RIGHT, 200},                               // at most 15 show: past the next one too
+        {350, STEP_RIGHT, 400},                              // clamped to the largest position
+        {300, STEP_PAGE_LEFT, 100},                          // two whole columns fit in 250
+        {320, STEP_PAGE_LEFT, 100},                          // from the current column's start
+        {50, STEP_PAGE_LEFT, 0},     {0, STEP_PAGE_RIGHT, 200}, {150, STEP_PAGE_RIGHT, 300},
+        {300, STEP_PAGE_RIGHT, 400}, {170, STEP_LEFTMOST, 0},   {170, STEP_RIGHTMOST, 400},
     };
     for (auto& c : cases)
         EXPECT_EQ(c.to, horizontalStep(w, c.from, 250, c.step, 0)) << c.from << " step " << c.step;
@@ -128,8 +123,8 @@ TEST(Geometry, PairsPerLineAndSlots)
     EXPECT_EQ(1, s[1].slot);
     EXPECT_EQ(2, s[2].slot);
     // Its slot is behind the current one: a new line for it.
-    std::vector<DetailField> late = {{true, false}, {true, false}, {true, false}, {true, false}, {true, true},
-                                     {true, true}};
+    std::vector<DetailField> late = {{true, false}, {true, false}, {true, false},
+                                     {true, false}, {true, true},  {true, true}};
     s = detailSlots(late, 3, &lines);
     EXPECT_EQ(2, lines);
     EXPECT_EQ(1, s[4].line);

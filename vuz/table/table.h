@@ -88,6 +88,9 @@ private:
     void paintFlags(IDC* dc, const RowStyle& style, const Rect& cell);
     // The find keys ("/" typed, Ctrl+F, Ctrl+G, F3, Escape in the find box); true when handled.
     bool findKey(int key, bool typed);
+    // Escape while the find box has the focus is the table's (it clears the find), not
+    // the dialog's.
+    int findDialogCode(MSG* msg);
     void findNext();
     void onFindChanged(IEvent* event);
     void onFindFocus(IEvent* event);

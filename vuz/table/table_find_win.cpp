@@ -100,6 +100,13 @@ bool TableWindow::findKey(int key, bool typed)
     return false;
 }
 
+int TableWindow::findDialogCode(MSG* msg)
+{
+    if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && findBox && findBox->hasFocus())
+        return DLGC_WANTALLKEYS;
+    return 0;
+}
+
 bool TableWindow::onChar(char c, int)
 {
     return findKey(static_cast<unsigned char>(c), true);

@@ -163,7 +163,7 @@ bool TableWindow::onKeyDown(int key, int)
     return handled;
 }
 
-int TableWindow::getDialogCode(MSG*)
+int TableWindow::getDialogCode(MSG* msg)
 {
-    return DLGC_WANTARROWS;
+    return DLGC_WANTARROWS | findDialogCode(msg);
 }
