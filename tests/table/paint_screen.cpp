@@ -11,6 +11,7 @@
 #include "tests/widget/widget_fixture.h"
 #include "vuz/convertor/number.h"
 #include "vuz/gdi/flag.h"
+#include "vuz/gdi/icon.h"
 #include "vuz/table/table.h"
 #include "vuz/table/table_draw.h"
 #include "vuz/table/table_geometry.h"
@@ -86,12 +87,39 @@ const uint32_t selected = 0x9DC0EA;
 class StyledSource : public MemorySource {
 public:
     Reference<IFlag> flag = createFlag('X', "marked", Color(0, 160, 0), 1);
+    Reference<IIcon> icon;
+    uint32_t disabledId = 0;
     void rowStyle(IBase* o, RowStyle* style) override
     {
         if (item(o)->id % 2)
             style->flags.push_back(Reference<IBase>(flag.get()));
+        style->icon = icon.get();
+        style->enabled = item(o)->id != disabledId;
     }
 };
+
+// A 16-pixel icon of one colour.
+HICON solidIcon(COLORREF colour)
+{
+    HDC screenDC = GetDC(nullptr);
+    HBITMAP image = CreateCompatibleBitmap(screenDC, 16, 16);
+    HDC mem = CreateCompatibleDC(screenDC);
+    HGDIOBJ old = SelectObject(mem, image);
+    RECT r = {0, 0, 16, 16};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(mem, &r, brush);
+    DeleteObject(brush);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screenDC);
+    std::vector<unsigned char> opaque(16 * 2, 0);
+    HBITMAP mask = CreateBitmap(16, 16, 1, 1, opaque.data());
+    ICONINFO info = {TRUE, 0, 0, mask, image};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    DeleteObject(image);
+    return icon;
+}
 
 struct PaintScreen : ::testing::Test {
     Reference<StyledSource> source = new StyledSource;
@@ -231,6 +259,7 @@ TEST_F(PaintScreen, DetailModeWithSevenSetFieldsAndThreePairsDrawsThreeLines)
     ASSERT_TRUE(screen::pumpUntil([&] { return m.isSelected(0); }));
     screen::settle();
     screen::Capture shot = screen::captureClient(table);
+    dump(shot, "detail");
     int32_t slots = 1 + 24;  // the pair slots start after ""
     int32_t third = rowTopY(0) + 2 * R + R / 2;
     EXPECT_EQ(selected, shot.at(slots + 120 + 30, third));
@@ -274,6 +303,97 @@ TEST_F(PaintScreen, FlagColumnDrawsTheRowStyleFlags)
     };
     EXPECT_GT(greenIn(0), 3) << "id 1 carries the flag";
     EXPECT_EQ(0, greenIn(1));
+}
+
+TEST_F(PaintScreen, RowIconsAtTheFirstUserColumnGreyedWhenNotEnabled)
+{
+    IIcon* grey = new IIcon(solidIcon(RGB(128, 128, 128)), nullptr, nullptr, nullptr, nullptr);
+    source->icon = new IIcon(solidIcon(RGB(255, 0, 0)), nullptr, nullptr, nullptr, grey);
+    source->disabledId = 2;
+    table = createTable(false);
+    TableModel& m = table->model();
+    m.addColumn(textColumn(ITEM_MEMBER(a, mbr_type_generic(4)),
+                           integerConvertor(INT32_MIN, INT32_MAX, INT32_MIN, 0), true),
+                "A", 80, "", true, nullptr, false);
+    open(4, 300, 200);
+    screen::settle();
+    screen::Capture shot = screen::captureClient(table);
+    dump(shot, "icons");
+    int32_t left = table->columnLeft(SYS_COLUMNS_CNT) + 2;
+    int32_t R = m.rowHeight();
+    auto countIn = [&](uint32_t row, int32_t from, int32_t to, uint32_t rgb) {
+        int n = 0;
+        for (int32_t x = from; x < to; ++x)
+            for (int32_t y = rowTopY(row); y < rowTopY(row) + R - 1; ++y)
+                n += shot.at(x, y) == rgb;
+        return n;
+    };
+    EXPECT_GT(countIn(0, left, left + 16, 0xFF0000), 100);
+    EXPECT_EQ(0, countIn(1, left, left + 16, 0xFF0000)) << "not enabled: the greyed icon";
+    EXPECT_GT(countIn(1, left, left + 16, 0x808080), 100);
+    // The text moved right by the icon's width: nothing dark under the icon.
+    EXPECT_EQ(0, countIn(0, left + 16, left + 18, 0xFF0000));
+    // The icon needs 16 pixels: a narrower column draws none.
+    m.column(SYS_COLUMNS_CNT)->deviceWidth = 18;
+    table->layout();
+    screen::settle();
+    shot = screen::captureClient(table);
+    EXPECT_EQ(0, countIn(0, left, left + 13, 0xFF0000));
+}
+
+TEST_F(PaintScreen, CommentLineGrowsTheRowAndTheScrollRange)
+{
+    table = createTable(false);
+    table->model().addColumn(intColumn(&Item::a), "A", 80, "", true, nullptr, false);
+    open(40, 300, 240);
+    TableModel& m = table->model();
+    IScrollBar* bar = table->verticalBar();
+    ASSERT_TRUE(screen::pumpUntil([&] { return bar->isVisible(); }));
+    m.setScrollPosition(2 * m.rowHeight());
+    table->layout();
+    screen::settle();
+    int32_t R = m.rowHeight(), total = bar->getTotal(), position = m.scrollPosition();
+    int32_t below = rowTopY(5);
+    source->items[3]->comment = "a note";
+    source->fire(TABLE_CHANGED, 4);
+    screen::settle();
+    EXPECT_EQ(2 * R, m.rowHeightAt(3));
+    EXPECT_EQ(below + R, rowTopY(5)) << "rows below move down";
+    EXPECT_EQ(position, m.scrollPosition()) << "the position stays";
+    EXPECT_EQ(total + R, bar->getTotal()) << "the scroll range grows";
+    // The ";;; " line above the cells: dark text pixels in the comment line.
+    screen::Capture shot = screen::captureClient(table);
+    int dark = 0;
+    for (int32_t x = 1; x < 120; ++x)
+        for (int32_t y = rowTopY(3); y < rowTopY(3) + R - 1; ++y)
+            dark += (shot.at(x, y) & 0xFF) < 0x60;
+    EXPECT_GT(dark, 5);
+}
+
+TEST_F(PaintScreen, ShowCategoriesKeepsTheFirstRowInView)
+{
+    table = createTable(false);
+    table->model().addColumn(numberBarColumn(ITEM_MEMBER(a, mbr_type_generic(4)), 1, 0, 100), "Load", 100, "",
+                             true, nullptr, false);
+    open(60, 300, 240);
+    TableModel& m = table->model();
+    m.setScrollPosition(m.rowTop(20));
+    table->layout();
+    screen::settle();
+    ASSERT_EQ(20, m.firstRowInView());
+    table->setShowCategories(true);
+    screen::settle();
+    EXPECT_TRUE(table->isShowingCategories());
+    EXPECT_EQ(20, m.firstRowInView());
+    EXPECT_EQ(m.rowTop(20), m.scrollPosition());
+    int bands = 0;
+    for (uint32_t r = 0; r < m.rowCount(); ++r)
+        bands += m.bandHeightAt(r) != 0;
+    EXPECT_GT(bands, 1);
+    table->setShowCategories(false);
+    screen::settle();
+    EXPECT_EQ(20, m.firstRowInView());
+    EXPECT_EQ(20 * m.rowHeight(), m.scrollPosition());
 }
 
 TEST_F(PaintScreen, FindBoxTypingBackspaceF3AndCtrlG)

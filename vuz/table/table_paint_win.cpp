@@ -171,8 +171,6 @@ static int32_t paintIcon(IDC* dc, const RowStyle& style, const Rect& box, int32_
     int32_t y = box.top + (R - size) / 2;
     if (style.enabled)
         dc->drawIcon(box.left, y, icon, size);
-    else if (icon->getGreyed() != icon)
-        dc->drawIcon(box.left, y, icon->getGreyed(), size);
     else
         dc->drawDisabledIcon(box.left, y, icon, size);
     return size;
