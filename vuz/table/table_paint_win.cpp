@@ -40,6 +40,9 @@ void TableWindow::paintHeader(IDC* dc, const Rect& client)
     std::vector<int32_t> widths;
     tableModel.horizontalColumns(indexes, widths);
     int32_t x = 1 - hpos;
+    // Strict order with "#" hidden: a highlight separator at the header's left edge.
+    if (tableModel.isStrictOrder() && (indexes.empty() || indexes[0] != 0))
+        vline(dc, 1, h.top, h.bottom - 1, highlight);
     for (size_t k = 0; k < indexes.size(); ++k) {
         uint32_t i = indexes[k];
         TableColumnRecord* c = tableModel.column(i);
@@ -50,7 +53,9 @@ void TableWindow::paintHeader(IDC* dc, const Rect& client)
             x += w;
             continue;
         }
-        hline(dc, x, x + w, h.top, highlight);
+        // Raised cells; in strict order "#" looks pressed (its highlight near the bottom).
+        bool pressedHash = i == 0 && tableModel.isStrictOrder();
+        hline(dc, x, x + w, pressedHash ? h.bottom - 2 : h.top, highlight);
         vline(dc, x, h.top, h.bottom - 1, highlight);
         bool ascending = true;
         int rank = tableModel.sortRank(i, &ascending);
