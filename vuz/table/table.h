@@ -76,8 +76,8 @@ private:
     int32_t paintLines(IDC* dc, IBase* object, int32_t y, const Rect& data, Color background);
     void paintCellLine(IDC* dc, uint32_t row, IBase* object, int32_t y, const Rect& data, Color background,
                        const RowStyle& style);
-    int32_t paintDetailRow(IDC* dc, uint32_t row, IBase* object, int32_t y, const Rect& data,
-                           Color background, const RowStyle& style);
+    int32_t paintDetailRow(IDC* dc, IBase* object, int32_t y, const Rect& data, Color background,
+                           const RowStyle& style);
     // One cell's value through its renderer (bar part, text, find match) in the cell box.
     void paintValue(IDC* dc, ITableColumn* renderer, IBase* o, const Rect& cell, Color background,
                     Color textColor);

@@ -132,11 +132,11 @@ public:
 }  // namespace
 
 TableModel::TableModel(bool strict)
-    : host(nullptr), rowFilter(nullptr), filterData(nullptr), filterExtra(nullptr), rowPixels(18), pairs(1), page(0),
+    : host(nullptr), rowFilter(nullptr), filterData(nullptr), filterExtra(nullptr), rowPixels(18), page(0),
       content(0), position(0), anchorOffset(0), anchorIndex(0), wheelRemainder(0), focused(-1), anchor(-1),
       strictOrder(strict), hierarchy(false), needsSort(false), stalePaths(false), showCategories(false),
       commentColumn(false), followTail(false), single(false), attached(false), detailMode(false),
-      detailAllowed(true), commentsSetLocally(false), clickChanged(false), activateListening(false), activateOnSelect(false)
+      commentsSetLocally(false), clickChanged(false), activateListening(false), activateOnSelect(false)
 {
     repaintListener = new RepaintListener(&host);
     addSystemColumns();

@@ -273,7 +273,7 @@ private:
     void* filterData;
     void* filterExtra;
     int32_t rowPixels;
-    int32_t pairs;
+    int32_t pairs = 1;  // detail pairs per line
     int32_t page;
     int32_t content;
     int32_t position;
@@ -282,6 +282,7 @@ private:
     int32_t focused, anchor;
     bool strictOrder, hierarchy, needsSort, stalePaths;
     bool showCategories, commentColumn, followTail, single, attached;
-    bool detailMode, detailAllowed, commentsSetLocally;
+    bool detailMode, commentsSetLocally;
+    bool detailAllowed = true;
     bool clickChanged, activateListening, activateOnSelect;
 };

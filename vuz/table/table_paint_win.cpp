@@ -253,10 +253,9 @@ void TableWindow::paintCellLine(IDC* dc, uint32_t row, IBase* object, int32_t y,
     hline(dc, data.left, data.right, y + R - 1, grid);
 }
 
-int32_t TableWindow::paintDetailRow(IDC* dc, uint32_t row, IBase* object, int32_t y, const Rect& data,
-                                    Color background, const RowStyle& style)
+int32_t TableWindow::paintDetailRow(IDC* dc, IBase* object, int32_t y, const Rect& data, Color background,
+                                    const RowStyle& style)
 {
-    (void)row;
     int32_t R = tableModel.rowHeight();
     Color grid = sysColor(COLOR_3DLIGHT);
     y = paintLines(dc, object, y, data, background);
@@ -357,7 +356,7 @@ int32_t TableWindow::paintRow(IDC* dc, uint32_t row, int32_t top, const Rect& da
     RowStyle style;
     source->rowStyle(object, &style);
     if (tableModel.isDetailMode()) {
-        y = paintDetailRow(dc, row, object, y, data, background, style);
+        y = paintDetailRow(dc, object, y, data, background, style);
     } else {
         y = paintLines(dc, object, y, data, background);
         paintCellLine(dc, row, object, y, data, background, style);
