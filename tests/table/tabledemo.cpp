@@ -1,15 +1,19 @@
 // The table demo: a few thousand generated rows that change live (values change, rows come
 // and go) in a table with its status bar. Click the headers to sort, "#" for the source's
-// order; Shift and Ctrl with keys or clicks select. Run:
-//   tools/ns.sh tools/winerun build/win/tests/table/tabledemo.exe [rows]
+// order; Shift and Ctrl with keys or clicks select. Type in the find box at the top ("/" or
+// Ctrl+F there, F3 or Ctrl+G for the next match); narrow the window for the horizontal bar.
+// Run (--detail starts in detail mode):
+//   tools/ns.sh tools/winerun build/win/tests/table/tabledemo.exe [rows] [--detail]
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "tests/table/memory_source.h"
 #include "vuz/convertor/number.h"
 #include "vuz/convertor/text.h"
 #include "vuz/statusbar/status_bar.h"
 #include "vuz/table/table.h"
+#include "vuz/widget/text_edit.h"
 #include "vuz/window/message_loop.h"
 
 namespace {
@@ -18,6 +22,7 @@ class DemoWindow : public IWindow {
 public:
     TableWindow* table = nullptr;
     IStatusBar* bar = nullptr;
+    IWindow* findBox = nullptr;
     Reference<MemorySource> source = new MemorySource;
     uint32_t nextId = 1;
     unsigned seed = 7;
@@ -49,6 +54,12 @@ public:
         Point size = bar->computeSize(c.width(), -1);
         Rect t = c, s = c;
         t.bottom = c.bottom - size.y;
+        if (findBox) {
+            Rect f = c;
+            f.bottom = f.top + findBox->computeSize(c.width(), -1).y;
+            findBox->setBounds(nullptr, f, 0);
+            t.top = f.bottom + 2;
+        }
         s.top = t.bottom;
         table->setBounds(nullptr, t, 0);
         bar->setBounds(nullptr, s, 0);
@@ -80,7 +91,14 @@ public:
 
 int main(int argc, char** argv)
 {
-    uint32_t rows = argc > 1 ? static_cast<uint32_t>(atoi(argv[1])) : 3000;
+    uint32_t rows = 3000;
+    bool detail = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!strcmp(argv[i], "--detail"))
+            detail = true;
+        else
+            rows = static_cast<uint32_t>(atoi(argv[i]));
+    }
     DemoWindow* w = new DemoWindow();
     for (; w->nextId <= rows; ++w->nextId)
         w->fillRow(w->source->add(w->nextId));
@@ -101,11 +119,16 @@ int main(int argc, char** argv)
     Reference<IStatusText> counts(createStatusText(w->bar, 0));
     w->table->setStatusText(counts);
     w->table->setSource(w->source);
+    w->findBox = new TextEdit();
+    w->add(w->findBox);
+    w->table->setFindBox(w->findBox);
     w->add(w->table);
     w->add(w->bar);
     w->setBounds(nullptr, Rect(Point(80, 60), Point(520, 480)), 0);
     w->create(nullptr);
     w->layout();
+    if (detail)
+        w->table->setDetailMode(true);
     setMainWindow(w);
     for (;;)
         processNextMessage();

@@ -7,6 +7,7 @@
 #include "vuz/table/table_layout.h"
 #include "vuz/table/table_model.h"
 #include "vuz/widget/scroll_bar.h"
+#include "vuz/widget/text_edit.h"
 #include "vuz/window/window.h"
 
 class IFilterRows;
@@ -39,6 +40,21 @@ public:
     void saveLayout(IMessage* layout, uint32_t flags);
     // The filter bar's rows that a layout keeps; none until the bar sets itself.
     void setFilterRows(IFilterRows* rows) { filterRows = rows; }
+    // The find box: a text edit whose text is searched as it changes (F3 finds next).
+    void setFindBox(IWindow* box);
+    void setShowCategories(bool on);
+    bool isShowingCategories();
+    void setDetailMode(bool on);
+    bool isDetailMode();
+    void allowDetailMode(bool allow);
+
+    // Horizontal scrolling: a step of table_geometry::HorizontalStep (thumb for the thumb).
+    void scrollHorizontally(int step, int32_t thumb);
+    int32_t horizontalPosition() const { return hpos; }
+    IScrollBar* horizontalBar() const { return hbar; }
+    // The client x of a column's left edge with the horizontal offset applied; INT32_MIN
+    // when the column takes no part (hidden, no width, or not shown in detail mode).
+    int32_t columnLeft(uint32_t column);
 
     // Geometry read by tests: the data area's top (below the header) in client pixels.
     int32_t dataTop() const { return headerPixels + 1; }
@@ -56,6 +72,7 @@ public:
     void onFocus() override;
     void onFocusLost() override;
     bool onKeyDown(int key, int lParam) override;
+    bool onChar(char c, int flags) override;
     void layout() override;
     Point computeSize(int w, int h) override;
     void dpiChanged() override;
@@ -73,6 +90,28 @@ private:
     int32_t columnAtX(int32_t x);
     void paintHeader(IDC* dc, const Rect& client);
     int32_t paintRow(IDC* dc, uint32_t row, int32_t top, const Rect& data);
+    int32_t paintLines(IDC* dc, IBase* object, int32_t y, const Rect& data, Color background);
+    void paintCellLine(IDC* dc, uint32_t row, IBase* object, int32_t y, const Rect& data, Color background,
+                       const RowStyle& style);
+    int32_t paintDetailRow(IDC* dc, IBase* object, int32_t y, const Rect& data, Color background,
+                           const RowStyle& style);
+    // One cell's value through its renderer (bar part, text, find match) in the cell box.
+    void paintValue(IDC* dc, ITableColumn* renderer, IBase* o, const Rect& cell, Color background,
+                    Color textColor);
+    // Text in a box, left-aligned or right-aligned with an ellipsis, with the part that
+    // matches the find text on the background at brightness 75.
+    void drawFound(IDC* dc, const string& text, const Rect& box, int32_t y, bool leftAligned,
+                   Color background);
+    void paintFlags(IDC* dc, const RowStyle& style, const Rect& cell);
+    // The find keys ("/" typed, Ctrl+F, Ctrl+G, F3, Escape in the find box); true when handled.
+    bool findKey(int key, bool typed);
+    // Escape while the find box has the focus is the table's (it clears the find), not
+    // the dialog's.
+    int findDialogCode(MSG* msg);
+    void findNext();
+    void onFindChanged(IEvent* event);
+    void onFindFocus(IEvent* event);
+    void onHScroll(IEvent* event);
     void paintEmpty(IDC* dc, const Rect& data);
     // The data area in client pixels, less the vertical bar while it shows.
     Rect dataArea();
@@ -95,6 +134,14 @@ private:
     IFilterRows* filterRows;  // owned by the filter bar, a child of the table
     int32_t preferredRows;
     bool preferredRowsForced;
+    IScrollBar* hbar;  // a child window like the vertical bar
+    Reference<EventListener> hscrollListener;
+    bool hbarShown;
+    int32_t hpos;
+    bool updatingBars;
+    Reference<ITextEdit> findBox;
+    Reference<EventListener> findChangeListener, findFocusListener;
+    Reference<IHintSource> findHint;
 };
 
 RUVELO_EXPORT TableWindow* createTable(bool strictOrder);

@@ -8,6 +8,7 @@
 #include "vuz/gdi/pen.h"
 #include "vuz/table/itable.h"
 #include "vuz/table/table_draw.h"
+#include "vuz/table/table_geometry.h"
 #include "vuz/window/tooltip.h"
 
 #include <algorithm>
@@ -26,16 +27,11 @@ int32_t TableWindow::rowAtPoint(Point p)
 
 int32_t TableWindow::columnAtX(int32_t x)
 {
-    int32_t left = 1;
-    for (uint32_t i = 0; i < tableModel.columnCount(); ++i) {
-        TableColumnRecord* c = tableModel.column(i);
-        if (!c->visible)
-            continue;
-        if (x >= left && x < left + c->deviceWidth)
-            return static_cast<int32_t>(i);
-        left += c->deviceWidth;
-    }
-    return -1;
+    std::vector<uint32_t> indexes;
+    std::vector<int32_t> widths;
+    tableModel.horizontalColumns(indexes, widths);
+    int32_t i = table_geometry::columnAtOffset(widths, x - 1 + hpos, nullptr);
+    return i < 0 ? -1 : static_cast<int32_t>(indexes[i]);
 }
 
 int32_t TableWindow::objectAt(Point p, bool lower8)
@@ -122,6 +118,8 @@ void TableWindow::onFocusLost()
 
 bool TableWindow::onKeyDown(int key, int)
 {
+    if (findKey(key, false))
+        return true;
     bool shift = keyDown(VK_SHIFT), ctrl = keyDown(VK_CONTROL);
     TableModel::NavKey nav;
     switch (key) {
@@ -165,7 +163,7 @@ bool TableWindow::onKeyDown(int key, int)
     return handled;
 }
 
-int TableWindow::getDialogCode(MSG*)
+int TableWindow::getDialogCode(MSG* msg)
 {
-    return DLGC_WANTARROWS;
+    return DLGC_WANTARROWS | findDialogCode(msg);
 }

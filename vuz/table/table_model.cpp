@@ -56,6 +56,15 @@ string lower(const string& text)
     return out;
 }
 
+}  // namespace
+
+string lowerAscii(const string& text)
+{
+    return lower(text);
+}
+
+namespace {
+
 // "#": the primary source's position number.
 class PositionColumn : public ITableColumn {
 public:
@@ -573,6 +582,13 @@ int32_t TableModel::measure(IBase* object) const
     std::vector<string> problems;
     s->problemsOf(object, problems);
     h += rowPixels * static_cast<int32_t>(problems.size());
+    if (detailMode) {
+        std::vector<uint32_t> indexes;
+        std::vector<table_geometry::DetailSlot> slots;
+        int32_t lines = 1;
+        detailLayout(object, indexes, slots, &lines);
+        h += rowPixels * (lines - 1);
+    }
     return std::min<int32_t>(h, 0xFFFF);
 }
 
@@ -1246,7 +1262,8 @@ int32_t TableModel::find(const string& text, bool next)
             TableColumnRecord* col = columns[c];
             if (!col->renderer || col->name == "_name" || col->name == "_value")
                 continue;
-            if (!col->visible && col->name != "Comment")
+            // Detail mode shows every field, so hidden columns are searched then too.
+            if (!col->visible && !detailMode && col->name != "Comment")
                 continue;
             IBase* o = objectForColumn(rows[r].object, col);
             if (!o)

@@ -15,6 +15,7 @@
 #include "foundation/string.h"
 #include "vuz/statusbar/status_text.h"
 #include "vuz/table/table_column.h"
+#include "vuz/table/table_geometry.h"
 #include "vuz/table/table_source.h"
 
 // The first four columns ("#", "", "_name", "_value") are system columns; user columns
@@ -47,6 +48,9 @@ public:
     // The activate listener's event for a row; column is the user column or -1.
     virtual void activate(int32_t row, int32_t column, bool doubleClick) = 0;
 };
+
+// The text with ASCII letters lower-cased: find compares texts this way.
+RUVELO_EXPORT string lowerAscii(const string& text);
 
 // Hides a row when it returns false for (object, userData, extra).
 typedef bool (*TableRowFilter)(IBase* object, void* userData, void* extra);
@@ -143,9 +147,30 @@ public:
     bool isCommentColumn() const { return commentColumn; }
     void setShowCategories(bool on);
     bool isShowingCategories() const { return showCategories; }
-    // Detail mode: each set field as a name/value pair, several pairs to a line.
-    void setDetailMode(bool on) { detailMode = on; }
+    // Detail mode: each set field as a name/value pair, several pairs to a line. Switching
+    // shows or hides "_name" and "_value", measures every row again and keeps the row
+    // that was first in view at the top. Ignored while detail mode is not allowed.
+    void setDetailMode(bool on);
     bool isDetailMode() const { return detailMode; }
+    void allowDetailMode(bool allow) { detailAllowed = allow; }
+    bool isDetailModeAllowed() const { return detailAllowed; }
+    // Pairs per detail line (the window computes it on layout); every row is measured
+    // again when it changes in detail mode.
+    void setPairsPerLine(int32_t pairs);
+    int32_t pairsPerLine() const { return pairs; }
+    // The width "_name" needs at 96 DPI: 10 + the widest user column name + ":" ("Comment"
+    // only while the comment-column flag is set), the first user column's 16 wider for
+    // the row icon. measure gives a text's width at 96 DPI.
+    int32_t detailNameWidth(int32_t (*measure)(const string& text, void* context), void* context) const;
+    // The columns a detail row shows as pairs, from the first user column to the last
+    // ("_name" and "_value" never, "Comment" only while the comment-column flag is set,
+    // columns without a renderer never), with whether each is set for the row's object
+    // and belongs to the trailing run of always-shown columns; and where each pair goes.
+    void detailLayout(IBase* rowObject, std::vector<uint32_t>& columnIndexes,
+                      std::vector<table_geometry::DetailSlot>& slots, int32_t* lines) const;
+    // The columns that take part in horizontal scrolling, in display order: every visible
+    // column with a width, or in detail mode only the visible ones of the first four.
+    void horizontalColumns(std::vector<uint32_t>& indexes, std::vector<int32_t>& widths) const;
     // The comment-column flag was set for this table, so it no longer follows the
     // application's inline-comments switch.
     void setCommentsSetLocally(bool on) { commentsSetLocally = on; }
@@ -253,6 +278,7 @@ private:
     void notifySelection();
     void resetAnchor() { anchorOffset = 0, anchorIndex = 0; }
     void recomputeContent();
+    void remeasureAll();
     void pushKey(TableColumnRecord* column, bool ascending);
     void primaryEvent(uint32_t kind, uint32_t id);
     void hookSources(bool on);
@@ -292,6 +318,7 @@ private:
     void* filterData;
     void* filterExtra;
     int32_t rowPixels;
+    int32_t pairs = 1;  // detail pairs per line
     int32_t page;
     int32_t content;
     int32_t position;
@@ -303,5 +330,6 @@ private:
     bool strictOrder, hierarchy, needsSort, stalePaths;
     bool showCategories, commentColumn, followTail, single, attached;
     bool detailMode, commentsSetLocally;
+    bool detailAllowed = true;
     bool clickChanged, activateListening, activateOnSelect;
 };

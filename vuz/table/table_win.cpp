@@ -8,6 +8,7 @@
 #include "vuz/gdi/pen.h"
 #include "vuz/table/itable.h"
 #include "vuz/table/table_draw.h"
+#include "vuz/table/table_geometry.h"
 #include "vuz/window/tooltip.h"
 
 #include <algorithm>
@@ -19,7 +20,8 @@ ITable::~ITable()
 
 TableWindow::TableWindow(bool strictOrder)
     : tableModel(strictOrder), activateOnSelect(false), headerPixels(0), linkShown(false), vbar(nullptr),
-      barShown(false), filterRows(nullptr), preferredRows(15), preferredRowsForced(false)
+      barShown(false), filterRows(nullptr), preferredRows(15), preferredRowsForced(false), hbar(nullptr),
+      hbarShown(false), hpos(0), updatingBars(false)
 {
     tableModel.setHost(this);
     vbar = dynamic_cast<IScrollBar*>(createScrollBar(true));
@@ -29,6 +31,13 @@ TableWindow::TableWindow(bool strictOrder)
         scrollListener = createListener(this, &TableWindow::onScroll);
         vbar->addListener(scrollListener);
     }
+    hbar = dynamic_cast<IScrollBar*>(createScrollBar(false));
+    if (hbar) {
+        add(hbar);
+        hbar->setVisible(false);
+        hscrollListener = createListener(this, &TableWindow::onHScroll);
+        hbar->addListener(hscrollListener);
+    }
     dpiChanged();
 }
 
@@ -37,6 +46,9 @@ TableWindow::~TableWindow()
     tableModel.setHost(nullptr);
     if (vbar && scrollListener)
         vbar->removeListener(scrollListener);
+    if (hbar && hscrollListener)
+        hbar->removeListener(hscrollListener);
+    setFindBox(nullptr);
 }
 
 Rect TableWindow::dataArea()
@@ -46,24 +58,117 @@ Rect TableWindow::dataArea()
     data.top = headerPixels + 1;
     if (barShown)
         data.right -= GetSystemMetrics(SM_CXVSCROLL);
+    if (hbarShown)
+        data.bottom -= GetSystemMetrics(SM_CYHSCROLL);
     return data;
 }
 
-// The bar shows while the content is higher than a page: range content - 1, page size.
+// The vertical bar shows while the content is higher than a page (range content - 1, page
+// size); the horizontal one while the columns' extent is wider than the data area (range
+// extent - 1, page = data width). Each bar narrows the room of the other, and in detail
+// mode the data width decides the pairs per line and so the content height: settled in
+// a few passes.
 void TableWindow::updateBar()
 {
-    if (!vbar || !isRealized())
+    if (!vbar || !hbar || !isRealized() || updatingBars)
         return;
-    int32_t page = tableModel.pageHeight();
-    bool show = tableModel.contentHeight() > page;
-    if (show != barShown) {
-        barShown = show;
-        vbar->setVisible(show);
+    updatingBars = true;
+    Rect client = getClientAreaBounds();
+    int32_t cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
+    int32_t fullWidth = client.width() - 2, fullHeight = client.height() - headerPixels - 2;
+    std::vector<uint32_t> indexes;
+    std::vector<int32_t> widths;
+    tableModel.horizontalColumns(indexes, widths);
+    bool v = barShown, h = hbarShown;
+    int32_t W = 0, H = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        W = fullWidth - (v ? cx : 0), H = fullHeight - (h ? cy : 0);
+        if (tableModel.isDetailMode()) {
+            int32_t system = 0;
+            for (size_t i = 0; i < indexes.size(); ++i)
+                system += widths[i];
+            TableColumnRecord* name = tableModel.column(2);
+            TableColumnRecord* value = tableModel.column(3);
+            tableModel.setPairsPerLine(
+                table_geometry::pairsPerLine(W, system, name->deviceWidth, value->deviceWidth));
+        }
+        tableModel.setPageHeight(H < 0 ? 0 : H);
+        bool nv = tableModel.contentHeight() > H;
+        int32_t nw = fullWidth - (nv ? cx : 0);
+        bool nh = table_geometry::horizontalExtent(widths, nw) > nw;
+        if (nv == v && nh == h)
+            break;
+        v = nv, h = nh;
     }
-    if (show) {
-        vbar->setRange(0, tableModel.contentHeight() - 1, page, false);
+    W = fullWidth - (v ? cx : 0), H = fullHeight - (h ? cy : 0);
+    tableModel.setPageHeight(H < 0 ? 0 : H);
+    barShown = v, hbarShown = h;
+    if (vbar->isVisible() != v)
+        vbar->setVisible(v);
+    if (hbar->isVisible() != h)
+        hbar->setVisible(h);
+    if (v) {
+        Rect r;
+        r.left = client.width() - 1 - cx, r.right = client.width() - 1;
+        r.top = headerPixels + 1, r.bottom = client.height() - 1 - (h ? cy : 0);
+        vbar->setBounds(nullptr, r, 0);
+        vbar->setRange(0, tableModel.contentHeight() - 1, H, false);
         vbar->setPosition(tableModel.scrollPosition());
     }
+    hpos = table_geometry::clampHorizontal(widths, hpos, W);
+    if (h) {
+        Rect r;
+        r.left = 1, r.right = client.width() - 1 - (v ? cx : 0);
+        r.top = client.height() - 1 - cy, r.bottom = client.height() - 1;
+        hbar->setBounds(nullptr, r, 0);
+        hbar->setRange(0, table_geometry::horizontalExtent(widths, W) - 1, W, false);
+        hbar->setPosition(hpos);
+    }
+    updatingBars = false;
+}
+
+void TableWindow::scrollHorizontally(int step, int32_t thumb)
+{
+    std::vector<uint32_t> indexes;
+    std::vector<int32_t> widths;
+    tableModel.horizontalColumns(indexes, widths);
+    int32_t moved = table_geometry::horizontalStep(widths, hpos, dataArea().width(), step, thumb);
+    if (moved == hpos)
+        return;
+    hpos = moved;
+    updateBar();
+    invalidate(false);
+}
+
+int32_t TableWindow::columnLeft(uint32_t column)
+{
+    std::vector<uint32_t> indexes;
+    std::vector<int32_t> widths;
+    tableModel.horizontalColumns(indexes, widths);
+    for (size_t i = 0; i < indexes.size(); ++i)
+        if (indexes[i] == column)
+            return 1 - hpos + table_geometry::leftEdge(widths, i);
+    return INT32_MIN;
+}
+
+static_assert(SCROLL_LINE_BACK == int(table_geometry::STEP_LEFT) &&
+                  SCROLL_LINE_FORWARD == int(table_geometry::STEP_RIGHT) &&
+                  SCROLL_PAGE_BACK == int(table_geometry::STEP_PAGE_LEFT) &&
+                  SCROLL_PAGE_FORWARD == int(table_geometry::STEP_PAGE_RIGHT) &&
+                  SCROLL_TO_START == int(table_geometry::STEP_LEFTMOST) &&
+                  SCROLL_TO_END == int(table_geometry::STEP_RIGHTMOST),
+              "the horizontal steps follow the scroll bar's kinds");
+
+void TableWindow::onHScroll(IEvent* event)
+{
+    IScrollEvent* e = dynamic_cast<IScrollEvent*>(event);
+    if (!e)
+        return;
+    // The bar's kinds and the steps share their numbers; both thumb kinds go to the thumb.
+    int kind = e->getKind();
+    if (kind == SCROLL_THUMB_DRAGGED || kind == SCROLL_THUMB_RELEASED)
+        kind = table_geometry::STEP_THUMB;
+    scrollHorizontally(kind, e->getValue());
 }
 
 void TableWindow::onScroll(IEvent* event)
@@ -176,15 +281,6 @@ void TableWindow::layout()
 {
     if (!isRealized())
         return;
-    Rect client = getClientAreaBounds();
-    tableModel.setPageHeight(client.height() - headerPixels - 2);
-    if (vbar) {
-        int32_t width = GetSystemMetrics(SM_CXVSCROLL);
-        Rect r;
-        r.left = client.width() - 1 - width, r.right = client.width() - 1;
-        r.top = headerPixels + 1, r.bottom = client.height() - 1;
-        vbar->setBounds(nullptr, r, 0);
-    }
     updateBar();
     invalidate(false);
 }
