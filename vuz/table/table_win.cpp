@@ -365,16 +365,10 @@ void TableWindow::saveLayout(IMessage* layout, uint32_t flags)
 
 void TableWindow::applyViewModes(bool detailMode, bool showCategories)
 {
-    if (detailMode == tableModel.isDetailMode() && showCategories == tableModel.isShowingCategories())
-        return;
-    // Rows are measured again (detail mode lines); the first row in view stays in view.
-    int32_t first = tableModel.firstRowInView();
-    tableModel.setDetailMode(detailMode);
-    tableModel.setShowCategories(showCategories);
-    tableModel.refresh();
-    if (first >= 0 && static_cast<uint32_t>(first) < tableModel.rowCount())
-        tableModel.setScrollPosition(tableModel.rowTop(static_cast<uint32_t>(first)));
-    modelChanged();
+    // The window's own switches: they show the name and value columns and keep the first
+    // row in view.
+    setDetailMode(detailMode);
+    setShowCategories(showCategories);
 }
 
 string TableWindow::tooltipTextAt(Point p)
