@@ -240,6 +240,7 @@ void TableWindow::paint(IDC* dc)
         if (f.bottom > data.top && f.top < data.bottom)
             dc->drawFocusRect(f);
     }
+    paintIndicators(dc, data);
     Reference<IBrush> frame(createSolidBrush(sysColor(COLOR_BTNSHADOW)));
     dc->frameRect(client, frame);
     if (grew)

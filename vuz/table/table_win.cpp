@@ -7,6 +7,7 @@
 #include "vuz/gdi/font.h"
 #include "vuz/gdi/pen.h"
 #include "vuz/table/itable.h"
+#include "vuz/table/table_corner.h"
 #include "vuz/table/table_draw.h"
 #include "vuz/window/tooltip.h"
 
@@ -17,11 +18,27 @@ using namespace table_draw;
 ITable::~ITable()
 {}
 
+namespace {
+// The table's own copy hooks: the data object carries only its source, which the
+// toolkit adds itself.
+class TableCopyHooks : public ICopyHooks {
+public:
+    bool fill(IBase*, IDataObject*) override { return true; }
+    bool copied(IDataObject*) override { return true; }
+    void released() override {}
+};
+}  // namespace
+
 TableWindow::TableWindow(bool strictOrder)
     : tableModel(strictOrder), activateOnSelect(false), headerPixels(0), linkShown(false), vbar(nullptr),
-      barShown(false)
+      corner(nullptr), barShown(false), frozen(false), dropRegistered(false), pressPoint(INT_MIN, INT_MIN),
+      pressedOnRow(false), pressedHeader(-1), resizeColumn(-1), resizeStartX(-1), resizeStartWidth(0),
+      gripColumn(-1), dragColumn(-1), columnInsert(-1), dragRow(-1), rowInsert(-1), dropRow(-1),
+      dropInsert(-1), lastDragPoint(INT_MIN, INT_MIN), tick(nullptr)
 {
     tableModel.setHost(this);
+    timerListener = createListener(this, &TableWindow::onDragTimer);
+    ownCopy = new TableCopyHooks();
     vbar = dynamic_cast<IScrollBar*>(createScrollBar(true));
     if (vbar) {
         add(vbar);
@@ -29,6 +46,8 @@ TableWindow::TableWindow(bool strictOrder)
         scrollListener = createListener(this, &TableWindow::onScroll);
         vbar->addListener(scrollListener);
     }
+    corner = createTableCorner(this);
+    add(corner);
     dpiChanged();
 }
 
@@ -111,7 +130,7 @@ TableWindow* createTable(bool strictOrder)
 void* TableWindow::cast(unsigned id)
 {
     if (id == CAST_TABLE)
-        return this;
+        return static_cast<ITable*>(this);
     return IWindow::cast(id);
 }
 
@@ -120,44 +139,26 @@ void TableWindow::realize(IWindow* parent)
     // Self-painted: WM_PAINT paints through a buffer, no background erase.
     createLightCanvas(parent, static_cast<int>(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN), 0);
     setTabStop(true);
+    if (wantsDropTarget())
+        registerAsDropTarget();
+}
+
+void TableWindow::destroyed()
+{
+    stopTimers();
+    dropDropTarget();
+    tableModel.detach();
+    IWindow::destroyed();
 }
 
 void TableWindow::showingWindow(bool shown)
 {
-    if (shown) {
+    if (shown && !frozen) {
         tableModel.attach();
         tableModel.refresh();
     } else {
         tableModel.detach();
     }
-}
-
-void TableWindow::setSource(IBase* source)
-{
-    tableModel.setSource(source);
-    if (isShown())
-        tableModel.attach();
-}
-
-void TableWindow::setActivateListener(EventListener* listener, bool onSelect)
-{
-    activateListener = listener;
-    activateOnSelect = onSelect;
-    tableModel.setActivateOnSelect(listener != nullptr, onSelect);
-}
-
-void TableWindow::addSelectionListener(EventListener* listener)
-{
-    selectionListeners.push_back(listener);
-}
-
-void TableWindow::removeSelectionListener(EventListener* listener)
-{
-    for (size_t i = 0; i < selectionListeners.size(); ++i)
-        if (selectionListeners[i].get() == listener) {
-            selectionListeners.erase(selectionListeners.begin() + i);
-            return;
-        }
 }
 
 void TableWindow::dpiChanged()
@@ -184,6 +185,10 @@ void TableWindow::layout()
         r.left = client.width() - 1 - width, r.right = client.width() - 1;
         r.top = headerPixels + 1, r.bottom = client.height() - 1;
         vbar->setBounds(nullptr, r, 0);
+        if (corner) {
+            r.top = 0, r.bottom = headerPixels;
+            corner->setBounds(nullptr, r, 0);
+        }
     }
     updateBar();
     invalidate(false);
@@ -224,13 +229,21 @@ void TableWindow::selectionChanged()
     modelChanged();
 }
 
-void TableWindow::activate(int32_t, int32_t, bool)
+void TableWindow::activate(int32_t row, int32_t column, bool doubleClick)
 {
-    Reference<EventListener> l(activateListener);
-    if (l) {
-        Reference<IEvent> e(new SelectionEvent());
-        l->onEvent(e);
-    }
+    sendTableEvent(activateListener, row, column, -1, doubleClick);
+}
+
+void TableWindow::sendTableEvent(EventListener* listener, int32_t row, int32_t column, int32_t target,
+                                 bool doubleClick)
+{
+    Reference<EventListener> l(listener);
+    if (!l)
+        return;
+    IBase* object = row >= 0 ? tableModel.rowObject(static_cast<uint32_t>(row)) : nullptr;
+    Reference<IEvent> e(
+        new TableEvent(this, static_cast<ITable*>(this), object, column, target, doubleClick));
+    l->onEvent(e);
 }
 
 string TableWindow::tooltipTextAt(Point p)
