@@ -3,14 +3,15 @@
 // their bands, comment and problem lines, selection and focus, the empty-table texts and
 // the "see them all" link) and turns keys, clicks, drags and the wheel into model steps.
 // It is the ITable of its users, the drop target of its own rows and of outside data
-// (IPasteHooks) and has copy hooks of its own whose data carries only the table.
+// (its IPasteHooks) and has copy hooks of its own whose data carries only the table.
+// OLE's headers stay out of here: users of this header also include the toolkit's
+// message loop, whose IMessageFilter OLE's would clash with.
 #include <windows.h>
 
 #include <limits.h>
 
 #include <map>
 
-#include "vuz/ole/data_object.h"
 #include "vuz/table/itable.h"
 #include "vuz/table/table_drag.h"
 #include "vuz/table/table_event.h"
@@ -19,7 +20,9 @@
 #include "vuz/widget/scroll_bar.h"
 #include "vuz/window/window.h"
 
-class RUVELO_EXPORT TableWindow : public ITable, public IPasteHooks, private TableModelHost {
+struct IDataObject;
+
+class RUVELO_EXPORT TableWindow : public ITable, private TableModelHost {
 public:
     explicit TableWindow(bool strictOrder);
     ~TableWindow() override;
@@ -82,10 +85,12 @@ public:
     void loadLayout(IMessage* layout) override;
     void saveLayout(IMessage* layout, uint32_t flags) override;
 
-    // --- IPasteHooks: the drop target (outside data and local row moves)
-    int accept(IBase* target, IDataObject* data, Point const& where) override;
-    bool drop(IBase* target, IDataObject* data, Point const& where) override;
-    void leave(IBase* target, IDataObject* data) override;
+    // The drop target's IPasteHooks: accept, drop and leave below (outside data and
+    // local row moves); what the table registers as its drop target.
+    IPasteHooks* dropHooks() { return ownPaste; }
+    int accept(IDataObject* data, Point const& where);
+    bool drop(IDataObject* data, Point const& where);
+    void leave(IDataObject* data);
     // The table's own ICopyHooks: fill adds nothing (the data object carries only its
     // source), copied agrees, released does nothing.
     ICopyHooks* ownCopyHooks() { return ownCopy; }
@@ -131,6 +136,7 @@ public:
     Point computeSize(int w, int h) override;
     void dpiChanged() override;
     int getDialogCode(MSG* msg) override;
+    bool onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result) override;
     IWindow* getTooltipWindow(Point const& p) override;
     // The tooltip text for a client point ("" = none): the cell renderer's, or the header's.
     string tooltipTextAt(Point p);
@@ -188,6 +194,7 @@ private:
     Reference<ICopyHooks> copyHooks;
     Reference<IPasteHooks> pasteHooks;
     Reference<ICopyHooks> ownCopy;
+    Reference<IPasteHooks> ownPaste;
     int32_t headerPixels;
     Rect link;
     bool linkShown;

@@ -42,6 +42,8 @@ public:
             vline(dc, x + (3 + 5 * k) * u - (k == 2 ? u : 0), y + 6 * u, y + 12 * u, ink);
         hline(dc, x + 3 * u, x + 13 * u, y + 12 * u, ink);
     }
+    // Never takes the focus.
+    int getDialogCode(MSG*) override { return DLGC_STATIC; }
     bool onLButtonDown(int, Point const&) override
     {
         pressed = true;

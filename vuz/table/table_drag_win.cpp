@@ -3,6 +3,7 @@
 // and the context menu.
 #include "foundation/stream.h"
 #include "vuz/menu/menu.h"
+#include "vuz/ole/data_object.h"
 #include "vuz/ole/drag_drop.h"
 #include "vuz/table/table.h"
 #include "vuz/window/timer.h"
@@ -121,7 +122,7 @@ bool fromWindow(IDataObject* data, HWND window)
 }
 }  // namespace
 
-int TableWindow::accept(IBase*, IDataObject* data, Point const& where)
+int TableWindow::accept(IDataObject* data, Point const& where)
 {
     Reference<IBase> keep(static_cast<ITable*>(this));
     Rect area = dataArea();
@@ -159,7 +160,7 @@ int TableWindow::accept(IBase*, IDataObject* data, Point const& where)
     return effect & 7;
 }
 
-bool TableWindow::drop(IBase*, IDataObject* data, Point const& where)
+bool TableWindow::drop(IDataObject* data, Point const& where)
 {
     Reference<IBase> keep(static_cast<ITable*>(this));
     clearDropIndicators();
@@ -183,7 +184,7 @@ bool TableWindow::drop(IBase*, IDataObject* data, Point const& where)
     return true;
 }
 
-void TableWindow::leave(IBase*, IDataObject* data)
+void TableWindow::leave(IDataObject* data)
 {
     Reference<IBase> keep(static_cast<ITable*>(this));
     clearDropIndicators();

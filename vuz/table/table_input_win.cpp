@@ -338,3 +338,14 @@ int TableWindow::getDialogCode(MSG*)
 {
     return DLGC_WANTARROWS;
 }
+
+// The table is a native window: it answers WM_GETDLGCODE itself, so the message loop
+// leaves the arrow keys to it instead of moving the focus.
+bool TableWindow::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
+{
+    if (msg == WM_GETDLGCODE) {
+        *result = getDialogCode(reinterpret_cast<MSG*>(l));
+        return true;
+    }
+    return ITable::onMsg(msg, w, l, result);
+}

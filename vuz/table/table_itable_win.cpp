@@ -247,7 +247,7 @@ void TableWindow::registerAsDropTarget()
 {
     if (dropRegistered || !isRealized())
         return;
-    dropRegistered = registerDropTarget(static_cast<ITable*>(this), static_cast<IPasteHooks*>(this));
+    dropRegistered = registerDropTarget(static_cast<ITable*>(this), ownPaste);
     if (!dropRegistered)
         cout << "table: no drop target" << endl;
 }

@@ -1,6 +1,8 @@
 // The table window: construction, layout, the scroll bar, the model host and tooltips.
 #include "vuz/table/table.h"
 
+#include "vuz/ole/data_object.h"
+
 #include "vuz/gdi/brush.h"
 #include "vuz/gdi/dc.h"
 #include "vuz/gdi/dpi.h"
@@ -27,6 +29,18 @@ public:
     bool copied(IDataObject*) override { return true; }
     void released() override {}
 };
+
+// The drop target's hooks: the table's own accept, drop and leave.
+class TablePasteHooks : public IPasteHooks {
+public:
+    explicit TablePasteHooks(TableWindow* table) : table(table) {}
+    int accept(IBase*, IDataObject* data, Point const& where) override { return table->accept(data, where); }
+    bool drop(IBase*, IDataObject* data, Point const& where) override { return table->drop(data, where); }
+    void leave(IBase*, IDataObject* data) override { table->leave(data); }
+
+private:
+    TableWindow* table;  // the owner; it unregisters its drop target before it goes
+};
 }  // namespace
 
 TableWindow::TableWindow(bool strictOrder)
@@ -39,6 +53,7 @@ TableWindow::TableWindow(bool strictOrder)
     tableModel.setHost(this);
     timerListener = createListener(this, &TableWindow::onDragTimer);
     ownCopy = new TableCopyHooks();
+    ownPaste = new TablePasteHooks(this);
     vbar = dynamic_cast<IScrollBar*>(createScrollBar(true));
     if (vbar) {
         add(vbar);
