@@ -2,6 +2,7 @@
 // with real mouse and key input (OLE initialised first, as the program does).
 #include <gtest/gtest.h>
 
+#include "tests/gdi/log_capture.h"
 #include "tests/ole/ole_hooks.h"
 #include "tests/table/memory_source.h"
 #include "tests/toolkit/screen.h"
@@ -420,6 +421,47 @@ TEST_F(TableInput, ActivateListenerGetsTheDoubleClickedRowAndColumn)
     EXPECT_EQ(source->items[2].get(), activated->object.get());
     EXPECT_EQ(0, activated->column);
     EXPECT_EQ(-1, activated->target);
+}
+
+TEST_F(TableInput, HeaderClicksSortAndCtrlShiftClickLogsTheColumnWidths)
+{
+    open(5);
+    TableModel& m = table->model();
+    uint32_t b = columnIndex("B");
+    bool ascending = true;
+    ASSERT_EQ(0, m.sortRank(b, &ascending));
+    clickAt(headerPoint(table->columnLeft(b) + 20));
+    EXPECT_EQ(1, m.sortRank(b, &ascending));
+    EXPECT_TRUE(ascending);
+    // Clicked again after the double-click time: the direction flips.
+    screen::pumpFor(GetDoubleClickTime() + 100);
+    clickAt(headerPoint(table->columnLeft(b) + 20));
+    EXPECT_EQ(1, m.sortRank(b, &ascending));
+    EXPECT_FALSE(ascending);
+    LogCapture log;
+    Point p = rowPoint(2);
+    screen::moveMouse(p.x, p.y);
+    screen::pumpFor(60);
+    ASSERT_TRUE(screen::xdotool("keydown ctrl keydown shift click 1 keyup shift keyup ctrl"));
+    ASSERT_TRUE(screen::pumpUntil([&] { return log.text().find("Comment=100") != std::string::npos; }));
+    EXPECT_NE(std::string::npos, log.text().find("A=80"));
+    EXPECT_NE(std::string::npos, log.text().find("#=24"));
+}
+
+TEST_F(TableInput, CopyAndPasteGoThroughTheHooksAndTheClipboard)
+{
+    open(3);
+    EXPECT_FALSE(table->copy()) << "no copy hooks";
+    EXPECT_FALSE(table->paste()) << "no paste hooks";
+    Reference<oletest::TextCopy> copyHooks = new oletest::TextCopy("rows 1-3");
+    table->setCopyHooks(copyHooks);
+    EXPECT_TRUE(table->copy());
+    EXPECT_EQ(1, copyHooks->fills);
+    Reference<oletest::TextPaste> pasteHooks = new oletest::TextPaste(DROPEFFECT_COPY);
+    table->setPasteHooks(pasteHooks);
+    EXPECT_TRUE(table->paste());
+    EXPECT_EQ("rows 1-3", pasteHooks->text);
+    EXPECT_EQ(Point(-1, -1), pasteHooks->lastWhere);
 }
 
 }  // namespace
