@@ -464,4 +464,57 @@ TEST_F(TableInput, CopyAndPasteGoThroughTheHooksAndTheClipboard)
     EXPECT_EQ(Point(-1, -1), pasteHooks->lastWhere);
 }
 
+// xdotool runs on its own while this thread sits in the modal drag loop.
+bool startXdotool(std::string const& args)
+{
+    std::string cmd = "start.exe /unix /usr/bin/xdotool " + args;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}
+
+std::string at(Point p)
+{
+    return std::to_string(p.x) + " " + std::to_string(p.y);
+}
+
+// A row dragged out with copy hooks goes through OLE into another table whose paste
+// hooks take it: the second table's drop target forwards accept and drop.
+TEST_F(TableInput, RowsDraggedOutDropIntoAnotherTablesPasteHooks)
+{
+    open(5);
+    Reference<oletest::TextCopy> copyHooks = new oletest::TextCopy("row 20");
+    table->setCopyHooks(copyHooks);
+    Reference<MemorySource> otherSource = new MemorySource;
+    otherSource->add(1, 1);
+    TableWindow* other = createTable(false);
+    other->setSource(otherSource);
+    FormWindow* otherForm = makeForm(Rect(Point(600, 100), Point(600 + 300, 100 + 200)), other);
+    Reference<oletest::TextPaste> paste = new oletest::TextPaste(DROPEFFECT_COPY);
+    other->setPasteHooks(paste);
+    screen::settle();
+    ASSERT_TRUE(screen::bringToFront(form->getHandle()));
+    Point from = rowPoint(1), mid = other->toScreen(Point(60, 60)), to = other->toScreen(Point(80, 70));
+    if (!screen::xdotool("mousemove " + at(from)))
+        GTEST_SKIP() << "xdotool not available on this display";
+    screen::pumpFor(100);
+    ASSERT_TRUE(startXdotool("mousedown 1 sleep 0.3 mousemove " + at(Point(from.x, from.y + 10)) +
+                             " sleep 0.3 mousemove " + at(mid) + " sleep 0.3 mousemove " + at(to) +
+                             " sleep 0.3 mouseup 1"));
+    bool dropped = screen::pumpUntil([&] { return paste->drops == 1; }, 8000);
+    screen::pumpFor(200);
+    otherForm->destroy();
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ("row 20", paste->text);
+    EXPECT_TRUE(paste->localAtDrop);
+    EXPECT_GE(paste->accepts, 1);
+    EXPECT_EQ(Point(80, 70), paste->lastWhere);
+    EXPECT_EQ(1, copyHooks->fills);
+}
+
 }  // namespace
