@@ -464,6 +464,43 @@ TEST_F(TableInput, CopyAndPasteGoThroughTheHooksAndTheClipboard)
     EXPECT_EQ(Point(-1, -1), pasteHooks->lastWhere);
 }
 
+TEST_F(TableInput, ITableSlotsFreezeScrollAndTheFlagColumn)
+{
+    open(60, false, 200);
+    ITable* t = static_cast<ITable*>(table->cast(CAST_TABLE));
+    ASSERT_EQ(static_cast<ITable*>(table), t);
+    EXPECT_EQ(static_cast<ITableSource*>(source.get()), t->getSource());
+    // Frozen: live changes wait; unfrozen: refreshed and scrolled to the last row.
+    t->freeze(true);
+    source->liveAdd(999, 1);
+    EXPECT_EQ(60u, table->model().rowCount());
+    t->freeze(false);
+    EXPECT_EQ(61u, table->model().rowCount());
+    EXPECT_TRUE(table->model().isRowFullyVisible(60));
+    t->scrollToObject(20);
+    EXPECT_TRUE(table->model().isRowFullyVisible(static_cast<uint32_t>(table->model().rowOfId(20))));
+    t->setFlagColumnWidth(0);
+    EXPECT_FALSE(table->model().column(1)->visible);
+    t->setFlagColumnWidth(2);
+    TableColumnRecord* flags = table->model().column(1);
+    EXPECT_TRUE(flags->visible);
+    EXPECT_GT(flags->width, 2 * 4 + 6);
+    EXPECT_EQ(0, (flags->width - 6) % 2) << "2 × the width of X, plus 6";
+    EXPECT_FALSE(t->hasColumnFilter());
+    EXPECT_FALSE(t->hasExtraIds());
+    Reference<Recorder> activated = new Recorder;
+    t->setActivateListener(activated, true);
+    clickAt(rowPoint(2));
+    ASSERT_TRUE(screen::pumpUntil([&] { return activated->calls == 1; }));
+    EXPECT_EQ(table->model().rowObject(2), activated->object.get());
+    EXPECT_FALSE(activated->doubleClick);
+    EXPECT_EQ(0, activated->column) << "clicked in column A";
+    t->removeActivateListener(activated);
+    screen::pressKey(VK_DOWN);
+    screen::pumpFor(100);
+    EXPECT_EQ(1, activated->calls);
+}
+
 // xdotool runs on its own while this thread sits in the modal drag loop.
 bool startXdotool(std::string const& args)
 {
