@@ -10,6 +10,7 @@
 #include "vuz/convertor/number.h"
 #include "vuz/gdi/dpi.h"
 #include "vuz/menu/menu.h"
+#include "vuz/ole/drop_parts.h"
 #include "vuz/table/table.h"
 
 namespace {
@@ -317,6 +318,10 @@ TEST_F(TableInput, DropTargetHooksHighlightInsertAndForward)
     EXPECT_EQ(DROPEFFECT_COPY, target->accept(table, data, onRow2));
     EXPECT_EQ(2, table->dropHighlightRow());
     EXPECT_EQ(-1, table->dropInsertionRow());
+    screen::settle();
+    screen::Capture shot = screen::captureClient(form);
+    EXPECT_EQ(screen::rgbOf(Color(157, 192, 234).brightness(80).value), shot.at(120, rowY(2)))
+        << "the drop-on row in the selection colour at brightness 80";
     // Above the data: no effect, the hooks are not asked.
     EXPECT_EQ(DROPEFFECT_NONE, target->accept(table, data, Point(60, 2)));
     EXPECT_EQ(1, paste->accepts);
@@ -499,6 +504,25 @@ TEST_F(TableInput, ITableSlotsFreezeScrollAndTheFlagColumn)
     screen::pressKey(VK_DOWN);
     screen::pumpFor(100);
     EXPECT_EQ(1, activated->calls);
+}
+
+TEST_F(TableInput, DragImageHoldsTheSelectedRowsInView)
+{
+    open(8);
+    clickAt(rowPoint(2));
+    screen::pressKey(VK_DOWN, false, true);
+    ASSERT_TRUE(screen::pumpUntil([&] { return table->model().selectionCount() == 2; }));
+    Reference<DragImageContext> context = new DragImageContext();
+    Point p(60, rowY(2));
+    ASSERT_TRUE(table->createDragImage(context, p));
+    int32_t R = table->model().rowHeight();
+    EXPECT_EQ(2 * R + 7, context->image.sizeDragImage.cy);
+    Rect client = table->getClientAreaBounds();
+    EXPECT_EQ(std::min<int32_t>(60 + 200, client.width() - 2), context->image.sizeDragImage.cx);
+    EXPECT_EQ(60 - 1, context->image.ptOffset.x);
+    table->model().clearSelection();
+    Reference<DragImageContext> none = new DragImageContext();
+    EXPECT_FALSE(table->createDragImage(none, p));
 }
 
 // xdotool runs on its own while this thread sits in the modal drag loop.

@@ -129,6 +129,7 @@ public:
     bool onMouseMove(int keys, Point const& p) override;
     bool onMouseWheel(int keys, Point const& p, int delta) override;
     HCURSOR getCursor(Point const& p) override;
+    bool createDragImage(IDragContext* context, Point const& p) override;
     void onFocus() override;
     void onFocusLost() override;
     bool onKeyDown(int key, int lParam) override;

@@ -2,6 +2,8 @@
 // drop target's hooks (outside data and local row moves), the table's own copy hooks
 // and the context menu.
 #include "foundation/stream.h"
+#include "vuz/gdi/brush.h"
+#include "vuz/gdi/dc.h"
 #include "vuz/menu/menu.h"
 #include "vuz/ole/data_object.h"
 #include "vuz/ole/drag_drop.h"
@@ -9,6 +11,8 @@
 #include "vuz/window/timer.h"
 
 #include <stdlib.h>
+
+#include <algorithm>
 
 namespace {
 void* const columnTimer = reinterpret_cast<void*>(1);
@@ -193,6 +197,48 @@ void TableWindow::leave(IDataObject* data)
         Reference<IPasteHooks> hooks(pasteHooks);
         hooks->leave(static_cast<ITable*>(this), data);
     }
+}
+
+// --- drag image
+
+// The selected rows in view, from the first to the last of them, on the window colour,
+// as wide as the drag point's x + 200 (at most the data width) and as high as the rows + 7.
+bool TableWindow::createDragImage(IDragContext* context, Point const& p)
+{
+    Rect data = dataArea();
+    int32_t scroll = tableModel.scrollPosition();
+    int32_t first = -1, last = -1;
+    for (int32_t r = tableModel.firstRowInView(); r >= 0 && r < static_cast<int32_t>(tableModel.rowCount());
+         ++r) {
+        if (tableModel.rowTop(static_cast<uint32_t>(r)) - scroll >= data.height())
+            break;
+        if (tableModel.isSelected(static_cast<uint32_t>(r))) {
+            if (first < 0)
+                first = r;
+            last = r;
+        }
+    }
+    if (first < 0)
+        return false;
+    Rect area = data;
+    area.top = data.top + tableModel.rowTop(static_cast<uint32_t>(first)) - scroll;
+    area.bottom = data.top + tableModel.rowTop(static_cast<uint32_t>(last) + 1) - scroll + 7;
+    area.right = area.left + std::min<int32_t>(p.x + 200, data.width());
+    Reference<IDC> dc(
+        context->createImageDC(area, Point(p.x - area.left, p.y - area.top), Color(255, 0, 255)));
+    if (!dc)
+        return false;
+    Reference<IBrush> window(
+        createSolidBrush(Color(GetRValue(GetSysColor(COLOR_WINDOW)), GetGValue(GetSysColor(COLOR_WINDOW)),
+                               GetBValue(GetSysColor(COLOR_WINDOW)))));
+    dc->fillRect(area, window);
+    Rect rows = area;
+    rows.bottom -= 7;
+    for (int32_t r = first; r <= last; ++r)
+        if (tableModel.isSelected(static_cast<uint32_t>(r)))
+            paintRow(dc, static_cast<uint32_t>(r),
+                     data.top + tableModel.rowTop(static_cast<uint32_t>(r)) - scroll, rows);
+    return true;
 }
 
 // --- context menu

@@ -1,5 +1,6 @@
-// The table's drop insertion indicators and the drop-on highlight, drawn over the rows
-// with an XOR pen so they come and go without repainting what lies under them.
+// The table's row and column insertion indicators, drawn over the rows with an XOR pen
+// so they come and go without repainting what lies under them. (The drop-on row is
+// highlighted by its background colour where the rows are painted.)
 #include "vuz/table/table.h"
 #include "vuz/table/table_draw.h"
 
@@ -19,7 +20,7 @@ void TableWindow::paintIndicators(IDC* dc, const Rect& data)
 {
     int32_t row = dragRow >= 0 ? rowInsert : dropInsert;
     int32_t column = dragColumn >= 0 ? columnInsert : -1;
-    if (row < 0 && column < 0 && dropRow < 0)
+    if (row < 0 && column < 0)
         return;
     HDC h = dc->getHandle();
     COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
@@ -47,17 +48,6 @@ void TableWindow::paintIndicators(IDC* dc, const Rect& data)
         xorLine(h, x - 1, top, x - 1, bottom);
         xorLine(h, x, top + 1, x, bottom - 1);
         xorLine(h, x + 1, top, x + 1, bottom);
-    }
-    if (dropRow >= 0 && static_cast<uint32_t>(dropRow) < tableModel.rowCount()) {
-        uint32_t r = static_cast<uint32_t>(dropRow);
-        int32_t top = data.top + tableModel.rowTop(r) - scroll + tableModel.bandHeightAt(r);
-        int32_t bottom = top + tableModel.rowHeightAt(r) - 1;
-        for (int k = 0; k < 2; ++k) {
-            xorLine(h, data.left + k, top + k, data.right - 1 - k, top + k);
-            xorLine(h, data.left + k, bottom - k, data.right - 1 - k, bottom - k);
-            xorLine(h, data.left + k, top + 2, data.left + k, bottom - 1);
-            xorLine(h, data.right - 1 - k, top + 2, data.right - 1 - k, bottom - 1);
-        }
     }
     SetROP2(h, oldRop);
     SelectObject(h, oldPen);

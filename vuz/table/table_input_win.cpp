@@ -72,6 +72,8 @@ int32_t TableWindow::objectAt(Point p, bool lower8)
 
 bool TableWindow::onLButtonDown(int keys, Point const& p)
 {
+    // Listeners run from here may drop the last other hold on the table.
+    Reference<IBase> keep(static_cast<ITable*>(this));
     requestFocus();
     Rect client = getClientAreaBounds().toOrigin();
     if (!client.includes(p))
@@ -166,6 +168,8 @@ bool TableWindow::onLButtonUp(int, Point const& p)
 
 bool TableWindow::onLButtonDblClick(int, Point const& p)
 {
+    // Listeners run from here may drop the last other hold on the table.
+    Reference<IBase> keep(static_cast<ITable*>(this));
     if (p.y < dataTop()) {
         int32_t c = columnAtX(p.x);
         bool ascending;
@@ -185,6 +189,8 @@ bool TableWindow::onLButtonDblClick(int, Point const& p)
 
 bool TableWindow::onRButtonUp(int, Point const& p)
 {
+    // Listeners run from here may drop the last other hold on the table.
+    Reference<IBase> keep(static_cast<ITable*>(this));
     if (p.y < dataTop() || !menuHooks)
         return true;
     int32_t r = rowAtPoint(p);
@@ -289,6 +295,8 @@ bool TableWindow::runShortcut(int key, bool ctrl, bool shift)
 
 bool TableWindow::onKeyDown(int key, int)
 {
+    // Listeners run from here may drop the last other hold on the table.
+    Reference<IBase> keep(static_cast<ITable*>(this));
     bool shift = keyDown(VK_SHIFT), ctrl = keyDown(VK_CONTROL);
     TableModel::NavKey nav;
     switch (key) {

@@ -72,6 +72,8 @@ int32_t TableWindow::paintRow(IDC* dc, uint32_t row, int32_t top, const Rect& da
     ITableSource* source = tableModel.getSource();
     int32_t R = tableModel.rowHeight();
     Color background = tableModel.isSelected(row) ? selectedColor : sysColor(COLOR_WINDOW);
+    if (static_cast<int32_t>(row) == dropRow)
+        background = selectedColor.brightness(80);
     Color grid = sysColor(COLOR_3DLIGHT);
     int32_t y = top;
     int32_t band = tableModel.bandHeightAt(row);
