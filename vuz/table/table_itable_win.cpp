@@ -36,6 +36,8 @@ void TableWindow::setPasteHooks(IPasteHooks* hooks)
     pasteHooks = hooks;
     if (hooks && !tableModel.isStrictOrder())
         registerAsDropTarget();
+    else if (!wantsDropTarget())
+        dropDropTarget();
 }
 
 IBase* TableWindow::getSource()
