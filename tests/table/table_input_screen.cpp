@@ -2,6 +2,8 @@
 // with real mouse and key input (OLE initialised first, as the program does).
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tests/gdi/log_capture.h"
 #include "tests/ole/ole_hooks.h"
 #include "tests/table/memory_source.h"
@@ -80,11 +82,35 @@ struct Recorder : public EventListener {
 
 class MenuHooks : public ITableMenuHooks {
 public:
-    int adds = 0;
-    Reference<IBase> object;
-    void addItems(TableEvent* e, IMenu*) override { ++adds, object = e->getObject(); }
-    void itemChosen(TableEvent*, int) override {}
+    int adds = 0, chosen = 0;
+    bool withItems = false;
+    Reference<IBase> object, chosenObject;
+    void addItems(TableEvent* e, IMenu* menu) override
+    {
+        ++adds, object = e->getObject();
+        if (withItems) {
+            menu->addItem(4096, string("Edit"), false);
+            menu->addItem(4097, string("Remove"), false);
+        }
+    }
+    void itemChosen(TableEvent* e, int id) override { chosen = id, chosenObject = e->getObject(); }
 };
+
+// Keys for a popup menu once it shows (the test thread sits in the menu's loop).
+void keysToMenu(std::vector<WORD> keys)
+{
+    for (int i = 0; i < 100; ++i) {
+        HWND popup = FindWindowA("#32768", nullptr);
+        if (popup && IsWindowVisible(popup))
+            break;
+        Sleep(50);
+    }
+    Sleep(100);
+    for (WORD k : keys) {
+        screen::pressKey(k);
+        Sleep(80);
+    }
+}
 
 struct TableInput : ::testing::Test {
     Reference<MemorySource> source = new MemorySource;
@@ -410,6 +436,18 @@ TEST_F(TableInput, RightClickSelectsTheRowAndAsksTheMenuHooks)
     clickAt(corner->toScreen(Point(b.width() / 2, b.height() / 2)));
     ASSERT_TRUE(screen::pumpUntil([&] { return hooks->adds == 2; }));
     EXPECT_EQ(nullptr, hooks->object.get());
+    // With items: the menu shows and the chosen hook item comes back with its row.
+    hooks->withItems = true;
+    std::thread pick(keysToMenu, std::vector<WORD>{VK_DOWN, VK_DOWN, VK_RETURN});
+    Point q = rowPoint(6);
+    screen::moveMouse(q.x, q.y);
+    screen::pumpFor(100);
+    screen::click(q.x, q.y, true);
+    bool chosen = screen::pumpUntil([&] { return hooks->chosen != 0; }, 8000);
+    pick.join();
+    ASSERT_TRUE(chosen) << "adds " << hooks->adds << " chosen " << hooks->chosen;
+    EXPECT_EQ(4097, hooks->chosen);
+    EXPECT_EQ(source->items[6].get(), hooks->chosenObject.get());
 }
 
 TEST_F(TableInput, ActivateListenerGetsTheDoubleClickedRowAndColumn)
