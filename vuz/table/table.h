@@ -1,74 +1,149 @@
 #pragma once
 // The table widget's window: a native canvas that paints a TableModel (header, rows with
 // their bands, comment and problem lines, selection and focus, the empty-table texts and
-// the "see them all" link) and turns keys, clicks and the wheel into model steps.
+// the "see them all" link) and turns keys, clicks, drags and the wheel into model steps.
+// It is the ITable of its users, the drop target of its own rows and of outside data
+// (its IPasteHooks) and has copy hooks of its own whose data carries only the table.
+// OLE's headers stay out of here: users of this header also include the toolkit's
+// message loop, whose IMessageFilter OLE's would clash with.
 #include <windows.h>
 
+#include <limits.h>
+
+#include <map>
+
+#include "vuz/table/itable.h"
+#include "vuz/table/table_drag.h"
+#include "vuz/table/table_event.h"
 #include "vuz/table/table_layout.h"
+#include "vuz/table/table_menu_hooks.h"
 #include "vuz/table/table_model.h"
 #include "vuz/widget/scroll_bar.h"
-#include "vuz/widget/text_edit.h"
 #include "vuz/window/window.h"
 
 class IFilterRows;
+class IHintSource;
+class ITextEdit;
 class IMessage;
+struct IDataObject;
 
-class RUVELO_EXPORT TableWindow : public IWindow, private TableModelHost, private TableLayoutHost {
+class RUVELO_EXPORT TableWindow : public ITable, private TableModelHost, private TableLayoutHost {
 public:
     explicit TableWindow(bool strictOrder);
     ~TableWindow() override;
     TableModel& model() { return tableModel; }
 
-    // ITable's source and listener operations.
-    void setSource(IBase* source);
-    void setStatusText(IStatusText* receiver) { tableModel.setStatusText(receiver); }
-    void setActivateListener(EventListener* listener, bool onSelect);
-    void addSelectionListener(EventListener* listener);
-    void removeSelectionListener(EventListener* listener);
-    void setFollowTail(bool on) { tableModel.setFollowTail(on); }
-    // Id of the row under a client point, -1 = none.
-    int32_t objectAt(Point p, bool lower8);
-    // The preferred height in rows (15 at first); force: also when a height is hinted.
-    void setPreferredRows(int32_t rows, bool force);
-    // The flag column "" as chars x the width of "X" + 6 pixels at 96 DPI; 0 hides it.
-    void setFlagColumnWidth(int32_t chars);
-    void showFlagColumn(bool show);
+    // --- ITable
+    void setSource(IBase* source) override;
+    void addSource(IBase* source) override;
+    void setMenuHooks(ITableMenuHooks* hooks) override;
+    void setCopyHooks(ICopyHooks* hooks) override;
+    void setPasteHooks(IPasteHooks* hooks) override;
+    IBase* getSource() override;
+    void setStatusText(IStatusText* receiver) override { tableModel.setStatusText(receiver); }
+    bool copy() override;
+    bool paste() override;
+    void setFindBox(IWindow* box) override;
+    void setTopPane(IWindow* pane) override;
+    void setHierarchy(bool on) override;
+    void setStrictOrder(bool on) override;
+    void showFlagColumn(bool show) override;
+    void setShowCategories(bool on) override;
+    bool isShowingCategories() override;
+    void showFilterBar(bool show) override;
+    bool isFilterBarVisible() override;
+    bool applyPendingFilter() override;
+    void setDetailMode(bool on) override;
+    bool isDetailMode() override;
+    void enableComments(bool on) override;
+    void allowDetailMode(bool allow) override;
+    void setSortColumns(const std::vector<uint32_t>& codes) override;
+    void getSortColumns(std::vector<uint32_t>& codes) override { tableModel.getSortColumns(codes); }
+    void setRowFilter(TableRowFilter function, void* userData, void* extra) override;
+    void refresh() override;
+    void freeze(bool frozen) override;
+    int32_t addColumn(ITableColumn* renderer, const string& name, int32_t width, const string& title,
+                      bool visible, IBase* filter, bool pinned) override;
+    int32_t addColumn(const string& name, IBase* filter) override;
+    void setColumnVisible(uint32_t userIndex, bool visible) override;
+    void setColumnVisible(const string& name, bool visible) override;
+    void scrollToObject(uint32_t id) override;
+    void setFollowTail(bool on) override { tableModel.setFollowTail(on); }
+    void setPreferredRows(int32_t rows, bool force) override;
+    void setFlagColumnWidth(int32_t chars) override;
+    bool hasColumnFilter() override;
+    void setSingleSelection(bool on) override { tableModel.setSingleSelection(on); }
+    void selectAll() override;
+    bool hasSelection() override { return tableModel.hasSelection(); }
+    void getSelection(std::vector<uint32_t>& ids) override { tableModel.getSelection(ids); }
+    bool hasExtraIds() override { return false; }
+    void getExtraIds(std::vector<uint32_t>& ids) override { ids.clear(); }
+    int32_t objectAt(Point p, bool lower8) override;
+    uint32_t getSelectionInRowOrder(std::vector<uint32_t>& ids) override;
+    void setActivateListener(EventListener* listener, bool onSelect) override;
+    void removeActivateListener(EventListener* listener) override;
+    void setMoveListener(EventListener* listener) override;
+    void removeMoveListener(EventListener* listener) override;
+    void addSelectionListener(EventListener* listener) override;
+    void removeSelectionListener(EventListener* listener) override;
+    void addShortcut(uint32_t key, EventListener* listener, int32_t value) override;
+    void loadLayout(IMessage* layout) override;
+    void saveLayout(IMessage* layout, uint32_t flags) override;
 
-    // The user's columns, sort keys, view modes and filter rows in a settings record
-    // (ITable slots 100 and 101); loading lays the table out again and repaints it.
-    void loadLayout(IMessage* layout);
-    void saveLayout(IMessage* layout, uint32_t flags);
+    // The drop target's IPasteHooks: accept, drop and leave below (outside data and
+    // local row moves); what the table registers as its drop target.
+    IPasteHooks* dropHooks() { return ownPaste; }
+    int accept(IDataObject* data, Point const& where);
+    bool drop(IDataObject* data, Point const& where);
+    void leave(IDataObject* data);
+    // The table's own ICopyHooks: fill adds nothing (the data object carries only its
+    // source), copied agrees, released does nothing.
+    ICopyHooks* ownCopyHooks() { return ownCopy; }
+
     // The filter bar's rows that a layout keeps; none until the bar sets itself.
     void setFilterRows(IFilterRows* rows) { filterRows = rows; }
-    // The find box: a text edit whose text is searched as it changes (F3 finds next).
-    void setFindBox(IWindow* box);
-    void setShowCategories(bool on);
-    bool isShowingCategories();
-    void setDetailMode(bool on);
-    bool isDetailMode();
-    void allowDetailMode(bool allow);
-
     // Horizontal scrolling: a step of table_geometry::HorizontalStep (thumb for the thumb).
     void scrollHorizontally(int step, int32_t thumb);
     int32_t horizontalPosition() const { return hpos; }
     IScrollBar* horizontalBar() const { return hbar; }
-    // The client x of a column's left edge with the horizontal offset applied; INT32_MIN
-    // when the column takes no part (hidden, no width, or not shown in detail mode).
+    // The client x of a column's left edge with the horizontal offset applied (the right
+    // edge of the last column for the column count); INT32_MIN when the column takes no
+    // part (hidden, no width, or not shown in detail mode).
     int32_t columnLeft(uint32_t column);
 
     // Geometry read by tests: the data area's top (below the header) in client pixels.
     int32_t dataTop() const { return headerPixels + 1; }
+    int32_t headerHeight() const { return headerPixels; }
     Rect linkRect() const { return link; }
     IScrollBar* verticalBar() const { return vbar; }
+    IWindow* cornerButton() const { return corner; }
+    // Drag state read by tests and the indicator painting (-1 = none).
+    int32_t draggedColumn() const { return dragColumn; }
+    int32_t columnInsertion() const { return columnInsert; }
+    int32_t rowInsertion() const { return rowInsert; }
+    int32_t dropHighlightRow() const { return dropRow; }
+    int32_t dropInsertionRow() const { return dropInsert; }
+    int32_t resizingColumn() const { return resizeColumn; }
+    // Opens the context menu for a row (-1: none, as from the corner button) at a
+    // screen point; nothing without menu hooks.
+    void openMenu(int32_t row, Point screen);
+    // Milliseconds for the drop auto-scroll; tests set their own clock.
+    typedef uint64_t (*TickFunction)();
+    void setTickFunction(TickFunction f) { tick = f; }
 
     void* cast(unsigned id) override;
     void realize(IWindow* parent) override;
+    void destroyed() override;
     void showingWindow(bool shown) override;
     void paint(IDC* dc) override;
     bool onLButtonDown(int keys, Point const& p) override;
     bool onLButtonUp(int keys, Point const& p) override;
     bool onLButtonDblClick(int keys, Point const& p) override;
+    bool onRButtonUp(int keys, Point const& p) override;
+    bool onMouseMove(int keys, Point const& p) override;
     bool onMouseWheel(int keys, Point const& p, int delta) override;
+    HCURSOR getCursor(Point const& p) override;
+    bool createDragImage(IDragContext* context, Point const& p) override;
     void onFocus() override;
     void onFocusLost() override;
     bool onKeyDown(int key, int lParam) override;
@@ -77,17 +152,33 @@ public:
     Point computeSize(int w, int h) override;
     void dpiChanged() override;
     int getDialogCode(MSG* msg) override;
+    bool onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result) override;
     IWindow* getTooltipWindow(Point const& p) override;
     // The tooltip text for a client point ("" = none): the cell renderer's, or the header's.
     string tooltipTextAt(Point p);
 
 private:
+    struct Shortcut {
+        Reference<EventListener> listener;
+        int32_t value;
+    };
+
     void modelChanged() override;
     void selectionChanged() override;
     void activate(int32_t row, int32_t column, bool doubleClick) override;
     void applyViewModes(bool detailMode, bool showCategories) override;
+    // Sends an event to a listener; the event holds the table.
+    void sendTableEvent(EventListener* listener, int32_t row, int32_t column, int32_t target,
+                        bool doubleClick);
+    bool runShortcut(int key, bool ctrl, bool shift);
     int32_t rowAtPoint(Point p);
     int32_t columnAtX(int32_t x);
+    // The x of the first column's left edge: the one place a horizontal offset enters.
+    int32_t columnsOrigin() { return 1 - hpos; }
+    // The top of the header (a strip may lie above it).
+    int32_t headerTop() { return 0; }
+    // The column whose right edge is under x (3 px left, 2 px right), -1 = none.
+    int32_t gripAt(int32_t x);
     void paintHeader(IDC* dc, const Rect& client);
     int32_t paintRow(IDC* dc, uint32_t row, int32_t top, const Rect& data);
     int32_t paintLines(IDC* dc, IBase* object, int32_t y, const Rect& data, Color background);
@@ -113,6 +204,7 @@ private:
     void onFindFocus(IEvent* event);
     void onHScroll(IEvent* event);
     void paintEmpty(IDC* dc, const Rect& data);
+    void paintIndicators(IDC* dc, const Rect& data);
     // The data area in client pixels, less the vertical bar while it shows.
     Rect dataArea();
     void updateBar();
@@ -120,16 +212,38 @@ private:
     // The strip of the filter bar and the top pane above the header: the wider of their
     // preferred widths and the sum of their heights. Empty until the filter bar exists.
     Point filterStripSize();
+    // Mouse drags.
+    bool pastDragDistance(Point p);
+    void dragRowTo(Point p);
+    void dragColumnTo(Point p);
+    // Moves the view one column sideways (direction -1 or 1); false when it cannot.
+    bool scrollOneColumn(int direction);
+    void onDragTimer(IEvent* event);
+    void stopTimers();
+    void clearDropIndicators();
+    void forgetPress();
+    bool wantsDropTarget() const { return pasteHooks || (moveListener && tableModel.isStrictOrder()); }
+    void registerAsDropTarget();
+    void dropDropTarget();
 
     TableModel tableModel;
     Reference<EventListener> activateListener;
     bool activateOnSelect;
+    Reference<EventListener> moveListener;
     std::vector<Reference<EventListener>> selectionListeners;
+    std::map<uint32_t, Shortcut> shortcuts;
+    Reference<ITableMenuHooks> menuHooks;
+    Reference<ICopyHooks> copyHooks;
+    Reference<IPasteHooks> pasteHooks;
+    Reference<ICopyHooks> ownCopy;
+    Reference<IPasteHooks> ownPaste;
     int32_t headerPixels;
     Rect link;
     bool linkShown;
     IScrollBar* vbar;  // a child window: the table holds it through its child list
+    IWindow* corner;   // likewise
     Reference<EventListener> scrollListener;
+    Reference<EventListener> timerListener;
     bool barShown;
     IFilterRows* filterRows;  // owned by the filter bar, a child of the table
     int32_t preferredRows;
@@ -142,6 +256,20 @@ private:
     Reference<ITextEdit> findBox;
     Reference<EventListener> findChangeListener, findFocusListener;
     Reference<IHintSource> findHint;
+    bool frozen;
+    bool dropRegistered;
+    // Mouse state.
+    Point pressPoint;  // INT_MIN, INT_MIN = none
+    bool pressedOnRow;
+    int32_t pressedHeader;
+    int32_t resizeColumn, resizeStartX, resizeStartWidth;
+    int32_t gripColumn;
+    int32_t dragColumn, columnInsert;
+    int32_t dragRow, rowInsert;
+    int32_t dropRow, dropInsert;
+    Point lastDragPoint;
+    table_drag::HoverScroll hover;
+    TickFunction tick;
 };
 
 RUVELO_EXPORT TableWindow* createTable(bool strictOrder);

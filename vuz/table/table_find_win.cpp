@@ -3,6 +3,8 @@
 // Escape in the box clears it and gives the focus back to the table.
 #include "vuz/table/table.h"
 
+#include "vuz/widget/text_edit.h"
+
 #include "vuz/table/table_draw.h"
 
 using namespace table_draw;

@@ -1,5 +1,9 @@
-// The table window's input: clicks, keys and the wheel turned into model steps.
+// The table window's input: clicks, keys and the wheel turned into model steps; drags
+// start here and go on in table_drag_win.cpp.
 #include "vuz/table/table.h"
+#include "vuz/ole/drag_drop.h"
+
+#include "foundation/stream.h"
 
 #include "vuz/gdi/brush.h"
 #include "vuz/gdi/dc.h"
@@ -25,6 +29,21 @@ int32_t TableWindow::rowAtPoint(Point p)
     return tableModel.rowAtOffset(p.y - dataTop() + tableModel.scrollPosition(), &top);
 }
 
+int32_t TableWindow::gripAt(int32_t x)
+{
+    int32_t left = columnsOrigin();
+    for (uint32_t i = 0; i < tableModel.columnCount(); ++i) {
+        TableColumnRecord* c = tableModel.column(i);
+        if (!c->visible || c->deviceWidth <= 0)
+            continue;
+        int32_t right = left + c->deviceWidth;
+        if (x >= right - 3 && x <= right + 2)
+            return static_cast<int32_t>(i);
+        left = right;
+    }
+    return -1;
+}
+
 int32_t TableWindow::columnAtX(int32_t x)
 {
     std::vector<uint32_t> indexes;
@@ -44,9 +63,24 @@ int32_t TableWindow::objectAt(Point p, bool lower8)
 
 bool TableWindow::onLButtonDown(int keys, Point const& p)
 {
+    // Listeners run from here may drop the last other hold on the table.
+    Reference<IBase> keep(static_cast<ITable*>(this));
     requestFocus();
+    Rect client = getClientAreaBounds().toOrigin();
+    if (!client.includes(p))
+        return true;
     tableModel.clearFind();
+    forgetPress();
+    pressPoint = p;
+    if ((keys & MK_CONTROL) && (keys & MK_SHIFT)) {
+        // Diagnostic: the widths a layout would record.
+        for (uint32_t i = 0; i < tableModel.columnCount(); ++i) {
+            TableColumnRecord* c = tableModel.column(i);
+            cout << c->name << "=" << c->width << endl;
+        }
+    }
     if (linkShown && link.includes(p)) {
+        forgetPress();
         if (ITableSource* s = tableModel.getSource()) {
             Reference<ITableSource> keep(s);
             Reference<IEvent> e(new SelectionEvent());
@@ -54,27 +88,70 @@ bool TableWindow::onLButtonDown(int keys, Point const& p)
         }
         return true;
     }
-    if (p.y < headerPixels)
+    if (p.y < headerTop())
         return true;
-    if (p.y < dataTop())
+    if (p.y < dataTop()) {
+        int32_t grip = gripAt(p.x);
+        if (grip >= 0) {
+            resizeColumn = grip;
+            resizeStartX = p.x;
+            resizeStartWidth = tableModel.column(static_cast<uint32_t>(grip))->deviceWidth;
+        } else {
+            int32_t c = columnAtX(p.x);
+            pressedHeader = c == 1 || c == 2 || c == 3 ? -1 : c;
+        }
+        captureCursor();
+        invalidate(false);
         return true;
+    }
     tableModel.pressRow(rowAtPoint(p), (keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0);
+    pressedOnRow = true;
     captureCursor();
     return true;
 }
 
 bool TableWindow::onLButtonUp(int, Point const& p)
 {
+    Reference<IBase> keep(static_cast<ITable*>(this));
     releaseCursor();
-    if (p.y >= 0 && p.y < headerPixels) {
-        int32_t c = columnAtX(p.x);
-        if (c == 0)
-            tableModel.toggleStrictOrder();
-        else if (c >= static_cast<int32_t>(SYS_COLUMNS_CNT))
-            tableModel.toggleSortKey(static_cast<uint32_t>(c));
+    stopTimers();
+    int32_t header = pressedHeader, resized = resizeColumn, column = dragColumn, columnAt = columnInsert;
+    int32_t row = dragRow, rowAt = rowInsert;
+    bool onRow = pressedOnRow;
+    forgetPress();
+    if (column >= 0) {
+        if (columnAt >= 0)
+            tableModel.moveColumn(static_cast<uint32_t>(column), static_cast<uint32_t>(columnAt));
+        updateBar();
         invalidate(false);
         return true;
     }
+    if (header >= 0) {
+        if (p.y >= headerTop() && p.y < dataTop() && columnAtX(p.x) == header) {
+            if (header == 0)
+                tableModel.toggleStrictOrder();
+            else
+                tableModel.toggleSortKey(static_cast<uint32_t>(header));
+        }
+        invalidate(false);
+        return true;
+    }
+    if (resized >= 0) {
+        invalidate(false);
+        return true;
+    }
+    if (row >= 0) {
+        table_drag::RowMove m = table_drag::rowMove(tableModel, static_cast<uint32_t>(row),
+                                                    static_cast<uint32_t>(rowAt < 0 ? row : rowAt));
+        tableModel.setFocusedRow(m.focus);
+        invalidate(false);
+        // The table does not reorder the row: the listener changes the source's order
+        // and the source's change events move it.
+        sendTableEvent(moveListener, row, -1, m.target, false);
+        return true;
+    }
+    if (!onRow)
+        return true;
     int32_t c = columnAtX(p.x);
     tableModel.releaseRow(c >= static_cast<int32_t>(SYS_COLUMNS_CNT) ? c - SYS_COLUMNS_CNT : -1);
     return true;
@@ -82,18 +159,94 @@ bool TableWindow::onLButtonUp(int, Point const& p)
 
 bool TableWindow::onLButtonDblClick(int, Point const& p)
 {
-    if (p.y < headerPixels) {
+    // Listeners run from here may drop the last other hold on the table.
+    Reference<IBase> keep(static_cast<ITable*>(this));
+    if (p.y < dataTop()) {
         int32_t c = columnAtX(p.x);
         bool ascending;
-        if (c >= 0 && tableModel.sortRank(static_cast<uint32_t>(c), &ascending) == 1)
+        if (c >= static_cast<int32_t>(SYS_COLUMNS_CNT) &&
+            tableModel.sortRank(static_cast<uint32_t>(c), &ascending) == 1)
             tableModel.flipHeadDirection();
         invalidate(false);
         return true;
     }
     int32_t r = rowAtPoint(p);
-    if (r >= 0)
-        activate(r, -1, true);
+    if (r >= 0) {
+        int32_t c = columnAtX(p.x);
+        activate(r, c >= static_cast<int32_t>(SYS_COLUMNS_CNT) ? c - SYS_COLUMNS_CNT : -1, true);
+    }
     return true;
+}
+
+bool TableWindow::onRButtonUp(int, Point const& p)
+{
+    // Listeners run from here may drop the last other hold on the table.
+    Reference<IBase> keep(static_cast<ITable*>(this));
+    if (p.y < dataTop() || !menuHooks)
+        return true;
+    int32_t r = rowAtPoint(p);
+    if (r >= 0) {
+        if (!tableModel.isSelected(static_cast<uint32_t>(r)))
+            tableModel.pressRow(r, false, false);
+        tableModel.setFocusedRow(r);
+        invalidate(false);
+    }
+    openMenu(r >= 0 ? r : -1, toScreen(p));
+    return true;
+}
+
+bool TableWindow::onMouseMove(int keys, Point const& p)
+{
+    bool left = (keys & MK_LBUTTON) != 0;
+    if (resizeColumn >= 0 && left) {
+        Rect data = dataArea();
+        TableColumnRecord* c = tableModel.column(static_cast<uint32_t>(resizeColumn));
+        c->deviceWidth = table_drag::resizedWidth(resizeStartWidth, p.x - resizeStartX,
+                                                  columnLeft(static_cast<uint32_t>(resizeColumn)) - data.left,
+                                                  data.width());
+        c->width = MulDiv(c->deviceWidth, 96, getDpi());
+        updateBar();
+        invalidate(false);
+        return true;
+    }
+    if (pressedHeader > 0 && left) {
+        if (dragColumn < 0 && pressedHeader >= static_cast<int32_t>(SYS_COLUMNS_CNT) && pastDragDistance(p))
+            dragColumn = pressedHeader;
+        if (dragColumn >= 0)
+            dragColumnTo(p);
+        return true;
+    }
+    if (pressedOnRow && left && tableModel.anchorRow() >= 0 && (tableModel.isStrictOrder() || copyHooks)) {
+        if (dragRow < 0 && !pastDragDistance(p))
+            return true;
+        if (copyHooks) {
+            Reference<IBase> keep(static_cast<ITable*>(this));
+            Reference<ICopyHooks> hooks(copyHooks);
+            releaseCursor();
+            forgetPress();
+            doDragging(static_cast<ITable*>(this), hooks, p);
+            return true;
+        }
+        dragRow = tableModel.anchorRow();
+        dragRowTo(p);
+        return true;
+    }
+    int32_t grip = p.y >= headerTop() && p.y < dataTop() ? gripAt(p.x) : -1;
+    gripColumn = grip;
+    return false;
+}
+
+HCURSOR TableWindow::getCursor(Point const& p)
+{
+    static HCURSOR sizing = LoadCursorA(nullptr, (LPCSTR)IDC_SIZEWE);
+    static HCURSOR dragging = LoadCursorA(nullptr, (LPCSTR)IDC_SIZEALL);
+    if (dragColumn >= 0 || dragRow >= 0)
+        return dragging;
+    if (resizeColumn >= 0)
+        return sizing;
+    if (p.y >= headerTop() && p.y < dataTop() && gripAt(p.x) >= 0)
+        return sizing;
+    return IWindow::getCursor(p);
 }
 
 bool TableWindow::onMouseWheel(int, Point const&, int delta)
@@ -116,8 +269,25 @@ void TableWindow::onFocusLost()
     invalidate(false);
 }
 
+// Any other key, with focus and without Shift: the shortcut of (key | Ctrl bit).
+bool TableWindow::runShortcut(int key, bool ctrl, bool shift)
+{
+    if (!hasFocus() || shift)
+        return false;
+    uint32_t code = static_cast<uint32_t>(key) | (ctrl ? 0x80000000u : 0u);
+    auto found = shortcuts.find(code);
+    if (found == shortcuts.end() || !found->second.listener)
+        return false;
+    Reference<EventListener> l(found->second.listener);
+    Reference<IEvent> e(new ShortcutEvent(found->second.value, code));
+    l->onEvent(e);
+    return true;
+}
+
 bool TableWindow::onKeyDown(int key, int)
 {
+    // Listeners run from here may drop the last other hold on the table.
+    Reference<IBase> keep(static_cast<ITable*>(this));
     if (findKey(key, false))
         return true;
     bool shift = keyDown(VK_SHIFT), ctrl = keyDown(VK_CONTROL);
@@ -151,11 +321,13 @@ bool TableWindow::onKeyDown(int key, int)
         if (ctrl) {
             tableModel.selectAll();
             invalidate(false);
+            if (activateListener && activateOnSelect && tableModel.focusedRow() >= 0)
+                activate(tableModel.focusedRow(), -1, false);
             return true;
         }
-        return false;
+        return runShortcut(key, ctrl, shift);
     default:
-        return false;
+        return runShortcut(key, ctrl, shift);
     }
     bool handled = tableModel.navigate(nav, shift, ctrl);
     updateBar();
@@ -166,4 +338,15 @@ bool TableWindow::onKeyDown(int key, int)
 int TableWindow::getDialogCode(MSG* msg)
 {
     return DLGC_WANTARROWS | findDialogCode(msg);
+}
+
+// The table is a native window: it answers WM_GETDLGCODE itself, so the message loop
+// leaves the arrow keys to it instead of moving the focus.
+bool TableWindow::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
+{
+    if (msg == WM_GETDLGCODE) {
+        *result = getDialogCode(reinterpret_cast<MSG*>(l));
+        return true;
+    }
+    return ITable::onMsg(msg, w, l, result);
 }

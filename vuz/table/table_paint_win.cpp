@@ -1,6 +1,8 @@
 // The table window's painting: header, rows, bands, comment and problem lines, the empty table.
 #include "vuz/table/table.h"
 
+#include "vuz/widget/text_edit.h"
+
 #include "vuz/gdi/brush.h"
 #include "vuz/gdi/dc.h"
 #include "vuz/gdi/dpi.h"
@@ -328,6 +330,8 @@ int32_t TableWindow::paintRow(IDC* dc, uint32_t row, int32_t top, const Rect& da
     ITableSource* source = tableModel.getSource();
     int32_t R = tableModel.rowHeight();
     Color background = tableModel.isSelected(row) ? selectedColor : sysColor(COLOR_WINDOW);
+    if (static_cast<int32_t>(row) == dropRow)
+        background = selectedColor.brightness(80);
     Color grid = sysColor(COLOR_3DLIGHT);
     int32_t y = top;
     int32_t band = tableModel.bandHeightAt(row);
@@ -446,6 +450,7 @@ void TableWindow::paint(IDC* dc)
         if (f.bottom > data.top && f.top < data.bottom)
             dc->drawFocusRect(f);
     }
+    paintIndicators(dc, data);
     Reference<IBrush> frame(createSolidBrush(sysColor(COLOR_BTNSHADOW)));
     dc->frameRect(client, frame);
     if (barShown && hbarShown) {

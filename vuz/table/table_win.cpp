@@ -1,12 +1,17 @@
 // The table window: construction, layout, the scroll bar, the model host and tooltips.
 #include "vuz/table/table.h"
 
+#include "vuz/widget/text_edit.h"
+
+#include "vuz/ole/data_object.h"
+
 #include "vuz/gdi/brush.h"
 #include "vuz/gdi/dc.h"
 #include "vuz/gdi/dpi.h"
 #include "vuz/gdi/font.h"
 #include "vuz/gdi/pen.h"
 #include "vuz/table/itable.h"
+#include "vuz/table/table_corner.h"
 #include "vuz/table/table_draw.h"
 #include "vuz/table/table_geometry.h"
 #include "vuz/window/tooltip.h"
@@ -18,12 +23,41 @@ using namespace table_draw;
 ITable::~ITable()
 {}
 
+namespace {
+// The table's own copy hooks: the data object carries only its source, which the
+// toolkit adds itself.
+class TableCopyHooks : public ICopyHooks {
+public:
+    bool fill(IBase*, IDataObject*) override { return true; }
+    bool copied(IDataObject*) override { return true; }
+    void released() override {}
+};
+
+// The drop target's hooks: the table's own accept, drop and leave.
+class TablePasteHooks : public IPasteHooks {
+public:
+    explicit TablePasteHooks(TableWindow* table) : table(table) {}
+    int accept(IBase*, IDataObject* data, Point const& where) override { return table->accept(data, where); }
+    bool drop(IBase*, IDataObject* data, Point const& where) override { return table->drop(data, where); }
+    void leave(IBase*, IDataObject* data) override { table->leave(data); }
+
+private:
+    TableWindow* table;  // the owner; it unregisters its drop target before it goes
+};
+}  // namespace
+
 TableWindow::TableWindow(bool strictOrder)
     : tableModel(strictOrder), activateOnSelect(false), headerPixels(0), linkShown(false), vbar(nullptr),
-      barShown(false), filterRows(nullptr), preferredRows(15), preferredRowsForced(false), hbar(nullptr),
-      hbarShown(false), hpos(0), updatingBars(false)
+      corner(nullptr), barShown(false), filterRows(nullptr), preferredRows(15), preferredRowsForced(false),
+      hbar(nullptr), hbarShown(false), hpos(0), updatingBars(false), frozen(false), dropRegistered(false),
+      pressPoint(INT_MIN, INT_MIN), pressedOnRow(false), pressedHeader(-1), resizeColumn(-1),
+      resizeStartX(-1), resizeStartWidth(0), gripColumn(-1), dragColumn(-1), columnInsert(-1), dragRow(-1),
+      rowInsert(-1), dropRow(-1), dropInsert(-1), lastDragPoint(INT_MIN, INT_MIN), tick(nullptr)
 {
     tableModel.setHost(this);
+    timerListener = createListener(this, &TableWindow::onDragTimer);
+    ownCopy = new TableCopyHooks();
+    ownPaste = new TablePasteHooks(this);
     vbar = dynamic_cast<IScrollBar*>(createScrollBar(true));
     if (vbar) {
         add(vbar);
@@ -38,6 +72,8 @@ TableWindow::TableWindow(bool strictOrder)
         hscrollListener = createListener(this, &TableWindow::onHScroll);
         hbar->addListener(hscrollListener);
     }
+    corner = createTableCorner(this);
+    add(corner);
     dpiChanged();
 }
 
@@ -148,6 +184,9 @@ int32_t TableWindow::columnLeft(uint32_t column)
     for (size_t i = 0; i < indexes.size(); ++i)
         if (indexes[i] == column)
             return 1 - hpos + table_geometry::leftEdge(widths, i);
+    // After the last column: the right edge of the columns.
+    if (column >= tableModel.columnCount())
+        return 1 - hpos + table_geometry::leftEdge(widths, widths.size());
     return INT32_MIN;
 }
 
@@ -216,7 +255,7 @@ TableWindow* createTable(bool strictOrder)
 void* TableWindow::cast(unsigned id)
 {
     if (id == CAST_TABLE)
-        return this;
+        return static_cast<ITable*>(this);
     return IWindow::cast(id);
 }
 
@@ -225,44 +264,26 @@ void TableWindow::realize(IWindow* parent)
     // Self-painted: WM_PAINT paints through a buffer, no background erase.
     createLightCanvas(parent, static_cast<int>(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN), 0);
     setTabStop(true);
+    if (wantsDropTarget())
+        registerAsDropTarget();
+}
+
+void TableWindow::destroyed()
+{
+    stopTimers();
+    dropDropTarget();
+    tableModel.detach();
+    IWindow::destroyed();
 }
 
 void TableWindow::showingWindow(bool shown)
 {
-    if (shown) {
+    if (shown && !frozen) {
         tableModel.attach();
         tableModel.refresh();
     } else {
         tableModel.detach();
     }
-}
-
-void TableWindow::setSource(IBase* source)
-{
-    tableModel.setSource(source);
-    if (isShown())
-        tableModel.attach();
-}
-
-void TableWindow::setActivateListener(EventListener* listener, bool onSelect)
-{
-    activateListener = listener;
-    activateOnSelect = onSelect;
-    tableModel.setActivateOnSelect(listener != nullptr, onSelect);
-}
-
-void TableWindow::addSelectionListener(EventListener* listener)
-{
-    selectionListeners.push_back(listener);
-}
-
-void TableWindow::removeSelectionListener(EventListener* listener)
-{
-    for (size_t i = 0; i < selectionListeners.size(); ++i)
-        if (selectionListeners[i].get() == listener) {
-            selectionListeners.erase(selectionListeners.begin() + i);
-            return;
-        }
 }
 
 void TableWindow::dpiChanged()
@@ -281,6 +302,14 @@ void TableWindow::layout()
 {
     if (!isRealized())
         return;
+    // The corner button sits at the right end of the header, above the vertical bar.
+    if (corner) {
+        Rect client = getClientAreaBounds();
+        Rect r;
+        r.left = client.width() - 1 - GetSystemMetrics(SM_CXVSCROLL), r.right = client.width() - 1;
+        r.top = 0, r.bottom = headerPixels;
+        corner->setBounds(nullptr, r, 0);
+    }
     updateBar();
     invalidate(false);
 }
@@ -334,13 +363,21 @@ void TableWindow::selectionChanged()
     modelChanged();
 }
 
-void TableWindow::activate(int32_t, int32_t, bool)
+void TableWindow::activate(int32_t row, int32_t column, bool doubleClick)
 {
-    Reference<EventListener> l(activateListener);
-    if (l) {
-        Reference<IEvent> e(new SelectionEvent());
-        l->onEvent(e);
-    }
+    sendTableEvent(activateListener, row, column, -1, doubleClick);
+}
+
+void TableWindow::sendTableEvent(EventListener* listener, int32_t row, int32_t column, int32_t target,
+                                 bool doubleClick)
+{
+    Reference<EventListener> l(listener);
+    if (!l)
+        return;
+    IBase* object = row >= 0 ? tableModel.rowObject(static_cast<uint32_t>(row)) : nullptr;
+    Reference<IEvent> e(
+        new TableEvent(this, static_cast<ITable*>(this), object, column, target, doubleClick));
+    l->onEvent(e);
 }
 
 // --- layout persistence
