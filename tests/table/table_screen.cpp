@@ -162,4 +162,22 @@ TEST_F(TableScreen, EmptyTableLinkShowsAll)
     ASSERT_TRUE(screen::pumpUntil([&] { return source->showAllCalls == 1; }));
 }
 
+// A user may keep the table after its window is gone (a pane that drops its form
+// first): the table's scroll bars went with the window, and letting the table go later
+// must not touch them.
+TEST_F(TableScreen, TableHeldPastItsWindowGoesQuietly)
+{
+    open(40);
+    Reference<IWindow> held(table);
+    form->destroy();
+    form = nullptr;
+    screen::settle();
+    // Churn the heap so that freed bars are reused before the table goes.
+    for (int i = 0; i < 200; ++i) {
+        Reference<IWindow> other(createTable(false));
+    }
+    held = nullptr;
+    SUCCEED();
+}
+
 }  // namespace

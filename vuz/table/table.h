@@ -240,15 +240,17 @@ private:
     int32_t headerPixels;
     Rect link;
     bool linkShown;
-    IScrollBar* vbar;  // a child window: the table holds it through its child list
-    IWindow* corner;   // likewise
+    // Child windows, held: a user may keep the table after its window is gone, and the
+    // table still unhooks from them when it goes.
+    Reference<IScrollBar> vbar;
+    Reference<IWindow> corner;
     Reference<EventListener> scrollListener;
     Reference<EventListener> timerListener;
     bool barShown;
     IFilterRows* filterRows;  // owned by the filter bar, a child of the table
     int32_t preferredRows;
     bool preferredRowsForced;
-    IScrollBar* hbar;  // a child window like the vertical bar
+    Reference<IScrollBar> hbar;
     Reference<EventListener> hscrollListener;
     bool hbarShown;
     int32_t hpos;
