@@ -4,11 +4,13 @@
 // the "see them all" link) and turns keys, clicks and the wheel into model steps.
 #include <windows.h>
 
+#include "vuz/table/filter_bar.h"
+#include "vuz/table/filter_rows.h"
 #include "vuz/table/table_model.h"
 #include "vuz/widget/scroll_bar.h"
 #include "vuz/window/window.h"
 
-class RUVELO_EXPORT TableWindow : public IWindow, private TableModelHost {
+class RUVELO_EXPORT TableWindow : public IWindow, private TableModelHost, private FilterBarHost {
 public:
     explicit TableWindow(bool strictOrder);
     ~TableWindow() override;
@@ -24,8 +26,22 @@ public:
     // Id of the row under a client point, -1 = none.
     int32_t objectAt(Point p, bool lower8);
 
-    // Geometry read by tests: the data area's top (below the header) in client pixels.
-    int32_t dataTop() const { return headerPixels + 1; }
+    // The filter bar (ITable slots 64 to 66), the pane under it (58), comments (69) and
+    // whether a user column's filter is a hard filter (84).
+    void showFilterBar(bool show);
+    bool isFilterBarVisible();
+    bool applyPendingFilter();
+    void setTopPane(IWindow* pane);
+    void enableComments(bool on);
+    bool hasColumnFilter() { return tableModel.hasColumnFilter(); }
+    // The bar's rows as a saved layout reads and writes them.
+    IFilterRows* filterRows() { return filterBar.get(); }
+    FilterBar* getFilterBar() { return filterBar.get(); }
+
+    // Geometry read by tests: the strip above the header (filter bar and top pane), and
+    // the data area's top (below the header) in client pixels.
+    int32_t stripHeight() const { return strip; }
+    int32_t dataTop() const { return strip + headerPixels + 1; }
     Rect linkRect() const { return link; }
     IScrollBar* verticalBar() const { return vbar; }
 
@@ -52,6 +68,12 @@ private:
     void modelChanged() override;
     void selectionChanged() override;
     void activate(int32_t row, int32_t column, bool doubleClick) override;
+    void restrictedChanged(bool restricted) override;
+    void filterBarResized() override;
+    void filterBarApply(const std::vector<AppliedCondition>& conditions) override;
+    void filterBarShowAndApply() override;
+    // Whether a client point lies in the header (below the strip).
+    bool inHeader(Point p) const { return p.y >= strip && p.y < strip + headerPixels; }
     int32_t rowAtPoint(Point p);
     int32_t columnAtX(int32_t x);
     void paintHeader(IDC* dc, const Rect& client);
@@ -72,6 +94,10 @@ private:
     IScrollBar* vbar;  // a child window: the table holds it through its child list
     Reference<EventListener> scrollListener;
     bool barShown;
+    Reference<FilterBar> filterBar;  // a child window, hidden while the bar is off
+    IWindow* topPane;      // a child window or null
+    int32_t strip;         // height of the filter bar and top pane above the header
+    bool filterBarOn;
 };
 
 RUVELO_EXPORT TableWindow* createTable(bool strictOrder);

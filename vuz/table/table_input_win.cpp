@@ -58,8 +58,6 @@ bool TableWindow::onLButtonDown(int keys, Point const& p)
         }
         return true;
     }
-    if (p.y < headerPixels)
-        return true;
     if (p.y < dataTop())
         return true;
     tableModel.pressRow(rowAtPoint(p), (keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0);
@@ -70,7 +68,7 @@ bool TableWindow::onLButtonDown(int keys, Point const& p)
 bool TableWindow::onLButtonUp(int, Point const& p)
 {
     releaseCursor();
-    if (p.y >= 0 && p.y < headerPixels) {
+    if (inHeader(p)) {
         int32_t c = columnAtX(p.x);
         if (c == 0)
             tableModel.toggleStrictOrder();
@@ -86,7 +84,9 @@ bool TableWindow::onLButtonUp(int, Point const& p)
 
 bool TableWindow::onLButtonDblClick(int, Point const& p)
 {
-    if (p.y < headerPixels) {
+    if (p.y < strip)
+        return true;
+    if (inHeader(p)) {
         int32_t c = columnAtX(p.x);
         bool ascending;
         if (c >= 0 && tableModel.sortRank(static_cast<uint32_t>(c), &ascending) == 1)

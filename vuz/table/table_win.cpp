@@ -19,9 +19,13 @@ ITable::~ITable()
 
 TableWindow::TableWindow(bool strictOrder)
     : tableModel(strictOrder), activateOnSelect(false), headerPixels(0), linkShown(false), vbar(nullptr),
-      barShown(false)
+      barShown(false), topPane(nullptr), strip(0), filterBarOn(false)
 {
     tableModel.setHost(this);
+    // Hidden at start; it lives as long as the table.
+    filterBar = new FilterBar(this, &tableModel);
+    add(filterBar.get());
+    filterBar->setVisible(false);
     vbar = dynamic_cast<IScrollBar*>(createScrollBar(true));
     if (vbar) {
         add(vbar);
@@ -43,7 +47,7 @@ Rect TableWindow::dataArea()
 {
     Rect data = getClientAreaBounds().toOrigin();
     data.left += 1, data.right -= 1, data.bottom -= 1;
-    data.top = headerPixels + 1;
+    data.top = strip + headerPixels + 1;
     if (barShown)
         data.right -= GetSystemMetrics(SM_CXVSCROLL);
     return data;
@@ -177,12 +181,25 @@ void TableWindow::layout()
     if (!isRealized())
         return;
     Rect client = getClientAreaBounds();
-    tableModel.setPageHeight(client.height() - headerPixels - 2);
+    // The strip above the header: the filter bar, then the top pane, across the table.
+    strip = 0;
+    if (filterBarOn) {
+        int32_t h = filterBar->computeSize(client.width(), -1).y;
+        filterBar->setBounds(nullptr, Rect(Point(0, 0), Point(client.width(), h)), 0);
+        filterBar->layout();
+        strip += h;
+    }
+    if (topPane && topPane->isVisible()) {
+        int32_t h = topPane->computeSize(client.width(), -1).y;
+        topPane->setBounds(nullptr, Rect(Point(0, strip), Point(client.width(), h)), 0);
+        strip += h;
+    }
+    tableModel.setPageHeight(client.height() - strip - headerPixels - 2);
     if (vbar) {
         int32_t width = GetSystemMetrics(SM_CXVSCROLL);
         Rect r;
         r.left = client.width() - 1 - width, r.right = client.width() - 1;
-        r.top = headerPixels + 1, r.bottom = client.height() - 1;
+        r.top = strip + headerPixels + 1, r.bottom = client.height() - 1;
         vbar->setBounds(nullptr, r, 0);
     }
     updateBar();
@@ -199,9 +216,100 @@ Point TableWindow::computeSize(int w, int h)
     }
     if (w > width)
         width = w;
+    int32_t top = 0;
+    if (filterBarOn) {
+        Point bar = filterBar->computeSize(-1, -1);
+        width = std::max(width, bar.x);
+        top += bar.y;
+    }
+    if (topPane && topPane->isVisible()) {
+        Point pane = topPane->computeSize(-1, -1);
+        width = std::max(width, pane.x);
+        top += pane.y;
+    }
     int32_t R = tableModel.rowHeight();
-    int32_t height = headerPixels + 3 * R + 2 + (h == -1 ? 14 * R : 0);
+    int32_t height = top + headerPixels + 3 * R + 2 + (h == -1 ? 14 * R : 0);
     return Point(width, height > h ? height : h);
+}
+
+// --- the filter bar and the top pane
+
+void TableWindow::showFilterBar(bool show)
+{
+    if (show == filterBarOn)
+        return;
+    Reference<IWindow> hold(this);
+    filterBarOn = show;
+    if (show) {
+        filterBar->setVisible(true);
+        FilterRow* row = filterBar->rowCount() ? filterBar->row(0) : filterBar->addRow(nullptr, false);
+        layout();
+        if (isShown())
+            row->focusValue();
+        return;
+    }
+    filterBar->clearRows();
+    filterBar->setVisible(false);
+    if (!tableModel.appliedConditions().empty())
+        tableModel.applyConditions(std::vector<AppliedCondition>());
+    layout();
+    if (isShown())
+        requestFocus();
+}
+
+bool TableWindow::isFilterBarVisible()
+{
+    return filterBarOn;
+}
+
+bool TableWindow::applyPendingFilter()
+{
+    return filterBarOn && filterBar->applyPending();
+}
+
+void TableWindow::setTopPane(IWindow* pane)
+{
+    if (pane == topPane)
+        return;
+    Reference<IWindow> keep(pane);
+    if (topPane)
+        topPane->destroy();
+    topPane = pane;
+    if (pane)
+        add(pane);
+    layout();
+}
+
+void TableWindow::enableComments(bool on)
+{
+    tableModel.enableComments(on);
+}
+
+void TableWindow::restrictedChanged(bool restricted)
+{
+    filterBar->setRestricted(restricted);
+}
+
+void TableWindow::filterBarResized()
+{
+    layout();
+}
+
+void TableWindow::filterBarApply(const std::vector<AppliedCondition>& conditions)
+{
+    tableModel.applyConditions(conditions);
+}
+
+void TableWindow::filterBarShowAndApply()
+{
+    Reference<IWindow> hold(this);
+    filterBarOn = true;
+    filterBar->setVisible(true);
+    if (!filterBar->rowCount())
+        filterBar->addRow(nullptr, false);
+    layout();
+    invalidate(false);
+    filterBar->apply();
 }
 
 // --- model host
@@ -243,7 +351,7 @@ string TableWindow::tooltipTextAt(Point p)
     if (!dc)
         return string();
     dc->selectFont(getDefaultGUIFont());
-    if (p.y >= 0 && p.y < headerPixels) {
+    if (inHeader(p)) {
         if (c == 0)
             return string(tableModel.isStrictOrder() ? "press to active sorting mode"
                                                      : "press to active strict ordering mode");
