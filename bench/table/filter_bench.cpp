@@ -68,7 +68,8 @@ int main()
                 out.push_back(it.get());
     });
 
-    printf("table refresh, %u rows, filter keeps %u (%.1f%%): %.2f ms\n", n, kept, 100.0 * kept / n, filtered);
+    printf("table refresh, %u rows, filter keeps %u (%.1f%%): %.2f ms\n", n, kept, 100.0 * kept / n,
+           filtered);
     printf("  reference plain loop of the same condition: %.2f ms (kept %zu)\n", loop, out.size());
     printf("  unfiltered refresh of the same table: %.2f ms\n", plainRefresh);
     return 0;

@@ -74,7 +74,8 @@ struct FilterBarScreen : ::testing::Test {
         // "A" comes first in column order, so new rows start with it.
         table->model().addColumn(textColumn(ITEM_MEMBER(a, mbr_type_generic(4)),
                                             integerConvertor(INT32_MIN, INT32_MAX, INT32_MIN, 0), false),
-                                 "A", 80, "", true, integerFilter(ITEM_MEMBER(a, mbr_type_generic(4))), false);
+                                 "A", 80, "", true, integerFilter(ITEM_MEMBER(a, mbr_type_generic(4))),
+                                 false);
         table->model().addColumn(textColumn(ITEM_MEMBER(b, mbr_type_generic(4)),
                                             integerConvertor(INT32_MIN, INT32_MAX, INT32_MIN, 0), false),
                                  "B", 80, "", true, new HardFilter, false);
@@ -100,10 +101,18 @@ struct FilterBarScreen : ::testing::Test {
         IWindow* b = bar()->filterTool()->getButton(FilterBar::TOOL_FILTER);
         return b && b->isEnabled();
     }
-    void typeInto(FilterRow* r, const char* text)
+    // Clicks into the row's value and types; with replace the old text is erased first.
+    void typeInto(FilterRow* r, const char* text, bool replace = false)
     {
         clickAt(middleOf(r->valuePart()));
-        ASSERT_TRUE(screen::pumpUntil([&] { return r->valueEdit()->hasFocus() || r->valueCombo()->hasFocusWithin(); }));
+        ASSERT_TRUE(screen::pumpUntil(
+            [&] { return r->valueEdit()->hasFocus() || r->valueCombo()->hasFocusWithin(); }));
+        if (replace) {
+            screen::pressKey(VK_END);
+            for (size_t n = r->valuePart()->getText().size(); n > 0; --n)
+                screen::pressKey(VK_BACK);
+            ASSERT_TRUE(screen::pumpUntil([&] { return r->valueText().empty(); }));
+        }
         for (const char* c = text; *c; ++c)
             screen::pressKey(static_cast<WORD>(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c));
         string want(text);
@@ -120,10 +129,7 @@ struct FilterBarScreen : ::testing::Test {
         screen::pressKey(VK_RETURN);
         ASSERT_TRUE(screen::pumpUntil([&] { return !box->isListOpen() && r->operatorKey() >= 0; }));
     }
-    void pressFilter()
-    {
-        clickAt(middleOf(bar()->filterTool()->getButton(FilterBar::TOOL_FILTER)));
-    }
+    void pressFilter() { clickAt(middleOf(bar()->filterTool()->getButton(FilterBar::TOOL_FILTER))); }
     // Whether the part shows text of that colour.
     bool shows(IWindow* part, uint32_t rgb)
     {
@@ -218,8 +224,9 @@ TEST_F(FilterBarScreen, MissingOperatorFailsAndEmptyValueIsSkippedWithoutBlockin
     typeInto(third, "17");
     pressFilter();
     ASSERT_TRUE(screen::pumpUntil([&] { return table->model().rowCount() == 3; }));
-    EXPECT_TRUE(shows(first->operatorBox(), red));
-    EXPECT_FALSE(shows(second->operatorBox(), red));
+    // The empty operator box has no text to show in red: its text colour is red.
+    EXPECT_EQ(Color(255, 0, 0).value, first->operatorBox()->getForeground().value);
+    EXPECT_EQ(Color(0, 0, 0).value, second->operatorBox()->getForeground().value);
     EXPECT_FALSE(shows(second->valueEdit(), red));
     EXPECT_TRUE(filterEnabled());
     EXPECT_TRUE(bar()->isChanged());
@@ -229,7 +236,8 @@ TEST_F(FilterBarScreen, MissingOperatorFailsAndEmptyValueIsSkippedWithoutBlockin
     // A row without an operator fails even with an empty value.
     first->valueEdit()->setText(string());
     pressFilter();
-    ASSERT_TRUE(screen::pumpUntil([&] { return shows(first->operatorBox(), red); }));
+    ASSERT_TRUE(screen::pumpUntil([&] { return table->model().rowCount() == 3; }));
+    EXPECT_EQ(Color(255, 0, 0).value, first->operatorBox()->getForeground().value);
     EXPECT_TRUE(filterEnabled());
 }
 
@@ -253,7 +261,7 @@ TEST_F(FilterBarScreen, RejectedValueTurnsRedAndKeepsFilterEnabled)
     EXPECT_TRUE(table->applyPendingFilter());
 
     // Mending the value applies both; the colours go back to black.
-    first->valueEdit()->setText(string("2"));
+    typeInto(first, "2", true);
     EXPECT_TRUE(shows(first->valueEdit(), blue));
     pressFilter();
     ASSERT_TRUE(screen::pumpUntil([&] { return table->model().rowCount() == 1; }));

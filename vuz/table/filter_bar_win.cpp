@@ -76,8 +76,7 @@ public:
 
 // --- the row
 
-FilterRow::FilterRow(FilterBar* bar)
-    : bar(bar), comboShown(false), quiet(true), operatorBoxWidth(0)
+FilterRow::FilterRow(FilterBar* bar) : bar(bar), comboShown(false), quiet(true), operatorBoxWidth(0)
 {
     listeners = new EventSourceList;
     columnEnum = new ColumnEnum(bar);

@@ -95,8 +95,8 @@ private:
     Reference<EventListener> scrollListener;
     bool barShown;
     Reference<FilterBar> filterBar;  // a child window, hidden while the bar is off
-    IWindow* topPane;      // a child window or null
-    int32_t strip;         // height of the filter bar and top pane above the header
+    IWindow* topPane;                // a child window or null
+    int32_t strip;                   // height of the filter bar and top pane above the header
     bool filterBarOn;
 };
 
