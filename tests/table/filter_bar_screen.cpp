@@ -156,6 +156,12 @@ TEST_F(FilterBarScreen, ShowTypeApplyAndHide)
     ASSERT_EQ(1u, bar()->rowCount());
     EXPECT_GT(table->stripHeight(), 0);
     EXPECT_EQ(top + table->stripHeight(), table->dataTop());
+    // The strip above the header: two lines at its top, the header below it.
+    screen::settle();
+    screen::Capture shot = screen::captureClient(table);
+    EXPECT_EQ(screen::rgbOf(GetSysColor(COLOR_BTNSHADOW)), shot.at(200, 0));
+    EXPECT_EQ(screen::rgbOf(GetSysColor(COLOR_3DLIGHT)), shot.at(200, 1));
+    EXPECT_EQ(screen::rgbOf(GetSysColor(COLOR_BTNFACE)), shot.at(200, 2));
     // The new row is ready: column "A", no operator, its value focused; nothing to apply.
     FilterRow* r = row(0);
     ASSERT_TRUE(screen::pumpUntil([&] { return r->valueEdit()->hasFocus(); }));
@@ -317,6 +323,33 @@ TEST_F(FilterBarScreen, RestrictedTablesOfferOnlyHardFilterColumns)
     r->columnBox()->closeList();
     EXPECT_EQ(string("B"), r->columnBox()->getText());
     EXPECT_TRUE(table->hasColumnFilter());
+}
+
+// A pane of a fixed height for the space under the filter bar.
+class FixedPane : public IWindow {
+public:
+    void realize(IWindow* parent) override { createLightweight(parent); }
+    Point computeSize(int, int) override { return Point(120, 24); }
+};
+
+TEST_F(FilterBarScreen, TopPaneLiesUnderTheFilterBar)
+{
+    open(5);
+    int32_t top = table->dataTop();
+    Reference<FixedPane> pane = new FixedPane;
+    table->setTopPane(pane);
+    EXPECT_EQ(24, table->stripHeight());
+    EXPECT_EQ(0, pane->getBounds().top);
+    table->showFilterBar(true);
+    int32_t barHeight = bar()->getBounds().height();
+    EXPECT_GT(barHeight, 0);
+    EXPECT_EQ(barHeight, pane->getBounds().top);
+    EXPECT_EQ(barHeight + 24, table->stripHeight());
+    EXPECT_EQ(top + barHeight + 24, table->dataTop());
+    // The preferred size makes room for both.
+    EXPECT_GE(table->computeSize(-1, -1).y, barHeight + 24 + table->model().rowHeight() * 3);
+    table->setTopPane(nullptr);
+    EXPECT_EQ(barHeight, table->stripHeight());
 }
 
 TEST_F(FilterBarScreen, LoadedRowsShowTheBarAndApply)
