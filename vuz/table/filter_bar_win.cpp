@@ -421,7 +421,11 @@ FilterBar::FilterBar(FilterBarHost* host, TableModel* model)
 }
 
 FilterBar::~FilterBar()
-{}
+{
+    // Rows never realized were never destroyed: their operator boxes still hold them.
+    for (auto& r : rows)
+        r->detachParts();
+}
 
 void FilterBar::realize(IWindow* parent)
 {
