@@ -325,6 +325,47 @@ TEST_F(FilterBarScreen, RestrictedTablesOfferOnlyHardFilterColumns)
     EXPECT_TRUE(table->hasColumnFilter());
 }
 
+TEST_F(FilterBarScreen, ValueEnumGivesAComboBoxAndHiddenSecretsAreNotOffered)
+{
+    source->items.clear();
+    for (uint32_t id = 1; id <= 6; ++id)
+        source->add(id, static_cast<int32_t>(id))->gate = id % 3 == 0 ? 0 : 1;
+    open(0);
+    table->model().addColumn(nullptr, "Gate", 40, "", true,
+                             boolFilter(ITEM_MEMBER(gate, mbr_type_generic(1)), false), false);
+    // While passwords are hidden a secret column has no filter, so no row can probe it.
+    IFilter* secret = secretFilter(ITEM_MEMBER(secret, mbr_type_string), true);
+    EXPECT_EQ(nullptr, secret);
+    table->model().addColumn(nullptr, "Secret", 40, "", true, secret, false);
+    table->showFilterBar(true);
+    FilterRow* r = row(0);
+    ASSERT_TRUE(screen::pumpUntil([&] { return r->valueEdit()->hasFocus(); }));
+    r->columnBox()->openList();
+    ASSERT_TRUE(screen::pumpUntil([&] { return r->columnBox()->isListOpen(); }));
+    EXPECT_EQ(3u, r->columnBox()->getListValues().size());  // A, B and Gate; no Secret
+    r->columnBox()->closeList();
+
+    // Choosing "Gate" with the keyboard: sorted names A, B, Gate.
+    clickAt(middleOf(r->columnBox()));
+    ASSERT_TRUE(screen::pumpUntil([&] { return r->columnBox()->isListOpen(); }));
+    screen::pressKey(VK_RIGHT);
+    screen::pressKey(VK_RIGHT);
+    screen::pressKey(VK_RETURN);
+    ASSERT_TRUE(screen::pumpUntil([&] { return r->columnBox()->getText() == string("Gate"); }));
+    EXPECT_EQ(Color(0, 0, 255).value, r->columnBox()->getForeground().value);
+    // The value is now an editable combo box over "no" and "yes".
+    EXPECT_EQ(static_cast<IWindow*>(r->valueCombo()), r->valuePart());
+    EXPECT_TRUE(r->valueCombo()->isVisible());
+    EXPECT_FALSE(r->valueEdit()->isVisible());
+    chooseOperator(r, 1);  // "is"
+    typeInto(r, "no");
+    pressFilter();
+    ASSERT_TRUE(screen::pumpUntil([&] { return table->model().rowCount() == 2; }));
+    EXPECT_EQ(3u, table->model().rowId(0));
+    EXPECT_EQ(6u, table->model().rowId(1));
+    EXPECT_FALSE(filterEnabled());
+}
+
 // A pane of a fixed height for the space under the filter bar.
 class FixedPane : public IWindow {
 public:
