@@ -8,6 +8,7 @@
 #include "tests/table/memory_source.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
+#include "foundation/member.h"
 #include "vuz/convertor/number.h"
 #include "vuz/gdi/dpi.h"
 #include "vuz/persist/message.h"
@@ -141,7 +142,9 @@ TEST_F(LayoutScreen, LoadedLayoutIsPaintedAndSavedBack)
     table->saveLayout(again, 0);
     for (const char* key : {"cols", "order", "mode"})
         EXPECT_EQ(bytes(layout->get(key)), bytes(again->get(key))) << key;
-    EXPECT_EQ(nullptr, again->get("filters"));
+    // The table's own filter bar has no rows: an empty list of row records.
+    ASSERT_NE(nullptr, again->get("filters"));
+    EXPECT_TRUE(unpackArray32(*again->get("filters")).empty());
 }
 
 TEST_F(LayoutScreen, LoadedViewModesKeepTheFirstRowInView)

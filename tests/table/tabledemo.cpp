@@ -1,8 +1,9 @@
 // The table demo: a few thousand generated rows that change live (values change, rows come
-// and go) in a table with its status bar. Click the headers to sort, "#" for the source's
-// order; Shift and Ctrl with keys or clicks select. Type in the find box at the top ("/" or
-// Ctrl+F there, F3 or Ctrl+G for the next match); narrow the window for the horizontal bar.
-// Run (--detail starts in detail mode):
+// and go) in a table with its status bar and filter bar. Click the headers to sort, "#" for
+// the source's order; Shift and Ctrl with keys or clicks select; filter rows on "Name" and
+// "Queue" narrow the rows ("Filter" or Enter applies them). Type in the find box at the top
+// ("/" or Ctrl+F there, F3 or Ctrl+G for the next match); narrow the window for the
+// horizontal bar. Run (--detail starts in detail mode):
 //   tools/ns.sh tools/winerun build/win/tests/table/tabledemo.exe [rows] [--detail]
 #include <stdio.h>
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 
 #include "tests/table/memory_source.h"
 #include "vuz/convertor/number.h"
+#include "vuz/convertor/table_filter.h"
 #include "vuz/convertor/text.h"
 #include "vuz/statusbar/status_bar.h"
 #include "vuz/table/table.h"
@@ -105,12 +107,12 @@ int main(int argc, char** argv)
     w->table = createTable(false);
     TableModel& m = w->table->model();
     m.addColumn(textColumn(ITEM_MEMBER(name, mbr_type_string), textConvertor(0, 100, false), true), "Name",
-                110, "", true, nullptr, false);
+                110, "", true, stringFilter(ITEM_MEMBER(name, mbr_type_string), nullptr), false);
     m.addColumn(numberBarColumn(ITEM_MEMBER(a, mbr_type_generic(4)), 1, 0, 1000), "Load", 140, "", true,
                 nullptr, false);
     m.addColumn(textColumn(ITEM_MEMBER(b, mbr_type_generic(4)),
                            integerConvertor(INT32_MIN, INT32_MAX, INT32_MIN, 0), false),
-                "Queue", 70, "", true, nullptr, false);
+                "Queue", 70, "", true, integerFilter(ITEM_MEMBER(b, mbr_type_generic(4))), false);
     w->bar = createStatusBar();
     w->bar->addField(0);
     w->bar->setWeight(0, 10);
@@ -127,6 +129,7 @@ int main(int argc, char** argv)
     w->setBounds(nullptr, Rect(Point(80, 60), Point(520, 480)), 0);
     w->create(nullptr);
     w->layout();
+    w->table->showFilterBar(true);
     if (detail)
         w->table->setDetailMode(true);
     setMainWindow(w);

@@ -17,17 +17,22 @@
 #include "vuz/table/table_event.h"
 #include "vuz/table/table_layout.h"
 #include "vuz/table/table_menu_hooks.h"
+#include "vuz/table/filter_bar_host.h"
+#include "vuz/table/filter_rows.h"
 #include "vuz/table/table_model.h"
 #include "vuz/widget/scroll_bar.h"
 #include "vuz/window/window.h"
 
-class IFilterRows;
+class FilterBar;
 class IHintSource;
 class ITextEdit;
 class IMessage;
 struct IDataObject;
 
-class RUVELO_EXPORT TableWindow : public ITable, private TableModelHost, private TableLayoutHost {
+class RUVELO_EXPORT TableWindow : public ITable,
+                                  private TableModelHost,
+                                  private TableLayoutHost,
+                                  private FilterBarHost {
 public:
     explicit TableWindow(bool strictOrder);
     ~TableWindow() override;
@@ -100,8 +105,8 @@ public:
     // source), copied agrees, released does nothing.
     ICopyHooks* ownCopyHooks() { return ownCopy; }
 
-    // The filter bar's rows that a layout keeps; none until the bar sets itself.
-    void setFilterRows(IFilterRows* rows) { filterRows = rows; }
+    // The filter rows a layout keeps: the table's own filter bar unless others are set.
+    void setFilterRows(IFilterRows* rows) { layoutRows = rows; }
     // Horizontal scrolling: a step of table_geometry::HorizontalStep (thumb for the thumb).
     void scrollHorizontally(int step, int32_t thumb);
     int32_t horizontalPosition() const { return hpos; }
@@ -111,8 +116,14 @@ public:
     // part (hidden, no width, or not shown in detail mode).
     int32_t columnLeft(uint32_t column);
 
-    // Geometry read by tests: the data area's top (below the header) in client pixels.
-    int32_t dataTop() const { return headerPixels + 1; }
+    // The bar's rows as a saved layout reads and writes them.
+    IFilterRows* filterRows();
+    FilterBar* getFilterBar() { return filterBar.get(); }
+
+    // Geometry read by tests: the strip above the header (filter bar and top pane), and
+    // the data area's top (below the header) in client pixels.
+    int32_t stripHeight() const { return strip; }
+    int32_t dataTop() const { return strip + headerPixels + 1; }
     int32_t headerHeight() const { return headerPixels; }
     Rect linkRect() const { return link; }
     IScrollBar* verticalBar() const { return vbar; }
@@ -171,12 +182,18 @@ private:
     void sendTableEvent(EventListener* listener, int32_t row, int32_t column, int32_t target,
                         bool doubleClick);
     bool runShortcut(int key, bool ctrl, bool shift);
+    void restrictedChanged(bool restricted) override;
+    void filterBarResized() override;
+    void filterBarApply(const std::vector<AppliedCondition>& conditions) override;
+    void filterBarShowAndApply() override;
+    // Whether a client point lies in the header (below the strip).
+    bool inHeader(Point p) const { return p.y >= strip && p.y < strip + headerPixels; }
     int32_t rowAtPoint(Point p);
     int32_t columnAtX(int32_t x);
     // The x of the first column's left edge: the one place a horizontal offset enters.
     int32_t columnsOrigin() { return 1 - hpos; }
     // The top of the header (a strip may lie above it).
-    int32_t headerTop() { return 0; }
+    int32_t headerTop() { return strip; }
     // The column whose right edge is under x (3 px left, 2 px right), -1 = none.
     int32_t gripAt(int32_t x);
     void paintHeader(IDC* dc, const Rect& client);
@@ -247,7 +264,7 @@ private:
     Reference<EventListener> scrollListener;
     Reference<EventListener> timerListener;
     bool barShown;
-    IFilterRows* filterRows;  // owned by the filter bar, a child of the table
+    IFilterRows* layoutRows;  // set for tests; else the filter bar
     int32_t preferredRows;
     bool preferredRowsForced;
     Reference<IScrollBar> hbar;
@@ -272,6 +289,10 @@ private:
     Point lastDragPoint;
     table_drag::HoverScroll hover;
     TickFunction tick;
+    Reference<FilterBar> filterBar;  // a child window, hidden while the bar is off
+    IWindow* topPane;                // a child window or null
+    int32_t strip;                   // height of the filter bar and top pane above the header
+    bool filterBarOn;
 };
 
 RUVELO_EXPORT TableWindow* createTable(bool strictOrder);

@@ -139,12 +139,7 @@ void TableWindow::scrollToObject(uint32_t id)
 
 bool TableWindow::hasColumnFilter()
 {
-    for (uint32_t i = SYS_COLUMNS_CNT; i < tableModel.columnCount(); ++i) {
-        IFilter* f = dynamic_cast<IFilter*>(tableModel.column(i)->filter.get());
-        if (f && f->isHardFilter())
-            return true;
-    }
-    return false;
+    return tableModel.hasColumnFilter();
 }
 
 void TableWindow::selectAll()

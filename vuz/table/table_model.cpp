@@ -7,8 +7,12 @@
 
 #include "foundation/listener.h"
 #include "foundation/stream.h"
+#include "vuz/table/comment_filter.h"
 
 TableModelHost::~TableModelHost()
+{}
+
+void TableModelHost::restrictedChanged(bool)
 {}
 
 TableColumnRecord::TableColumnRecord()
@@ -127,7 +131,8 @@ TableModel::TableModel(bool strict)
       content(0), position(0), anchorOffset(0), anchorIndex(0), wheelRemainder(0), focused(-1), anchor(-1),
       strictOrder(strict), hierarchy(false), needsSort(false), stalePaths(false), showCategories(false),
       commentColumn(false), followTail(false), single(false), attached(false), detailMode(false),
-      commentsSetLocally(false), clickChanged(false), activateListening(false), activateOnSelect(false)
+      commentsSetLocally(false), restricted(false), commentsEnabled(false), clickChanged(false),
+      activateListening(false), activateOnSelect(false)
 {
     repaintListener = new RepaintListener(&host);
     addSystemColumns();
@@ -135,6 +140,11 @@ TableModel::TableModel(bool strict)
 
 TableModel::~TableModel()
 {
+    // The source may outlive the table (and a condition may hold the source): it stops
+    // filtering for a table that is gone.
+    if (!applied.empty() && getSource())
+        getSource()->setConditions(std::vector<IBase*>());
+    applied.clear();
     detach();
     clearRows();
     chain.clear();
@@ -236,6 +246,7 @@ void TableModel::setSource(IBase* object)
     if (was)
         attach();
     refresh();
+    checkRestricted();
 }
 
 void TableModel::addSource(IBase* object)
@@ -570,7 +581,86 @@ int32_t TableModel::rowOfId(uint32_t id) const
 
 bool TableModel::hidden(IBase* object) const
 {
-    return rowFilter && !rowFilter(object, filterData, filterExtra);
+    return (rowFilter && !rowFilter(object, filterData, filterExtra)) || conditionsHide(object);
+}
+
+IBase* TableModel::objectOfSource(IBase* rowObject, uint32_t index) const
+{
+    if (!rowObject || index == 0)
+        return rowObject;
+    if (index >= sources.size() || sources.empty())
+        return nullptr;
+    return sources[index]->lookup(sources[0]->idOf(rowObject));
+}
+
+// A condition of a secondary source tests that source's object with the row's id; a row
+// without such an object is hidden.
+bool TableModel::conditionsHide(IBase* object) const
+{
+    for (const AppliedCondition& a : applied) {
+        IBase* o = objectOfSource(object, a.sourceIndex);
+        if (!o || !a.condition->matches(static_cast<const void*>(o)))
+            return true;
+    }
+    return false;
+}
+
+void TableModel::applyConditions(const std::vector<AppliedCondition>& conditions)
+{
+    bool had = !applied.empty();
+    applied.clear();
+    for (const AppliedCondition& a : conditions)
+        if (a.condition)
+            applied.push_back(a);
+    if (ITableSource* s = getSource()) {
+        Reference<ITableSource> keep(s);
+        std::vector<IBase*> own;
+        for (const AppliedCondition& a : applied)
+            if (a.sourceIndex == 0)
+                own.push_back(a.condition.get());
+        s->setConditions(own);
+    }
+    if (had || !applied.empty())
+        refresh();
+}
+
+void TableModel::checkRestricted()
+{
+    ITableSource* s = getSource();
+    bool now = s && !s->emptyText(nullptr).empty();
+    if (now == restricted)
+        return;
+    restricted = now;
+    if (host)
+        host->restrictedChanged(now);
+}
+
+void TableModel::enableComments(bool on)
+{
+    commentsEnabled = on;
+    int32_t c = commentColumnIndex();
+    if (c >= static_cast<int32_t>(columns.size()))
+        return;
+    TableColumnRecord* column = columns[c];
+    if (on) {
+        column->filter = commentFilter(this);
+        column->visible = commentColumn;
+    } else {
+        column->filter = nullptr;
+        column->visible = 0;
+    }
+    if (host)
+        host->modelChanged();
+}
+
+bool TableModel::hasColumnFilter() const
+{
+    for (uint32_t i = SYS_COLUMNS_CNT; i < columns.size(); ++i) {
+        IFilter* filter = dynamic_cast<IFilter*>(columns[i]->filter.get());
+        if (filter && filter->isHardFilter())
+            return true;
+    }
+    return false;
 }
 
 int32_t TableModel::measure(IBase* object) const
@@ -786,8 +876,19 @@ void TableModel::sourceEvent(uint32_t index, IEvent* event)
     uint32_t kind = change->getKind();
     if (index == 0) {
         primaryEvent(kind, change->getID());
+        checkRestricted();
         return;
     }
+    // A condition on this source may now hide or show the row of that id.
+    for (const AppliedCondition& a : applied)
+        if (a.sourceIndex == index) {
+            if (kind >= TABLE_RELOAD)
+                refresh();
+            else if (ITableSource* s = getSource())
+                if (s->lookup(change->getID()))
+                    primaryEvent(TABLE_CHANGED, change->getID());
+            return;
+        }
     if (chain.empty() || strictOrder)
         return;
     bool lastWasVisible = rows.empty() || isRowFullyVisible(static_cast<uint32_t>(rows.size() - 1));
@@ -849,7 +950,8 @@ void TableModel::primaryEvent(uint32_t kind, uint32_t id)
     IBase* object = s->lookup(id);
     if (!object)
         return;
-    if (kind == TABLE_MOVED || r < 0) {
+    // A moved object that no longer matches loses its row (the branch below).
+    if (r < 0 || (kind == TABLE_MOVED && !hidden(object))) {
         if (r < 0 && hidden(object)) {
             if (!hasRecord)
                 return;

@@ -13,6 +13,7 @@
 #include "foundation/base.h"
 #include "foundation/export.h"
 #include "foundation/string.h"
+#include "vuz/convertor/filter.h"
 #include "vuz/statusbar/status_text.h"
 #include "vuz/table/table_column.h"
 #include "vuz/table/table_geometry.h"
@@ -47,6 +48,15 @@ public:
     virtual void selectionChanged() = 0;
     // The activate listener's event for a row; column is the user column or -1.
     virtual void activate(int32_t row, int32_t column, bool doubleClick) = 0;
+    // The primary source's empty-table text turned empty or not empty: the filter bar
+    // offers only hard-filter columns while it is not empty.
+    virtual void restrictedChanged(bool restricted);
+};
+
+// An applied filter condition and the index of the source whose object it tests.
+struct RUVELO_EXPORT AppliedCondition {
+    Reference<IFilterCondition> condition;
+    uint32_t sourceIndex;
 };
 
 // The text with ASCII letters lower-cased: find compares texts this way.
@@ -66,6 +76,10 @@ public:
     void addSource(IBase* object);
     ITableSource* getSource() const;
     uint32_t sourceCount() const { return static_cast<uint32_t>(sources.size()); }
+    ITableSource* sourceAt(uint32_t index) const
+    {
+        return index < sources.size() ? sources[index].get() : nullptr;
+    }
     // Listening to the sources and the renderers' change sources (while shown, not frozen).
     void attach();
     void detach();
@@ -121,6 +135,21 @@ public:
     // the chain for when sorting is switched back on.
     void replaceSortChain(const std::vector<std::pair<uint32_t, bool>>& keys);
     void setRowFilter(TableRowFilter function, void* userData, void* extra);
+    // Replaces the applied filter conditions: rows for which one does not match are
+    // hidden; those of source 0 also go to the primary source (setConditions). Refreshes
+    // unless there were none before and none now.
+    void applyConditions(const std::vector<AppliedCondition>& conditions);
+    const std::vector<AppliedCondition>& appliedConditions() const { return applied; }
+    // Whether the primary source's empty-table text was not empty at its last change.
+    bool isRestricted() const { return restricted; }
+    // Comments enabled: the "Comment" column gets the comment filter and shows while the
+    // comment-column flag is set; disabled: no filter, hidden.
+    void enableComments(bool on);
+    bool areCommentsEnabled() const { return commentsEnabled; }
+    // A user column's filter is a hard filter.
+    bool hasColumnFilter() const;
+    // The object a source gives for a row's object (the object itself for source 0).
+    IBase* objectOfSource(IBase* rowObject, uint32_t sourceIndex) const;
     void refresh();
     void sortIfNeeded();
     // SortChain::less: the chain's order with the id as the last key.
@@ -261,6 +290,8 @@ private:
 
     void addSystemColumns();
     bool hidden(IBase* object) const;
+    bool conditionsHide(IBase* object) const;
+    void checkRestricted();
     int32_t measure(IBase* object) const;
     uint32_t insertPosition(IBase* object, Hier* hier = nullptr);
     // Rows are ordered by the key chain (not strict order, a chain exists).
@@ -331,5 +362,7 @@ private:
     bool showCategories, commentColumn, followTail, single, attached;
     bool detailMode, commentsSetLocally;
     bool detailAllowed = true;
+    bool restricted, commentsEnabled;
+    std::vector<AppliedCondition> applied;
     bool clickChanged, activateListening, activateOnSelect;
 };

@@ -415,6 +415,15 @@ void TableWindow::paint(IDC* dc)
 {
     tableModel.sortIfNeeded();
     Rect client = getClientAreaBounds().toOrigin();
+    if (strip > 0) {
+        // The strip of the filter bar and top pane: button face with two lines at its top.
+        Rect s = client;
+        s.bottom = strip;
+        fill(dc, s, sysColor(COLOR_BTNFACE));
+        hline(dc, 1, client.right - 1, 0, sysColor(COLOR_BTNSHADOW));
+        hline(dc, 1, client.right - 1, 1, sysColor(COLOR_3DLIGHT));
+        client.top = strip;
+    }
     paintHeader(dc, client);
     Rect data = dataArea();
     int level = dc->saveDC();

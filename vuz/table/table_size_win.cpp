@@ -2,7 +2,10 @@
 #include "vuz/gdi/dc.h"
 #include "vuz/gdi/dpi.h"
 #include "vuz/gdi/font.h"
+#include "vuz/table/filter_bar.h"
 #include "vuz/table/table.h"
+
+#include <algorithm>
 
 namespace {
 const uint32_t flagColumn = 1;  // the system column with the empty name
@@ -10,9 +13,20 @@ const uint32_t flagColumn = 1;  // the system column with the empty name
 
 Point TableWindow::filterStripSize()
 {
-    // The filter bar and the top pane are laid out above the header once they exist;
-    // until then the strip takes no room.
-    return Point(0, 0);
+    // The filter bar and the top pane above the header: the wider of their widths and the
+    // sum of their heights.
+    Point size(0, 0);
+    if (filterBarOn) {
+        Point bar = filterBar->computeSize(-1, -1);
+        size.x = std::max(size.x, bar.x);
+        size.y += bar.y;
+    }
+    if (topPane && topPane->isVisible()) {
+        Point pane = topPane->computeSize(-1, -1);
+        size.x = std::max(size.x, pane.x);
+        size.y += pane.y;
+    }
+    return size;
 }
 
 void TableWindow::setPreferredRows(int32_t rows, bool force)

@@ -1,6 +1,8 @@
 // The table window: construction, layout, the scroll bar, the model host and tooltips.
 #include "vuz/table/table.h"
 
+#include "vuz/table/filter_bar.h"
+
 #include "vuz/widget/text_edit.h"
 
 #include "vuz/ole/data_object.h"
@@ -48,13 +50,18 @@ private:
 
 TableWindow::TableWindow(bool strictOrder)
     : tableModel(strictOrder), activateOnSelect(false), headerPixels(0), linkShown(false), vbar(nullptr),
-      corner(nullptr), barShown(false), filterRows(nullptr), preferredRows(15), preferredRowsForced(false),
+      corner(nullptr), barShown(false), layoutRows(nullptr), preferredRows(15), preferredRowsForced(false),
       hbar(nullptr), hbarShown(false), hpos(0), updatingBars(false), frozen(false), dropRegistered(false),
       pressPoint(INT_MIN, INT_MIN), pressedOnRow(false), pressedHeader(-1), resizeColumn(-1),
       resizeStartX(-1), resizeStartWidth(0), gripColumn(-1), dragColumn(-1), columnInsert(-1), dragRow(-1),
-      rowInsert(-1), dropRow(-1), dropInsert(-1), lastDragPoint(INT_MIN, INT_MIN), tick(nullptr)
+      rowInsert(-1), dropRow(-1), dropInsert(-1), lastDragPoint(INT_MIN, INT_MIN), tick(nullptr),
+      topPane(nullptr), strip(0), filterBarOn(false)
 {
     tableModel.setHost(this);
+    // Hidden at start; it lives as long as the table.
+    filterBar = new FilterBar(this, &tableModel);
+    add(filterBar.get());
+    filterBar->setVisible(false);
     timerListener = createListener(this, &TableWindow::onDragTimer);
     ownCopy = new TableCopyHooks();
     ownPaste = new TablePasteHooks(this);
@@ -91,7 +98,7 @@ Rect TableWindow::dataArea()
 {
     Rect data = getClientAreaBounds().toOrigin();
     data.left += 1, data.right -= 1, data.bottom -= 1;
-    data.top = headerPixels + 1;
+    data.top = strip + headerPixels + 1;
     if (barShown)
         data.right -= GetSystemMetrics(SM_CXVSCROLL);
     if (hbarShown)
@@ -111,7 +118,7 @@ void TableWindow::updateBar()
     updatingBars = true;
     Rect client = getClientAreaBounds();
     int32_t cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
-    int32_t fullWidth = client.width() - 2, fullHeight = client.height() - headerPixels - 2;
+    int32_t fullWidth = client.width() - 2, fullHeight = client.height() - strip - headerPixels - 2;
     std::vector<uint32_t> indexes;
     std::vector<int32_t> widths;
     tableModel.horizontalColumns(indexes, widths);
@@ -146,7 +153,7 @@ void TableWindow::updateBar()
     if (v) {
         Rect r;
         r.left = client.width() - 1 - cx, r.right = client.width() - 1;
-        r.top = headerPixels + 1, r.bottom = client.height() - 1 - (h ? cy : 0);
+        r.top = strip + headerPixels + 1, r.bottom = client.height() - 1 - (h ? cy : 0);
         vbar->setBounds(nullptr, r, 0);
         vbar->setRange(0, tableModel.contentHeight() - 1, H, false);
         vbar->setPosition(tableModel.scrollPosition());
@@ -302,12 +309,25 @@ void TableWindow::layout()
 {
     if (!isRealized())
         return;
+    Rect client = getClientAreaBounds();
+    // The strip above the header: the filter bar, then the top pane, across the table.
+    strip = 0;
+    if (filterBarOn) {
+        int32_t h = filterBar->computeSize(client.width(), -1).y;
+        filterBar->setBounds(nullptr, Rect(Point(0, 0), Point(client.width(), h)), 0);
+        filterBar->layout();
+        strip += h;
+    }
+    if (topPane && topPane->isVisible()) {
+        int32_t h = topPane->computeSize(client.width(), -1).y;
+        topPane->setBounds(nullptr, Rect(Point(0, strip), Point(client.width(), h)), 0);
+        strip += h;
+    }
     // The corner button sits at the right end of the header, above the vertical bar.
     if (corner) {
-        Rect client = getClientAreaBounds();
         Rect r;
         r.left = client.width() - 1 - GetSystemMetrics(SM_CXVSCROLL), r.right = client.width() - 1;
-        r.top = 0, r.bottom = headerPixels;
+        r.top = strip, r.bottom = strip + headerPixels;
         corner->setBounds(nullptr, r, 0);
     }
     updateBar();
@@ -341,6 +361,86 @@ Point TableWindow::computeSize(int w, int h)
     if (h == -1 || preferredRowsForced)
         height += (preferredRows - 1) * R;
     return Point(width > w ? width : w, height > h ? height : h);
+}
+
+// --- the filter bar and the top pane
+
+void TableWindow::showFilterBar(bool show)
+{
+    if (show == filterBarOn)
+        return;
+    Reference<IWindow> hold(this);
+    filterBarOn = show;
+    if (show) {
+        filterBar->setVisible(true);
+        FilterRow* row = filterBar->rowCount() ? filterBar->row(0) : filterBar->addRow(nullptr, false);
+        layout();
+        if (isShown())
+            row->focusValue();
+        return;
+    }
+    filterBar->clearRows();
+    filterBar->setVisible(false);
+    if (!tableModel.appliedConditions().empty())
+        tableModel.applyConditions(std::vector<AppliedCondition>());
+    layout();
+    if (isShown())
+        requestFocus();
+}
+
+bool TableWindow::isFilterBarVisible()
+{
+    return filterBarOn;
+}
+
+bool TableWindow::applyPendingFilter()
+{
+    return filterBarOn && filterBar->applyPending();
+}
+
+void TableWindow::setTopPane(IWindow* pane)
+{
+    if (pane == topPane)
+        return;
+    Reference<IWindow> keep(pane);
+    if (topPane)
+        topPane->destroy();
+    topPane = pane;
+    if (pane)
+        add(pane);
+    layout();
+}
+
+void TableWindow::enableComments(bool on)
+{
+    tableModel.enableComments(on);
+}
+
+void TableWindow::restrictedChanged(bool restricted)
+{
+    filterBar->setRestricted(restricted);
+}
+
+void TableWindow::filterBarResized()
+{
+    layout();
+}
+
+void TableWindow::filterBarApply(const std::vector<AppliedCondition>& conditions)
+{
+    tableModel.applyConditions(conditions);
+}
+
+void TableWindow::filterBarShowAndApply()
+{
+    Reference<IWindow> hold(this);
+    filterBarOn = true;
+    filterBar->setVisible(true);
+    if (!filterBar->rowCount())
+        filterBar->addRow(nullptr, false);
+    layout();
+    invalidate(false);
+    filterBar->apply();
 }
 
 // --- model host
@@ -382,11 +482,16 @@ void TableWindow::sendTableEvent(EventListener* listener, int32_t row, int32_t c
 
 // --- layout persistence
 
+IFilterRows* TableWindow::filterRows()
+{
+    return filterBar.get();
+}
+
 void TableWindow::loadLayout(IMessage* layout)
 {
     // Applying the filter rows refreshes the table and tells its listeners.
     Reference<IWindow> keep(this);
-    loadTableLayout(tableModel, layout, filterRows, getDpi(), this);
+    loadTableLayout(tableModel, layout, layoutRows ? layoutRows : filterRows(), getDpi(), this);
     // Widths and visible columns changed: the parents may size the table differently.
     if (isRealized()) {
         relayout();
@@ -397,7 +502,7 @@ void TableWindow::loadLayout(IMessage* layout)
 
 void TableWindow::saveLayout(IMessage* layout, uint32_t flags)
 {
-    saveTableLayout(tableModel, layout, filterRows, flags);
+    saveTableLayout(tableModel, layout, layoutRows ? layoutRows : filterRows(), flags);
 }
 
 void TableWindow::applyViewModes(bool detailMode, bool showCategories)
@@ -418,7 +523,7 @@ string TableWindow::tooltipTextAt(Point p)
     if (!dc)
         return string();
     dc->selectFont(getDefaultGUIFont());
-    if (p.y >= 0 && p.y < headerPixels) {
+    if (inHeader(p)) {
         if (c == 0)
             return string(tableModel.isStrictOrder() ? "press to active sorting mode"
                                                      : "press to active strict ordering mode");

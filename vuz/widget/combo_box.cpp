@@ -647,6 +647,16 @@ public:
             list->setBounds(nullptr, Rect(at, size), 0);
         }
     }
+    // The text colour of the box and of its edit (a filter row marks changed and failed
+    // parts with it).
+    void setForeground(Color const& c) override
+    {
+        colour = c;
+        if (edit)
+            edit->setForeground(c);
+        invalidate(false);
+    }
+    Color getForeground() override { return colour; }
     void setEnabled(bool on) override
     {
         IWindow::setEnabled(on);

@@ -68,6 +68,7 @@ public:
     string getText() override { return text; }
     void setText(string const& text) override;
     void setForeground(Color const& c) override;
+    Color getForeground() override { return textColour; }
     int getDialogCode(MSG* msg) override;
 
     // ITextEdit
