@@ -8,6 +8,8 @@
 #include "tests/widget/widget_fixture.h"
 #include "vuz/convertor/number.h"
 #include "vuz/convertor/table_filter.h"
+#include "vuz/persist/message.h"
+#include "vuz/persist/settings.h"
 #include "vuz/table/filter_bar.h"
 #include "vuz/table/table.h"
 
@@ -420,6 +422,40 @@ TEST_F(FilterBarScreen, LoadedRowsShowTheBarAndApply)
     EXPECT_EQ(string(), value);
     // The conditions of both columns went to the primary source (both are its columns).
     EXPECT_EQ(2u, source->conditions.size());
+}
+
+// The bar's rows go into a saved layout and come back in a table opened later: the bar
+// shows again and its conditions apply.
+TEST_F(FilterBarScreen, RowsSurviveASavedLayout)
+{
+    open(20);
+    IFilterRows* rows = table->filterRows();
+    rows->ensureFilterRows(2);
+    rows->loadFilterRow(0, string("A"), FILTER_GREATER_OR_EQUAL, string("5"));
+    rows->loadFilterRow(1, string("B"), FILTER_LESS, string("100"));
+    rows->showAndApply();
+    ASSERT_TRUE(screen::pumpUntil([&] { return table->model().rowCount() == 5; }));
+    clearSettings();
+    Reference<IMessage> layout(createMessage());
+    table->saveLayout(layout, 0);
+    form->destroy();
+    form = nullptr;
+    screen::settle();
+
+    source = new RecordingSource;
+    open(20);
+    EXPECT_FALSE(table->isFilterBarVisible());
+    table->loadLayout(layout);
+    EXPECT_TRUE(table->isFilterBarVisible());
+    ASSERT_TRUE(screen::pumpUntil([&] { return table->model().rowCount() == 5; }));
+    EXPECT_EQ(5u, table->model().rowId(0));
+    string column, value;
+    int32_t op = -1;
+    table->filterRows()->getFilterRow(1, column, op, value);
+    EXPECT_EQ(string("B"), column);
+    EXPECT_EQ(static_cast<int32_t>(FILTER_LESS), op);
+    EXPECT_EQ(string("100"), value);
+    clearSettings();
 }
 
 }  // namespace

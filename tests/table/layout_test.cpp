@@ -546,6 +546,28 @@ struct RandomTable {
 
 }  // namespace
 
+// A value typed to filter a password column may be part of the password: the layout
+// keeps the row's column and operator, never the value.
+TEST(TableLayout, FilterValuesOfSecretColumnsStayOutOfTheFile)
+{
+    clearSettings();
+    FixtureTable t;
+    t.model.addColumn(secretColumn(ITEM_MEMBER(name, mbr_type_string), textConvertor(0, 100, false)),
+                      "Password", 80, "", true, nullptr, false);
+    FakeFilterRows rows;
+    rows.rows = {{"Password", 0, "hunt"}, {"Name", 0, "hunt"}};
+    Reference<IMessage> layout(createMessage());
+    saveTableLayout(t.model, layout, &rows, 0x1000);
+    vector<unsigned int> ids = unpackArray32(*layout->get("filters"));
+    ASSERT_EQ(2u, ids.size());
+    IMessage* secret = getSettings(ids[0], nullptr, 0x4000);
+    EXPECT_EQ("Password", bytes(secret->get("col")));
+    EXPECT_EQ(std::string("\0\0\0\0", 4), bytes(secret->get("op")));
+    EXPECT_EQ("", bytes(secret->get("val")));
+    EXPECT_EQ("hunt", bytes(getSettings(ids[1], nullptr, 0x4000)->get("val")));
+    clearSettings();
+}
+
 TEST(TableLayout, RandomTablesLoadBackTheSame)
 {
     std::mt19937 random(20261214);

@@ -38,6 +38,11 @@ bool ITableColumn::greyed(IBase*)
     return false;
 }
 
+bool ITableColumn::isSecret()
+{
+    return false;
+}
+
 namespace {
 
 const void* fieldOf(IBase* object, const member& m)
@@ -101,6 +106,7 @@ public:
 class SecretColumn : public TextColumn {
 public:
     SecretColumn(const member& field, IConvertor* convertor) : TextColumn(field, convertor, true) {}
+    bool isSecret() override { return true; }
     string getText(IBase* o) override
     {
         return isHidingPasswords() ? string("*****") : TextColumn::getText(o);

@@ -54,6 +54,9 @@ public:
     // History-bar kinds: the bars to draw into the cell (which the painter has already
     // narrowed); false for kinds that draw text, so the painter draws the text instead.
     virtual bool historyBars(IBase* object, const Rect& cell, std::vector<CellBar>& bars);
+    // The column shows a secret (a password): what the user types to filter on it is
+    // never written to the settings file.
+    virtual bool isSecret();
 };
 
 // Factories (count 0). Member-bound kinds read the field at member.offset in the object,

@@ -123,7 +123,7 @@ void movedColumns(TableModel& model, std::vector<uint32_t>& moved)
             moved.push_back(i);
 }
 
-void saveFilterRows(IMessage* layout, IFilterRows* rows, uint32_t flags)
+void saveFilterRows(const TableModel& model, IMessage* layout, IFilterRows* rows, uint32_t flags)
 {
     uint32_t count = rows->filterRowCount();
     vector<unsigned int> ids = unpackArray32Or(layout->get("filters"), vector<unsigned int>());
@@ -155,6 +155,12 @@ void saveFilterRows(IMessage* layout, IFilterRows* rows, uint32_t flags)
             record->set("op", packData(static_cast<unsigned>(op)));
         else
             record->remove("op");
+        // A value typed on a secret column may be part of a password: it stays out of the
+        // settings file (the row comes back with its column and operator, empty).
+        int32_t c = model.columnIndexOf(column);
+        TableColumnRecord* shown = c >= 0 ? model.column(static_cast<uint32_t>(c)) : nullptr;
+        if (shown && shown->renderer && shown->renderer->isSecret())
+            value = string();
         record->set("val", value);
     }
     layout->set("filters", packArray32(ids));
@@ -295,7 +301,7 @@ void saveTableLayout(TableModel& model, IMessage* layout, IFilterRows* rows, uin
     layout->set("order", order);
     layout->set("mode", packData(mode));
     if (rows)
-        saveFilterRows(layout, rows, flags);
+        saveFilterRows(model, layout, rows, flags);
 }
 
 void loadTableLayout(TableModel& model, IMessage* layout, IFilterRows* rows, int32_t dpi,
