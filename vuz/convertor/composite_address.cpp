@@ -47,6 +47,16 @@ bool allZero(const unsigned char* b, uint32_t n)
     return true;
 }
 
+// A named piece (an interface or a table): allowed, not given before, and a name the
+// enumeration knows.
+bool takeName(const string& piece, uint32_t& flags, uint32_t allow, IEnum* names, unsigned* value)
+{
+    if (!(flags & allow) || !string2enum(piece, names, value))
+        return false;
+    flags &= ~allow;
+    return true;
+}
+
 // Reads the text into *out (a reset value); false leaves a partly written scratch value.
 bool readAddress(const string& text, uint32_t flags, IEnum* ifaces, IEnum* tables, AddressValue* out)
 {
@@ -93,19 +103,17 @@ bool readAddress(const string& text, uint32_t flags, IEnum* ifaces, IEnum* table
             } else if (piece.size() == 0) {
             } else {
                 unsigned v = 0;
-                if (!(flags & ADDRESS_ALLOW_IFACE) || !string2enum(piece, ifaces, &v))
+                if (!takeName(piece, flags, ADDRESS_ALLOW_IFACE, ifaces, &v))
                     return false;
                 out->iface = v;
-                flags &= ~ADDRESS_ALLOW_IFACE;
             }
             break;
         }
         case '%': {
             unsigned v = 0;
-            if (!(flags & ADDRESS_ALLOW_IFACE) || !string2enum(piece, ifaces, &v))
+            if (!takeName(piece, flags, ADDRESS_ALLOW_IFACE, ifaces, &v))
                 return false;
             out->iface = v;
-            flags &= ~ADDRESS_ALLOW_IFACE;
             break;
         }
         case '&':
@@ -132,10 +140,9 @@ bool readAddress(const string& text, uint32_t flags, IEnum* ifaces, IEnum* table
         }
         case '@': {
             unsigned v = 0;
-            if (!(flags & ADDRESS_ALLOW_TABLE) || !string2enum(piece, tables, &v))
+            if (!takeName(piece, flags, ADDRESS_ALLOW_TABLE, tables, &v))
                 return false;
             out->table = int16_t(uint16_t(v));
-            flags &= ~ADDRESS_ALLOW_TABLE;
             break;
         }
         default:  // '^': ignored

@@ -42,6 +42,17 @@ void centre(IWindow* w, int32_t x, int32_t width, const Rect& row)
     w->setBounds(nullptr, Rect(Point(x, row.top + (row.height() - h) / 2), Point(width, h)), 0);
 }
 
+// Whether an enumeration lists the value (its names are given only for listed values).
+bool lists(IEnum* e, unsigned value)
+{
+    vector<unsigned int> v;
+    e->values(v);
+    for (uint32_t i = 0; i < v.size(); ++i)
+        if (v[i] == value)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 // The columns a row offers: user columns with a filter, in column order (the box sorts
@@ -60,15 +71,11 @@ public:
     }
     bool name(unsigned value, string* name) override
     {
-        vector<unsigned int> v;
-        values(v);
-        for (uint32_t i = 0; i < v.size(); ++i)
-            if (v[i] == value) {
-                if (name)
-                    *name = bar->tableModel()->column(value)->name;
-                return true;
-            }
-        return false;
+        if (!lists(this, value))
+            return false;
+        if (name)
+            *name = bar->tableModel()->column(value)->name;
+        return true;
     }
     IEventSource* changeSource() override { return bar; }
     FilterBar* bar;  // not held: the bar outlives its rows' enumerations in use
@@ -174,15 +181,11 @@ void FilterRow::values(vector<unsigned int>& out)
 
 bool FilterRow::name(unsigned value, string* name)
 {
-    vector<unsigned int> v;
-    values(v);
-    for (uint32_t i = 0; i < v.size(); ++i)
-        if (v[i] == value) {
-            if (name)
-                *name = string(filterOperatorText(value));
-            return true;
-        }
-    return false;
+    if (!lists(this, value))
+        return false;
+    if (name)
+        *name = string(filterOperatorText(value));
+    return true;
 }
 
 void FilterRow::addListener(EventListener* listener)
