@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/table/memory_source.h"
+#include "tests/table/table_on_screen.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
 #include "foundation/member.h"
@@ -74,10 +75,7 @@ struct Rows : IFilterRows {
     void showAndApply() override { ++shown; }
 };
 
-struct LayoutScreen : ::testing::Test {
-    Reference<MemorySource> source = new MemorySource;
-    TableWindow* table = nullptr;  // held by the form
-    FormWindow* form = nullptr;
+struct LayoutScreen : tabletest::TableOnScreen<> {
 
     void SetUp() override
     {
@@ -87,14 +85,7 @@ struct LayoutScreen : ::testing::Test {
         addColumns(table->model());
         table->setSource(source);
         form = makeForm(Rect(Point(100, 100), Point(600, 260)), table);
-        ASSERT_TRUE(screen::bringToFront(form->getHandle()));
-        screen::settle();
-    }
-    void TearDown() override
-    {
-        if (form)
-            form->destroy();
-        screen::settle();
+        show();
     }
     // The left edge of a column in the header: where its highlight line is drawn.
     int32_t columnLeft(const char* name)

@@ -161,6 +161,26 @@ void leftButton(int x, int y, bool down)
     sendMouse(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP, x, y);
 }
 
+void clickAt(Point p, unsigned buttonMs)
+{
+    moveMouse(p.x, p.y);
+    pumpFor(60);
+    leftButton(p.x, p.y, true);
+    pumpFor(buttonMs);
+    leftButton(p.x, p.y, false);
+    pumpFor(buttonMs);
+}
+
+Point middleOf(IWindow* w)
+{
+    Rect b = w->getBounds();
+    Point host((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    IWindow* native = w;
+    while (native && native->isLightweight())
+        native = native->getParent();
+    return native ? native->toScreen(host) : host;
+}
+
 void wheel(int x, int y, int delta)
 {
     moveMouse(x, y);

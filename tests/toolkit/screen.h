@@ -57,6 +57,13 @@ void leftButton(int screenX, int screenY, bool down);
 // A mouse wheel turn at a point (positive: away from the user).
 void wheel(int screenX, int screenY, int delta);
 void pressKey(WORD vk, bool ctrl = false, bool shift = false);
+// A left click at a screen point. Real input lags under Wine: a button sent right
+// after a move can arrive at the previous place, so the pointer is moved and given
+// 60 ms first, and each button is followed by `buttonMs` of the loop.
+void clickAt(Point p, unsigned buttonMs = 30);
+// The screen point in the middle of a window. Lightweight windows have bounds in
+// their native host's client coordinates, so the point is mapped through that host.
+Point middleOf(IWindow* w);
 // Runs xdotool on the test display with the given arguments (Linux side) and
 // waits for it; true when it ran and exited with 0.
 bool xdotool(std::string const& args);
