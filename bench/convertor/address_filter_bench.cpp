@@ -6,35 +6,18 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <chrono>
 #include <vector>
 
+#include "bench/timing.h"
 #include "vuz/convertor/address_filter.h"
 #include "vuz/convertor/composite_address.h"
 
 namespace {
 
+using benchtime::best;
+
 const int kRows = 50000;
 const int kRounds = 7;
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-template <class F>
-double best(F&& f)
-{
-    double b = 1e30;
-    for (int i = 0; i < kRounds; i++) {
-        double t0 = now();
-        f();
-        double t = now() - t0;
-        if (t < b)
-            b = t;
-    }
-    return b;
-}
 
 struct Row {
     uint32_t id;
@@ -68,20 +51,24 @@ int main()
     Reference<IFilterCondition> in(filter->makeCondition(FILTER_IN, "10.0.0.0/8"));
 
     int kept = 0, keptPlain = 0;
-    double ours = best([&] {
-        kept = 0;
-        for (const Row& r : rows)
-            kept += in->matches(&r);
-    });
+    double ours = best(
+        [&] {
+            kept = 0;
+            for (const Row& r : rows)
+                kept += in->matches(&r);
+        },
+        kRounds);
     // The plain loop: the same test written directly on the record.
-    double plain = best([&] {
-        keptPlain = 0;
-        for (const Row& r : rows) {
-            const AddressValue& d = r.addr;
-            bool hit = d.address.isV4Mapped() && d.address.bytes[12] == 10 && d.prefix >= 8;
-            keptPlain += hit;
-        }
-    });
+    double plain = best(
+        [&] {
+            keptPlain = 0;
+            for (const Row& r : rows) {
+                const AddressValue& d = r.addr;
+                bool hit = d.address.isV4Mapped() && d.address.bytes[12] == 10 && d.prefix >= 8;
+                keptPlain += hit;
+            }
+        },
+        kRounds);
     printf("address filter \"in\" over %d rows (kept %d, plain loop kept %d)\n", kRows, kept, keptPlain);
     printf("%-28s %8.2f M rows/s   %-12s %8.2f M rows/s   ratio %.2f\n", "condition->matches",
            kRows / ours / 1e6, "plain loop", kRows / plain / 1e6, plain / ours);

@@ -3,9 +3,9 @@
 // same records in the same run, and beside the unfiltered refresh.
 #include <stdio.h>
 
-#include <chrono>
 #include <vector>
 
+#include "bench/timing.h"
 #include "tests/table/memory_source.h"
 #include "vuz/convertor/number.h"
 #include "vuz/convertor/table_filter.h"
@@ -13,10 +13,7 @@
 
 namespace {
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using benchtime::now;
 
 // The best of a few runs, in milliseconds.
 template <class F>
