@@ -91,22 +91,6 @@ public:
     void itemChosen(TableEvent* e, int id) override { chosen = id, chosenObject = e->getObject(); }
 };
 
-// Keys for a popup menu once it shows (the test thread sits in the menu's loop).
-void keysToMenu(std::vector<WORD> keys)
-{
-    for (int i = 0; i < 100; ++i) {
-        HWND popup = FindWindowA("#32768", nullptr);
-        if (popup && IsWindowVisible(popup))
-            break;
-        Sleep(50);
-    }
-    Sleep(100);
-    for (WORD k : keys) {
-        screen::pressKey(k);
-        Sleep(80);
-    }
-}
-
 struct TableInput : tabletest::TableOnScreen<> {
 
     void open(uint32_t rows, bool strictOrder = false, int height = 260)
@@ -423,7 +407,7 @@ TEST_F(TableInput, RightClickSelectsTheRowAndAsksTheMenuHooks)
     EXPECT_EQ(nullptr, hooks->object.get());
     // With items: the menu shows and the chosen hook item comes back with its row.
     hooks->withItems = true;
-    std::thread pick(keysToMenu, std::vector<WORD>{VK_DOWN, VK_DOWN, VK_RETURN});
+    std::thread pick(screen::keysToMenu, std::vector<WORD>{VK_DOWN, VK_DOWN, VK_RETURN});
     Point q = rowPoint(6);
     screen::moveMouse(q.x, q.y);
     screen::pumpFor(100);
@@ -548,25 +532,6 @@ TEST_F(TableInput, DragImageHoldsTheSelectedRowsInView)
     EXPECT_FALSE(table->createDragImage(none, p));
 }
 
-// xdotool runs on its own while this thread sits in the modal drag loop.
-bool startXdotool(std::string const& args)
-{
-    std::string cmd = "start.exe /unix /usr/bin/xdotool " + args;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return true;
-}
-
-std::string at(Point p)
-{
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-
 // A row dragged out with copy hooks goes through OLE into another table whose paste
 // hooks take it: the second table's drop target forwards accept and drop.
 TEST_F(TableInput, RowsDraggedOutDropIntoAnotherTablesPasteHooks)
@@ -584,12 +549,13 @@ TEST_F(TableInput, RowsDraggedOutDropIntoAnotherTablesPasteHooks)
     screen::settle();
     ASSERT_TRUE(screen::bringToFront(form->getHandle()));
     Point from = rowPoint(1), mid = other->toScreen(Point(60, 60)), to = other->toScreen(Point(80, 70));
-    if (!screen::xdotool("mousemove " + at(from)))
+    if (!screen::xdotool("mousemove " + screen::xdotoolPoint(from)))
         GTEST_SKIP() << "xdotool not available on this display";
     screen::pumpFor(100);
-    ASSERT_TRUE(startXdotool("mousedown 1 sleep 0.3 mousemove " + at(Point(from.x, from.y + 10)) +
-                             " sleep 0.3 mousemove " + at(mid) + " sleep 0.3 mousemove " + at(to) +
-                             " sleep 0.3 mouseup 1"));
+    ASSERT_TRUE(screen::startXdotool(
+        "mousedown 1 sleep 0.3 mousemove " + screen::xdotoolPoint(Point(from.x, from.y + 10)) +
+        " sleep 0.3 mousemove " + screen::xdotoolPoint(mid) + " sleep 0.3 mousemove " +
+        screen::xdotoolPoint(to) + " sleep 0.3 mouseup 1"));
     bool dropped = screen::pumpUntil([&] { return paste->drops == 1; }, 8000);
     screen::pumpFor(200);
     otherForm->destroy();
