@@ -13,7 +13,7 @@ inline double now()
 
 // The shortest of `rounds` runs of `f`, in seconds.
 template <class F>
-double best(F&& f, int rounds)
+double best(int rounds, F&& f)
 {
     double b = 1e30;
     for (int i = 0; i < rounds; i++) {

@@ -51,24 +51,20 @@ int main()
     Reference<IFilterCondition> in(filter->makeCondition(FILTER_IN, "10.0.0.0/8"));
 
     int kept = 0, keptPlain = 0;
-    double ours = best(
-        [&] {
-            kept = 0;
-            for (const Row& r : rows)
-                kept += in->matches(&r);
-        },
-        kRounds);
+    double ours = best(kRounds, [&] {
+        kept = 0;
+        for (const Row& r : rows)
+            kept += in->matches(&r);
+    });
     // The plain loop: the same test written directly on the record.
-    double plain = best(
-        [&] {
-            keptPlain = 0;
-            for (const Row& r : rows) {
-                const AddressValue& d = r.addr;
-                bool hit = d.address.isV4Mapped() && d.address.bytes[12] == 10 && d.prefix >= 8;
-                keptPlain += hit;
-            }
-        },
-        kRounds);
+    double plain = best(kRounds, [&] {
+        keptPlain = 0;
+        for (const Row& r : rows) {
+            const AddressValue& d = r.addr;
+            bool hit = d.address.isV4Mapped() && d.address.bytes[12] == 10 && d.prefix >= 8;
+            keptPlain += hit;
+        }
+    });
     printf("address filter \"in\" over %d rows (kept %d, plain loop kept %d)\n", kRows, kept, keptPlain);
     printf("%-28s %8.2f M rows/s   %-12s %8.2f M rows/s   ratio %.2f\n", "condition->matches",
            kRows / ours / 1e6, "plain loop", kRows / plain / 1e6, plain / ours);

@@ -66,117 +66,93 @@ int main()
     Reference<IConvertor> number(numberConvertor(10, 0, 0xFFFFFFFFu, 0, 0));
     std::vector<string> texts(kValues);
     std::vector<std::vector<char>> cTexts(kValues, std::vector<char>(64));
-    double ours = best(
-        [&] {
-            for (int i = 0; i < kValues; i++)
-                texts[i] = number->format(&numbers[i]);
-        },
-        kRounds);
-    double ref = best(
-        [&] {
-            for (int i = 0; i < kValues; i++)
-                snprintf(cTexts[i].data(), 64, "%u", numbers[i]);
-        },
-        kRounds);
+    double ours = best(kRounds, [&] {
+        for (int i = 0; i < kValues; i++)
+            texts[i] = number->format(&numbers[i]);
+    });
+    double ref = best(kRounds, [&] {
+        for (int i = 0; i < kValues; i++)
+            snprintf(cTexts[i].data(), 64, "%u", numbers[i]);
+    });
     report("number format", ours, ref, "snprintf %u");
-    ours = best(
-        [&] {
-            uint64_t sum = 0;
-            for (int i = 0; i < kValues; i++) {
-                uint32_t v = 0;
-                if (number->check(texts[i]))
-                    number->parse(&v, texts[i]);
-                sum += v;
-            }
-            sink = sum;
-        },
-        kRounds);
-    ref = best(
-        [&] {
-            uint64_t sum = 0;
-            for (int i = 0; i < kValues; i++)
-                sum += strtoul(cTexts[i].data(), nullptr, 10);
-            sink = sum;
-        },
-        kRounds);
+    ours = best(kRounds, [&] {
+        uint64_t sum = 0;
+        for (int i = 0; i < kValues; i++) {
+            uint32_t v = 0;
+            if (number->check(texts[i]))
+                number->parse(&v, texts[i]);
+            sum += v;
+        }
+        sink = sum;
+    });
+    ref = best(kRounds, [&] {
+        uint64_t sum = 0;
+        for (int i = 0; i < kValues; i++)
+            sum += strtoul(cTexts[i].data(), nullptr, 10);
+        sink = sum;
+    });
     report("number check+parse", ours, ref, "strtoul");
 
     Reference<IConvertor> ip(ipConvertor(1));
-    ours = best(
-        [&] {
-            for (int i = 0; i < kValues; i++)
-                texts[i] = ip->format(&numbers[i]);
-        },
-        kRounds);
-    ref = best(
-        [&] {
-            for (int i = 0; i < kValues; i++)
-                inet_ntop(AF_INET, &numbers[i], cTexts[i].data(), 64);
-        },
-        kRounds);
+    ours = best(kRounds, [&] {
+        for (int i = 0; i < kValues; i++)
+            texts[i] = ip->format(&numbers[i]);
+    });
+    ref = best(kRounds, [&] {
+        for (int i = 0; i < kValues; i++)
+            inet_ntop(AF_INET, &numbers[i], cTexts[i].data(), 64);
+    });
     report("IPv4 format", ours, ref, "inet_ntop");
-    ours = best(
-        [&] {
-            uint64_t sum = 0;
-            for (int i = 0; i < kValues; i++) {
-                uint32_t v = 0;
-                if (ip->check(texts[i]))
-                    ip->parse(&v, texts[i]);
-                sum += v;
-            }
-            sink = sum;
-        },
-        kRounds);
-    ref = best(
-        [&] {
-            uint64_t sum = 0;
-            for (int i = 0; i < kValues; i++) {
-                uint32_t v = 0;
-                inet_pton(AF_INET, cTexts[i].data(), &v);
-                sum += v;
-            }
-            sink = sum;
-        },
-        kRounds);
+    ours = best(kRounds, [&] {
+        uint64_t sum = 0;
+        for (int i = 0; i < kValues; i++) {
+            uint32_t v = 0;
+            if (ip->check(texts[i]))
+                ip->parse(&v, texts[i]);
+            sum += v;
+        }
+        sink = sum;
+    });
+    ref = best(kRounds, [&] {
+        uint64_t sum = 0;
+        for (int i = 0; i < kValues; i++) {
+            uint32_t v = 0;
+            inet_pton(AF_INET, cTexts[i].data(), &v);
+            sum += v;
+        }
+        sink = sum;
+    });
     report("IPv4 check+parse", ours, ref, "inet_pton");
 
     Reference<IConvertor> ip6(ip6Convertor(1, 0));
-    ours = best(
-        [&] {
-            for (int i = 0; i < kValues; i++)
-                texts[i] = ip6->format(&v6[i]);
-        },
-        kRounds);
-    ref = best(
-        [&] {
-            for (int i = 0; i < kValues; i++)
-                inet_ntop(AF_INET6, v6[i].bytes, cTexts[i].data(), 64);
-        },
-        kRounds);
+    ours = best(kRounds, [&] {
+        for (int i = 0; i < kValues; i++)
+            texts[i] = ip6->format(&v6[i]);
+    });
+    ref = best(kRounds, [&] {
+        for (int i = 0; i < kValues; i++)
+            inet_ntop(AF_INET6, v6[i].bytes, cTexts[i].data(), 64);
+    });
     report("IPv6 format", ours, ref, "inet_ntop");
-    ours = best(
-        [&] {
-            uint64_t sum = 0;
-            for (int i = 0; i < kValues; i++) {
-                IPv6Address a;
-                if (ip6->check(texts[i]))
-                    ip6->parse(&a, texts[i]);
-                sum += a.bytes[15];
-            }
-            sink = sum;
-        },
-        kRounds);
-    ref = best(
-        [&] {
-            uint64_t sum = 0;
-            for (int i = 0; i < kValues; i++) {
-                unsigned char a[16];
-                inet_pton(AF_INET6, cTexts[i].data(), a);
-                sum += a[15];
-            }
-            sink = sum;
-        },
-        kRounds);
+    ours = best(kRounds, [&] {
+        uint64_t sum = 0;
+        for (int i = 0; i < kValues; i++) {
+            IPv6Address a;
+            if (ip6->check(texts[i]))
+                ip6->parse(&a, texts[i]);
+            sum += a.bytes[15];
+        }
+        sink = sum;
+    });
+    ref = best(kRounds, [&] {
+        uint64_t sum = 0;
+        for (int i = 0; i < kValues; i++) {
+            unsigned char a[16];
+            inet_pton(AF_INET6, cTexts[i].data(), a);
+            sum += a[15];
+        }
+        sink = sum;
+    });
     report("IPv6 check+parse", ours, ref, "inet_pton");
     return 0;
 }

@@ -140,78 +140,63 @@ int main()
 
     // References.
     std::vector<unsigned char> dst(wire.size());
-    double tMemcpy = best(
-                         [&] {
-                             for (int r = 0; r < 10; r++) {
-                                 memcpy(dst.data(), wire.data(), wire.size());
-                                 sink = sink + dst[r];
-                             }
-                         },
-                         kRounds) /
+    double tMemcpy = best(kRounds,
+                          [&] {
+                              for (int r = 0; r < 10; r++) {
+                                  memcpy(dst.data(), wire.data(), wire.size());
+                                  sink = sink + dst[r];
+                              }
+                          }) /
                      10;
-    double tMap = best(
-        [&] {
-            std::vector<MapRecord> records;
-            records.reserve(kObjects);
-            for (int i = 0; i < kObjects; i++)
-                records.push_back(buildMap(data[i], i));
-            sink = sink + records.size();
-        },
-        kRounds);
+    double tMap = best(kRounds, [&] {
+        std::vector<MapRecord> records;
+        records.reserve(kObjects);
+        for (int i = 0; i < kObjects; i++)
+            records.push_back(buildMap(data[i], i));
+        sink = sink + records.size();
+    });
 
     // Writing: the objects' fields set from native data, each flattened, then the reply.
-    double tBuild = best(
-        [&] {
-            std::vector<message> built;
-            built.reserve(kObjects);
-            for (int i = 0; i < kObjects; i++)
-                built.push_back(build(data[i], i));
-            sink = sink + built.size();
-        },
-        kRounds);
-    double tEncode = best(
-        [&] {
-            message out;
-            vector<bytes>& arr = out.editMessageArray(TAG_MESSAGE_ARRAY | STD_OBJS);
-            for (const message& o : objects)
-                arr.push_back(nv::flatten(o));
-            bytes flat = nv::flatten(out);
-            sink = sink + flat.size();
-        },
-        kRounds);
-    double tFlattenReply = best(
-        [&] {
-            bytes flat = nv::flatten(reply);
-            sink = sink + flat.size();
-        },
-        kRounds);
+    double tBuild = best(kRounds, [&] {
+        std::vector<message> built;
+        built.reserve(kObjects);
+        for (int i = 0; i < kObjects; i++)
+            built.push_back(build(data[i], i));
+        sink = sink + built.size();
+    });
+    double tEncode = best(kRounds, [&] {
+        message out;
+        vector<bytes>& arr = out.editMessageArray(TAG_MESSAGE_ARRAY | STD_OBJS);
+        for (const message& o : objects)
+            arr.push_back(nv::flatten(o));
+        bytes flat = nv::flatten(out);
+        sink = sink + flat.size();
+    });
+    double tFlattenReply = best(kRounds, [&] {
+        bytes flat = nv::flatten(reply);
+        sink = sink + flat.size();
+    });
     // Reading: the reply, then every object, then all its fields.
-    double tDecode = best(
-        [&] {
-            message in(wire.begin(), wire.end());
-            const vector<bytes>& arr = in.getMessageArrayRef(TAG_MESSAGE_ARRAY | STD_OBJS);
-            uint64_t s = 0;
-            for (const bytes& e : arr)
-                s += message(e.begin(), e.end()).count();
-            sink = sink + s;
-        },
-        kRounds);
-    double tDecodeRead = best(
-        [&] {
-            message in(wire.begin(), wire.end());
-            const vector<bytes>& arr = in.getMessageArrayRef(TAG_MESSAGE_ARRAY | STD_OBJS);
-            uint64_t s = 0;
-            for (const bytes& e : arr)
-                s += readAll(message(e.begin(), e.end()));
-            sink = sink + s;
-        },
-        kRounds);
-    double tParseReply = best(
-        [&] {
-            message in(wire.begin(), wire.end());
-            sink = sink + in.count();
-        },
-        kRounds);
+    double tDecode = best(kRounds, [&] {
+        message in(wire.begin(), wire.end());
+        const vector<bytes>& arr = in.getMessageArrayRef(TAG_MESSAGE_ARRAY | STD_OBJS);
+        uint64_t s = 0;
+        for (const bytes& e : arr)
+            s += message(e.begin(), e.end()).count();
+        sink = sink + s;
+    });
+    double tDecodeRead = best(kRounds, [&] {
+        message in(wire.begin(), wire.end());
+        const vector<bytes>& arr = in.getMessageArrayRef(TAG_MESSAGE_ARRAY | STD_OBJS);
+        uint64_t s = 0;
+        for (const bytes& e : arr)
+            s += readAll(message(e.begin(), e.end()));
+        sink = sink + s;
+    });
+    double tParseReply = best(kRounds, [&] {
+        message in(wire.begin(), wire.end());
+        sink = sink + in.count();
+    });
 
     printf("throughput over the reply's bytes (best of %d):\n", kRounds);
     line("reference: memcpy of the same bytes", tMemcpy, mb);
@@ -229,44 +214,34 @@ int main()
     const int kOps = 2000000;
     message one = objects[1234];
     one.unshare();
-    double tGet = best(
-        [&] {
-            uint64_t s = 0;
-            for (int i = 0; i < kOps; i++)
-                s += one.getU32(0x08010000u + (i % 10), 0);
-            sink = sink + s;
-        },
-        kRounds);
-    double tSet = best(
-        [&] {
-            for (int i = 0; i < kOps; i++)
-                one.setU32(0x08010000u + (i % 10), (uint32_t)i);
-        },
-        kRounds);
-    double tGetStr = best(
-        [&] {
-            uint64_t s = 0;
-            static const string none;
-            for (int i = 0; i < kOps; i++)
-                s += one.hasItem(kStr + (i % 3));
-            sink = sink + s;
-        },
-        kRounds);
+    double tGet = best(kRounds, [&] {
+        uint64_t s = 0;
+        for (int i = 0; i < kOps; i++)
+            s += one.getU32(0x08010000u + (i % 10), 0);
+        sink = sink + s;
+    });
+    double tSet = best(kRounds, [&] {
+        for (int i = 0; i < kOps; i++)
+            one.setU32(0x08010000u + (i % 10), (uint32_t)i);
+    });
+    double tGetStr = best(kRounds, [&] {
+        uint64_t s = 0;
+        static const string none;
+        for (int i = 0; i < kOps; i++)
+            s += one.hasItem(kStr + (i % 3));
+        sink = sink + s;
+    });
     MapRecord rec = buildMap(data[1234], 1234);
-    double tMapGet = best(
-        [&] {
-            uint64_t s = 0;
-            for (int i = 0; i < kOps; i++)
-                s += rec.find(0x08010000u + (i % 10))->second.size();
-            sink = sink + s;
-        },
-        kRounds);
-    double tMapSet = best(
-        [&] {
-            for (int i = 0; i < kOps; i++)
-                rec[0x08010000u + (i % 10)].assign((const char*)&i, 4);
-        },
-        kRounds);
+    double tMapGet = best(kRounds, [&] {
+        uint64_t s = 0;
+        for (int i = 0; i < kOps; i++)
+            s += rec.find(0x08010000u + (i % 10))->second.size();
+        sink = sink + s;
+    });
+    double tMapSet = best(kRounds, [&] {
+        for (int i = 0; i < kOps; i++)
+            rec[0x08010000u + (i % 10)].assign((const char*)&i, 4);
+    });
     printf("field rates on a 20-field object (million operations per second):\n");
     printf("  %-52s %9.1f\n", "getU32", kOps / tGet / 1e6);
     printf("  %-52s %9.1f\n", "setU32 (present key)", kOps / tSet / 1e6);
@@ -277,37 +252,30 @@ int main()
     // Copy-on-write: a copy costs the same for 20 fields and for the whole
     // reply; the first write after it pays for the deep copy.
     const int kCopies = 1000000;
-    double tCopySmall = best(
-        [&] {
-            for (int i = 0; i < kCopies; i++) {
-                message c = one;
-                sink = sink + c.sharesBodyWith(one);
-            }
-        },
-        kRounds);
-    double tCopyBig = best(
-        [&] {
-            for (int i = 0; i < kCopies; i++) {
-                message c = reply;
-                sink = sink + c.sharesBodyWith(reply);
-            }
-        },
-        kRounds);
-    double tCopyWriteSmall = best(
-                                 [&] {
-                                     for (int i = 0; i < 10000; i++) {
-                                         message c = one;
-                                         c.setU32(TAG_U32 | STD_ID, 1);
-                                     }
-                                 },
-                                 kRounds) /
-                             10000;
-    double tCopyWriteBig = best(
-        [&] {
+    double tCopySmall = best(kRounds, [&] {
+        for (int i = 0; i < kCopies; i++) {
+            message c = one;
+            sink = sink + c.sharesBodyWith(one);
+        }
+    });
+    double tCopyBig = best(kRounds, [&] {
+        for (int i = 0; i < kCopies; i++) {
             message c = reply;
-            c.setU32(TAG_U32 | STD_ID, 1);
-        },
-        kRounds);
+            sink = sink + c.sharesBodyWith(reply);
+        }
+    });
+    double tCopyWriteSmall = best(kRounds,
+                                  [&] {
+                                      for (int i = 0; i < 10000; i++) {
+                                          message c = one;
+                                          c.setU32(TAG_U32 | STD_ID, 1);
+                                      }
+                                  }) /
+                             10000;
+    double tCopyWriteBig = best(kRounds, [&] {
+        message c = reply;
+        c.setU32(TAG_U32 | STD_ID, 1);
+    });
     printf("copies (nanoseconds each):\n");
     printf("  %-52s %9.1f\n", "copy of a 20-field object", tCopySmall / kCopies * 1e9);
     printf("  %-52s %9.1f\n", "copy of the whole reply (10,000 objects)", tCopyBig / kCopies * 1e9);
