@@ -63,11 +63,7 @@ struct FilterBarScreen : tabletest::TableOnScreen<RecordingSource> {
                                             integerConvertor(INT32_MIN, INT32_MAX, INT32_MIN, 0), false),
                                  "B", 80, "", true, new HardFilter, false);
         table->setSource(source);
-        form = new SteadyForm();
-        form->add(table);
-        form->setBounds(nullptr, Rect(Point(100, 100), Point(520, 360)), 0);
-        form->create(nullptr);
-        form->layout();
+        form = widgettest::makeForm<SteadyForm>(Rect(Point(100, 100), Point(520, 360)), table);
         show();
     }
     FilterBar* bar() { return table->getFilterBar(); }

@@ -30,16 +30,6 @@ public:
     }
 };
 
-FormWindow* makeForm(Rect const& bounds, IWindow* content)
-{
-    FormWindow* w = new SizedForm();
-    w->add(content);
-    w->setBounds(nullptr, bounds, 0);
-    w->create(nullptr);
-    w->layout();
-    return w;
-}
-
 ITableColumn* numberColumn()
 {
     return textColumn(ITEM_MEMBER(a, mbr_type_generic(4)),
@@ -84,7 +74,7 @@ struct LayoutScreen : tabletest::TableOnScreen<> {
         table = createTable(false);
         addColumns(table->model());
         table->setSource(source);
-        form = makeForm(Rect(Point(100, 100), Point(600, 260)), table);
+        form = widgettest::makeForm<SizedForm>(Rect(Point(100, 100), Point(600, 260)), table);
         show();
     }
     // The left edge of a column in the header: where its highlight line is drawn.
