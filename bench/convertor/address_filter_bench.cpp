@@ -6,35 +6,18 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <chrono>
 #include <vector>
 
+#include "bench/timing.h"
 #include "vuz/convertor/address_filter.h"
 #include "vuz/convertor/composite_address.h"
 
 namespace {
 
+using benchtime::best;
+
 const int kRows = 50000;
 const int kRounds = 7;
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-template <class F>
-double best(F&& f)
-{
-    double b = 1e30;
-    for (int i = 0; i < kRounds; i++) {
-        double t0 = now();
-        f();
-        double t = now() - t0;
-        if (t < b)
-            b = t;
-    }
-    return b;
-}
 
 struct Row {
     uint32_t id;
@@ -68,13 +51,13 @@ int main()
     Reference<IFilterCondition> in(filter->makeCondition(FILTER_IN, "10.0.0.0/8"));
 
     int kept = 0, keptPlain = 0;
-    double ours = best([&] {
+    double ours = best(kRounds, [&] {
         kept = 0;
         for (const Row& r : rows)
             kept += in->matches(&r);
     });
     // The plain loop: the same test written directly on the record.
-    double plain = best([&] {
+    double plain = best(kRounds, [&] {
         keptPlain = 0;
         for (const Row& r : rows) {
             const AddressValue& d = r.addr;

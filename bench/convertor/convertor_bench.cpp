@@ -6,7 +6,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <chrono>
 #include <vector>
 
 #if defined(_WIN32)
@@ -16,33 +15,17 @@
 #include <arpa/inet.h>
 #endif
 
+#include "bench/timing.h"
 #include "foundation/address.h"
 #include "vuz/convertor/address.h"
 #include "vuz/convertor/number.h"
 
 namespace {
 
+using benchtime::best;
+
 const int kValues = 200000;
 const int kRounds = 5;
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-template <class F>
-double best(F&& f)
-{
-    double b = 1e30;
-    for (int i = 0; i < kRounds; i++) {
-        double t0 = now();
-        f();
-        double t = now() - t0;
-        if (t < b)
-            b = t;
-    }
-    return b;
-}
 
 volatile uint64_t sink;
 
@@ -83,16 +66,16 @@ int main()
     Reference<IConvertor> number(numberConvertor(10, 0, 0xFFFFFFFFu, 0, 0));
     std::vector<string> texts(kValues);
     std::vector<std::vector<char>> cTexts(kValues, std::vector<char>(64));
-    double ours = best([&] {
+    double ours = best(kRounds, [&] {
         for (int i = 0; i < kValues; i++)
             texts[i] = number->format(&numbers[i]);
     });
-    double ref = best([&] {
+    double ref = best(kRounds, [&] {
         for (int i = 0; i < kValues; i++)
             snprintf(cTexts[i].data(), 64, "%u", numbers[i]);
     });
     report("number format", ours, ref, "snprintf %u");
-    ours = best([&] {
+    ours = best(kRounds, [&] {
         uint64_t sum = 0;
         for (int i = 0; i < kValues; i++) {
             uint32_t v = 0;
@@ -102,7 +85,7 @@ int main()
         }
         sink = sum;
     });
-    ref = best([&] {
+    ref = best(kRounds, [&] {
         uint64_t sum = 0;
         for (int i = 0; i < kValues; i++)
             sum += strtoul(cTexts[i].data(), nullptr, 10);
@@ -111,16 +94,16 @@ int main()
     report("number check+parse", ours, ref, "strtoul");
 
     Reference<IConvertor> ip(ipConvertor(1));
-    ours = best([&] {
+    ours = best(kRounds, [&] {
         for (int i = 0; i < kValues; i++)
             texts[i] = ip->format(&numbers[i]);
     });
-    ref = best([&] {
+    ref = best(kRounds, [&] {
         for (int i = 0; i < kValues; i++)
             inet_ntop(AF_INET, &numbers[i], cTexts[i].data(), 64);
     });
     report("IPv4 format", ours, ref, "inet_ntop");
-    ours = best([&] {
+    ours = best(kRounds, [&] {
         uint64_t sum = 0;
         for (int i = 0; i < kValues; i++) {
             uint32_t v = 0;
@@ -130,7 +113,7 @@ int main()
         }
         sink = sum;
     });
-    ref = best([&] {
+    ref = best(kRounds, [&] {
         uint64_t sum = 0;
         for (int i = 0; i < kValues; i++) {
             uint32_t v = 0;
@@ -142,16 +125,16 @@ int main()
     report("IPv4 check+parse", ours, ref, "inet_pton");
 
     Reference<IConvertor> ip6(ip6Convertor(1, 0));
-    ours = best([&] {
+    ours = best(kRounds, [&] {
         for (int i = 0; i < kValues; i++)
             texts[i] = ip6->format(&v6[i]);
     });
-    ref = best([&] {
+    ref = best(kRounds, [&] {
         for (int i = 0; i < kValues; i++)
             inet_ntop(AF_INET6, v6[i].bytes, cTexts[i].data(), 64);
     });
     report("IPv6 format", ours, ref, "inet_ntop");
-    ours = best([&] {
+    ours = best(kRounds, [&] {
         uint64_t sum = 0;
         for (int i = 0; i < kValues; i++) {
             IPv6Address a;
@@ -161,7 +144,7 @@ int main()
         }
         sink = sum;
     });
-    ref = best([&] {
+    ref = best(kRounds, [&] {
         uint64_t sum = 0;
         for (int i = 0; i < kValues; i++) {
             unsigned char a[16];

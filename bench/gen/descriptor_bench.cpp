@@ -7,19 +7,16 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <chrono>
 #include <string>
 
 #include <rapidjson/document.h>
 
+#include "bench/timing.h"
 #include "gen/js_parser.h"
 
 namespace {
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using benchtime::now;
 
 template <class F>
 void timeBest(F&& f, double* best)

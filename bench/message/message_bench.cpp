@@ -7,11 +7,11 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <chrono>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bench/timing.h"
 #include "api/message/message.h"
 
 using nv::bytes;
@@ -19,27 +19,10 @@ using nv::message;
 
 namespace {
 
+using benchtime::best;
+
 const int kObjects = 10000;
 const int kRounds = 5;
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-template <class F>
-double best(F&& f, int rounds = kRounds)
-{
-    double b = 1e30;
-    for (int i = 0; i < rounds; i++) {
-        double t0 = now();
-        f();
-        double t = now() - t0;
-        if (t < b)
-            b = t;
-    }
-    return b;
-}
 
 volatile uint64_t sink;
 
@@ -157,14 +140,15 @@ int main()
 
     // References.
     std::vector<unsigned char> dst(wire.size());
-    double tMemcpy = best([&] {
-                         for (int r = 0; r < 10; r++) {
-                             memcpy(dst.data(), wire.data(), wire.size());
-                             sink = sink + dst[r];
-                         }
-                     }) /
+    double tMemcpy = best(kRounds,
+                          [&] {
+                              for (int r = 0; r < 10; r++) {
+                                  memcpy(dst.data(), wire.data(), wire.size());
+                                  sink = sink + dst[r];
+                              }
+                          }) /
                      10;
-    double tMap = best([&] {
+    double tMap = best(kRounds, [&] {
         std::vector<MapRecord> records;
         records.reserve(kObjects);
         for (int i = 0; i < kObjects; i++)
@@ -173,14 +157,14 @@ int main()
     });
 
     // Writing: the objects' fields set from native data, each flattened, then the reply.
-    double tBuild = best([&] {
+    double tBuild = best(kRounds, [&] {
         std::vector<message> built;
         built.reserve(kObjects);
         for (int i = 0; i < kObjects; i++)
             built.push_back(build(data[i], i));
         sink = sink + built.size();
     });
-    double tEncode = best([&] {
+    double tEncode = best(kRounds, [&] {
         message out;
         vector<bytes>& arr = out.editMessageArray(TAG_MESSAGE_ARRAY | STD_OBJS);
         for (const message& o : objects)
@@ -188,12 +172,12 @@ int main()
         bytes flat = nv::flatten(out);
         sink = sink + flat.size();
     });
-    double tFlattenReply = best([&] {
+    double tFlattenReply = best(kRounds, [&] {
         bytes flat = nv::flatten(reply);
         sink = sink + flat.size();
     });
     // Reading: the reply, then every object, then all its fields.
-    double tDecode = best([&] {
+    double tDecode = best(kRounds, [&] {
         message in(wire.begin(), wire.end());
         const vector<bytes>& arr = in.getMessageArrayRef(TAG_MESSAGE_ARRAY | STD_OBJS);
         uint64_t s = 0;
@@ -201,7 +185,7 @@ int main()
             s += message(e.begin(), e.end()).count();
         sink = sink + s;
     });
-    double tDecodeRead = best([&] {
+    double tDecodeRead = best(kRounds, [&] {
         message in(wire.begin(), wire.end());
         const vector<bytes>& arr = in.getMessageArrayRef(TAG_MESSAGE_ARRAY | STD_OBJS);
         uint64_t s = 0;
@@ -209,7 +193,7 @@ int main()
             s += readAll(message(e.begin(), e.end()));
         sink = sink + s;
     });
-    double tParseReply = best([&] {
+    double tParseReply = best(kRounds, [&] {
         message in(wire.begin(), wire.end());
         sink = sink + in.count();
     });
@@ -230,17 +214,17 @@ int main()
     const int kOps = 2000000;
     message one = objects[1234];
     one.unshare();
-    double tGet = best([&] {
+    double tGet = best(kRounds, [&] {
         uint64_t s = 0;
         for (int i = 0; i < kOps; i++)
             s += one.getU32(0x08010000u + (i % 10), 0);
         sink = sink + s;
     });
-    double tSet = best([&] {
+    double tSet = best(kRounds, [&] {
         for (int i = 0; i < kOps; i++)
             one.setU32(0x08010000u + (i % 10), (uint32_t)i);
     });
-    double tGetStr = best([&] {
+    double tGetStr = best(kRounds, [&] {
         uint64_t s = 0;
         static const string none;
         for (int i = 0; i < kOps; i++)
@@ -248,13 +232,13 @@ int main()
         sink = sink + s;
     });
     MapRecord rec = buildMap(data[1234], 1234);
-    double tMapGet = best([&] {
+    double tMapGet = best(kRounds, [&] {
         uint64_t s = 0;
         for (int i = 0; i < kOps; i++)
             s += rec.find(0x08010000u + (i % 10))->second.size();
         sink = sink + s;
     });
-    double tMapSet = best([&] {
+    double tMapSet = best(kRounds, [&] {
         for (int i = 0; i < kOps; i++)
             rec[0x08010000u + (i % 10)].assign((const char*)&i, 4);
     });
@@ -268,26 +252,27 @@ int main()
     // Copy-on-write: a copy costs the same for 20 fields and for the whole
     // reply; the first write after it pays for the deep copy.
     const int kCopies = 1000000;
-    double tCopySmall = best([&] {
+    double tCopySmall = best(kRounds, [&] {
         for (int i = 0; i < kCopies; i++) {
             message c = one;
             sink = sink + c.sharesBodyWith(one);
         }
     });
-    double tCopyBig = best([&] {
+    double tCopyBig = best(kRounds, [&] {
         for (int i = 0; i < kCopies; i++) {
             message c = reply;
             sink = sink + c.sharesBodyWith(reply);
         }
     });
-    double tCopyWriteSmall = best([&] {
-                                 for (int i = 0; i < 10000; i++) {
-                                     message c = one;
-                                     c.setU32(TAG_U32 | STD_ID, 1);
-                                 }
-                             }) /
+    double tCopyWriteSmall = best(kRounds,
+                                  [&] {
+                                      for (int i = 0; i < 10000; i++) {
+                                          message c = one;
+                                          c.setU32(TAG_U32 | STD_ID, 1);
+                                      }
+                                  }) /
                              10000;
-    double tCopyWriteBig = best([&] {
+    double tCopyWriteBig = best(kRounds, [&] {
         message c = reply;
         c.setU32(TAG_U32 | STD_ID, 1);
     });

@@ -8,7 +8,6 @@
 #include <stdint.h>
 #include <stdio.h>
 
-#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include <sys/resource.h>
 #endif
 
+#include "bench/timing.h"
 #include "api/connection/connection.h"
 #include "api/container/object_map.h"
 #include "api/packer/packer_group.h"
@@ -26,10 +26,7 @@
 
 namespace {
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using benchtime::now;
 
 // Peak resident memory of the process so far, in MiB (0 where not measured).
 double peakMiB()

@@ -3,9 +3,9 @@
 // same records in the same run, and beside the unfiltered refresh.
 #include <stdio.h>
 
-#include <chrono>
 #include <vector>
 
+#include "bench/timing.h"
 #include "tests/table/memory_source.h"
 #include "vuz/convertor/number.h"
 #include "vuz/convertor/table_filter.h"
@@ -13,24 +13,11 @@
 
 namespace {
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // The best of a few runs, in milliseconds.
 template <class F>
-double best(F f)
+double bestMs(F&& f)
 {
-    double least = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        double t0 = now();
-        f();
-        double t = now() - t0;
-        if (t < least)
-            least = t;
-    }
-    return least * 1000;
+    return benchtime::best(5, f) * 1000;
 }
 
 }  // namespace
@@ -49,7 +36,7 @@ int main()
     model.addColumn(textColumn(a, integerConvertor(INT32_MIN, INT32_MAX, INT32_MIN, 0), false), "A", 50,
                     string(), true, nullptr, false);
     model.setSource(source);
-    double plainRefresh = best([&] { model.refresh(); });
+    double plainRefresh = bestMs([&] { model.refresh(); });
 
     Reference<IFilter> filter(integerFilter(a));
     AppliedCondition c;
@@ -57,11 +44,11 @@ int main()
     c.sourceIndex = 0;
     model.applyConditions({c});
     uint32_t kept = model.rowCount();
-    double filtered = best([&] { model.refresh(); });
+    double filtered = bestMs([&] { model.refresh(); });
 
     // Reference: the same condition over the same records in a plain loop.
     std::vector<IBase*> out;
-    double loop = best([&] {
+    double loop = bestMs([&] {
         out.clear();
         for (auto& it : source->items)
             if (c.condition->matches(static_cast<const void*>(static_cast<IBase*>(it.get()))))

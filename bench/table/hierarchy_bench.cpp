@@ -4,20 +4,17 @@
 // refresh of the same table), measured in the same run.
 #include <stdio.h>
 
-#include <chrono>
 #include <random>
 #include <unordered_map>
 
+#include "bench/timing.h"
 #include "tests/table/memory_source.h"
 #include "vuz/convertor/number.h"
 #include "vuz/table/table_model.h"
 
 namespace {
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using benchtime::now;
 
 // The test source with hashed look-ups (its own are linear), as an object map has.
 class HashedSource : public MemorySource {

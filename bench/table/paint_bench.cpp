@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/host_window.h"
+#include "bench/timing.h"
 #include "tests/table/memory_source.h"
 #include "vuz/convertor/number.h"
 #include "vuz/convertor/text.h"
@@ -18,19 +20,8 @@
 
 namespace {
 
-class Host : public IWindow {
-public:
-    void realize(IWindow* parent) override
-    {
-        createCanvas(parent, (int)(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN), 0, true, nullptr);
-    }
-    bool isTopWindow() override { return true; }
-};
-
-double msSince(std::chrono::steady_clock::time_point t0, int rounds)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / rounds;
-}
+using benchhost::Host;
+using benchtime::msSince;
 
 }  // namespace
 

@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <new>
 #include <vector>
 
+#include "bench/timing.h"
 #include "tests/table/memory_source.h"
 #include "vuz/convertor/number.h"
 #include "vuz/table/table_model.h"
@@ -45,10 +45,7 @@ void operator delete(void* q, size_t) noexcept
 
 namespace {
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using benchtime::now;
 
 ITableColumn* intColumn(int32_t Item::*field)
 {

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "bench/host_window.h"
+#include "bench/timing.h"
 #include "foundation/vector.h"
 #include "tests/view/list_row_source.h"
 #include "vuz/convertor/accessor.h"
@@ -16,19 +18,8 @@
 
 namespace {
 
-class Host : public IWindow {
-public:
-    void realize(IWindow* parent) override
-    {
-        createCanvas(parent, (int)(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN), 0, true, nullptr);
-    }
-    bool isTopWindow() override { return true; }
-};
-
-double msSince(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
+using benchhost::Host;
+using benchtime::msSince;
 
 Host* makeHost(IWindow* pane)
 {
@@ -50,8 +41,8 @@ int main()
 
     // The list editor: the header sits in a field pane; load adds one row per element.
     IFieldPane* pane = createFieldPane(false);
-    Reference<IView> view(multiView(string("Ports"), &list, arrayAccessor(0), new NumberRows, -1, 0, false,
-                                    nullptr, nullptr));
+    Reference<IView> view(
+        multiView(string("Ports"), &list, arrayAccessor(0), new NumberRows, -1, 0, false, nullptr, nullptr));
     IWindow* label = view->createLabel();
     pane->insertRowAfter(label, view->createWidget(label), nullptr, nullptr);
     Host* host = makeHost(pane);

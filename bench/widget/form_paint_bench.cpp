@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "bench/host_window.h"
+#include "bench/timing.h"
 #include "vuz/gdi/dc.h"
 #include "vuz/widget/field_pane.h"
 #include "vuz/widget/label.h"
@@ -14,19 +16,8 @@
 
 namespace {
 
-class Host : public IWindow {
-public:
-    void realize(IWindow* parent) override
-    {
-        createCanvas(parent, (int)(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN), 0, true, nullptr);
-    }
-    bool isTopWindow() override { return true; }
-};
-
-double msSince(std::chrono::steady_clock::time_point t0, int rounds)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / rounds;
-}
+using benchhost::Host;
+using benchtime::msSince;
 
 }  // namespace
 

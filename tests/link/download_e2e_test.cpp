@@ -73,10 +73,7 @@ protected:
     void SetUp() override
     {
         LinkE2E::SetUp();
-        setProfile("\"user\":\"admin\",\"password\":\"pw\"");
-        connect();
-        login("admin", "pw");
-        ASSERT_TRUE(loginResult->ok);
+        ASSERT_NO_FATAL_FAILURE(loginAsAdmin());
     }
 
     // Runs one download to its end: the error text, empty on success.

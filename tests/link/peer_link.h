@@ -118,6 +118,16 @@ protected:
         pumpUntil([&] { return loginResult->results > 0 || states->states.size() > 1; });
     }
 
+    // A session logged in as "admin" with password "pw": the start of the tests that
+    // work with the router's data rather than with the login.
+    void loginAsAdmin()
+    {
+        setProfile("\"user\":\"admin\",\"password\":\"pw\"");
+        connect();
+        login("admin", "pw");
+        ASSERT_TRUE(loginResult->ok);
+    }
+
     // The peer's record: a message it received with this path (and command), whose
     // fields hold the given values (JSON members, the peer's field names).
     bool peerReceived(const std::string& path, long cmd, const std::string& match, int timeoutMs = 3000)

@@ -69,10 +69,7 @@ protected:
     void SetUp() override
     {
         LinkE2E::SetUp();
-        setProfile("\"user\":\"admin\",\"password\":\"pw\"");
-        connect();
-        login("admin", "pw");
-        ASSERT_TRUE(loginResult->ok);
+        ASSERT_NO_FATAL_FAILURE(loginAsAdmin());
         std::string rows = "[" + row(1, stored(10, 0, 0, 0), 8) + "," + row(2, stored(10, 1, 0, 0), 16) +
                            "," + row(3, stored(10, 1, 2, 0), 24) + "," + row(4, stored(11, 0, 0, 0), 8) +
                            "," + row(5, stored(192, 168, 1, 0), 24) + "]";

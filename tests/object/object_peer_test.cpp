@@ -58,10 +58,7 @@ protected:
     void SetUp() override
     {
         LinkE2E::SetUp();
-        setProfile("\"user\":\"admin\",\"password\":\"pw\"");
-        connect();
-        login("admin", "pw");
-        ASSERT_TRUE(loginResult->ok);
+        ASSERT_NO_FATAL_FAILURE(loginAsAdmin());
     }
 
     void TearDown() override

@@ -35,14 +35,8 @@ bool runShell(std::string const& script, std::string* out = nullptr)
         f << "{ " << script << "\n} >" << unixOut << " 2>/dev/null\necho $? >" << unixDone << ".tmp && mv "
           << unixDone << ".tmp " << unixDone << "\n";
     }
-    std::string cmd = "start.exe /unix /bin/sh " + unixScript;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!screen::startUnix("/bin/sh " + unixScript))
         return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
     bool done = screen::pumpUntil(
         [&] { return GetFileAttributesA(winDone.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
     std::string code;

@@ -242,25 +242,6 @@ public:
     bool finished = false;
 };
 
-// xdotool runs on its own; this thread sits in the drag loop meanwhile.
-bool startXdotool(std::string const& args)
-{
-    std::string cmd = "start.exe /unix /usr/bin/xdotool " + args;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return true;
-}
-
-std::string at(Point p)
-{
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-
 class RealDrag : public testing::Test {
 protected:
     void SetUp() override
@@ -275,7 +256,7 @@ protected:
         ASSERT_TRUE(registerDropTarget(target, paste));
         screen::settle();
         Point p = source->toScreen(Point(40, 40));
-        if (!screen::xdotool("mousemove " + at(p)))
+        if (!screen::xdotool("mousemove " + screen::xdotoolPoint(p)))
             GTEST_SKIP() << "xdotool not available on this display";
         screen::bringToFront(source->getHandle());
     }
@@ -295,8 +276,10 @@ TEST_F(RealDrag, DropOnAnotherWindowOfTheProgram)
 {
     Point from = source->toScreen(Point(40, 40)), mid = target->toScreen(Point(60, 50)),
           to = target->toScreen(Point(80, 60));
-    ASSERT_TRUE(startXdotool("mousemove " + at(from) + " mousedown 1 sleep 0.3 mousemove " + at(mid) +
-                             " sleep 0.3 mousemove " + at(to) + " sleep 0.3 mouseup 1"));
+    ASSERT_TRUE(screen::startXdotool("mousemove " + screen::xdotoolPoint(from) +
+                                     " mousedown 1 sleep 0.3 mousemove " + screen::xdotoolPoint(mid) +
+                                     " sleep 0.3 mousemove " + screen::xdotoolPoint(to) +
+                                     " sleep 0.3 mouseup 1"));
     ASSERT_TRUE(screen::pumpUntil([&] { return source->finished; }, 8000));
     EXPECT_TRUE(source->result);
     EXPECT_EQ(paste->drops, 1);
@@ -311,8 +294,10 @@ TEST_F(RealDrag, EscapeCancels)
 {
     Point from = source->toScreen(Point(40, 40)), mid = target->toScreen(Point(60, 50)),
           to = target->toScreen(Point(80, 60));
-    ASSERT_TRUE(startXdotool("mousemove " + at(from) + " mousedown 1 sleep 0.3 mousemove " + at(mid) +
-                             " sleep 0.3 mousemove " + at(to) + " sleep 0.3 key Escape sleep 0.3 mouseup 1"));
+    ASSERT_TRUE(screen::startXdotool("mousemove " + screen::xdotoolPoint(from) +
+                                     " mousedown 1 sleep 0.3 mousemove " + screen::xdotoolPoint(mid) +
+                                     " sleep 0.3 mousemove " + screen::xdotoolPoint(to) +
+                                     " sleep 0.3 key Escape sleep 0.3 mouseup 1"));
     ASSERT_TRUE(screen::pumpUntil([&] { return source->finished; }, 8000));
     screen::pumpFor(300);
     EXPECT_FALSE(source->result);
@@ -329,8 +314,9 @@ TEST_F(RealDrag, DropOnNothingIsNotDone)
 {
     // Released over the bare desktop: OLE ends the loop with a "drop" of no effect.
     Point from = source->toScreen(Point(40, 40));
-    ASSERT_TRUE(startXdotool("mousemove " + at(from) + " mousedown 1 sleep 0.3 mousemove 450 700" +
-                             " sleep 0.3 mousemove 460 720 sleep 0.3 mouseup 1"));
+    ASSERT_TRUE(screen::startXdotool("mousemove " + screen::xdotoolPoint(from) +
+                                     " mousedown 1 sleep 0.3 mousemove 450 700" +
+                                     " sleep 0.3 mousemove 460 720 sleep 0.3 mouseup 1"));
     ASSERT_TRUE(screen::pumpUntil([&] { return source->finished; }, 8000));
     EXPECT_FALSE(source->result);
     EXPECT_EQ(paste->drops, 0);

@@ -37,10 +37,15 @@ def record_bytes(rid, entries):
     return out + b"\x00\x00"
 
 
+def write_records(path, records):
+    """Writes {id: {key: value}} to a settings file at path, records in id order."""
+    with open(path, "wb") as f:
+        for rid in sorted(records):
+            f.write(record_bytes(rid, records[rid]))
+
+
 def main():
-    with open(sys.argv[1], "wb") as f:
-        for rid in sorted(RECORDS):
-            f.write(record_bytes(rid, RECORDS[rid]))
+    write_records(sys.argv[1], RECORDS)
 
 
 if __name__ == "__main__":

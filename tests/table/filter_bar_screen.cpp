@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/table/recording_source.h"
+#include "tests/table/table_on_screen.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
 #include "vuz/convertor/number.h"
@@ -19,26 +20,8 @@ using widgettest::FormWindow;
 
 const uint32_t blue = 0x0000FF, red = 0xFF0000;
 
-void clickAt(Point p)
-{
-    screen::moveMouse(p.x, p.y);
-    screen::pumpFor(60);
-    screen::leftButton(p.x, p.y, true);
-    screen::pumpFor(30);
-    screen::leftButton(p.x, p.y, false);
-    screen::pumpFor(30);
-}
-
-Point middleOf(IWindow* w)
-{
-    Rect b = w->getBounds();
-    Point host((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-    // Lightweight windows have bounds in their native host's client coordinates.
-    IWindow* native = w;
-    while (native && native->isLightweight())
-        native = native->getParent();
-    return native ? native->toScreen(host) : host;
-}
+using screen::clickAt;
+using screen::middleOf;
 
 // A filter the router would apply itself: offered while the table is restricted.
 class HardFilter : public IFilter {
@@ -64,10 +47,7 @@ public:
     }
 };
 
-struct FilterBarScreen : ::testing::Test {
-    Reference<RecordingSource> source = new RecordingSource;
-    TableWindow* table = nullptr;
-    FormWindow* form = nullptr;
+struct FilterBarScreen : tabletest::TableOnScreen<RecordingSource> {
 
     void open(uint32_t rows)
     {
@@ -83,19 +63,8 @@ struct FilterBarScreen : ::testing::Test {
                                             integerConvertor(INT32_MIN, INT32_MAX, INT32_MIN, 0), false),
                                  "B", 80, "", true, new HardFilter, false);
         table->setSource(source);
-        form = new SteadyForm();
-        form->add(table);
-        form->setBounds(nullptr, Rect(Point(100, 100), Point(520, 360)), 0);
-        form->create(nullptr);
-        form->layout();
-        ASSERT_TRUE(screen::bringToFront(form->getHandle()));
-        screen::settle();
-    }
-    void TearDown() override
-    {
-        if (form)
-            form->destroy();
-        screen::settle();
+        form = widgettest::makeForm<SteadyForm>(Rect(Point(100, 100), Point(520, 360)), table);
+        show();
     }
     FilterBar* bar() { return table->getFilterBar(); }
     FilterRow* row(uint32_t i) { return bar()->row(i); }

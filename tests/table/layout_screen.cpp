@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/table/memory_source.h"
+#include "tests/table/table_on_screen.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
 #include "foundation/member.h"
@@ -28,16 +29,6 @@ public:
         return w == SIZE_MAXIMUM ? Point(SIZE_MAXIMUM, SIZE_MAXIMUM) : Point(0, 0);
     }
 };
-
-FormWindow* makeForm(Rect const& bounds, IWindow* content)
-{
-    FormWindow* w = new SizedForm();
-    w->add(content);
-    w->setBounds(nullptr, bounds, 0);
-    w->create(nullptr);
-    w->layout();
-    return w;
-}
 
 ITableColumn* numberColumn()
 {
@@ -74,10 +65,7 @@ struct Rows : IFilterRows {
     void showAndApply() override { ++shown; }
 };
 
-struct LayoutScreen : ::testing::Test {
-    Reference<MemorySource> source = new MemorySource;
-    TableWindow* table = nullptr;  // held by the form
-    FormWindow* form = nullptr;
+struct LayoutScreen : tabletest::TableOnScreen<> {
 
     void SetUp() override
     {
@@ -86,15 +74,8 @@ struct LayoutScreen : ::testing::Test {
         table = createTable(false);
         addColumns(table->model());
         table->setSource(source);
-        form = makeForm(Rect(Point(100, 100), Point(600, 260)), table);
-        ASSERT_TRUE(screen::bringToFront(form->getHandle()));
-        screen::settle();
-    }
-    void TearDown() override
-    {
-        if (form)
-            form->destroy();
-        screen::settle();
+        form = widgettest::makeForm<SizedForm>(Rect(Point(100, 100), Point(600, 260)), table);
+        show();
     }
     // The left edge of a column in the header: where its highlight line is drawn.
     int32_t columnLeft(const char* name)

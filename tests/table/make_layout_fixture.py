@@ -24,7 +24,7 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "persist"))
-from make_settings_fixture import record_bytes  # noqa: E402
+from make_settings_fixture import write_records  # noqa: E402
 
 WIDTH_DEFAULT = 1023
 WIDTH_ESCAPE = 1022
@@ -106,9 +106,7 @@ RECORDS = {
 
 
 def main():
-    with open(sys.argv[1], "wb") as f:
-        for rid in sorted(RECORDS):
-            f.write(record_bytes(rid, RECORDS[rid]))
+    write_records(sys.argv[1], RECORDS)
 
 
 if __name__ == "__main__":

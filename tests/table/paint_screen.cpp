@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/table/memory_source.h"
+#include "tests/table/table_on_screen.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
 #include "vuz/convertor/number.h"
@@ -21,15 +22,7 @@ namespace {
 
 using widgettest::FormWindow;
 
-void clickAt(Point p)
-{
-    screen::moveMouse(p.x, p.y);
-    screen::pumpFor(60);
-    screen::leftButton(p.x, p.y, true);
-    screen::pumpFor(30);
-    screen::leftButton(p.x, p.y, false);
-    screen::pumpFor(30);
-}
+using screen::clickAt;
 
 // A form with an optional find box along its top and the table under it.
 class TableForm : public FormWindow {
@@ -121,11 +114,8 @@ HICON solidIcon(COLORREF colour)
     return icon;
 }
 
-struct PaintScreen : ::testing::Test {
-    Reference<StyledSource> source = new StyledSource;
-    TableWindow* table = nullptr;
+struct PaintScreen : tabletest::TableOnScreen<StyledSource, TableForm> {
     TextEdit* box = nullptr;
-    TableForm* form = nullptr;
 
     void open(uint32_t rows, int32_t width, int32_t height, bool withBox = false)
     {
@@ -147,14 +137,7 @@ struct PaintScreen : ::testing::Test {
         table->setSource(source);
         if (box)
             table->setFindBox(box);
-        ASSERT_TRUE(screen::bringToFront(form->getHandle()));
-        screen::settle();
-    }
-    void TearDown() override
-    {
-        if (form)
-            form->destroy();
-        screen::settle();
+        show();
     }
     int32_t rowTopY(uint32_t row)
     {

@@ -7,6 +7,7 @@
 #include "tests/gdi/log_capture.h"
 #include "tests/ole/ole_hooks.h"
 #include "tests/table/memory_source.h"
+#include "tests/table/table_on_screen.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
 #include "vuz/convertor/number.h"
@@ -43,12 +44,6 @@ void release(Point p)
 {
     screen::leftButton(p.x, p.y, false);
     screen::pumpFor(40);
-}
-
-void clickAt(Point p)
-{
-    press(p);
-    release(p);
 }
 
 // A drag in small steps, so every move passes through the window.
@@ -96,26 +91,7 @@ public:
     void itemChosen(TableEvent* e, int id) override { chosen = id, chosenObject = e->getObject(); }
 };
 
-// Keys for a popup menu once it shows (the test thread sits in the menu's loop).
-void keysToMenu(std::vector<WORD> keys)
-{
-    for (int i = 0; i < 100; ++i) {
-        HWND popup = FindWindowA("#32768", nullptr);
-        if (popup && IsWindowVisible(popup))
-            break;
-        Sleep(50);
-    }
-    Sleep(100);
-    for (WORD k : keys) {
-        screen::pressKey(k);
-        Sleep(80);
-    }
-}
-
-struct TableInput : ::testing::Test {
-    Reference<MemorySource> source = new MemorySource;
-    TableWindow* table = nullptr;
-    FormWindow* form = nullptr;
+struct TableInput : tabletest::TableOnScreen<> {
 
     void open(uint32_t rows, bool strictOrder = false, int height = 260)
     {
@@ -129,14 +105,7 @@ struct TableInput : ::testing::Test {
                          true, nullptr, false);
         table->setSource(source);
         form = makeForm(Rect(Point(100, 100), Point(100 + 340, 100 + height)), table);
-        ASSERT_TRUE(screen::bringToFront(form->getHandle()));
-        screen::settle();
-    }
-    void TearDown() override
-    {
-        if (form)
-            form->destroy();
-        screen::settle();
+        show();
     }
     int32_t rowY(uint32_t row)
     {
@@ -279,7 +248,7 @@ TEST_F(TableInput, RowDragAutoScrollsBelowTheViewWithoutMoving)
 TEST_F(TableInput, APlainClickOnASelectedRowKeepsTheSelectionUntilRelease)
 {
     open(8);
-    clickAt(rowPoint(1));
+    screen::clickAt(rowPoint(1), 40);
     ASSERT_TRUE(screen::pumpUntil([&] { return table->hasFocus(); }));
     screen::pressKey(VK_DOWN, false, true);
     screen::pressKey(VK_DOWN, false, true);
@@ -295,7 +264,7 @@ TEST_F(TableInput, SingleSelectionCtrlAndShiftClicksSelectOnlyTheClickedRow)
 {
     open(8);
     table->setSingleSelection(true);
-    clickAt(rowPoint(1));
+    screen::clickAt(rowPoint(1), 40);
     clickWith("ctrl", rowPoint(3));
     EXPECT_EQ(1u, table->model().selectionCount());
     EXPECT_TRUE(table->model().isSelected(3));
@@ -314,7 +283,7 @@ TEST_F(TableInput, ShortcutsReachTheirListenerWithValueAndKey)
     Reference<Recorder> ctrlK = new Recorder, del = new Recorder;
     table->addShortcut(0x80000000u | 'K', ctrlK, 7);
     table->addShortcut(VK_DELETE, del, 9);
-    clickAt(rowPoint(1));
+    screen::clickAt(rowPoint(1), 40);
     ASSERT_TRUE(screen::pumpUntil([&] { return table->hasFocus(); }));
     screen::pressKey('K', true);
     ASSERT_TRUE(screen::pumpUntil([&] { return ctrlK->calls == 1; }));
@@ -398,7 +367,7 @@ TEST_F(TableInput, LocalRowDropInStrictOrderMovesTheAnchorRow)
     Reference<Recorder> moves = new Recorder;
     table->setMoveListener(moves);
     screen::settle();
-    clickAt(rowPoint(1));
+    screen::clickAt(rowPoint(1), 40);
     IDataObject* data = createDataObject(table->ownCopyHooks());
     ASSERT_TRUE(addSource(data, static_cast<ITable*>(table)));
     // On the selected row itself: refused; on another row: insert-and-move.
@@ -415,7 +384,7 @@ TEST_F(TableInput, LocalRowDropInStrictOrderMovesTheAnchorRow)
 TEST_F(TableInput, RightClickSelectsTheRowAndAsksTheMenuHooks)
 {
     open(8);
-    clickAt(rowPoint(1));
+    screen::clickAt(rowPoint(1), 40);
     Point p = rowPoint(4);
     screen::click(p.x, p.y, true);
     screen::pumpFor(60);
@@ -433,12 +402,12 @@ TEST_F(TableInput, RightClickSelectsTheRowAndAsksTheMenuHooks)
     ASSERT_NE(nullptr, corner);
     ASSERT_TRUE(corner->isVisible());
     Rect b = corner->getClientAreaBounds();
-    clickAt(corner->toScreen(Point(b.width() / 2, b.height() / 2)));
+    screen::clickAt(corner->toScreen(Point(b.width() / 2, b.height() / 2)), 40);
     ASSERT_TRUE(screen::pumpUntil([&] { return hooks->adds == 2; }));
     EXPECT_EQ(nullptr, hooks->object.get());
     // With items: the menu shows and the chosen hook item comes back with its row.
     hooks->withItems = true;
-    std::thread pick(keysToMenu, std::vector<WORD>{VK_DOWN, VK_DOWN, VK_RETURN});
+    std::thread pick(screen::keysToMenu, std::vector<WORD>{VK_DOWN, VK_DOWN, VK_RETURN});
     Point q = rowPoint(6);
     screen::moveMouse(q.x, q.y);
     screen::pumpFor(100);
@@ -473,12 +442,12 @@ TEST_F(TableInput, HeaderClicksSortAndCtrlShiftClickLogsTheColumnWidths)
     uint32_t b = columnIndex("B");
     bool ascending = true;
     ASSERT_EQ(0, m.sortRank(b, &ascending));
-    clickAt(headerPoint(table->columnLeft(b) + 20));
+    screen::clickAt(headerPoint(table->columnLeft(b) + 20), 40);
     EXPECT_EQ(1, m.sortRank(b, &ascending));
     EXPECT_TRUE(ascending);
     // Clicked again after the double-click time: the direction flips.
     screen::pumpFor(GetDoubleClickTime() + 100);
-    clickAt(headerPoint(table->columnLeft(b) + 20));
+    screen::clickAt(headerPoint(table->columnLeft(b) + 20), 40);
     EXPECT_EQ(1, m.sortRank(b, &ascending));
     EXPECT_FALSE(ascending);
     LogCapture log;
@@ -533,7 +502,7 @@ TEST_F(TableInput, ITableSlotsFreezeScrollAndTheFlagColumn)
     EXPECT_FALSE(t->hasExtraIds());
     Reference<Recorder> activated = new Recorder;
     t->setActivateListener(activated, true);
-    clickAt(rowPoint(2));
+    screen::clickAt(rowPoint(2), 40);
     ASSERT_TRUE(screen::pumpUntil([&] { return activated->calls == 1; }));
     EXPECT_EQ(table->model().rowObject(2), activated->object.get());
     EXPECT_FALSE(activated->doubleClick);
@@ -547,7 +516,7 @@ TEST_F(TableInput, ITableSlotsFreezeScrollAndTheFlagColumn)
 TEST_F(TableInput, DragImageHoldsTheSelectedRowsInView)
 {
     open(8);
-    clickAt(rowPoint(2));
+    screen::clickAt(rowPoint(2), 40);
     screen::pressKey(VK_DOWN, false, true);
     ASSERT_TRUE(screen::pumpUntil([&] { return table->model().selectionCount() == 2; }));
     Reference<DragImageContext> context = new DragImageContext();
@@ -561,25 +530,6 @@ TEST_F(TableInput, DragImageHoldsTheSelectedRowsInView)
     table->model().clearSelection();
     Reference<DragImageContext> none = new DragImageContext();
     EXPECT_FALSE(table->createDragImage(none, p));
-}
-
-// xdotool runs on its own while this thread sits in the modal drag loop.
-bool startXdotool(std::string const& args)
-{
-    std::string cmd = "start.exe /unix /usr/bin/xdotool " + args;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return true;
-}
-
-std::string at(Point p)
-{
-    return std::to_string(p.x) + " " + std::to_string(p.y);
 }
 
 // A row dragged out with copy hooks goes through OLE into another table whose paste
@@ -599,12 +549,13 @@ TEST_F(TableInput, RowsDraggedOutDropIntoAnotherTablesPasteHooks)
     screen::settle();
     ASSERT_TRUE(screen::bringToFront(form->getHandle()));
     Point from = rowPoint(1), mid = other->toScreen(Point(60, 60)), to = other->toScreen(Point(80, 70));
-    if (!screen::xdotool("mousemove " + at(from)))
+    if (!screen::xdotool("mousemove " + screen::xdotoolPoint(from)))
         GTEST_SKIP() << "xdotool not available on this display";
     screen::pumpFor(100);
-    ASSERT_TRUE(startXdotool("mousedown 1 sleep 0.3 mousemove " + at(Point(from.x, from.y + 10)) +
-                             " sleep 0.3 mousemove " + at(mid) + " sleep 0.3 mousemove " + at(to) +
-                             " sleep 0.3 mouseup 1"));
+    ASSERT_TRUE(screen::startXdotool(
+        "mousedown 1 sleep 0.3 mousemove " + screen::xdotoolPoint(Point(from.x, from.y + 10)) +
+        " sleep 0.3 mousemove " + screen::xdotoolPoint(mid) + " sleep 0.3 mousemove " +
+        screen::xdotoolPoint(to) + " sleep 0.3 mouseup 1"));
     bool dropped = screen::pumpUntil([&] { return paste->drops == 1; }, 8000);
     screen::pumpFor(200);
     otherForm->destroy();

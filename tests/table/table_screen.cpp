@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/table/memory_source.h"
+#include "tests/table/table_on_screen.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
 #include "vuz/convertor/number.h"
@@ -12,22 +13,9 @@ namespace {
 using widgettest::FormWindow;
 using widgettest::makeForm;
 
-// Real input lags under Wine: a button sent right after a move can arrive at the
-// previous place, so the pointer is moved and given time first.
-void clickAt(Point p)
-{
-    screen::moveMouse(p.x, p.y);
-    screen::pumpFor(60);
-    screen::leftButton(p.x, p.y, true);
-    screen::pumpFor(30);
-    screen::leftButton(p.x, p.y, false);
-    screen::pumpFor(30);
-}
+using screen::clickAt;
 
-struct TableScreen : ::testing::Test {
-    Reference<MemorySource> source = new MemorySource;
-    TableWindow* table = nullptr;
-    FormWindow* form = nullptr;
+struct TableScreen : tabletest::TableOnScreen<> {
 
     void open(uint32_t rows)
     {
@@ -39,14 +27,7 @@ struct TableScreen : ::testing::Test {
                                  "A", 80, "", true, nullptr, false);
         table->setSource(source);
         form = makeForm(Rect(Point(100, 100), Point(300, 260)), table);
-        ASSERT_TRUE(screen::bringToFront(form->getHandle()));
-        screen::settle();
-    }
-    void TearDown() override
-    {
-        if (form)
-            form->destroy();
-        screen::settle();
+        show();
     }
     // Screen point in the middle of a row that is in view.
     Point rowPoint(uint32_t row)

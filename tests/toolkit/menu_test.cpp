@@ -153,25 +153,6 @@ TEST(Menu, CreatedAndDestroyedManyTimesLeaksNoHandle)
     EXPECT_EQ(0u, alive);
 }
 
-namespace {
-// Sends keys from another thread while the menu's modal loop runs on this one.
-void keysLater(std::vector<WORD> keys)
-{
-    // Once the popup menu shows.
-    for (int i = 0; i < 100; ++i) {
-        HWND popup = FindWindowA("#32768", nullptr);
-        if (popup && IsWindowVisible(popup))
-            break;
-        Sleep(50);
-    }
-    Sleep(100);
-    for (WORD k : keys) {
-        screen::pressKey(k);
-        Sleep(80);
-    }
-}
-}  // namespace
-
 TEST(Menu, ShowAnswersTheChoiceOrZero)
 {
     Reference<Probe> top(makeTop(Rect(Point(100, 100), Point(300, 200)), "menu owner"));
@@ -181,12 +162,12 @@ TEST(Menu, ShowAnswersTheChoiceOrZero)
     m->addItem(8, string("Eight"), false);
     Point at = top->toScreen(Point(20, 20));
 
-    std::thread escape(keysLater, std::vector<WORD>{VK_ESCAPE});
+    std::thread escape(screen::keysToMenu, std::vector<WORD>{VK_ESCAPE});
     int chosen = m->show(top, at);
     escape.join();
     EXPECT_EQ(0, chosen);
 
-    std::thread pick(keysLater, std::vector<WORD>{VK_DOWN, VK_DOWN, VK_RETURN});
+    std::thread pick(screen::keysToMenu, std::vector<WORD>{VK_DOWN, VK_DOWN, VK_RETURN});
     chosen = m->show(top, at.x, at.y);
     pick.join();
     EXPECT_EQ(8, chosen);

@@ -161,6 +161,26 @@ void leftButton(int x, int y, bool down)
     sendMouse(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP, x, y);
 }
 
+void clickAt(Point p, unsigned buttonMs)
+{
+    moveMouse(p.x, p.y);
+    pumpFor(60);
+    leftButton(p.x, p.y, true);
+    pumpFor(buttonMs);
+    leftButton(p.x, p.y, false);
+    pumpFor(buttonMs);
+}
+
+Point middleOf(IWindow* w)
+{
+    Rect b = w->getBounds();
+    Point host((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    IWindow* native = w;
+    while (native && native->isLightweight())
+        native = native->getParent();
+    return native ? native->toScreen(host) : host;
+}
+
 void wheel(int x, int y, int delta)
 {
     moveMouse(x, y);
@@ -211,6 +231,44 @@ bool xdotool(std::string const& args)
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return waited == WAIT_OBJECT_0 && code == 0;
+}
+
+bool startUnix(std::string const& commandLine)
+{
+    std::string cmd = "start.exe /unix " + commandLine;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}
+
+bool startXdotool(std::string const& args)
+{
+    return startUnix("/usr/bin/xdotool " + args);
+}
+
+std::string xdotoolPoint(Point p)
+{
+    return std::to_string(p.x) + " " + std::to_string(p.y);
+}
+
+void keysToMenu(std::vector<WORD> keys)
+{
+    for (int i = 0; i < 100; ++i) {
+        HWND popup = FindWindowA("#32768", nullptr);
+        if (popup && IsWindowVisible(popup))
+            break;
+        Sleep(50);
+    }
+    Sleep(100);
+    for (WORD k : keys) {
+        pressKey(k);
+        Sleep(80);
+    }
 }
 
 bool bringToFront(HWND h)

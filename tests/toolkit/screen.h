@@ -57,9 +57,28 @@ void leftButton(int screenX, int screenY, bool down);
 // A mouse wheel turn at a point (positive: away from the user).
 void wheel(int screenX, int screenY, int delta);
 void pressKey(WORD vk, bool ctrl = false, bool shift = false);
+// A left click at a screen point. Real input lags under Wine: a button sent right
+// after a move can arrive at the previous place, so the pointer is moved and given
+// 60 ms first, and each button is followed by `buttonMs` of the loop.
+void clickAt(Point p, unsigned buttonMs = 30);
+// The screen point in the middle of a window. Lightweight windows have bounds in
+// their native host's client coordinates, so the point is mapped through that host.
+Point middleOf(IWindow* w);
 // Runs xdotool on the test display with the given arguments (Linux side) and
 // waits for it; true when it ran and exited with 0.
 bool xdotool(std::string const& args);
+// Starts a Linux program (path and arguments) through start.exe /unix and returns at
+// once, for input that must arrive while this thread sits in a modal loop (an OLE
+// drag) or a script whose end is watched through a file; true when it was started.
+bool startUnix(std::string const& commandLine);
+// xdotool on the test display, started without waiting for it.
+bool startXdotool(std::string const& args);
+// A screen point as xdotool takes it: "x y".
+std::string xdotoolPoint(Point p);
+
+// Waits (up to 5 s) for a popup menu to show, then presses the keys one by one. For
+// another thread while the test thread sits in the menu's modal loop.
+void keysToMenu(std::vector<WORD> keys);
 
 // Makes a top-level window the foreground window with the keyboard focus.
 bool bringToFront(HWND h);

@@ -194,21 +194,7 @@ TEST_F(Toolbars, OverflowMenuListsTheRestAndChoosingClicks)
 
     // Pick the second overflowed button ("Five") from the menu with the real pointer
     // and keys: its own listener hears a plain click.
-    std::thread keys([] {
-        // Once the popup menu shows.
-        for (int i = 0; i < 100; ++i) {
-            HWND popup = FindWindowA("#32768", nullptr);
-            if (popup && IsWindowVisible(popup))
-                break;
-            Sleep(50);
-        }
-        Sleep(100);
-        screen::pressKey(VK_DOWN);
-        Sleep(80);
-        screen::pressKey(VK_DOWN);
-        Sleep(80);
-        screen::pressKey(VK_RETURN);
-    });
+    std::thread keys(screen::keysToMenu, std::vector<WORD>{VK_DOWN, VK_DOWN, VK_RETURN});
     clickAt(top, Point(mb.left + 10, mb.top + mb.height() / 2));
     keys.join();
     screen::pumpUntil([&] { return !l->ids.empty(); }, 2000);

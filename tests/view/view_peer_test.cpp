@@ -136,10 +136,7 @@ protected:
     void SetUp() override
     {
         LinkE2E::SetUp();
-        setProfile("\"user\":\"admin\",\"password\":\"pw\"");
-        connect();
-        login("admin", "pw");
-        ASSERT_TRUE(loginResult->ok);
+        ASSERT_NO_FATAL_FAILURE(loginAsAdmin());
         ASSERT_TRUE(peer.ok(std::string("{\"cmd\":\"table\",\"path\":[20,7],\"rows\":[") + kRow + "]}"));
         map = createObjectMap(&Host::create, kPath, true, 0);
         map->activate(true);  // no window listens yet: load all the same

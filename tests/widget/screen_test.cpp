@@ -44,14 +44,7 @@ void moveTo(Point p)
     screen::moveMouse(p.x, p.y);
     screen::pumpFor(60);
 }
-void clickAt(Point p)
-{
-    moveTo(p);
-    screen::leftButton(p.x, p.y, true);
-    screen::pumpFor(30);
-    screen::leftButton(p.x, p.y, false);
-    screen::pumpFor(30);
-}
+using screen::clickAt;
 
 class Screen : public ::testing::Test {
 protected:

@@ -34,10 +34,12 @@ public:
     bool quitOnClose = false;
 };
 
-// A shown form window at `bounds` (screen coordinates) holding `content`.
-inline FormWindow* makeForm(Rect const& bounds, IWindow* content)
+// A shown form window at `bounds` (screen coordinates) holding `content`; `Form` is
+// the form class, for tests whose form answers its own size.
+template <class Form = FormWindow>
+Form* makeForm(Rect const& bounds, IWindow* content)
 {
-    FormWindow* w = new FormWindow();
+    Form* w = new Form();
     w->add(content);
     w->setBounds(nullptr, bounds, 0);
     w->create(nullptr);
