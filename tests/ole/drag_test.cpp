@@ -57,6 +57,10 @@ class Targets : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The pointer rests away from both windows: one left over them by an earlier test
+        // sends the capturing window moves of its own, which the counts below would see.
+        screen::moveMouse(5, 5);
+        screen::settle();
         a = testwin::makeTop(Rect(Point(100, 100), Point(300, 200)), "a");
         b = testwin::makeTop(Rect(Point(500, 100), Point(300, 200)), "b");
         ha = a;
