@@ -220,6 +220,7 @@ private:
     void onFindChanged(IEvent* event);
     void onFindFocus(IEvent* event);
     void onHScroll(IEvent* event);
+    void showFirstRowAgain(int32_t first);
     void paintEmpty(IDC* dc, const Rect& data);
     void paintIndicators(IDC* dc, const Rect& data);
     // The data area in client pixels, less the vertical bar while it shows.

@@ -21,17 +21,24 @@ int32_t measureAt96(const string& text, void* context)
 
 }  // namespace
 
+// After a mode switch changed row heights: the row that was first in view is first again
+// (the pairs per line of detail mode follow the data width, which the bars decide).
+void TableWindow::showFirstRowAgain(int32_t first)
+{
+    updateBar();
+    if (first >= 0)
+        tableModel.setScrollPosition(tableModel.rowTop(static_cast<uint32_t>(first)));
+    updateBar();
+    invalidate(false);
+}
+
 void TableWindow::setShowCategories(bool on)
 {
     if (tableModel.isShowingCategories() == on)
         return;
     int32_t first = tableModel.firstRowInView();
     tableModel.setShowCategories(on);
-    updateBar();
-    if (first >= 0)
-        tableModel.setScrollPosition(tableModel.rowTop(static_cast<uint32_t>(first)));
-    updateBar();
-    invalidate(false);
+    showFirstRowAgain(first);
 }
 
 bool TableWindow::isShowingCategories()
@@ -55,12 +62,7 @@ void TableWindow::setDetailMode(bool on)
         }
     }
     tableModel.setDetailMode(on);
-    // The pairs per line follow the data width, which the bars decide.
-    updateBar();
-    if (first >= 0)
-        tableModel.setScrollPosition(tableModel.rowTop(static_cast<uint32_t>(first)));
-    updateBar();
-    invalidate(false);
+    showFirstRowAgain(first);
 }
 
 bool TableWindow::isDetailMode()
