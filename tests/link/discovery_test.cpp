@@ -290,8 +290,8 @@ TEST_F(DiscoveryTest, MadeUpNeighboursAreBoundedOldestFirst)
         dead += d.getU32(kDead, 0) == 1;
     EXPECT_EQ(101u, dead);
     // The newest answer again: the same neighbour, no new one.
-    std::vector<uint8_t> last = {2, 0, (uint8_t)((cap + 99) >> 16), (uint8_t)((cap + 99) >> 8),
-                                 (uint8_t)(cap + 99), 9};
+    std::vector<uint8_t> last = {
+        2, 0, (uint8_t)((cap + 99) >> 16), (uint8_t)((cap + 99) >> 8), (uint8_t)(cap + 99), 9};
     answer(Answer().tlv(1, last).text(5, "renamed"), v6((uint8_t)(cap + 99)), true);
     EXPECT_EQ(cap, discovery->objectCount());
     n = notified();

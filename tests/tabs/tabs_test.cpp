@@ -378,7 +378,8 @@ TEST_F(Tabs, ATabAddedWhileTheMenuIsOpenDoesNotShiftTheChoice)
     IWindow* general = pane->getTabPage(0);
     screen::click(at.x, at.y);
     EXPECT_TRUE(screen::pumpUntil(
-        [&] { return pane->getTabCount() == 6 && pane->getTabPage(pane->getSelectedTab()) != general; }, 5000));
+        [&] { return pane->getTabCount() == 6 && pane->getTabPage(pane->getSelectedTab()) != general; },
+        5000));
     keys.join();
     SetWindowLongPtrA(hwnd, GWLP_WNDPROC, (LONG_PTR)originalProc);
     onMenuOpen = nullptr;
