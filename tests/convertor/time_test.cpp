@@ -190,9 +190,11 @@ TEST(DateReader, AgreesWithTimegmAndKeepsItsRules)
     };
     expectReads(dateConvertor(), reads);
     // Up to the last day the reader takes (Dec/31/2105).
-    for (const DateCase& k : dateCases)
-        if (k.seconds < 4291747200u)
+    for (const DateCase& k : dateCases) {
+        if (k.seconds < 4291747200u) {
             EXPECT_TRUE(roundTrips<uint32_t>(dateConvertor(), k.seconds)) << k.seconds;
+        }
+    }
 }
 
 // Every day the reader takes at the end of its range, 2100 (no leap year) among them, reads
