@@ -87,11 +87,8 @@ nv::message Discovery::otherCommand(nv::message& request)
         port->closeAll();
     }
     // Removing notifies each neighbour as dead.
-    std::vector<uint32_t> ids;
-    for (uint32_t id = 1; ids.size() < objectCount() && id != 0xFFFFFFFF; ++id) {
-        if (findObject(id))
-            ids.push_back(id);
-    }
+    std::vector<uint32_t> ids = objectIds();
+    forgetNeighbours();
     for (size_t k = 0; k < ids.size(); ++k)
         removeObject(ids[k]);
     cancel(rescanTimer);
@@ -199,25 +196,63 @@ bool Discovery::onAnswer(const uint8_t* data, uint32_t length, const IPv6Address
     nv::message record;
     if (!parseAnswer(data, length, from, scope, v6, record))
         return false;
-    vector<unsigned char> mac = record.getRaw(kMacField, vector<unsigned char>());
+    NeighbourKey key = keyOf(record);
     uint32_t found = 0;
-    for (uint32_t id = 1, seen = 0; seen < objectCount() && id != 0xFFFFFFFF; ++id) {
-        const nv::message* o = findObject(id);
-        if (!o)
-            continue;
-        ++seen;
-        vector<unsigned char> m = o->getRaw(kMacField, vector<unsigned char>());
-        IPv6Address a = o->getAddr6(kAddressField);
-        if (m.size() == 6 && memcmp(&m[0], &mac[0], 6) == 0 && memcmp(a.bytes, from.bytes, 16) == 0) {
-            found = id;
-            break;
-        }
+    std::map<NeighbourKey, uint32_t>::iterator known = neighbours.find(key);
+    if (known != neighbours.end()) {
+        // A subscriber may have removed the object meanwhile.
+        const nv::message* o = findObject(known->second);
+        if (o && keyOf(*o) == key)
+            found = known->second;
+        else
+            neighbours.erase(known);
     }
     if (found) {
         record.setU32(kId, found);
         setObject(found, record);
-    } else {
-        addObject(record);
+        return true;
+    }
+    // Anyone on the segment can answer, with any number of made-up addresses: the list
+    // is bounded, and the neighbour heard first goes first.
+    while (objectCount() >= kMaxNeighbours && !arrival.empty()) {
+        uint32_t oldest = arrival.front();
+        arrival.pop_front();
+        const nv::message* o = findObject(oldest);
+        if (!o)
+            continue;
+        std::map<NeighbourKey, uint32_t>::iterator k = neighbours.find(keyOf(*o));
+        if (k != neighbours.end() && k->second == oldest)
+            neighbours.erase(k);
+        removeObject(oldest);
+    }
+    uint32_t id = addObject(record);
+    neighbours[key] = id;
+    arrival.push_back(id);
+    if (arrival.size() > 2 * (size_t)kMaxNeighbours) {
+        // Ids removed by subscribers would otherwise pile up here.
+        std::deque<uint32_t> live;
+        for (size_t k = 0; k < arrival.size(); ++k)
+            if (findObject(arrival[k]))
+                live.push_back(arrival[k]);
+        arrival.swap(live);
     }
     return true;
+}
+
+Discovery::NeighbourKey Discovery::keyOf(const nv::message& record)
+{
+    NeighbourKey key;
+    key.fill(0);
+    vector<unsigned char> mac = record.getRaw(kMacField, vector<unsigned char>());
+    if (mac.size() == 6)
+        memcpy(key.data(), &mac[0], 6);
+    IPv6Address a = record.getAddr6(kAddressField);
+    memcpy(key.data() + 6, a.bytes, 16);
+    return key;
+}
+
+void Discovery::forgetNeighbours()
+{
+    neighbours.clear();
+    arrival.clear();
 }

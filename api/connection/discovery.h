@@ -7,6 +7,9 @@
 // objects live here.
 #include <stdint.h>
 
+#include <array>
+#include <deque>
+#include <map>
 #include <vector>
 
 #include "api/connection/local_server.h"
@@ -33,7 +36,10 @@ public:
         kScanMs = 2400,
         kRescanMs = 30000,
         kJitterMs = 3000,
-        kBindRetryMs = 500
+        kBindRetryMs = 500,
+        // Neighbours kept: anyone on the segment can answer, with any number of
+        // made-up addresses; past this the oldest go first.
+        kMaxNeighbours = 1024
     };
 
     // Takes ownership of the port (which may be set later with setPort).
@@ -65,8 +71,14 @@ private:
     void onCloseTick(IEvent* e);
     void onProbeTick(IEvent* e);
     void sendProbe();
+    // A neighbour is its MAC and the address it answered from.
+    typedef std::array<uint8_t, 22> NeighbourKey;
+    static NeighbourKey keyOf(const nv::message& record);
+    void forgetNeighbours();
 
     IDiscoveryPort* port;
+    std::map<NeighbourKey, uint32_t> neighbours;  // looked up by key, not by scanning ids
+    std::deque<uint32_t> arrival;                 // neighbour ids, oldest first
     int32_t probeTimer, rescanTimer, closeTimer;
     Reference<EventListener> probeListener, rescanListener, closeListener;
 };

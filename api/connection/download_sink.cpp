@@ -61,8 +61,12 @@ FileSink::~FileSink()
 
 bool FileSink::open(const string& p)
 {
-    if (file != -1)
+    // A file left before its end is incomplete: it goes, as when the sink goes.
+    if (!ended)
+        discard();
+    else if (file != -1)
         download_file::close(file);
+    file = -1;
     path = p;
     ended = false;
     count = 0;
@@ -115,8 +119,21 @@ GzipFileSink::~GzipFileSink()
 
 bool GzipFileSink::open(const string& p)
 {
-    if (file != -1)
+    // A file left before its end is incomplete: it goes, as when the sink goes. Nothing
+    // of its stream, counts or trailer carries over into the next file.
+    endInflater();
+    if (file != -1) {
         download_file::close(file);
+        if (!ended)
+            download_file::remove(path.c_str());
+    }
+    count = 0;
+    started = false;
+    streamEnded = false;
+    ended = false;
+    crc = 0;
+    inflated = 0;
+    trailerLength = 0;
     path = p;
     file = download_file::create(path.c_str());
     return file != -1;

@@ -33,6 +33,10 @@ public:
 
     void start(IDownloadSink* s, const string& name, bool compressed, EventListener* l) override
     {
+        // A download still running ends here: its replies must reach neither this one's
+        // sink nor, once the reader is released, the freed reader.
+        Reference<IDownloadSink> hold(s);
+        cancel();
         sink = s;
         listener = l;
         errorText = string();
@@ -55,9 +59,10 @@ public:
             fileId = -1;
             getGlobalHandler()->sendCmd(kCmdClose, kPath, m);
         }
+        // Every request of the reader: a start may have left more than one of each.
         IHandler* h = getGlobalHandler();
-        h->cancel(openListener);
-        h->cancel(readListener);
+        h->cancelAll(openListener);
+        h->cancelAll(readListener);
     }
 
     bool isIdle() override { return !sink; }

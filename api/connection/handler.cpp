@@ -227,6 +227,19 @@ public:
         }
     }
 
+    void cancelAll(EventListener* l) override
+    {
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (it->second.listener != l) {
+                ++it;
+                continue;
+            }
+            if (it->second.timer != -1)
+                removeTimerByID((unsigned)it->second.timer);
+            it = pending.erase(it);
+        }
+    }
+
     void receive(nv::message& m) override
     {
         // Hooks and listeners may drop the last reference to this handler.

@@ -53,6 +53,8 @@ public:
                             uint32_t timeoutMs) = 0;
     virtual void cancel(EventListener* l) = 0;
     virtual void receive(nv::message& m) = 0;
+    // Withdraws every pending request of the listener (cancel withdraws the first one only).
+    virtual void cancelAll(EventListener* l) = 0;
 };
 
 // Carries one message (a copy) to a listener.

@@ -226,6 +226,15 @@ void LocalServer::setObject(uint32_t id, nv::message object)
     notifyObject(object);
 }
 
+std::vector<uint32_t> LocalServer::objectIds() const
+{
+    std::vector<uint32_t> ids;
+    ids.reserve(objects.size());
+    for (std::map<uint32_t, nv::message>::const_iterator it = objects.begin(); it != objects.end(); ++it)
+        ids.push_back(it->first);
+    return ids;
+}
+
 bool LocalServer::removeObject(uint32_t id)
 {
     std::map<uint32_t, nv::message>::iterator it = objects.find(id);

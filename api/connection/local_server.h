@@ -55,6 +55,8 @@ public:
     IHandler* getHandler() { return handler; }
     uint32_t objectCount() const { return (uint32_t)objects.size(); }
     const nv::message* findObject(uint32_t id) const;
+    // Every object's id, ascending.
+    std::vector<uint32_t> objectIds() const;
     uint32_t subscriberCount() const { return (uint32_t)subscribers.size(); }
     uint32_t queuedRequests() const { return (uint32_t)queue.size(); }
 

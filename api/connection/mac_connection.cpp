@@ -56,6 +56,9 @@ void MacConnection::cancel(int32_t& timer)
 
 void MacConnection::listInterfaces()
 {
+    // Afresh on every connect and import: appended, the cycle would grow with each retry.
+    interfaces.clear();
+    interfaceIndex = 0;
     port->listInterfaces(interfaces);
     if (interfaces.empty()) {
         MacInterface all;
@@ -73,6 +76,7 @@ void MacConnection::connect(const string& text, uint32_t)
     peerMac = mac;
     address = text;
     listInterfaces();
+    counter = 0;  // a retry gets whole cycles of its own
     // The session id only tells this session's datagrams from others', but a
     // guessable one lets anyone on the segment inject into it: it comes from the
     // cryptographic generator like the session keys.

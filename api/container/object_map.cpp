@@ -38,6 +38,11 @@ const uint32_t kCreditWindow = 1000;
 const uint32_t kCreditLow = 499;
 // Batches of this many objects or more fire one reread event instead of one each.
 const uint32_t kBatch = 50;
+// Notifications parked while an add waits for its reply: past this many, or once the
+// first has waited this long, they are applied. A router that never answers an add
+// must neither grow the list for ever nor stop the table.
+const uint32_t kParkedLimit = 1000;
+const uint32_t kParkedMs = 5000;
 
 void logEditError(const string& title, const nv::message& reply)
 {
@@ -183,6 +188,8 @@ ObjectMap::~ObjectMap()
     stopPolling();
     if (watchTimer)
         removeTimer(watchTimer, this);
+    if (parkedTimer)
+        removeTimer(parkedTimer, this);
     if (handler)
         handler->close();
     for (auto& o : objects)
@@ -434,7 +441,12 @@ void ObjectMap::unsubscribe()
 
 void ObjectMap::addEntry(EventListener* l, IObject* object, bool active)
 {
-    if (listeners.empty())
+    // Entries removed during a delivery are only flagged: a successor added in the same
+    // delivery still finds the subscription, which is kept until the delivery ends.
+    bool live = false;
+    for (Listener& e : listeners)
+        live = live || !e.removed;
+    if (!live)
         subscribe();
     listeners.push_back(Listener{l, object, false, active});
     if (active && activeCount++ == 0)
@@ -460,10 +472,8 @@ void ObjectMap::removeEntry(EventListener* l, IObject* object)
         listeners.erase(listeners.begin() + i);
     if (active && --activeCount == 0)
         stopPolling();
-    bool left = false;
-    for (Listener& e : listeners)
-        left = left || !e.removed;
-    if (!left)
+    // During a delivery the last delivery decides (a listener may hand over to another).
+    if (depth == 0 && listeners.empty())
         unsubscribe();
 }
 
@@ -528,9 +538,14 @@ void ObjectMap::fire(uint32_t kind, uint32_t id, bool more, IObject* object)
         l->onEvent(e);
     }
     if (--depth == 0) {
+        bool erased = false;
         for (size_t i = listeners.size(); i-- > 0;)
-            if (listeners[i].removed)
+            if (listeners[i].removed) {
                 listeners.erase(listeners.begin() + i);
+                erased = true;
+            }
+        if (erased && listeners.empty())
+            unsubscribe();
     }
 }
 
@@ -690,7 +705,17 @@ void ObjectMap::close()
         removeTimer(watchTimer, this);
         watchTimer = nullptr;
     }
+    if (parkedTimer) {
+        removeTimer(parkedTimer, this);
+        parkedTimer = nullptr;
+    }
     watched.clear();
+    // A pass in flight ends here: a listener that closes the map during a page's events
+    // stops the rest of the page and the next page.
+    if (pendingGetAll) {
+        handler->cancel(pendingGetAll);
+        pendingGetAll = nullptr;
+    }
     std::map<uint32_t, Reference<IObject>> old;
     old.swap(objects);
     for (auto& o : old)
@@ -791,6 +816,8 @@ void ObjectMap::onGetAll(IEvent* e)
     if (routerStatusText.length()) {
         fireStatus(0);
         fire(MAP_RELOAD, kNone, false, nullptr);
+        if (pendingGetAll != mine)
+            return;  // a listener closed the map or started a new pass
     }
     const vector<nv::bytes> elements = r.getMessageArray(kObjs);
     uint32_t n = elements.size();
@@ -800,7 +827,8 @@ void ObjectMap::onGetAll(IEvent* e)
         IObject* o = nullptr;
         bool fresh = false;
         uint32_t id = element.getU32(kId, kNone);
-        if (element.hasU32(kId)) {
+        // 0xFFFFFFFF reads as "no id": such an object would be added again on its next commit.
+        if (element.hasU32(kId) && id != kNone) {
             o = findObject(id);
             if (o) {
                 o->unpackFrom(element);
@@ -910,8 +938,17 @@ void ObjectMap::onNotify(IEvent* e)
         } else {
             applyChange(element, quiet, &applied);
         }
-        if (!applied && deferring && element.hasU32(kId))
+        if (!applied && deferring && element.hasU32(kId) && element.getU32(kId, 0) != kNone) {
+            if (deferred.empty()) {
+                if (!parkedTimer)
+                    parkedTimer = createListener(this, &ObjectMap::onParkedTimer);
+                removeTimer(parkedTimer, this);
+                addTimer(kParkedMs, parkedTimer, this, false);
+            }
             deferred.push_back(std::make_pair(element.getU32(kId, 0), element));
+            if (deferred.size() > kParkedLimit)
+                applyParked();
+        }
     }
     if (quiet)
         fire(MAP_RELOAD, kNone, false, nullptr);
@@ -922,7 +959,7 @@ void ObjectMap::applyChange(const nv::message& element, bool quiet, bool* applie
 {
     if (applied)
         *applied = false;
-    if (!element.hasU32(kId))
+    if (!element.hasU32(kId) || element.getU32(kId, 0) == kNone)
         return;
     uint32_t id = element.getU32(kId, 0);
     Reference<IObject> o(findObject(id));
@@ -1281,7 +1318,8 @@ void ObjectMap::onAddReply(IObject* object, EventListener* listener, const nv::m
         queued.swap(p->second);
         pendingAdds.erase(p);
     }
-    bool ok = !isError(r, nullptr, nullptr) && r.hasU32(kId);
+    // An id of 0xFFFFFFFF would leave the object without one: the add counts as failed.
+    bool ok = !isError(r, nullptr, nullptr) && r.hasU32(kId) && r.getU32(kId, 0) != kNone;
     if (ok) {
         uint32_t id = r.getU32(kId, 0);
         Reference<IObject> first(findObject(id));
@@ -1343,6 +1381,23 @@ void ObjectMap::applyDeferred(uint32_t id, const nv::message& element)
     } else {
         applyChange(element, false, nullptr);
     }
+}
+
+void ObjectMap::applyParked()
+{
+    // An add's own object among them is replaced by the committed one when its reply comes.
+    if (parkedTimer)
+        removeTimer(parkedTimer, this);
+    std::list<std::pair<uint32_t, nv::message>> rest;
+    rest.swap(deferred);
+    for (auto& d : rest)
+        applyDeferred(d.first, d.second);
+}
+
+void ObjectMap::onParkedTimer(IEvent*)
+{
+    Reference<ObjectMap> self(this);
+    applyParked();
 }
 
 void ObjectMap::onSetReply(IObject* object, EventListener* listener, const nv::message& r)

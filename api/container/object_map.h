@@ -257,6 +257,8 @@ private:
     void reportError(const char* what, IObject* object, const nv::message& reply);
     void returnCredit(uint32_t elements);
     void applyDeferred(uint32_t id, const nv::message& element);
+    void applyParked();
+    void onParkedTimer(IEvent* e);
 
     // Replies and timers.
     void onGetAll(IEvent* e);
@@ -298,6 +300,7 @@ private:
     std::map<IObject*, Watched> watched;
     uint32_t pendingAddCount;
     std::list<std::pair<uint32_t, nv::message>> deferred;
+    Reference<EventListener> parkedTimer;  // applies what waited too long
     std::map<IObject*, std::vector<Reference<EventListener>>> pendingAdds;
     uint32_t accumulatedFilter;
     uint32_t policyMask;

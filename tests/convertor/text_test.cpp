@@ -219,6 +219,27 @@ TEST(CountedLists, CountsBoundsAndDescriptions)
                                  list({static_cast<unsigned>(INT32_MIN), 0, 7})));
 }
 
+// The numbers are written in the radix they are read in, so an edit that changes nothing
+// stores what was there.
+TEST(CountedLists, OtherRadixesKeepTheirValues)
+{
+    Reference<IConvertor> hex(uintListConvertor(0, 0xFFFFFFFFu, 16, 0, 0xFFFFFFFFu));
+    U32s v;
+    hex->parse(&v, "10,ff");
+    EXPECT_EQ(list({16, 255}), v);
+    EXPECT_EQ(string("10,ff"), hex->format(&v));
+    EXPECT_TRUE(roundTrips<U32s>(uintListConvertor(0, 0xFFFFFFFFu, 16, 0, 0xFFFFFFFFu),
+                                 list({0, 0xABCu, 0xFFFFFFFFu})));
+    EXPECT_TRUE(roundTrips<U32s>(uintListConvertor(1, 4, 8, 0, 0xFFFFFFFFu), list({8, 511})));
+    EXPECT_TRUE(roundTrips<U32s>(uintListConvertor(0, 0xFFFFFFFFu, 2, 0, 0xFFFFFFFFu), list({5, 0})));
+    EXPECT_TRUE(roundTrips<U32s>(intListConvertor(0, 0xFFFFFFFFu, 16, INT32_MIN, INT32_MAX),
+                                 list({static_cast<unsigned>(INT32_MIN), static_cast<unsigned>(-255), 0,
+                                       static_cast<unsigned>(INT32_MAX)})));
+    Reference<IConvertor> signedHex(intListConvertor(0, 0xFFFFFFFFu, 16, -300, 300));
+    U32s s = list({static_cast<unsigned>(-255), 16});
+    EXPECT_EQ(string("-ff,10"), signedHex->format(&s));
+}
+
 TEST(RangeListConvertor, NamesRangesAndTrailingDash)
 {
     Reference<TestEnum> e(new TestEnum({{1, "one", false}}));

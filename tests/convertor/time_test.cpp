@@ -175,8 +175,9 @@ TEST(DateReader, AgreesWithTimegmAndKeepsItsRules)
     static const ReadCase<uint32_t> reads[] = {
         {"Jan/1/1970", true, 0},
         {"feb/29/2024", true, 1709164800},
-        // Kept on purpose: every fourth year is a leap year, 2100 included.
-        {"Mar/1/2100", true, 4107542400u + 86400},
+        // 2100 is no leap year.
+        {"Mar/1/2100", true, 4107542400u},
+        {"Feb/28/2100", true, 4107542400u - 86400},
         {"Jan/1/1969", false, 0},
         {"Jan/1/2106", false, 0},
         {"Jan/1/1970x", false, 0},
@@ -188,13 +189,29 @@ TEST(DateReader, AgreesWithTimegmAndKeepsItsRules)
         {"ja/1/1970", false, 0},
     };
     expectReads(dateConvertor(), reads);
+    // Up to the last day the reader takes (Dec/31/2105).
     for (const DateCase& k : dateCases) {
-        // Up to Feb/28/2100: from there on the reader's 2100 leap day (kept on purpose)
-        // puts its days one ahead of the calendar.
-        if (k.seconds < 4107542400u) {
+        if (k.seconds < 4291747200u) {
             EXPECT_TRUE(roundTrips<uint32_t>(dateConvertor(), k.seconds)) << k.seconds;
         }
     }
+}
+
+// Every day the reader takes at the end of its range, 2100 (no leap year) among them, reads
+// back as the moment the calendar shows for it; 2106 lies past the 32-bit range.
+TEST(DateReader, TheLastCenturyOfTheRangeFollowsTheCalendar)
+{
+    const uint32_t jan2099 = 4070908800u, jan2106 = 4291747200u;
+    for (uint32_t s = jan2099; s < jan2106; s += 86400) {
+        uint32_t back = 0;
+        string text = dateText(s, false);
+        ASSERT_TRUE(readDate(text, &back)) << text.c_str();
+        ASSERT_EQ(s, back) << text.c_str();
+        ASSERT_TRUE(roundTrips<uint32_t>(dateConvertor(), s + 3600)) << text.c_str();
+    }
+    uint32_t v = 0;
+    EXPECT_FALSE(readDate("Jan/1/2106", &v));
+    EXPECT_FALSE(readDate("Feb/7/2106", &v));
 }
 
 TEST(DateAndTimeConvertor, OffsetAndRelativeFormsReadBack)

@@ -269,4 +269,41 @@ TEST_F(DiscoveryTest, AnswersBecomeNeighboursRepeatsUpdateAndRefreshStartsOver)
     EXPECT_EQ((uint32_t)ERROR_NOTIMP, code);
 }
 
+// Anyone on the segment can answer, with as many made-up addresses as it likes: the list
+// stays bounded (the oldest go first), and a repeated answer still finds its neighbour.
+TEST_F(DiscoveryTest, MadeUpNeighboursAreBoundedOldestFirst)
+{
+    subscribe();
+    const uint32_t cap = Discovery::kMaxNeighbours;
+    answer(Answer().tlv(1, kMac).text(5, "gw"), v4(1));
+    uint32_t gw = notified()[0].getU32(kId, 0);
+    for (uint32_t i = 0; i < cap + 100; ++i) {
+        std::vector<uint8_t> mac = {2, 0, (uint8_t)(i >> 16), (uint8_t)(i >> 8), (uint8_t)i, 9};
+        answer(Answer().tlv(1, mac).text(5, "fake"), v6((uint8_t)i), true);
+        ASSERT_LE(discovery->objectCount(), cap);
+    }
+    EXPECT_EQ(cap, discovery->objectCount());
+    EXPECT_EQ(nullptr, discovery->findObject(gw));  // the oldest went first, notified dead
+    std::vector<nv::message> n = notified();
+    uint32_t dead = 0;
+    for (auto& d : n)
+        dead += d.getU32(kDead, 0) == 1;
+    EXPECT_EQ(101u, dead);
+    // The newest answer again: the same neighbour, no new one.
+    std::vector<uint8_t> last = {
+        2, 0, (uint8_t)((cap + 99) >> 16), (uint8_t)((cap + 99) >> 8), (uint8_t)(cap + 99), 9};
+    answer(Answer().tlv(1, last).text(5, "renamed"), v6((uint8_t)(cap + 99)), true);
+    EXPECT_EQ(cap, discovery->objectCount());
+    n = notified();
+    ASSERT_EQ(1u, n.size());
+    EXPECT_EQ(0u, n[0].getU32(kDead, 0));
+    // Refresh removes them all.
+    Reference<RecordingListener> l(new RecordingListener);
+    nv::message q;
+    client->requestCmd(1, kPath, q, l, 0);
+    advanceFakeTime(0);
+    EXPECT_EQ(0u, discovery->objectCount());
+    EXPECT_EQ(cap, (uint32_t)notified().size());
+}
+
 }  // namespace

@@ -211,6 +211,43 @@ TEST(GzipSink, FaultsEndInTheirErrorAndLeaveNoFile)
     remove(path.c_str());
 }
 
+// A sink used for a second file starts that file afresh: nothing of the first file's
+// stream, counts or trailer carries over, and an unfinished first file is not kept.
+TEST(GzipSink, ASecondOpenStartsAfresh)
+{
+    std::vector<uint8_t> one = sample(30000, 1), two = sample(20000, 2);
+    std::vector<uint8_t> g1 = gzipFile(one, 0), g2 = gzipFile(two, 0x08);
+    std::string a = tempPath("first.bin"), b = tempPath("second.bin"), c = tempPath("empty.bin"),
+                d = tempPath("unended.bin"), e = tempPath("after.bin");
+    Reference<GzipFileSink> sink(new GzipFileSink);
+    ASSERT_TRUE(sink->open(string(a.c_str())));
+    ASSERT_EQ(0u, sink->write(g1.data(), (uint32_t)g1.size()).length());
+    ASSERT_EQ(0u, sink->write(nullptr, 0).length());
+    ASSERT_TRUE(sink->open(string(b.c_str())));
+    EXPECT_EQ(0u, sink->bytesWritten());
+    EXPECT_EQ(0u, sink->write(g2.data(), (uint32_t)g2.size()).length());
+    EXPECT_EQ(g2.size(), sink->bytesWritten());
+    EXPECT_EQ(0u, sink->write(nullptr, 0).length());
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(readFile(b, &got));
+    EXPECT_TRUE(got == two);
+    // An empty third file is no complete download.
+    ASSERT_TRUE(sink->open(string(c.c_str())));
+    EXPECT_STREQ("corrupted gzip", sink->write(nullptr, 0).c_str());
+    EXPECT_FALSE(exists(c));
+    // A file left half-way for the next one is removed, and the next one is whole.
+    ASSERT_TRUE(sink->open(string(d.c_str())));
+    ASSERT_EQ(0u, sink->write(g1.data(), (uint32_t)g1.size() / 2).length());
+    ASSERT_TRUE(sink->open(string(e.c_str())));
+    EXPECT_FALSE(exists(d));
+    EXPECT_EQ(0u, sink->write(g1.data(), (uint32_t)g1.size()).length());
+    EXPECT_EQ(0u, sink->write(nullptr, 0).length());
+    ASSERT_TRUE(readFile(e, &got));
+    EXPECT_TRUE(got == one);
+    for (const std::string& p : {a, b, e})
+        remove(p.c_str());
+}
+
 TEST(FileSinkTest, EndClosesAndAnUnendedFileIsRemoved)
 {
     std::string path = tempPath("file.bin");
@@ -230,6 +267,19 @@ TEST(FileSinkTest, EndClosesAndAnUnendedFileIsRemoved)
         sink->write((const uint8_t*)"abc", 3);
     }
     EXPECT_FALSE(exists(path));
+    // A file left half-way for the next one is removed.
+    std::string next = tempPath("next.bin");
+    {
+        Reference<FileSink> sink(new FileSink);
+        ASSERT_TRUE(sink->open(string(path.c_str())));
+        sink->write((const uint8_t*)"abc", 3);
+        ASSERT_TRUE(sink->open(string(next.c_str())));
+        EXPECT_FALSE(exists(path));
+        EXPECT_EQ(0u, sink->bytesWritten());
+        EXPECT_EQ(0u, sink->write(nullptr, 0).length());
+    }
+    EXPECT_TRUE(exists(next));
+    remove(next.c_str());
     Reference<FileSink> nowhere(new FileSink);
     EXPECT_FALSE(nowhere->open(string((tempPath("x") + "/no/such/dir/f").c_str())));
     EXPECT_STREQ("could not write to disk", nowhere->write((const uint8_t*)"a", 1).c_str());
@@ -428,6 +478,15 @@ protected:
         r.setU32(kReqId, q.getU32(kReqId, 0));
         getLooper()->receive(r);
     }
+    // The router's reply to one request the global handler sent.
+    void answerTo(const nv::message& q, const nv::message& fields)
+    {
+        nv::message r(fields);
+        r.setU32Array(kTo, q.getU32Array(kFrom));
+        r.setU32(kType, 2);
+        r.setU32(kReqId, q.getU32(kReqId, 0));
+        getLooper()->receive(r);
+    }
     nv::message dataReply(const std::vector<uint8_t>& d, bool eof)
     {
         nv::message r;
@@ -545,6 +604,68 @@ TEST_F(ReaderTest, CancelDuringAReadClosesOnceAndWithdrawsTheRequest)
     EXPECT_EQ(0, steps->calls);
     EXPECT_TRUE(reader->isIdle());
     EXPECT_FALSE(exists(target));
+}
+
+// A second start withdraws everything the first one asked: the first file's replies do
+// not reach the second sink.
+TEST_F(ReaderTest, ASecondStartWithdrawsTheFirst)
+{
+    sink = nullptr;
+    std::string other = tempPath("other.bin");
+    Reference<FileSink> second(new FileSink);
+    ASSERT_TRUE(second->open(string(other.c_str())));
+    Reference<FileSink> first(new FileSink);
+    ASSERT_TRUE(first->open(string(target.c_str())));
+    startReader(false, first);
+    nv::message firstOpen = proxy->sent.back();
+    reader->start(second, string("other.json"), false, steps);
+    nv::message secondOpen = proxy->sent.back();
+    // The first open's answer reaches nobody: nothing is read for it.
+    nv::message opened;
+    opened.setU32(linkid::key(STD_ID, TAG_U32), 1);
+    size_t sent = proxy->sent.size();
+    answerTo(firstOpen, opened);
+    EXPECT_EQ(sent, proxy->sent.size());
+    EXPECT_EQ(0, steps->calls);
+    // The second file is read into the second sink.
+    opened.setU32(linkid::key(STD_ID, TAG_U32), 2);
+    answerTo(secondOpen, opened);
+    ASSERT_EQ(sent + 1, proxy->sent.size());
+    EXPECT_EQ(2u, proxy->sent.back().getU32(linkid::key(STD_ID, TAG_U32), 0));
+    answer(dataReply({'o', 'k'}, true));
+    EXPECT_TRUE(reader->isIdle());
+    EXPECT_FALSE(reader->hasError());
+    EXPECT_EQ(2u, second->bytesWritten());
+    EXPECT_EQ(0u, first->bytesWritten());
+    first = nullptr;
+    second = nullptr;
+    remove(other.c_str());
+}
+
+// Started twice and released: the late answers to both opens reach nobody (the freed
+// reader least of all).
+TEST_F(ReaderTest, ReleasingAReaderStartedTwiceWithdrawsAll)
+{
+    sink = nullptr;
+    Reference<FileSink> first(new FileSink), second(new FileSink);
+    ASSERT_TRUE(first->open(string(target.c_str())));
+    std::string other = tempPath("other.bin");
+    ASSERT_TRUE(second->open(string(other.c_str())));
+    nv::message opened;
+    opened.setU32(linkid::key(STD_ID, TAG_U32), 2);
+    reader = createFileReader();
+    reader->start(first, string("a.json"), false, steps);
+    nv::message a = proxy->sent.back();
+    reader->start(second, string("b.json"), false, steps);
+    nv::message b = proxy->sent.back();
+    reader = nullptr;
+    int calls = steps->calls;
+    answerTo(a, opened);
+    answerTo(b, opened);
+    EXPECT_EQ(calls, steps->calls);
+    first = nullptr;
+    second = nullptr;
+    remove(other.c_str());
 }
 
 }  // namespace

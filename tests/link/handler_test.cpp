@@ -92,6 +92,16 @@ TEST_F(HandlerTest, CancelRemovesOnlyTheLowestPendingOfTheListener)
     EXPECT_EQ(1u, fakeTimerCount());
     advanceFakeTime(1000);
     EXPECT_EQ(1u, l->got.size());  // only the second one timed out
+    // cancelAll withdraws every one of the listener's, and no other listener's.
+    Reference<RecordingListener> other(new RecordingListener);
+    h->request(kToRouter, m, l, 1000);
+    h->request(kToRouter, m, other, 1000);
+    h->request(kToRouter, m, l, 1000);
+    h->cancelAll(l);
+    EXPECT_EQ(1u, fakeTimerCount());
+    advanceFakeTime(1000);
+    EXPECT_EQ(1u, l->got.size());
+    EXPECT_EQ(1u, other->got.size());
 }
 
 TEST_F(HandlerTest, DestroyingAHandlerLeavesNoTimer)

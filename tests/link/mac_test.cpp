@@ -176,6 +176,24 @@ TEST_F(MacTest, ConnectCyclesOverTheInterfacesAndGivesUpAfterTenRounds)
     EXPECT_EQ(30u, sent.size());
 }
 
+// A retry on the same connection lists the interfaces afresh and gets a whole cycle of
+// its own: the list does not grow with every connect.
+TEST_F(MacTest, ARetryCyclesOverTheSameInterfacesAgain)
+{
+    port->ifs = {iface(1, 1), iface(2, 2), iface(3, 3)};
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        sent.clear();
+        mac->connect(string("4c-5e-0c-11-22-33"), 1234);
+        EXPECT_EQ(3u, mac->interfaceCount()) << attempt;
+        for (int t = 0; t < 30; ++t)
+            advanceFakeTime(100);
+        ASSERT_EQ((size_t)attempt + 1, states->states.size());
+        EXPECT_EQ("Could not connect", states->texts.back());
+        EXPECT_EQ(30u, sent.size()) << attempt;
+        EXPECT_EQ(0, memcmp(&sent[0].bytes[2], port->ifs[0].mac.bytes, 6)) << attempt;
+    }
+}
+
 TEST_F(MacTest, WithoutAdaptersTheAllOnesEntryIsUsedAndAnAckOpens)
 {
     mac->connect(string("4C:5E:0C:11:22:33"), 0);

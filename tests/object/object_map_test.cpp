@@ -681,3 +681,137 @@ TEST_F(ObjectMapTest, ConditionsWithAQueryResubscribeAndTravelWithEveryRequest)
     EXPECT_TRUE(queriesOf(sub.back()).empty());
     EXPECT_EQ(150u, map->size());
 }
+
+namespace {
+
+// Hands the map over to a successor on its first event, as one view gives way to the next.
+struct HandOver : EventListener {
+    void onEvent(IEvent*) override
+    {
+        if (done)
+            return;
+        done = true;
+        map->removeListener(this);
+        map->addListener(successor);
+    }
+    ObjectMap* map = nullptr;
+    Reference<EventListener> successor;
+    bool done = false;
+};
+
+// Closes the map on the first event it hears.
+struct Closer : EventListener {
+    void onEvent(IEvent*) override
+    {
+        if (map && calls++ == 0)
+            map->close();
+    }
+    ObjectMap* map = nullptr;
+    int calls = 0;
+};
+
+nv::message rowWithId(const char* name, uint32_t id)
+{
+    nv::message m = itemRow(name, id);
+    m.setU32(keyOf(STD_ID, TAG_U32), id);
+    return m;
+}
+
+}  // namespace
+
+TEST_F(ObjectMapTest, AListenerHandedOverDuringAnEventKeepsTheSubscription)
+{
+    rows(2);
+    map = createObjectMap(&Item::create, kPath, true, 0);
+    Reference<HandOver> first(new HandOver);
+    first->map = map;
+    first->successor = events;
+    map->addListener(first);
+    map->activate(false);
+    router->flush();
+    ASSERT_TRUE(first->done);  // the load's first event handed over
+    EXPECT_TRUE(map->isSubscribed());
+    EXPECT_TRUE(router->withCmd(CMD_UNSUBSCRIBE).empty());
+    events->events.clear();
+    router->notify({rowWithId("late", 7)});
+    router->flush();
+    EXPECT_NE(nullptr, map->findObject(7));
+    EXPECT_EQ(1u, events->count(MAP_ADDED));
+    // The successor leaving outside any delivery still ends the subscription.
+    map->removeListener(events);
+    EXPECT_FALSE(map->isSubscribed());
+    EXPECT_EQ(1u, router->withCmd(CMD_UNSUBSCRIBE).size());
+}
+
+TEST_F(ObjectMapTest, NotificationsParkedBehindAnUnansweredAddStayBoundedAndLive)
+{
+    open();
+    Reference<Item> o(new Item);
+    o->rec.name = "mine";
+    map->commit(o, nullptr);
+    std::deque<nv::message> addReply;
+    addReply.swap(router->outbox);  // the router does not answer the add for now
+    // A quiet router: one new object is parked, then applied once the add has waited long.
+    router->notify({rowWithId("other", 5)});
+    router->flush();
+    EXPECT_EQ(nullptr, map->findObject(5));  // it may be the add's own object: parked
+    advanceFakeTime(5000);
+    EXPECT_NE(nullptr, map->findObject(5));
+    // A busy one: what is parked never grows past a bound.
+    for (uint32_t batch = 0; batch < 8; ++batch) {
+        router->notify(manyRows(1000, 2000 + batch * 1000));
+        router->flush();
+    }
+    EXPECT_GE(map->size(), 8000u - 1000u);
+    EXPECT_EQ(8u, router->withCmd(CMD_CREDIT).size());
+    advanceFakeTime(5000);
+    EXPECT_EQ(8001u, map->size());
+    // The add's own reply still matches when it comes, and nothing parked is lost.
+    router->outbox.insert(router->outbox.end(), addReply.begin(), addReply.end());
+    router->flush();
+    EXPECT_EQ(1000u, o->getID());
+    EXPECT_EQ(o.get(), map->findObject(1000));
+    EXPECT_EQ(8002u, map->size());
+}
+
+TEST_F(ObjectMapTest, ClosingDuringAPageStopsThePass)
+{
+    rows(30);
+    router->pageSize = 10;
+    map = createObjectMap(&Item::create, kPath, true, 0);
+    Reference<Closer> closer(new Closer);
+    closer->map = map;
+    map->addListener(closer);
+    map->activate(false);
+    size_t before = router->withCmd(CMD_GETALL).size();
+    router->flush();
+    EXPECT_EQ(1, closer->calls);  // closed on the page's first event
+    EXPECT_EQ(0u, map->size());
+    // No next page: the pass ended with the map.
+    std::vector<nv::message> getall = router->withCmd(CMD_GETALL);
+    for (size_t i = before; i < getall.size(); ++i)
+        EXPECT_FALSE(getall[i].hasU32(keyOf(STD_GETALLID, TAG_U32))) << i;
+    map = nullptr;
+}
+
+TEST_F(ObjectMapTest, TheIdThatMeansNoneIsRefusedFromTheRouter)
+{
+    router->putRow(0xFFFFFFFF, itemRow("none", 1));
+    rows(2);
+    open();
+    EXPECT_EQ(2u, map->size());
+    EXPECT_EQ(nullptr, map->findObject(0xFFFFFFFF));
+    router->notify({rowWithId("none", 0xFFFFFFFF)});
+    router->flush();
+    EXPECT_EQ(2u, map->size());
+    EXPECT_EQ(nullptr, map->findObject(0xFFFFFFFF));
+    // An add answered with it fails: a later commit must not be taken for a new add.
+    router->nextId = 0xFFFFFFFF;
+    Reference<Item> o(new Item);
+    Reference<ResultRecorder> r(new ResultRecorder);
+    map->commit(o, r);
+    router->flush();
+    EXPECT_EQ(std::vector<bool>({true}), r->failed);
+    EXPECT_FALSE(o->hasID());
+    EXPECT_EQ(nullptr, map->findObject(0xFFFFFFFF));
+}

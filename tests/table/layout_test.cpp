@@ -432,8 +432,10 @@ TEST(TableLayout, FilterRowsInRecordsOfTheirOwn)
     EXPECT_EQ(ids[0], again[0]);
     EXPECT_EQ(ids[1], again[1]);
     EXPECT_EQ(nullptr, first->get("op"));
-    // The dropped row's record stays in the store.
-    EXPECT_NE(nullptr, getSettings(ids[2], nullptr, 0x4000));
+    // The dropped row's record leaves the store: the file would otherwise grow with
+    // every cycle and keep the value typed into it.
+    EXPECT_EQ(nullptr, getSettings(ids[2], nullptr, 0x4000));
+    EXPECT_NE(nullptr, getSettings(ids[1], nullptr, 0x4000));
 
     // Loading into an empty bar.
     FixtureTable back;
@@ -545,6 +547,66 @@ struct RandomTable {
 };
 
 }  // namespace
+
+// Cutting the list removes the cut rows' records, and only records that are filter rows
+// of this list: never record 0, the layout's own record, nor an id a kept row still uses.
+TEST(TableLayout, CutFilterRowsLeaveTheStore)
+{
+    clearSettings();
+    IMessage* main = getSettings(SETTINGS_MAIN, nullptr, 0);
+    main->set("pwd", "hunter2");
+    FixtureTable t;
+    FakeFilterRows rows;
+    rows.rows = {{"Name", 0, "customer-41"}, {"Name", 0, "customer-42"}, {"Name", 0, "customer-43"}};
+    Reference<IMessage> layout(createMessage());
+    unsigned self = registerSettings(layout, 0);
+    size_t before = settingsIds().size();
+    saveTableLayout(t.model, layout, &rows, 0);
+    vector<unsigned int> ids = unpackArray32(*layout->get("filters"));
+    ASSERT_EQ(3u, ids.size());
+    EXPECT_EQ(before + 3, settingsIds().size());
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        rows.rows.resize(1);
+        saveTableLayout(t.model, layout, &rows, 0);
+        EXPECT_EQ(before + 1, settingsIds().size()) << cycle;
+        rows.rows.push_back({"Name", 0, "again"});
+        saveTableLayout(t.model, layout, &rows, 0);
+        EXPECT_EQ(before + 2, settingsIds().size()) << cycle;
+    }
+    // A damaged list that names record 0, the layout itself and a kept row's id past its
+    // end: cutting it removes none of them.
+    vector<unsigned int> damaged = unpackArray32(*layout->get("filters"));
+    damaged.push_back(SETTINGS_MAIN);
+    damaged.push_back(self);
+    damaged.push_back(damaged[0]);
+    layout->set("filters", packArray32(damaged));
+    saveTableLayout(t.model, layout, &rows, 0);
+    EXPECT_NE(nullptr, getSettings(SETTINGS_MAIN, nullptr, 0x4000));
+    EXPECT_EQ("hunter2", bytes(main->get("pwd")));
+    EXPECT_NE(nullptr, getSettings(self, nullptr, 0x4000));
+    EXPECT_NE(nullptr, getSettings(damaged[0], nullptr, 0x4000));
+    EXPECT_EQ(2u, unpackArray32(*layout->get("filters")).size());
+    clearSettings();
+}
+
+// A damaged or shared settings file cannot ask for thousands of filter rows.
+TEST(TableLayout, LoadedFilterRowsAreBounded)
+{
+    clearSettings();
+    FixtureTable t;
+    Reference<IMessage> layout(createMessage());
+    vector<unsigned int> many;
+    for (unsigned i = 0; i < 16000; ++i)
+        many.push_back(1000 + i);
+    layout->set("filters", packArray32(many));
+    layout->set("cols", string());  // without "cols" a layout loads only its mode
+    FakeFilterRows rows;
+    loadTableLayout(t.model, layout, &rows, 96, nullptr);
+    ASSERT_FALSE(rows.calls.empty());
+    EXPECT_EQ("ensure " + std::to_string(LAYOUT_MAX_FILTER_ROWS), rows.calls[0]);
+    EXPECT_LE(rows.rows.size(), 64u);
+    clearSettings();
+}
 
 // A value typed to filter a password column may be part of the password: the layout
 // keeps the row's column and operator, never the value.

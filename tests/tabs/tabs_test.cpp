@@ -2,6 +2,7 @@
 // on screen, and the page flags which ones the pane shows.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "tests/toolkit/screen.h"
@@ -316,6 +317,76 @@ TEST_F(Tabs, TheOverflowMenuSelectsATab)
     keys.join();
     EXPECT_TRUE(pane->getTabPage(3)->isVisible());
     EXPECT_FALSE(pane->getTabPage(0)->isVisible());
+    top->destroy();
+}
+
+// What the window procedure below runs when the test thread asks it to: the pane's code
+// on the pane's own thread, while the overflow menu's loop runs.
+std::function<void()> onMenuOpen;
+WNDPROC originalProc = nullptr;
+const UINT kRunWhileMenuOpen = WM_APP + 77;
+
+LRESULT CALLBACK runningProc(HWND h, UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == kRunWhileMenuOpen) {
+        if (onMenuOpen)
+            onMenuOpen();
+        return 0;
+    }
+    return CallWindowProcA(originalProc, h, msg, w, l);
+}
+
+// A tab added while the overflow menu is open moves the others along: the choice names
+// the page that was listed, not whatever tab has its old index now.
+TEST_F(Tabs, ATabAddedWhileTheMenuIsOpenDoesNotShiftTheChoice)
+{
+    Probe* top = makeTop(Rect(Point(80, 80), Point(200, 200)));
+    Reference<Probe> keep(top);
+    Reference<ITabbedPane> pane(createTabbedPane());
+    const char* names[] = {"General", "Status", "Traffic", "Queues", "Interfaces"};
+    for (int i = 0; i < 5; i++)
+        pane->addTab(string(names[i]), page(Color(40 * i, 100, 100)), i);
+    pane->setTabVisible(1, false);
+    top->add(pane.get());
+    pane->setBounds(nullptr, top->getClientAreaBounds(), 0);
+    pane->layout();
+    ASSERT_TRUE(screen::bringToFront(top->getHandle()));
+    screen::settle();
+    IWindow* queues = pane->getTabPage(3);
+    Rect more = pane->getOverflowBounds();
+    ASSERT_GT(more.width(), 0);
+    HWND hwnd = top->getHandle();
+    originalProc = (WNDPROC)SetWindowLongPtrA(hwnd, GWLP_WNDPROC, (LONG_PTR)runningProc);
+    onMenuOpen = [&] { pane->addTab(string("Alpha"), page(Color(200, 0, 0)), -1); };
+    Point at = top->toScreen(Point(more.left + more.width() / 2, more.top + more.height() / 2));
+    screen::moveMouse(at.x, at.y);
+    screen::settle();
+    // The listed items: General, Traffic, Queues, Interfaces; the third is Queues.
+    std::thread keys([hwnd] {
+        for (int i = 0; i < 500; ++i) {
+            HWND menu = FindWindowA("#32768", nullptr);
+            if (menu && IsWindowVisible(menu))
+                break;
+            Sleep(10);
+        }
+        SendMessageA(hwnd, kRunWhileMenuOpen, 0, 0);
+        screen::pressKey(VK_DOWN);
+        screen::pressKey(VK_DOWN);
+        screen::pressKey(VK_DOWN);
+        screen::pressKey(VK_RETURN);
+    });
+    IWindow* general = pane->getTabPage(0);
+    screen::click(at.x, at.y);
+    EXPECT_TRUE(screen::pumpUntil(
+        [&] { return pane->getTabCount() == 6 && pane->getTabPage(pane->getSelectedTab()) != general; },
+        5000));
+    keys.join();
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, (LONG_PTR)originalProc);
+    onMenuOpen = nullptr;
+    ASSERT_EQ("Alpha", name(pane, 0));
+    EXPECT_EQ(4, pane->getSelectedTab());
+    EXPECT_EQ(queues, pane->getTabPage(pane->getSelectedTab()));
+    EXPECT_TRUE(queues->isVisible());
     top->destroy();
 }
 

@@ -462,7 +462,7 @@ public:
         for (uint32_t i = 0; i < v.size(); ++i) {
             if (i)
                 text += ',';
-            text += Signed ? integer2string(static_cast<int32_t>(v[i])) : number2string(v[i], 10);
+            text += element(v[i]);
         }
         return text;
     }
@@ -526,6 +526,24 @@ public:
     }
 
 private:
+    // In the radix the reader reads: written in decimal, a list in another radix would
+    // change its values on every edit.
+    string element(uint32_t v)
+    {
+        if (radix == 10 || radix < 2 || radix > 36)
+            return Signed ? integer2string(static_cast<int32_t>(v)) : number2string(v, 10);
+        bool negative = Signed && static_cast<int32_t>(v) < 0;
+        uint32_t magnitude = negative ? 0u - v : v;
+        char digits[34];
+        uint32_t n = sizeof digits;
+        do {
+            digits[--n] = "0123456789abcdefghijklmnopqrstuvwxyz"[magnitude % radix];
+            magnitude /= radix;
+        } while (magnitude);
+        if (negative)
+            digits[--n] = '-';
+        return string(digits + n, sizeof digits - n);
+    }
     bool read(const string& text, U32s* out)
     {
         if (text.empty() || !plainText(text) || radix < 2 || radix > 36)

@@ -92,11 +92,14 @@ bool readDate(const string& text, uint32_t* seconds)
     if (year < 1970 || year > 2105 || day < 1 || day > 31)
         return false;
     static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    // Every fourth year is a leap year, 2100 included: stored values rely on it.
-    int64_t days = (year - 1) / 4 + 365 * static_cast<int64_t>(year) - 719542;
+    // The Gregorian calendar, as dates are shown: 2100 is no leap year (counting it as one
+    // would send the router every date from Mar/1/2100 on one day late).
+    int64_t before = year - 1;
+    int64_t days = before / 4 - before / 100 + before / 400 + 365 * static_cast<int64_t>(year) - 719527;
     for (int i = 0; i < m; ++i)
         days += lengths[i];
-    if (year % 4 == 0 && m > 1)
+    bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (leap && m > 1)
         days += 1;
     int64_t s = (days + day - 1) * 86400;
     if (s < 0 || s > 0xFFFFFFFFll)

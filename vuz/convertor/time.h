@@ -25,7 +25,7 @@ RUVELO_EXPORT IConvertor* timezoneConvertor();
 // "%b/%d/%Y %H:%M:%S" (UTC, C locale) of a moment; without the time when withTime is
 // false and the time of day is 00:00:00. Empty when the moment cannot be converted.
 RUVELO_EXPORT string dateText(uint64_t seconds, bool withTime);
-// mon/day/year (1970 to 2105, every fourth year a leap year) into seconds since 1970.
+// mon/day/year (1970 to 2105, Gregorian leap years) into seconds since 1970.
 RUVELO_EXPORT bool readDate(const string& text, uint32_t* seconds);
 // H:M:S within a day.
 RUVELO_EXPORT bool readTime(const string& text, uint32_t* seconds);

@@ -164,4 +164,5 @@ private:
     Reference<IToolbar> filterButtonBar;  // a child, also held here
     Reference<EventListener> filterListener;
     bool changed, restricted;
+    bool holdLayout;  // rows are being added in one go: lay out once at the end
 };

@@ -411,7 +411,7 @@ void FilterRow::layout()
 // --- the bar
 
 FilterBar::FilterBar(FilterBarHost* host, TableModel* model)
-    : host(host), model(model), filterButtonBar(nullptr), changed(false), restricted(false)
+    : host(host), model(model), filterButtonBar(nullptr), changed(false), restricted(false), holdLayout(false)
 {
     listeners = new EventSourceList;
     filterButtonBar = createToolbar(false);
@@ -501,6 +501,8 @@ void FilterBar::layout()
 
 void FilterBar::rowsChanged()
 {
+    if (holdLayout)
+        return;
     if (host)
         host->filterBarResized();
     layout();
@@ -659,8 +661,14 @@ void FilterBar::getFilterRow(uint32_t i, string& column, int32_t& op, string& va
 
 void FilterBar::ensureFilterRows(uint32_t count)
 {
+    if (rows.size() >= count)
+        return;
+    // One layout for all the rows, not one per row (the table's too).
+    holdLayout = true;
     while (rows.size() < count)
         addRow(nullptr, false);
+    holdLayout = false;
+    rowsChanged();
 }
 
 void FilterBar::loadFilterRow(uint32_t i, const string& column, int32_t op, const string& value)

@@ -127,6 +127,9 @@ void saveFilterRows(const TableModel& model, IMessage* layout, IFilterRows* rows
 {
     uint32_t count = rows->filterRowCount();
     vector<unsigned int> ids = unpackArray32Or(layout->get("filters"), vector<unsigned int>());
+    vector<unsigned int> cut;
+    for (uint32_t i = count; i < ids.size(); ++i)
+        cut.push_back(ids[i]);
     ids.resize(count, 0);
     for (uint32_t i = 0; i < count; ++i) {
         // 0 marks a row saved for the first time. The store would answer it with record 0,
@@ -164,6 +167,18 @@ void saveFilterRows(const TableModel& model, IMessage* layout, IFilterRows* rows
         record->set("val", value);
     }
     layout->set("filters", packArray32(ids));
+    // The records of rows that are gone go too: left behind they would keep their values
+    // and grow the settings file with every cycle. A damaged list may name records that
+    // are not such rows: record 0, the layout's own record, or a row's that is kept.
+    for (uint32_t i = 0; i < cut.size(); ++i) {
+        unsigned id = cut[i];
+        bool kept = id == SETTINGS_MAIN || id == SETTINGS_NEW;
+        for (uint32_t j = 0; j < ids.size() && !kept; ++j)
+            kept = ids[j] == id;
+        IMessage* record = kept ? nullptr : getSettings(id, nullptr, LOOKUP_FLAGS);
+        if (record && record != layout && record->get("col") && !record->get("filters"))
+            removeSettings(id);
+    }
 }
 
 void loadFilterRows(IMessage* layout, IFilterRows* rows)
@@ -174,6 +189,9 @@ void loadFilterRows(IMessage* layout, IFilterRows* rows)
     vector<unsigned int> ids = unpackArray32(*stored);
     if (ids.empty())
         return;
+    // Each row is several windows: a damaged or foreign file must not ask for thousands.
+    if (ids.size() > LAYOUT_MAX_FILTER_ROWS)
+        ids.resize(LAYOUT_MAX_FILTER_ROWS);
     rows->ensureFilterRows(ids.size());
     for (uint32_t i = 0; i < ids.size(); ++i) {
         // 0 is a row that was never saved; never read the main window's record for it.

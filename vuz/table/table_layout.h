@@ -35,6 +35,9 @@ enum : uint32_t {
     LAYOUT_MODE_CATEGORIES = 4,
     LAYOUT_MODE_COMMENT_COLUMN = 8,
     LAYOUT_MODE_COMMENTS_LOCAL = 16,
+    // Filter rows a loaded layout may ask for: each row is several windows, and the
+    // settings file may be damaged or come from elsewhere.
+    LAYOUT_MAX_FILTER_ROWS = 32,
 };
 
 // The hash that names a column in "cols" and "order"; never 0 (0 marks an escape record).

@@ -403,13 +403,23 @@ private:
         // hold would delete it).
         Reference<IBase> self(refCount() > 0 ? static_cast<ITabbedPane*>(this) : nullptr);
         HMENU menu = createTabMenu(this);
+        // The menu's items name tabs by their index now; tabs added or removed while it is
+        // open move the indexes, so the choice goes back to the page it listed.
+        vector<Reference<IWindow>> listed;
+        for (uint32_t i = 0; i < tabs.size(); i++)
+            listed.push_back(tabs[i].page);
         Rect more = rects.back();
         Point at = toScreen(Point(more.left, more.bottom));
         int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY, at.x,
                                     at.y, 0, getHandle(), nullptr);
         DestroyMenu(menu);
-        if (chosen > 0 && !isDestroyed())
-            selectTab(chosen - 1);
+        if (chosen <= 0 || chosen > (int)listed.size() || isDestroyed())
+            return;
+        for (uint32_t i = 0; i < tabs.size(); i++)
+            if (tabs[i].page == listed[chosen - 1]) {
+                selectTab((int)i);
+                return;
+            }
     }
 
     // Lays the strip out once per change: rects holds one rectangle per tab, then the
