@@ -40,10 +40,20 @@ nv::message readHandoffFrom(IHandoffInput& input)
         cout << "bad read len " << length << endl;
         return nv::message();
     }
-    std::vector<uint8_t> bytes(length);
-    if (!readFully(input, bytes.data(), length, &got, &error)) {
-        cout << "read msg failed " << error << endl;
-        return nv::message();
+    // The buffer grows with what arrives, so a wrong length costs no memory.
+    std::vector<uint8_t> bytes;
+    got = 0;
+    while (got < length) {
+        uint32_t step = length - got < 65536 ? length - got : 65536;
+        bytes.resize(got + step);
+        uint32_t n = 0;
+        if (!readFully(input, bytes.data() + got, step, &n, &error)) {
+            cout << "read msg failed " << error << endl;
+            return nv::message();
+        }
+        got += n;
+        if (n < step)
+            break;
     }
     if (got < length) {
         cout << "read trimmed msg" << endl;

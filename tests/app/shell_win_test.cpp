@@ -13,6 +13,7 @@
 #include "api/connection/login_info.h"
 #include "api/connection/looper.h"
 #include "app/error_display.h"
+#include "app/handoff_win.h"
 #include "app/session_start.h"
 #include "app/shell_seams.h"
 #include "app/start_ids.h"
@@ -77,6 +78,64 @@ TEST(ErrorDisplay, TheRealBoxShowsTitleAndText)
     EXPECT_EQ("Could not Undo - busy (12)", str(box->getMessage()));
     EXPECT_TRUE(IsWindowVisible(box->getHandle()));
     box->close();
+}
+
+struct PipeWriter {
+    HANDLE pipe;
+    std::string bytes;
+};
+
+DWORD WINAPI writeAll(LPVOID arg)
+{
+    PipeWriter* w = (PipeWriter*)arg;
+    DWORD n = 0;
+    WriteFile(w->pipe, w->bytes.data(), (DWORD)w->bytes.size(), &n, nullptr);
+    CloseHandle(w->pipe);
+    return 0;
+}
+
+// The message as a parent writes it, read through a real pipe on standard input.
+nv::message throughStdin(const std::string& bytes)
+{
+    HANDLE r, w;
+    EXPECT_TRUE(CreatePipe(&r, &w, nullptr, 0));
+    PipeWriter writer{w, bytes};
+    HANDLE thread = CreateThread(nullptr, 0, writeAll, &writer, 0, nullptr);
+    HANDLE saved = GetStdHandle(STD_INPUT_HANDLE);
+    SetStdHandle(STD_INPUT_HANDLE, r);
+    nv::message m = readHandoffMessage();
+    SetStdHandle(STD_INPUT_HANDLE, saved);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CloseHandle(r);
+    return m;
+}
+
+TEST(HandoffPipe, AMessageFarLargerThanThePipeArrivesIntact)
+{
+    nv::message m;
+    m.setString(START_CONNECT_TO, string("10.0.0.1"));
+    m.setString(START_LOGIN, string("admin"));
+    m.setString(START_PASSWORD, string());
+    nv::bytes big(65000);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = (unsigned char)(i * 13 + 1);
+    m.setRaw(START_PACKAGE_INDEX, big);
+    m.setRaw(START_SKIN, big);
+    nv::bytes flat = nv::flatten(m);
+    ASSERT_GT(flat.size(), 128000u);
+    uint32_t n = (uint32_t)flat.size();
+    std::string stream = {(char)n, (char)(n >> 8), (char)(n >> 16), (char)(n >> 24)};
+    stream.append((const char*)flat.data(), flat.size());
+    nv::message got = throughStdin(stream);
+    EXPECT_EQ(5u, got.count());
+    EXPECT_EQ("admin", str(got.getString(START_LOGIN, string())));
+    EXPECT_TRUE(got.hasItem(START_PASSWORD));
+    EXPECT_TRUE(got.getRaw(START_PACKAGE_INDEX, nv::bytes()) == big);
+    EXPECT_TRUE(got.getRaw(START_SKIN, nv::bytes()) == big);
+    // A writer that ends early: nothing half read is used.
+    EXPECT_TRUE(throughStdin(stream.substr(0, 70000)).empty());
+    EXPECT_TRUE(throughStdin(std::string()).empty());
 }
 
 struct FakeCache : IDescriptorCache {
