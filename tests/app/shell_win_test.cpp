@@ -12,7 +12,9 @@
 #include "api/connection/link_ids.h"
 #include "api/connection/login_info.h"
 #include "api/connection/looper.h"
+#include "app/data_directory.h"
 #include "app/error_display.h"
+#include "app/file_utils.h"
 #include "app/handoff_win.h"
 #include "app/session_start.h"
 #include "app/shell_seams.h"
@@ -78,6 +80,37 @@ TEST(ErrorDisplay, TheRealBoxShowsTitleAndText)
     EXPECT_EQ("Could not Undo - busy (12)", str(box->getMessage()));
     EXPECT_TRUE(IsWindowVisible(box->getHandle()));
     box->close();
+}
+
+TEST(DataDirectory, FoldersAndTemporaryFiles)
+{
+    std::string dir = str(getDataDirectory());
+    ASSERT_GT(dir.size(), 16u);
+    EXPECT_EQ("\\Zentravo\\Ruvelo", dir.substr(dir.size() - 16));
+    DWORD a = GetFileAttributesA(dir.c_str());
+    EXPECT_TRUE(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(dir + "\\path", str(addressPathFile()));
+    EXPECT_EQ(dir + "\\sessionpath", str(sessionPathFile()));
+
+    std::string temp = str(makeTempFileName());
+    ASSERT_FALSE(temp.empty());
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    ASSERT_TRUE(GetFileAttributesExA(temp.c_str(), GetFileExInfoStandard, &d));
+    EXPECT_EQ(0u, d.nFileSizeLow);
+    std::string folder = temp.substr(0, temp.rfind('\\'));
+    std::string name = temp.substr(temp.rfind('\\') + 1);
+    EXPECT_EQ(0u, name.find("rvl")) << name;
+    vector<string> names;
+    ASSERT_TRUE(listDirectory(string(folder.c_str()), names));
+    bool found = false;
+    for (uint32_t i = 0; i < names.size(); ++i) {
+        EXPECT_NE(".", str(names[i]));
+        EXPECT_NE("..", str(names[i]));
+        found = found || str(names[i]) == name;
+    }
+    EXPECT_TRUE(found);
+    DeleteFileA(temp.c_str());
+    EXPECT_FALSE(listDirectory(string("Z:\\no\\such\\folder"), names));
 }
 
 struct PipeWriter {
