@@ -32,8 +32,13 @@ bool startSession(const nv::message& start, IWindow* window, IDescriptorCache* c
     }
     if (!connection)
         connection = getConnection();
+    // The login record keeps what it is given as the router's information: the
+    // session's keys stay out of it.
+    nv::message information(copy);
+    information.removeItem(START_SESSION_STATE);
+    information.removeItem(START_PACKAGE_INDEX);
     getLogin()->setSession(copy.getString(START_LOGIN, string()), copy.getString(START_PASSWORD, string()),
-                           copy);
+                           information);
     // The flag describes the session a parent handed over. A connection passed in
     // already runs its own session layer, which a stale flag must not replace.
     if (handedOver && copy.getBool(START_LEGACY, false))
