@@ -35,7 +35,8 @@ nv::message readHandoffFrom(IHandoffInput& input)
         cout << "bad read len" << endl;
         return nv::message();
     }
-    uint32_t length = head[0] | ((uint32_t)head[1] << 8) | ((uint32_t)head[2] << 16) | ((uint32_t)head[3] << 24);
+    uint32_t length =
+        head[0] | ((uint32_t)head[1] << 8) | ((uint32_t)head[2] << 16) | ((uint32_t)head[3] << 24);
     if (length > kMaxHandoffBytes) {
         cout << "bad read len " << length << endl;
         return nv::message();

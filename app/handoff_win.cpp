@@ -58,8 +58,8 @@ bool startChildProgram(const char* program, const nv::message& start, HANDLE* pr
     return startChildWith(program, start, process, nullptr, nullptr);
 }
 
-bool startChildWith(const char* program, const nv::message& startMessage, HANDLE* process, ChildStartHook hook,
-                    void* data)
+bool startChildWith(const char* program, const nv::message& startMessage, HANDLE* process,
+                    ChildStartHook hook, void* data)
 {
     nv::message start(startMessage);
     char own[261];
@@ -87,7 +87,8 @@ bool startChildWith(const char* program, const nv::message& startMessage, HANDLE
     si.dwFlags |= STARTF_USESTDHANDLES;
     char commandLine[] = "ruvelo -";
     PROCESS_INFORMATION pi;
-    BOOL started = CreateProcessA(program, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    BOOL started =
+        CreateProcessA(program, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     // The child has its own copies now (or none was started).
     CloseHandle(readEnd);
     if (si.hStdOutput)
@@ -109,7 +110,8 @@ bool startChildWith(const char* program, const nv::message& startMessage, HANDLE
 
     nv::bytes flat = nv::flatten(start);
     uint32_t length = (uint32_t)flat.size();
-    uint8_t head[4] = {(uint8_t)length, (uint8_t)(length >> 8), (uint8_t)(length >> 16), (uint8_t)(length >> 24)};
+    uint8_t head[4] = {(uint8_t)length, (uint8_t)(length >> 8), (uint8_t)(length >> 16),
+                       (uint8_t)(length >> 24)};
     DWORD written = 0;
     if (!WriteFile(writeEnd, head, 4, &written, nullptr)) {
         cout << "write len failed " << (uint32_t)GetLastError() << endl;

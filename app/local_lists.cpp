@@ -28,7 +28,8 @@ uint32_t objectNameKey()
     return nv::keyOf(STD_NAME, TAG_STRING);
 }
 
-GroupList::GroupList() : LocalServer(LOCAL_GROUP_LIST), names(bytesLess) {}
+GroupList::GroupList() : LocalServer(LOCAL_GROUP_LIST), names(bytesLess)
+{}
 
 uint32_t GroupList::acquire(const string& oldName, const string& newName)
 {
@@ -64,7 +65,8 @@ uint32_t GroupList::useCount(const string& name) const
     return it == names.end() ? 0 : it->second.uses;
 }
 
-SessionList::SessionList() : LocalServer(LOCAL_SESSION_LIST) {}
+SessionList::SessionList() : LocalServer(LOCAL_SESSION_LIST)
+{}
 
 void SessionList::rescan(const string& folder)
 {

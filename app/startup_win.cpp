@@ -62,9 +62,10 @@ void copyStep(const char* target)
     } else {
         HANDLE out = INVALID_HANDLE_VALUE;
         for (int attempt = 0;; ++attempt) {
-            out = CreateFileA(target, GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, source);
-            if (out != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION || attempt >= kRetries)
+            out = CreateFileA(target, GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, source);
+            if (out != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION ||
+                attempt >= kRetries)
                 break;
             // The old copy of the program is still running.
             Sleep(kRetryMs);

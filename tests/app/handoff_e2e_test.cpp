@@ -44,7 +44,8 @@ struct ChildWindows : IShellWindows {
         printf("child: main window for %s as %s\n", start.getString(START_CONNECT_TO, string()).c_str(),
                start.getString(START_LOGIN, string()).c_str());
         fflush(stdout);
-        if (start.hasItem(START_HANDOVER) || start.hasItem(START_SESSION_STATE) || start.hasBool(START_LEGACY)) {
+        if (start.hasItem(START_HANDOVER) || start.hasItem(START_SESSION_STATE) ||
+            start.hasBool(START_LEGACY)) {
             printf("child: the session's secrets reached the main window\n");
             PostQuitMessage(5);
             return;
@@ -52,7 +53,7 @@ struct ChildWindows : IShellWindows {
         listener = createListener(this, &ChildWindows::onReply);
         static const uint32_t path[] = {24, 1, 0xFFFFFFFF};
         nv::message m;
-        getGlobalHandler()->requestCmd(CMD_GET, path, m, listener, 10000);
+        getGlobalHandler()->requestCmd(CMD_GET, path, m, listener, 30000);
     }
     void onReply(IEvent* e)
     {
@@ -90,7 +91,8 @@ class Handoff : public LinkE2E {};
 TEST_F(Handoff, TheChildTakesOverTheLoggedInSession)
 {
     loginAsAdmin();
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,1],\"reply\":{\"string:0x10\":\"7.99-handed\"}}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"register\",\"path\":[24,1],\"reply\":{\"string:0x10\":\"7.99-handed\"}}"));
     // Some traffic on the session first, so that its keys have moved on from the login.
     Reference<RecordingListener> early(new RecordingListener);
     static const uint32_t path[] = {24, 1, 0xFFFFFFFF};

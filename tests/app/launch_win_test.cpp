@@ -103,7 +103,8 @@ TEST(Launch, HelpAndABadCommandLineExitWithTheirCodesAndTexts)
     for (const char* h : {"--help", "-?", "-h", "10.0.0.1 -h"}) {
         Outcome r = run(program, h);
         EXPECT_EQ(0u, r.exitCode) << h;
-        EXPECT_TRUE(has(r.out, "usage: ruvelo [--relvo <relvo>] [<connect-to> [<login> [<password> [<session>]]]]\n"))
+        EXPECT_TRUE(
+            has(r.out, "usage: ruvelo [--relvo <relvo>] [<connect-to> [<login> [<password> [<session>]]]]\n"))
             << h << ": " << r.out;
         EXPECT_FALSE(has(r.out, "exiting")) << "reached the loop";
     }
@@ -131,7 +132,10 @@ TEST(Launch, DashWithNothingOnStandardInputStartsEmpty)
     EXPECT_TRUE(has(r.out, "bad read len\n")) << r.out;
     EXPECT_TRUE(has(r.out, "exiting\n")) << r.out;
     // Announced 1000 bytes, sent 10.
-    std::string trimmed("\xe8\x03\x00\x00" "0123456789", 14);
+    std::string trimmed(
+        "\xe8\x03\x00\x00"
+        "0123456789",
+        14);
     Outcome t = run(program, "-", trimmed);
     EXPECT_TRUE(has(t.out, "read trimmed msg\n")) << t.out;
     EXPECT_EQ(0u, t.exitCode);

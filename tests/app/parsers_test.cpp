@@ -66,7 +66,12 @@ TEST(CommandLine, PositionalArgumentsFillTheirFields)
         {{"r", "u", "p", "s"}, "r", "u", "p", "s", "<absent>"},
         {{"list.rvx", "10.0.0.1"}, "10.0.0.1", "<absent>", "<absent>", "<absent>", "C:\\work\\list.rvx"},
         // Each existing file before the address replaces the address-list file.
-        {{"list.rvx", "other.rvx", "10.0.0.1", "u"}, "10.0.0.1", "u", "<absent>", "<absent>", "C:\\work\\other.rvx"},
+        {{"list.rvx", "other.rvx", "10.0.0.1", "u"},
+         "10.0.0.1",
+         "u",
+         "<absent>",
+         "<absent>",
+         "C:\\work\\other.rvx"},
         // After the address an existing file is an ordinary login.
         {{"10.0.0.1", "list.rvx"}, "10.0.0.1", "list.rvx", "<absent>", "<absent>", "<absent>"},
         {{"\\x"}, "\\x", "<absent>", "<absent>", "<absent>", "<absent>"},
@@ -105,7 +110,8 @@ TEST(CommandLine, HelpAndAFifthPositionalStopWithTheirTexts)
         nv::message start;
         CommandLineResult r = parseArguments(argsOf({"10.0.0.1", h, "never"}), start, sys);
         EXPECT_EQ(COMMAND_LINE_HELP, r.outcome) << h;
-        EXPECT_EQ("usage: ruvelo [--relvo <relvo>] [<connect-to> [<login> [<password> [<session>]]]]", str(r.text));
+        EXPECT_EQ("usage: ruvelo [--relvo <relvo>] [<connect-to> [<login> [<password> [<session>]]]]",
+                  str(r.text));
     }
     FakeSystem sys;
     nv::message start;
@@ -212,7 +218,10 @@ TEST(ConnectTo, TheTableOfForms)
 TEST(ConnectTo, AnEmbeddedZeroByteIsNoNumber)
 {
     string text("10.0.0.1:80", 11);
-    text.append("\0" "1", 2);
+    text.append(
+        "\0"
+        "1",
+        2);
     string host;
     uint32_t port;
     bool mac;
@@ -240,7 +249,8 @@ TEST(SessionFiles, NamesBecomePaths)
         {"<own>", "[fe80::1%2]", "C:\\S\\[fe80%%1%2].vor"},
     };
     for (const SessionCase& c : cases)
-        EXPECT_EQ(c.result, str(sessionFilePath(string("C:\\S"), string(c.name), string(c.address)))) << c.name;
+        EXPECT_EQ(c.result, str(sessionFilePath(string("C:\\S"), string(c.name), string(c.address))))
+            << c.name;
 }
 
 TEST(SessionFiles, TextHelpers)

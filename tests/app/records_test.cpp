@@ -55,13 +55,10 @@ TEST(KeyValueRecord, WrittenInKeyOrderByteForByte)
     uint32_t n = writeKeyValueRecord(f, r);
     std::vector<uint8_t> bytes = fileBytes(f);
     fclose(f);
-    const std::vector<uint8_t> expected = {
-        3, 0, 1, 0xE9, 'x',
-        3, 0, 2, 'h', 'o',
-        13, 0, 4, 'h', 'o', 's', 't', '1', '0', '.', '0', '.', '0', '.', '1',
-        6, 0, 4, 'k', 'e', 'e', 'p', 1,
-        8, 0, 4, 't', 'y', 'p', 'e', 'r', 'v', 'x',
-        0, 0};
+    const std::vector<uint8_t> expected = {3,   0,   1,   0xE9, 'x', 3,   0,   2,   'h', 'o', 13,  0,
+                                           4,   'h', 'o', 's',  't', '1', '0', '.', '0', '.', '0', '.',
+                                           '1', 6,   0,   4,    'k', 'e', 'e', 'p', 1,   8,   0,   4,
+                                           't', 'y', 'p', 'e',  'r', 'v', 'x', 0,   0};
     EXPECT_EQ(expected, bytes);
     EXPECT_EQ(expected.size(), n);
 
@@ -184,12 +181,18 @@ TEST(ErrorText, DescriptionsAndTheShownLine)
         uint32_t code;
         const char* text;
     } table[] = {
-        {ERROR_BRKPATH, "feature is not implemented"}, {ERROR_NOTIMP, "feature is not implemented"},
-        {ERROR_UNKNOWNID, "object doesn't exist"},      {ERROR_EXISTS, "object already exists"},
-        {ERROR_NOTALLOWED, "not permitted"},             {ERROR_UNKNOWNNEXTID, "object doesn't exist"},
-        {ERROR_BUSY, "busy"},                            {ERROR_TIMEOUT, "timeout"},
-        {ERROR_UNKNOWN, "action failed"},                {ERROR_FAILED, "action failed"},
-        {0xFE0008, "action failed"},                     {ERROR_TOOMUCH, "action failed"},
+        {ERROR_BRKPATH, "feature is not implemented"},
+        {ERROR_NOTIMP, "feature is not implemented"},
+        {ERROR_UNKNOWNID, "object doesn't exist"},
+        {ERROR_EXISTS, "object already exists"},
+        {ERROR_NOTALLOWED, "not permitted"},
+        {ERROR_UNKNOWNNEXTID, "object doesn't exist"},
+        {ERROR_BUSY, "busy"},
+        {ERROR_TIMEOUT, "timeout"},
+        {ERROR_UNKNOWN, "action failed"},
+        {ERROR_FAILED, "action failed"},
+        {0xFE0008, "action failed"},
+        {ERROR_TOOMUCH, "action failed"},
         {7, "action failed"},
     };
     for (auto& t : table)
