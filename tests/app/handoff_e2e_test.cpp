@@ -129,6 +129,40 @@ TEST_F(Handoff, TheChildTakesOverTheLoggedInSession)
     EXPECT_EQ(0, countOf(reply, "\"seq\"")) << reply;
 }
 
+TEST_F(Handoff, ALegacySessionGoesOverAsALegacySession)
+{
+    setProfile("\"user\":\"admin\",\"password\":\"pw\"");
+    connect();
+    createLegacyProxy();
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"register\",\"path\":[24,1],\"reply\":{\"string:0x10\":\"7.99-handed\"}}"));
+    // The key exchange runs before the first request goes out.
+    Reference<RecordingListener> early(new RecordingListener);
+    static const uint32_t path[] = {24, 1, 0xFFFFFFFF};
+    nv::message q;
+    getGlobalHandler()->requestCmd(CMD_GET, path, q, early, 8000);
+    ASSERT_TRUE(pumpUntil([&] { return !early->got.empty(); }));
+    ASSERT_FALSE(isError(early->got[0], nullptr, nullptr));
+
+    nv::message start;
+    start.setString(START_CONNECT_TO, string(PeerControl::routerHost().c_str()));
+    start.setString(START_LOGIN, string("admin"));
+    HANDLE child = nullptr;
+    ASSERT_TRUE(handOffSession(start, nullptr, &child));
+    ASSERT_TRUE(pumpUntil([&] { return WaitForSingleObject(child, 0) == WAIT_OBJECT_0; }, 60000));
+    DWORD code = 99;
+    GetExitCodeProcess(child, &code);
+    CloseHandle(child);
+    EXPECT_EQ(0u, code);
+    std::string reply;
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"events\",\"event\":\"connected\"}", &reply));
+    EXPECT_EQ(1, countOf(reply, "\"seq\"")) << reply;
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"received\"}", &reply));
+    EXPECT_EQ(2, countOf(reply, "\"u32[]:SYS_TO\": [24, 1]")) << reply;
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"events\",\"event\":\"violation\"}", &reply));
+    EXPECT_EQ(0, countOf(reply, "\"seq\"")) << reply;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
