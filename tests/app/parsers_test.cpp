@@ -9,13 +9,10 @@
 #include "app/connect_to.h"
 #include "app/session_files.h"
 #include "app/start_ids.h"
+#include "tests/app/shell_fixture.h"
 
 namespace {
 
-std::string str(const string& s)
-{
-    return std::string(s.c_str(), s.length());
-}
 
 struct FakeSystem : ICommandLineHost {
     bool openExisting(const string& a, string* full) override

@@ -14,13 +14,10 @@
 #include "app/key_value_record.h"
 #include "app/session_files.h"
 #include "app/start_ids.h"
+#include "tests/app/shell_fixture.h"
 
 namespace {
 
-std::string str(const string& s)
-{
-    return std::string(s.c_str(), s.length());
-}
 
 std::vector<uint8_t> fileBytes(FILE* f)
 {
@@ -165,15 +162,6 @@ TEST(FirstLine, TrimmedFirstLineOrNothing)
     EXPECT_EQ("", str(readFirstLine(string(path))));
 }
 
-nv::message errorReply(uint32_t code, const char* text)
-{
-    nv::message m;
-    m.setU32(linkid::key(SYS_STATUS, TAG_U32), STATUS_ERROR);
-    m.setU32(linkid::key(SYS_ERRNO, TAG_U32), code);
-    if (text)
-        m.setString(linkid::key(SYS_ERRSTR, TAG_STRING), string(text));
-    return m;
-}
 
 TEST(ErrorText, DescriptionsAndTheShownLine)
 {

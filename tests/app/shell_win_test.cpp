@@ -23,13 +23,10 @@
 #include "vuz/msgbox/message_box.h"
 #include "vuz/window/message_loop.h"
 #include "vuz/window/window.h"
+#include "tests/app/shell_fixture.h"
 
 namespace {
 
-std::string str(const string& s)
-{
-    return std::string(s.c_str(), s.length());
-}
 
 std::vector<std::pair<std::string, std::string>> shown;
 
@@ -39,15 +36,6 @@ IMessageBox* recordBox(string const& title, string const& text)
     return nullptr;
 }
 
-nv::message errorReply(uint32_t code, const char* text)
-{
-    nv::message m;
-    m.setU32(linkid::key(SYS_STATUS, TAG_U32), STATUS_ERROR);
-    m.setU32(linkid::key(SYS_ERRNO, TAG_U32), code);
-    if (text)
-        m.setString(linkid::key(SYS_ERRSTR, TAG_STRING), string(text));
-    return m;
-}
 
 TEST(ErrorDisplay, TitlesAndTextsThroughAnInjectedBox)
 {
