@@ -258,6 +258,9 @@ int runStartup(HINSTANCE instance, const char* commandText, int)
 
     if (start.hasItem(START_HANDOVER)) {
         if (startSession(start, nullptr, nullptr, nullptr)) {
+            // Without a main window nothing could ever end the process.
+            if (!getShellWindows())
+                PostQuitMessage(0);
             for (;;)
                 processNextMessage();
         }
