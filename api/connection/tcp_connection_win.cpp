@@ -352,6 +352,20 @@ void TcpConnection::importState(const nv::message& record)
     rearmClose();
     startWinsock();
     sock = (SOCKET)record.getU64(0x10000003, (uint64_t)INVALID_SOCKET);
+    // A parent that duplicated the socket for this process sends its protocol
+    // information: the socket made from it is this process's own. The inherited
+    // handle then goes, or it would keep the connection open after a close.
+    vector<unsigned char> info = record.getRaw(0x3000000A, vector<unsigned char>());
+    if (info.size() == sizeof(WSAPROTOCOL_INFOW)) {
+        WSAPROTOCOL_INFOW pi;
+        memcpy(&pi, info.data(), sizeof pi);
+        SOCKET own = WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &pi, 0, 0);
+        if (own != INVALID_SOCKET) {
+            if (sock != INVALID_SOCKET && closesocket(sock) != 0)
+                CloseHandle((HANDLE)sock);
+            sock = own;
+        }
+    }
     setCrashSocket((uint64_t)sock);
     connecting = false;
     selectEvents(FD_READ | FD_CLOSE | (sendBuffer().empty() ? 0 : FD_WRITE));

@@ -9,7 +9,8 @@ hdr=$(x86_64-w64-mingw32-objdump -p "$exe")
 grep -q 'Magic[[:space:]]*020b' <<<"$hdr" || { echo "not PE32+"; fail=1; }
 grep -q 'Subsystem[[:space:]]*00000002' <<<"$hdr" || { echo "not a GUI-subsystem program"; fail=1; }
 # A few of the public functions of each layer must stand in the export table.
-for name in _Z9blockSizePKv _Z8addTimerjP13EventListenerPvb _Z9getLooperv; do
+for name in _Z9blockSizePKv _Z8addTimerjP13EventListenerPvb _Z9getLooperv \
+    _Z19getErrorDescriptionjRK6string _Z9showErrorRK6stringS1_ _Z9showErrorRK6stringRKN2nv7messageE; do
   grep -q "\] $name\$" <<<"$hdr" || { echo "$name not exported"; fail=1; }
 done
 out=$(timeout 30 "$here/../../tools/winerun" "$exe" 2>&1)

@@ -1,0 +1,66 @@
+#pragma once
+// What start-up and session start need of the parts of the shell that are built
+// elsewhere: the descriptor engine with its package cache, the connect and main
+// windows, and the address book and upgrade checker among the local handlers. Each
+// part installs its implementation; until one is installed start-up goes on
+// without it (and says so in the log), so the program still starts and ends.
+#include <stdint.h>
+
+#include "api/message/message.h"
+#include "foundation/base.h"
+#include "foundation/export.h"
+#include "foundation/string.h"
+
+class IFetcher;
+class IWindow;
+class GroupList;
+class SessionList;
+
+// The per-router package cache as session start uses it.
+class RUVELO_EXPORT IDescriptorCache : public virtual IBase {
+public:
+    // Compares a fetched package index with the cache folder; the bytes still to fetch.
+    virtual uint32_t checkIndex(const nv::bytes& index) = 0;
+    // Loads every cached service file; false when one could not be loaded.
+    virtual bool loadAll() = 0;
+};
+
+class RUVELO_EXPORT IDescriptorEngine : public virtual IBase {
+public:
+    // The "srvc" object provider.
+    virtual void registerServiceProvider() = 0;
+    virtual void pruneDescriptorCache() = 0;
+    virtual IDescriptorCache* createDescriptorCache(IFetcher* fetcher) = 0;
+    virtual bool loadServiceFile(const string& path) = 0;
+    // Parses the skin document and makes it the current skin.
+    virtual void loadSkin(const nv::bytes& document) = 0;
+    // Forgets every registered service, loaded package name, icon-sheet path and the
+    // skin, so that a later session in the same process starts from nothing.
+    virtual void resetSession() = 0;
+};
+
+class RUVELO_EXPORT IShellWindows : public virtual IBase {
+public:
+    // The connect window, not yet shown; start-up makes it the main window.
+    virtual IWindow* createConnectWindow() = 0;
+    virtual void applyStartMessage(IWindow* connectWindow, const nv::message& start) = 0;
+    // Initialises OLE, the tool windows and the services, then builds and starts the
+    // main window for a running session.
+    virtual void startMainWindow(const nv::message& start) = 0;
+};
+
+class RUVELO_EXPORT ILocalHandlerMaker : public virtual IBase {
+public:
+    // Local handler 1, which holds the other two lists.
+    virtual void createAddressBook(GroupList* groups, SessionList* sessions) = 0;
+    // Local handler 4.
+    virtual void createUpgradeChecker() = 0;
+};
+
+// Each takes a reference; null uninstalls.
+RUVELO_EXPORT void setDescriptorEngine(IDescriptorEngine* engine);
+RUVELO_EXPORT IDescriptorEngine* getDescriptorEngine();
+RUVELO_EXPORT void setShellWindows(IShellWindows* windows);
+RUVELO_EXPORT IShellWindows* getShellWindows();
+RUVELO_EXPORT void setLocalHandlerMaker(ILocalHandlerMaker* maker);
+RUVELO_EXPORT ILocalHandlerMaker* getLocalHandlerMaker();

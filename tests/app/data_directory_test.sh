@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# data_directory_test.sh PROGRAM: runs the program in a copy of the test prefix where
+# it has never run (its data folder removed) and checks that it made the data
+# directory, the user's application-data folder followed by \Zentravo\Ruvelo, and
+# still ended cleanly; a second run finds the folder there and ends the same way.
+set -u
+exe=$1
+if [ "${RUVELO_NS:-}" != 1 ] || [ -z "${WINEPREFIX:-}" ]; then
+  echo "data_directory_test.sh: not inside the test namespace (use tools/ns.sh)" >&2
+  exit 125
+fi
+shared=$WINEPREFIX
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix"
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$WINEPREFIX"
+cp -a "$shared"/*.reg "$WINEPREFIX"/
+[ -e "$shared/.update-timestamp" ] && cp -a "$shared/.update-timestamp" "$WINEPREFIX"/
+cp -a "$shared/dosdevices" "$WINEPREFIX"/
+cp -al "$shared/drive_c" "$WINEPREFIX"/
+# Only this copy's links go: the shared prefix keeps its files.
+rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Zentravo
+fail=0
+for round in 1 2; do
+  out=$(mktemp)
+  wine "$exe" </dev/null >"$out" 2>&1
+  rc=$?
+  text=$(cat "$out")
+  rm -f "$out"
+  [ $rc = 0 ] || { echo "round $round: exit code $rc: $text"; fail=1; }
+  grep -q '^exiting' <<<"$text" || { echo "round $round: no \"exiting\" line in: $text"; fail=1; }
+  grep -q "couldn't make directory" <<<"$text" && { echo "round $round: $text"; fail=1; }
+  made=$(find "$WINEPREFIX/drive_c/users" -type d -path '*/AppData/Roaming/Zentravo/Ruvelo' | wc -l)
+  [ "$made" = 1 ] || { echo "round $round: $made data directories"; fail=1; }
+done
+[ $fail = 0 ] && echo "data directory ok"
+exit $fail
