@@ -94,6 +94,14 @@ void setEditErrorReporter(EditErrorReporter reporter)
     editErrorReporter = reporter ? reporter : logEditError;
 }
 
+void reportEditError(const string& title, const nv::message& reply)
+{
+    editErrorReporter(title, reply);
+}
+
+IRequestDecorator::~IRequestDecorator()
+{}
+
 // ---- events -------------------------------------------------------------------
 
 MapEvent::MapEvent(IGenericMap* source, uint32_t kind, uint32_t id, bool more)
@@ -261,12 +269,16 @@ nv::message ObjectMap::baseMessage(uint32_t filter)
     }
     if (parentField != kNone)
         m.setU32(keyOf(parentField, TAG_U32), parentValue);
+    if (decorator)
+        decorator->decorate(m);
     m.setU32(kFilter, filter ? filter : defaultFilter);
     return m;
 }
 
 bool ObjectMap::accepts(const nv::message& element)
 {
+    if (decorator && !decorator->accepts(element))
+        return false;
     if (parentField == kNone)
         return true;
     uint32_t key = keyOf(parentField, TAG_U32);
