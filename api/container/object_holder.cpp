@@ -320,7 +320,8 @@ bool ObjectHolder::activate()
             return false;
     }
     nv::message q;
-    handler->requestCmd(CMD_GETPOLICIES, path.data(), q, createRefListener(this, &ObjectHolder::onPolicies), 0);
+    // The handler goes with the holder, so its reply listeners must not hold the holder.
+    handler->requestCmd(CMD_GETPOLICIES, path.data(), q, createListener(this, &ObjectHolder::onPolicies), 0);
     get(0);
     return true;
 }

@@ -749,6 +749,16 @@ void ObjectMap::loadAll(uint32_t f)
     handler->requestCmd(commands.command(0), pathTerm.data(), m, pendingGetAll, 0);
 }
 
+void ObjectMap::cancelLoad()
+{
+    if (!pendingGetAll)
+        return;
+    handler->cancel(pendingGetAll);
+    pendingGetAll = nullptr;
+    seen.clear();
+    previousId = kNone;
+}
+
 void ObjectMap::requestPage(const nv::message& reply)
 {
     nv::message m;

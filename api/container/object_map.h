@@ -244,6 +244,8 @@ protected:
 
 public:
     virtual void setDecorator(IRequestDecorator* d) { decorator = d; }
+    // Withdraws the get-all pass in flight: its later pages and reply are not applied.
+    virtual void cancelLoad();
 
 private:
     friend class ObjectIterator;
