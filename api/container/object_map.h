@@ -246,6 +246,15 @@ public:
     virtual void setDecorator(IRequestDecorator* d) { decorator = d; }
     // Withdraws the get-all pass in flight: its later pages and reply are not applied.
     virtual void cancelLoad();
+    // A read-only map sends no set, add or remove; clearing it allows sets again.
+    virtual void setReadOnly(bool on)
+    {
+        commands.set(2, commands.command(2), !on);
+        if (on) {
+            commands.set(3, commands.command(3), false);
+            commands.set(4, commands.command(4), false);
+        }
+    }
 
 private:
     friend class ObjectIterator;

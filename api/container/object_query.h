@@ -34,6 +34,7 @@ public:
     virtual bool isRunning() { return running != 0; }
     virtual IObject* getArgument() { return argument; }
     virtual ObjectMap* getResults() { return results; }
+    virtual IObject* findResult(uint32_t id) { return results->findObject(id); }
     virtual IObject* getStatus() { return status; }
     virtual void setStartCommand(uint32_t command, bool enabled) { commands.set(0, command, enabled); }
     virtual void setCancelCommand(uint32_t command, bool enabled) { commands.set(2, command, enabled); }

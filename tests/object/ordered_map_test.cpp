@@ -283,6 +283,22 @@ TEST_F(OrderedMapTest, AMapThatIsNotMovableSendsNoMoves)
     router->flush();
     EXPECT_TRUE(router->moves.empty());
     EXPECT_TRUE(router->withCmd(CMD_MOVEOBJ).empty());
+
+    // Read-only: no set, add or remove goes out.
+    map->setReadOnly(true);
+    EXPECT_FALSE(map->isSetObjEnabled());
+    EXPECT_FALSE(map->isAddObjEnabled());
+    EXPECT_FALSE(map->isRemoveObjEnabled());
+    map->commit(map->findObject(1), nullptr);
+    map->remove(map->findObject(2), nullptr);
+    Reference<IObject> fresh(map->createObject(nv::message(), kNone));
+    map->commit(fresh, nullptr);
+    router->flush();
+    EXPECT_TRUE(router->withCmd(CMD_SETOBJ).empty());
+    EXPECT_TRUE(router->withCmd(CMD_REMOVEOBJ).empty());
+    EXPECT_TRUE(router->withCmd(CMD_ADDOBJ).empty());
+    map->setReadOnly(false);
+    EXPECT_TRUE(map->isSetObjEnabled());
 }
 
 struct SmallNumbers : IObjectPredicate {
