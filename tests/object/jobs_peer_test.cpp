@@ -194,7 +194,8 @@ TEST_F(JobsPeer, SetupPagesGoForwardAndAnErrorKeepsThePage)
     ASSERT_TRUE(pumpUntil([&] { return !steps->done.empty() && steps->done.back(); }));
     EXPECT_EQ("done", steps->texts.back());
     EXPECT_TRUE(setup->isFirstPage());
-    EXPECT_NE(std::string::npos, state("[23]").find("\"setforms\": 4")) << state("[23]");
+    // Three pages answered (the refused one is not counted).
+    EXPECT_NE(std::string::npos, state("[23]").find("\"setforms\": 3")) << state("[23]");
 }
 
 TEST_F(JobsPeer, AnActionPollsToTheEndAndAQueryKeepsTheNewestResults)

@@ -20,11 +20,13 @@ Every kind takes scripted errors with job_fail.
 Control commands (control.py hands every command beginning "job" here):
   job          {path, kind, fields, steps, run_id, results, finished, pages}
   job_notify   {path, fields}       -> {"sent": subscribers told}
+               (the object's own change: its fields take these too)
   job_fail     {path, cmd_value, error, errstr, count}
   job_release  {path, order: [held index], errors: {index: errno}}
                                     -> {"released": n}
   job_state    {path}               -> {"held": n, "polls": n, "runs": n,
                                         "cancelled": [run ids], "setforms": n}
+               (setforms counts the pages answered, not scripted errors)
 """
 import threading
 
@@ -212,7 +214,10 @@ def control(peer, req):
     if job is None:
         raise KeyError("no job at %s" % list(path))
     if cmd == "job_notify":
-        return {"sent": job.notify(jsonform.to_message(req.get("fields", {})))}
+        fields = jsonform.to_message(req.get("fields", {}))
+        with job.lock:
+            job.fields.update(fields)  # the router changed its object by itself
+        return {"sent": job.notify(fields)}
     if cmd == "job_fail":
         c = ids.number(req["cmd_value"])
         with job.lock:
