@@ -1,6 +1,7 @@
 """The peer's ordered tables, single objects, actions, queries, setup wizards and
 held commands, driven by the client side of routerpeer.testclient."""
 import json
+import time
 
 import pytest
 
@@ -82,11 +83,9 @@ def test_held_commands_are_answered_in_the_order_asked(peer):
     c = connect(peer)
     c.send(m2.Message(), [24], cmd=0xFE0020)
     c.send(m2.Message(), [24], cmd=0xFE0020)
-    assert peer.control(cmd="wait", event="message", path=[24], timeout_ms=3000)["ok"]
-    for _ in range(50):
-        if peer.control(cmd="job_state", path=[24])["held"] == 2:
-            break
-        peer.control(cmd="wait", event="message", path=[24], timeout_ms=100)
+    deadline = time.monotonic() + 5
+    while peer.control(cmd="job_state", path=[24])["held"] < 2 and time.monotonic() < deadline:
+        time.sleep(0.02)
     assert peer.control(cmd="job_release", path=[24], order=[1, 0], errors={"0": "ERROR_FAILED"})["released"] == 2
     first, second = c.receive(), c.receive()
     assert first[K_REQID] > second[K_REQID]
