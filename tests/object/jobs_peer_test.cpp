@@ -8,6 +8,8 @@
 #include "api/connection/login_info.h"
 #include "api/connection/looper.h"
 #include "api/container/command_runner.h"
+#include "api/container/container_map.h"
+#include "api/container/filtered_map.h"
 #include "api/container/object_action.h"
 #include "api/container/object_holder.h"
 #include "api/container/object_query.h"
@@ -121,6 +123,40 @@ TEST_F(JobsPeer, AnOrderedTableArrivesInOrderAndReordersGiveMovedEvents)
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table_rows\",\"path\":[21]}", &rows));
     EXPECT_LT(rows.find("\"u32:STD_ID\": 30"), rows.find("\"u32:STD_ID\": 40")) << rows;
     map->close();
+}
+
+struct SmallNumbers : IObjectPredicate {
+    bool test(IObject* o) override { return static_cast<Item*>(o)->rec.number < 10; }
+};
+
+TEST_F(JobsPeer, AContainerMapGivesOneSubMapPerParentAndAFilteredViewDropsWhatLeavesIt)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[28,7],\"rows\":["
+                        "{\"u32:STD_ID\":1,\"u32:0x10002\":1},{\"u32:STD_ID\":2,\"u32:0x10002\":2}]}"));
+    const uint32_t path[] = {28, 0xFFFFFFFF};
+    Reference<ContainerMap> container(createContainerMap(&Item::create, path, true));
+    ObjectMap* sub = container->getMap(7);
+    EXPECT_EQ(sub, container->getMap(7));
+    Reference<FilteredMap> view(createFilteredMap(sub, new SmallNumbers, nullptr, false));
+    Reference<Events> seen(new Events);
+    view->addListener(seen);
+    container->activateAll();
+    ASSERT_TRUE(pumpUntil([&] { return sub->size() == 2 && sub->isSubscribed(); }));
+    EXPECT_TRUE(got("[28,7]", CMD_SUBSCRIBE));
+    EXPECT_TRUE(got("[28,7]", CMD_GETALL));
+
+    // Row 2 grows out of the filter: the view hears it as removed.
+    seen->kinds.clear();
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[28,7],\"objs\":[{\"u32:STD_ID\":2,"
+                        "\"u32:0x10002\":50}]}"));
+    ASSERT_TRUE(pumpUntil([&] { return !seen->kinds.empty(); }));
+    EXPECT_EQ(std::vector<uint32_t>({MAP_REMOVED}), seen->kinds);
+    EXPECT_EQ(nullptr, view->findObject(2));
+    EXPECT_NE(nullptr, sub->findObject(2));
+    view->removeListener(seen);
+    container->deactivateAll();
+    EXPECT_TRUE(got("[28,7]", CMD_UNSUBSCRIBE));
+    sub->close();
 }
 
 TEST_F(JobsPeer, AHolderGetsSetsAndFollowsNotifications)
