@@ -47,4 +47,5 @@ public:
 
 // Count 0 at creation.
 RUVELO_EXPORT ContainerMap* createContainerMap(ObjectCreator creator, const uint32_t* path, bool editable);
-RUVELO_EXPORT ContainerMap* createOrderedContainerMap(ObjectCreator creator, const uint32_t* path, bool editable);
+RUVELO_EXPORT ContainerMap* createOrderedContainerMap(ObjectCreator creator, const uint32_t* path,
+                                                      bool editable);

@@ -32,7 +32,8 @@ IObject* objectOf(IBase* b)
 
 }  // namespace
 
-FilteredMap::FilteredMap(IGenericMap* source, IObjectPredicate* predicate, IObjectFactory* factory, bool editable)
+FilteredMap::FilteredMap(IGenericMap* source, IObjectPredicate* predicate, IObjectFactory* factory,
+                         bool editable)
     : source(source), predicate(predicate), factory(factory ? factory : source->getFactory()),
       editable(editable ? 1 : 0)
 {

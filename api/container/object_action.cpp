@@ -45,7 +45,9 @@ RunningEvent::~RunningEvent()
 class ActionReply : public EventListener {
 public:
     enum Kind { START, CANCEL };
-    ActionReply(ObjectAction* a, Kind k, uint32_t run, EventListener* l) : action(a), kind(k), run(run), user(l) {}
+    ActionReply(ObjectAction* a, Kind k, uint32_t run, EventListener* l)
+        : action(a), kind(k), run(run), user(l)
+    {}
     void onEvent(IEvent* e) override
     {
         nv::message r = messageOf(e);
@@ -220,8 +222,8 @@ void ObjectAction::start(EventListener* l)
         m.setU32(kId, runId);
     else
         runId = m.getU32(kId, kNone);
-    getGlobalHandler()->requestCmd(commands.command(0), path.data(), m, new ActionReply(this, ActionReply::START, run, l),
-                                   0);
+    getGlobalHandler()->requestCmd(commands.command(0), path.data(), m,
+                                   new ActionReply(this, ActionReply::START, run, l), 0);
 }
 
 void ObjectAction::onStartReply(uint32_t r, EventListener* l, const nv::message& reply)

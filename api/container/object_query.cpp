@@ -64,8 +64,8 @@ private:
 
 ObjectQuery::ObjectQuery(IObject* a, IObjectFactory* factory, IObject* s, const uint32_t* p, bool ordered,
                          uint32_t maxResults)
-    : commands(3), argument(a), status(s), maxResults(maxResults), pollInterval(1000), pollFilter(0), running(0),
-      runId(kNone), runCount(0)
+    : commands(3), argument(a), status(s), maxResults(maxResults), pollInterval(1000), pollFilter(0),
+      running(0), runId(kNone), runCount(0)
 {
     for (uint32_t i = 0; i < 3; i++)
         commands.set(i, kNoCommand, false);
@@ -96,8 +96,8 @@ ObjectQuery::~ObjectQuery()
         status->setOwner(nullptr);
 }
 
-ObjectQuery* createObjectQuery(IObject* argument, IObjectFactory* factory, IObject* status, const uint32_t* path,
-                               bool ordered, uint32_t maxResults)
+ObjectQuery* createObjectQuery(IObject* argument, IObjectFactory* factory, IObject* status,
+                               const uint32_t* path, bool ordered, uint32_t maxResults)
 {
     return factory ? new ObjectQuery(argument, factory, status, path, ordered, maxResults) : nullptr;
 }
@@ -217,7 +217,8 @@ void ObjectQuery::run(EventListener* l)
         return;
     }
     enterRunning();
-    getGlobalHandler()->requestCmd(commands.command(0), path.data(), m, new QueryStartReply(this, runCount, l), 0);
+    getGlobalHandler()->requestCmd(commands.command(0), path.data(), m,
+                                   new QueryStartReply(this, runCount, l), 0);
 }
 
 void ObjectQuery::onStartReply(uint32_t r, EventListener* l, const nv::message& reply)

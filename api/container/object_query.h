@@ -14,8 +14,8 @@
 
 class RUVELO_EXPORT ObjectQuery : public IObjectOwner {
 public:
-    ObjectQuery(IObject* argument, IObjectFactory* factory, IObject* status, const uint32_t* path, bool ordered,
-                uint32_t maxResults);
+    ObjectQuery(IObject* argument, IObjectFactory* factory, IObject* status, const uint32_t* path,
+                bool ordered, uint32_t maxResults);
     ~ObjectQuery() override;
 
     // IObjectOwner: listeners of the argument or the status object.

@@ -40,16 +40,17 @@ OrderedObjectMap::~OrderedObjectMap()
     emptyList();
 }
 
-OrderedObjectMap* createOrderedObjectMap(IObjectFactory* factory, const uint32_t* path, bool editable, bool movable,
-                                         uint32_t policyMask)
+OrderedObjectMap* createOrderedObjectMap(IObjectFactory* factory, const uint32_t* path, bool editable,
+                                         bool movable, uint32_t policyMask)
 {
     return new OrderedObjectMap(factory, path, editable, movable, policyMask);
 }
 
-OrderedObjectMap* createOrderedObjectMap(ObjectCreator creator, const uint32_t* path, bool editable, bool movable,
-                                         uint32_t policyMask)
+OrderedObjectMap* createOrderedObjectMap(ObjectCreator creator, const uint32_t* path, bool editable,
+                                         bool movable, uint32_t policyMask)
 {
-    return new OrderedObjectMap(new FunctionObjectFactory(creator, kNone), path, editable, movable, policyMask);
+    return new OrderedObjectMap(new FunctionObjectFactory(creator, kNone), path, editable, movable,
+                                policyMask);
 }
 
 OrderedObjectMap* createOrderedObjectMap(ObjectCreator creator, nv::u32_id typeField, const uint32_t* path,
@@ -342,7 +343,8 @@ ObjectIterator* OrderedObjectMap::createIterator()
 
 // ---- iteration --------------------------------------------------------------------------
 
-OrderedIterator::OrderedIterator(OrderedObjectMap* map) : ObjectIterator(map), omap(map), nextId(kNone), started(false)
+OrderedIterator::OrderedIterator(OrderedObjectMap* map)
+    : ObjectIterator(map), omap(map), nextId(kNone), started(false)
 {}
 
 OrderedIterator::~OrderedIterator()

@@ -65,7 +65,7 @@ private:
     void emptyList();
 
     Node sentinel;
-    Node* frontier;  // the first object without a number (the sentinel when all have one)
+    Node* frontier;     // the first object without a number (the sentinel when all have one)
     uint32_t numbered;  // how many objects have a number: the frontier's position
     std::unordered_map<uint32_t, Node*> nodes;
 };
@@ -87,10 +87,10 @@ private:
 
 // The three forms of createObjectMap, each with the movable flag: MOVEOBJ is enabled
 // when movable and granted at creation when the login policy holds every bit of the mask.
-RUVELO_EXPORT OrderedObjectMap* createOrderedObjectMap(ObjectCreator creator, const uint32_t* path, bool editable,
-                                                       bool movable, uint32_t policyMask);
+RUVELO_EXPORT OrderedObjectMap* createOrderedObjectMap(ObjectCreator creator, const uint32_t* path,
+                                                       bool editable, bool movable, uint32_t policyMask);
 RUVELO_EXPORT OrderedObjectMap* createOrderedObjectMap(ObjectCreator creator, nv::u32_id typeField,
                                                        const uint32_t* path, bool editable, bool movable,
                                                        uint32_t policyMask);
-RUVELO_EXPORT OrderedObjectMap* createOrderedObjectMap(IObjectFactory* factory, const uint32_t* path, bool editable,
-                                                       bool movable, uint32_t policyMask);
+RUVELO_EXPORT OrderedObjectMap* createOrderedObjectMap(IObjectFactory* factory, const uint32_t* path,
+                                                       bool editable, bool movable, uint32_t policyMask);

@@ -163,7 +163,8 @@ int main()
         vec = std::min(vec, runVector(moves, &b));
         all = std::min(all, runRenumberAll(moves, &c));
     }
-    printf("ordered map, %u rules, %u reorders with %u positions asked after each:\n", kRules, kMoves, kScreen + 1);
+    printf("ordered map, %u rules, %u reorders with %u positions asked after each:\n", kRules, kMoves,
+           kScreen + 1);
     printf("  ordered map:                 %8.2f ms (%.2f us per reorder)\n", map * 1e3, map * 1e6 / kMoves);
     printf("  reference, vector rotate:    %8.2f ms (%.2f us per reorder)  map/vector %.2fx\n", vec * 1e3,
            vec * 1e6 / kMoves, map / vec);

@@ -241,8 +241,10 @@ public:
         if (!p) {
             p = createPacker();
             p->add(createStringPacker(member(offsetof(Rec, name), mbr_type_string), kItemName), 0x100);
-            p->add(createBitmaskPacker(member(offsetof(Rec, bridged), mbr_type_generic(1)), kFlags, 0x4), 0x101);
-            p->add(createBitmaskPacker(member(offsetof(Rec, routed), mbr_type_generic(1)), kFlags, 0x2), 0x102);
+            p->add(createBitmaskPacker(member(offsetof(Rec, bridged), mbr_type_generic(1)), kFlags, 0x4),
+                   0x101);
+            p->add(createBitmaskPacker(member(offsetof(Rec, routed), mbr_type_generic(1)), kFlags, 0x2),
+                   0x102);
         }
         return p;
     }

@@ -91,8 +91,9 @@ protected:
 
 TEST_F(JobsPeer, AnOrderedTableArrivesInOrderAndReordersGiveMovedEvents)
 {
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[21],\"ordered\":true,\"page\":2,\"rows\":["
-                        "{\"u32:STD_ID\":40},{\"u32:STD_ID\":10},{\"u32:STD_ID\":30},{\"u32:STD_ID\":20}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table\",\"path\":[21],\"ordered\":true,\"page\":2,\"rows\":["
+                "{\"u32:STD_ID\":40},{\"u32:STD_ID\":10},{\"u32:STD_ID\":30},{\"u32:STD_ID\":20}]}"));
     const uint32_t path[] = {21, 0xFFFFFFFF};
     Reference<OrderedObjectMap> map(createOrderedObjectMap(&Item::create, path, true, true, 0));
     Reference<Events> events(new Events);
@@ -131,8 +132,9 @@ struct SmallNumbers : IObjectPredicate {
 
 TEST_F(JobsPeer, AContainerMapGivesOneSubMapPerParentAndAFilteredViewDropsWhatLeavesIt)
 {
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[28,7],\"rows\":["
-                        "{\"u32:STD_ID\":1,\"u32:0x10002\":1},{\"u32:STD_ID\":2,\"u32:0x10002\":2}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table\",\"path\":[28,7],\"rows\":["
+                "{\"u32:STD_ID\":1,\"u32:0x10002\":1},{\"u32:STD_ID\":2,\"u32:0x10002\":2}]}"));
     const uint32_t path[] = {28, 0xFFFFFFFF};
     Reference<ContainerMap> container(createContainerMap(&Item::create, path, true));
     ObjectMap* sub = container->getMap(7);
@@ -147,8 +149,9 @@ TEST_F(JobsPeer, AContainerMapGivesOneSubMapPerParentAndAFilteredViewDropsWhatLe
 
     // Row 2 grows out of the filter: the view hears it as removed.
     seen->kinds.clear();
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[28,7],\"objs\":[{\"u32:STD_ID\":2,"
-                        "\"u32:0x10002\":50}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table_notify\",\"path\":[28,7],\"objs\":[{\"u32:STD_ID\":2,"
+                "\"u32:0x10002\":50}]}"));
     ASSERT_TRUE(pumpUntil([&] { return !seen->kinds.empty(); }));
     EXPECT_EQ(std::vector<uint32_t>({MAP_REMOVED}), seen->kinds);
     EXPECT_EQ(nullptr, view->findObject(2));
@@ -161,8 +164,9 @@ TEST_F(JobsPeer, AContainerMapGivesOneSubMapPerParentAndAFilteredViewDropsWhatLe
 
 TEST_F(JobsPeer, AHolderGetsSetsAndFollowsNotifications)
 {
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"job\",\"path\":[22,1],\"kind\":\"object\",\"fields\":"
-                        "{\"string:STD_NAME\":\"resolver\",\"u32:0x10002\":53}}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"job\",\"path\":[22,1],\"kind\":\"object\",\"fields\":"
+                "{\"string:STD_NAME\":\"resolver\",\"u32:0x10002\":53}}"));
     const uint32_t path[] = {22, 1, 0xFFFFFFFF};
     Reference<Item> item(new Item);
     Reference<ObjectHolder> holder(createObjectHolder(item, path, false));
@@ -184,8 +188,9 @@ TEST_F(JobsPeer, AHolderGetsSetsAndFollowsNotifications)
     ASSERT_TRUE(pumpUntil([&] { return item->rec.number == 99; }));
 
     // A scripted refusal: the caller hears of it and the object is read again.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"job_fail\",\"path\":[22,1],\"cmd_value\":\"CMD_SET\","
-                        "\"error\":\"ERROR_NOTALLOWED\"}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"job_fail\",\"path\":[22,1],\"cmd_value\":\"CMD_SET\","
+                "\"error\":\"ERROR_NOTALLOWED\"}"));
     item->rec.number = 1;
     holder->set(results);
     ASSERT_TRUE(pumpUntil([&] { return results->failed.size() == 2; }));
@@ -197,9 +202,10 @@ TEST_F(JobsPeer, AHolderGetsSetsAndFollowsNotifications)
 
 TEST_F(JobsPeer, SetupPagesGoForwardAndAnErrorKeepsThePage)
 {
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"job\",\"path\":[23],\"kind\":\"setup\",\"pages\":["
-                        "{\"pageno\":3,\"title\":\"Bridge\",\"fields\":{\"string:STD_NAME\":\"br0\"}},"
-                        "{\"pageno\":7,\"title\":\"Routing\"}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"job\",\"path\":[23],\"kind\":\"setup\",\"pages\":["
+                "{\"pageno\":3,\"title\":\"Bridge\",\"fields\":{\"string:STD_NAME\":\"br0\"}},"
+                "{\"pageno\":7,\"title\":\"Routing\"}]}"));
     const uint32_t path[] = {23, 0xFFFFFFFF};
     Reference<SetupManager> setup(createSetupManager(&Item::create, path));
     Reference<Steps> steps(new Steps);
@@ -210,8 +216,9 @@ TEST_F(JobsPeer, SetupPagesGoForwardAndAnErrorKeepsThePage)
     EXPECT_EQ("br0", std::string(static_cast<Item*>(setup->getObject())->rec.name.c_str()));
     EXPECT_TRUE(got("[23]", CMD_SETFORM, "\"u32:STD_PAGENO\":1"));
 
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"job_fail\",\"path\":[23],\"cmd_value\":\"CMD_SETFORM\","
-                        "\"error\":\"0xFE0008\",\"errstr\":\"name taken\"}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"job_fail\",\"path\":[23],\"cmd_value\":\"CMD_SETFORM\","
+                "\"error\":\"0xFE0008\",\"errstr\":\"name taken\"}"));
     size_t before = steps->texts.size();
     setup->next(true);
     ASSERT_TRUE(pumpUntil([&] { return steps->texts.size() > before; }));
@@ -294,8 +301,9 @@ TEST_F(JobsPeer, CommandRepliesOutOfOrderReachTheirOwnListeners)
     // The second run's window closes before any reply.
     runner->removeListener(second);
     // Replies: the third first, then the first (a scripted error), then the second.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"job_release\",\"path\":[27],\"order\":[2,0,1],"
-                        "\"errors\":{\"0\":\"ERROR_FAILED\"}}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"job_release\",\"path\":[27],\"order\":[2,0,1],"
+                "\"errors\":{\"0\":\"ERROR_FAILED\"}}"));
     ASSERT_TRUE(pumpUntil([&] { return runner->inFlight() == 0; }));
     EXPECT_EQ(std::vector<bool>({false}), third->failed);
     EXPECT_EQ(std::vector<bool>({true}), first->failed);

@@ -194,7 +194,7 @@ TEST_F(OrderedMapTest, PositionsMatchAPlainVectorThroughAnyMixOfChanges)
             size_t fromIndex = from - model.begin();
             model.erase(from);
             auto to = (before == kNone || before == id) ? model.end()
-                                                         : std::find(model.begin(), model.end(), before);
+                                                        : std::find(model.begin(), model.end(), before);
             EXPECT_EQ(moved, static_cast<size_t>(to - model.begin()) != fromIndex);
             model.insert(to, id);
         } else if (op == 4) {
@@ -203,7 +203,7 @@ TEST_F(OrderedMapTest, PositionsMatchAPlainVectorThroughAnyMixOfChanges)
             map->placeAfter(map->findObject(id), after);
             model.erase(std::find(model.begin(), model.end(), id));
             auto to = (after == kNone || after == id) ? model.begin()
-                                                       : std::find(model.begin(), model.end(), after) + 1;
+                                                      : std::find(model.begin(), model.end(), after) + 1;
             model.insert(to, id);
         } else {
             // A table asks a few positions.

@@ -76,6 +76,7 @@ class Job:
         self.cancelled = []
         self.setforms = 0
         self.page_at = 0
+        self.after = None  # what the request's answer is followed by
 
     def handle(self, request, conn):
         cmd = request.get(K_CMD)
@@ -84,10 +85,15 @@ class Job:
             if queued:
                 code, text = queued.pop(0)
                 return [(make_error(request, code, text), {})]
+            self.after = None
             reply = self._answer(request, conn, cmd)
-        if reply is None:
-            return []
-        return [(reply, {})]
+            after = self.after
+        out = [] if reply is None else [(reply, {})]
+        if after is not None:
+            # Sent after the reply, on the same connection: nothing the test asks
+            # for later can overtake it.
+            out.append((None, {"after": after}))
+        return out
 
     def _answer(self, request, conn, cmd):
         if cmd == CMD["CMD_GETPOLICIES"]:
@@ -108,7 +114,7 @@ class Job:
             if cmd == CMD["CMD_SET"]:
                 self.fields.update(_fields_of(request))
                 later = self.fields.copy()
-                threading.Timer(0.05, lambda: self.notify(later)).start()
+                self.after = lambda: self.notify(later)
                 return make_reply(request)
         if self.kind in ("action", "query") and cmd == CMD["CMD_START"]:
             self.runs += 1
