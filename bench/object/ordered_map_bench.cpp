@@ -1,6 +1,7 @@
 // Reorders in an ordered map while a table asks positions: 1,000 moves of random
-// rules in a 10,000-rule list, after each of which the table asks the positions of
-// the moved rule and of the 40 rules on its screen. Beside it, in the same run: a
+// rules in a 10,000-rule list (anywhere, and then by up to 20 places as a user
+// drags a rule), after each of which the table asks the positions of the moved
+// rule and of the 40 rules on its screen. Beside it, in the same run: a
 // plain vector of the same rules moved the same way (std::rotate, positions read
 // from the index), and the list renumbered from the first moved place on every
 // position asked after a move (the lazy whole-list renumbering the map avoids).
@@ -37,17 +38,32 @@ struct Move {
     uint32_t top;     // first row on the table's screen
 };
 
-std::vector<Move> script()
+// Moves anywhere in the list (far), or by up to 20 places as a user drags a rule
+// (near); the list is followed so that a near target is really near.
+std::vector<Move> script(bool near)
 {
-    std::mt19937 rng(104);
+    std::mt19937 rng(near ? 105 : 104);
+    std::vector<uint32_t> list;
+    for (uint32_t id = 1; id <= kRules; id++)
+        list.push_back(id);
     std::vector<Move> out;
     for (uint32_t i = 0; i < kMoves; i++) {
         Move m;
-        m.id = 1 + rng() % kRules;
-        m.before = rng() % 50 == 0 ? 0xFFFFFFFF : 1 + rng() % kRules;
+        uint32_t from = rng() % kRules;
+        m.id = list[from];
+        if (near) {
+            int32_t to = static_cast<int32_t>(from) + static_cast<int32_t>(rng() % 41) - 20;
+            to = std::max<int32_t>(0, std::min<int32_t>(to, kRules - 1));
+            m.before = list[to];
+        } else {
+            m.before = rng() % 50 == 0 ? 0xFFFFFFFF : list[rng() % kRules];
+        }
         if (m.before == m.id)
             m.before = 0xFFFFFFFF;
-        m.top = rng() % (kRules - kScreen);
+        m.top = near ? (from > 20 ? from - 20 : 0) : rng() % (kRules - kScreen);
+        list.erase(list.begin() + from);
+        auto at = m.before == 0xFFFFFFFF ? list.end() : std::find(list.begin(), list.end(), m.before);
+        list.insert(at, m.id);
         out.push_back(m);
     }
     return out;
@@ -155,22 +171,28 @@ int main()
 {
     Reference<FakeConnection> connection(new FakeConnection);
     installConnection(connection);
-    std::vector<Move> moves = script();
-    uint64_t a = 0, b = 0, c = 0;
-    double map = 1e30, vec = 1e30, all = 1e30;
-    for (int round = 0; round < 5; round++) {
-        map = std::min(map, runMap(moves, &a));
-        vec = std::min(vec, runVector(moves, &b));
-        all = std::min(all, runRenumberAll(moves, &c));
+    bool agree = true;
+    for (int near = 0; near < 2; near++) {
+        std::vector<Move> moves = script(near != 0);
+        uint64_t a = 0, b = 0, c = 0;
+        double map = 1e30, vec = 1e30, all = 1e30;
+        for (int round = 0; round < 5; round++) {
+            map = std::min(map, runMap(moves, &a));
+            vec = std::min(vec, runVector(moves, &b));
+            all = std::min(all, runRenumberAll(moves, &c));
+        }
+        printf("ordered map, %u rules, %u %s reorders with %u positions asked after each:\n", kRules, kMoves,
+               near ? "near (up to 20 places)" : "far (anywhere)", kScreen + 1);
+        printf("  ordered map:                 %8.2f ms (%.2f us per reorder)\n", map * 1e3,
+               map * 1e6 / kMoves);
+        printf("  reference, vector rotate:    %8.2f ms (%.2f us per reorder)  map/vector %.2fx\n", vec * 1e3,
+               vec * 1e6 / kMoves, map / vec);
+        printf("  renumbering the whole list:  %8.2f ms (%.2f us per reorder)\n", all * 1e3,
+               all * 1e6 / kMoves);
+        printf("  positions agree: %s\n", (a == b && b == c) ? "yes" : "NO");
+        agree = agree && a == b && b == c;
     }
-    printf("ordered map, %u rules, %u reorders with %u positions asked after each:\n", kRules, kMoves,
-           kScreen + 1);
-    printf("  ordered map:                 %8.2f ms (%.2f us per reorder)\n", map * 1e3, map * 1e6 / kMoves);
-    printf("  reference, vector rotate:    %8.2f ms (%.2f us per reorder)  map/vector %.2fx\n", vec * 1e3,
-           vec * 1e6 / kMoves, map / vec);
-    printf("  renumbering the whole list:  %8.2f ms (%.2f us per reorder)\n", all * 1e3, all * 1e6 / kMoves);
-    printf("  positions agree: %s\n", (a == b && b == c) ? "yes" : "NO");
     releaseLooper();
     releaseConnection();
-    return a == b && b == c ? 0 : 1;
+    return agree ? 0 : 1;
 }
