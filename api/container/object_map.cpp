@@ -99,6 +99,14 @@ void setEditErrorReporter(EditErrorReporter reporter)
     editErrorReporter = reporter ? reporter : logEditError;
 }
 
+void reportEditError(const string& title, const nv::message& reply)
+{
+    editErrorReporter(title, reply);
+}
+
+IRequestDecorator::~IRequestDecorator()
+{}
+
 // ---- events -------------------------------------------------------------------
 
 MapEvent::MapEvent(IGenericMap* source, uint32_t kind, uint32_t id, bool more)
@@ -268,12 +276,16 @@ nv::message ObjectMap::baseMessage(uint32_t filter)
     }
     if (parentField != kNone)
         m.setU32(keyOf(parentField, TAG_U32), parentValue);
+    if (decorator)
+        decorator->decorate(m);
     m.setU32(kFilter, filter ? filter : defaultFilter);
     return m;
 }
 
 bool ObjectMap::accepts(const nv::message& element)
 {
+    if (decorator && !decorator->accepts(element))
+        return false;
     if (parentField == kNone)
         return true;
     uint32_t key = keyOf(parentField, TAG_U32);
@@ -760,6 +772,16 @@ void ObjectMap::loadAll(uint32_t f)
     m.merge(baseMessage(accumulatedFilter));
     pendingGetAll = createListener(this, &ObjectMap::onGetAll);
     handler->requestCmd(commands.command(0), pathTerm.data(), m, pendingGetAll, 0);
+}
+
+void ObjectMap::cancelLoad()
+{
+    if (!pendingGetAll)
+        return;
+    handler->cancel(pendingGetAll);
+    pendingGetAll = nullptr;
+    seen.clear();
+    previousId = kNone;
 }
 
 void ObjectMap::requestPage(const nv::message& reply)

@@ -68,6 +68,15 @@ private:
     unsigned char failed;
 };
 
+// Adds fields to every request of a map and decides which notified elements the
+// map takes (a query's argument, a parent's id).
+class RUVELO_EXPORT IRequestDecorator : public virtual IBase {
+public:
+    ~IRequestDecorator() override;
+    virtual void decorate(nv::message& m) = 0;
+    virtual bool accepts(const nv::message& element) = 0;
+};
+
 class RUVELO_EXPORT IGenericMap : public IObjectOwner {
 public:
     ~IGenericMap() override;
@@ -109,6 +118,8 @@ public:
 // default writes an error line to the log.
 typedef void (*EditErrorReporter)(const string& title, const nv::message& reply);
 RUVELO_EXPORT void setEditErrorReporter(EditErrorReporter reporter);
+// Hands a refused request to the reporter (holders, actions and runners report theirs too).
+RUVELO_EXPORT void reportEditError(const string& title, const nv::message& reply);
 
 class ObjectIterator;
 
@@ -224,6 +235,27 @@ public:
     // The path with the extra element: where subscriptions and policies go.
     std::vector<uint32_t> extendedPath() const;
 
+protected:
+    // For the map variants (ordered, query results): events to every listener, the
+    // command table, and a request decorator that adds its fields to every request
+    // and may refuse notified elements.
+    void fireEvent(uint32_t kind, uint32_t id, bool more, IObject* object) { fire(kind, id, more, object); }
+    CommandTable& commandTable() { return commands; }
+
+public:
+    virtual void setDecorator(IRequestDecorator* d) { decorator = d; }
+    // Withdraws the get-all pass in flight: its later pages and reply are not applied.
+    virtual void cancelLoad();
+    // A read-only map sends no set, add or remove; clearing it allows sets again.
+    virtual void setReadOnly(bool on)
+    {
+        commands.set(2, commands.command(2), !on);
+        if (on) {
+            commands.set(3, commands.command(3), false);
+            commands.set(4, commands.command(4), false);
+        }
+    }
+
 private:
     friend class ObjectIterator;
     friend class MapReply;
@@ -289,6 +321,7 @@ private:
     uint32_t parentValue;
     uint32_t extraElement;
     uint32_t parentField;  // the decorator's u32 field, 0xFFFFFFFF when none
+    Reference<IRequestDecorator> decorator;
     unsigned char skipDefaults;
     unsigned char refreshAfterEdit;
     uint32_t defaultFilter;

@@ -140,6 +140,7 @@ enum : uint32_t {
     ERROR_MISSING = 0xFE0005,
     ERROR_FAILED = 0xFE0006,
     ERROR_EXISTS = 0xFE0007,
+    ERROR_RECOVERABLE = 0xFE0008,  // a setup page refused: the wizard stays on it
     ERROR_NOTALLOWED = 0xFE0009,
     ERROR_TOOBIG = 0xFE000A,
     ERROR_UNKNOWNNEXTID = 0xFE000B,

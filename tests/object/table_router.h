@@ -6,6 +6,7 @@
 // it, so a test can order replies and notifications as it likes.
 #include <deque>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "api/connection/link_ids.h"
@@ -86,6 +87,7 @@ public:
     bool answerGetAll = true;
     bool cookieForm = false;  // continue get-all with STD_GETALL_COOKIE instead of STD_GETALLID
     nv::message defaults;     // STD_DEFAULTS of the defaults request
+    std::vector<std::pair<uint32_t, uint32_t>> moves;  // MOVEOBJ requests: id, STD_NEXTID
 
 private:
     void reply(const nv::message& q, nv::message r)
@@ -188,6 +190,13 @@ private:
             r.setU32(kId, id);
             break;
         }
+        case CMD_MOVEOBJ:
+            if (!rows.count(q.getU32(kId, 0))) {
+                error(q, ERROR_UNKNOWNID);
+                return;
+            }
+            moves.push_back(std::make_pair(q.getU32(kId, 0), q.getU32(key(STD_NEXTID, TAG_U32), 0xFFFFFFFF)));
+            break;
         case CMD_REMOVEOBJ:
             if (!rows.erase(q.getU32(kId, 0))) {
                 error(q, ERROR_UNKNOWNID);

@@ -38,7 +38,7 @@ import socket
 import sys
 import threading
 
-from . import files, ids, jsonform, objects
+from . import files, ids, jobs, jsonform, objects
 from .handlers import Handler
 from .framing import frame
 
@@ -214,6 +214,8 @@ class Controller:
             return out
         if cmd.startswith("table"):
             return objects.control(peer, req)
+        if cmd.startswith("job"):
+            return jobs.control(peer, req)
         if cmd == "connections":
             with peer.lock:
                 return {"connections": [c.describe() for c in peer.conns.values()]}

@@ -34,6 +34,11 @@ Control commands (control.py hands every command beginning "table" here):
   table_fail   {path, cmd_value, error, errstr, count}
   table_state  {path}                         -> {"subscribers": [{credit, ...}],
                                                   "credit_returned": total}
+  table_move   {path, id, before}             -> {"sent": subscribers told}
+               (the router reorders by itself: the row goes before `before`,
+               at the end without it, and its notification says where)
+With "ordered": true in `table`, every notified row carries STD_NEXTID, the id
+of the row after it (none for the last), as ordered router lists do.
 """
 import threading
 
@@ -74,7 +79,7 @@ def _object_fields(request):
 
 class Table:
     def __init__(self, peer, path, rows=(), start_id=1, page=100, policies=None, defaults=None,
-                 getall_form="id", notify_first=False):
+                 getall_form="id", notify_first=False, ordered=False):
         self.peer = peer
         self.path = tuple(path)
         self.lock = threading.RLock()
@@ -91,6 +96,7 @@ class Table:
         self.defaults = jsonform.to_message(defaults) if defaults is not None else None
         self.getall_form = getall_form
         self.notify_first = bool(notify_first)
+        self.ordered = bool(ordered)
         self.subscribers = {}  # conn id -> {"to": [...], "credit": n, "conn": conn}
         self.credit_returned = 0
         self.failures = {}  # command -> [(errno, errstr)]
@@ -114,7 +120,12 @@ class Table:
             e[K_ID] = oid
             e[K_DEAD] = 1
             return e
-        return self.rows[i][1].copy()
+        e = self.rows[i][1].copy()
+        if self.ordered:
+            e.pop(K_NEXTID, None)
+            if i + 1 < len(self.rows):
+                e[K_NEXTID] = self.rows[i + 1][0]
+        return e
 
     def notify(self, elements, raw=False):
         """Sends one notification with these elements to every subscriber;
@@ -316,7 +327,7 @@ def control(peer, req):
         t = Table(peer, path, rows=req.get("rows", ()), start_id=req.get("start_id", 1),
                   page=req.get("page", 100), policies=req.get("policies"),
                   defaults=req.get("defaults"), getall_form=req.get("getall_form", "id"),
-                  notify_first=req.get("notify_first", False))
+                  notify_first=req.get("notify_first", False), ordered=req.get("ordered", False))
         tables(peer)[tuple(path)] = t
         peer.registry.add(Handler(path, None, fn=t.handle, prefix=True))
         return {"path": path}
@@ -351,4 +362,15 @@ def control(peer, req):
         return {}
     if cmd == "table_state":
         return t.state()
+    if cmd == "table_move":
+        with t.lock:
+            i = t._index(int(req["id"]))
+            if i < 0:
+                raise KeyError("no row %s" % req["id"])
+            row = t.rows.pop(i)
+            before = req.get("before")
+            j = t._index(int(before)) if before is not None else -1
+            t.rows.insert(j if j >= 0 else len(t.rows), row)
+            element = t._element(row[0])
+        return {"sent": t.notify([element])}
     raise KeyError("unknown table command %r" % cmd)

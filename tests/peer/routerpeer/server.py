@@ -78,6 +78,7 @@ class Peer:
         self.profile._salt = fresh._salt
         self.registry.reset()
         self.tables = {}
+        self.jobs = {}
         self.faults.clear()
         self.events.clear()
         files.reset(self)
