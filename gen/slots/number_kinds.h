@@ -1,0 +1,63 @@
+#pragma once
+// The number kinds: 32-bit numbers ("number", "integer", "numbar", "decimal",
+// "bytes", "kbytes", "unit", "bitrate") and 64-bit numbers ("bignumber" and its
+// variants). Their values are plain and may sit on 4-byte boundaries, so they are
+// read and written with memcpy.
+#include "api/message/message.h"
+#include "foundation/export.h"
+#include "gen/slots/field_id.h"
+#include "gen/slots/slot.h"
+
+class RUVELO_EXPORT SNumber : public ATextSlot {
+public:
+    SNumber();
+    SNumber& id(nv::u32_id field);
+    SNumber& def(uint32_t value);
+    bool realize(SlotMaster* master) override;
+    member getMbr() override;
+    void ctor(void* record) override;
+    void copy(void* record, const void* source) override;
+    string valueText(const void* record) override;
+    ValueKind valueKind() const override;
+    const char* kindName() const override;
+    int32_t cellKind() override;
+    void read(const JSNode* node);
+
+    const char* keyword;
+    FieldId field;
+    uint32_t defaultValue;
+    bool hasDefault;
+    uint32_t minimum;
+    uint32_t maximum;
+    uint32_t scale;
+    uint32_t optValue;
+
+protected:
+    Packer* createPacker() override;
+};
+
+class RUVELO_EXPORT SBigNumber : public ATextSlot {
+public:
+    SBigNumber();
+    bool realize(SlotMaster* master) override;
+    member getMbr() override;
+    void ctor(void* record) override;
+    void copy(void* record, const void* source) override;
+    string valueText(const void* record) override;
+    ValueKind valueKind() const override;
+    const char* kindName() const override;
+    int32_t cellKind() override;
+    void read(const JSNode* node);
+
+    const char* keyword;
+    FieldId field;
+    uint64_t defaultValue;
+
+protected:
+    Packer* createPacker() override;
+};
+
+RUVELO_EXPORT SNumber& snumber(const char* name, const char* title);
+
+Slot* makeNumberSlot(const JSNode* node);
+Slot* makeBigNumberSlot(const JSNode* node);

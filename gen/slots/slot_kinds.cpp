@@ -1,0 +1,149 @@
+#include "gen/slots/slot_kinds.h"
+
+#include <string.h>
+
+#include "gen/slots/layout_kinds.h"
+#include "gen/slots/number_kinds.h"
+#include "gen/slots/status_kinds.h"
+#include "gen/slots/string_kinds.h"
+#include "gen/slots/structured_kinds.h"
+#include "gen/slots/wrapper_kinds.h"
+
+namespace {
+
+// Every slot keyword of the descriptor language, by family. A null constructor
+// marks a kind whose family is not in the tree yet.
+const SlotKind kKinds[] = {
+    {"string", "string", makeStringSlot},
+    {"secret", "string", makeSecretSlot},
+    {"password", "string", makeSecretSlot},
+    {"script", "string", makeStringSlot},
+    {"version", "string", makeStringSlot},
+    {"stringarray", "string", nullptr},
+    {"multilinestring", "string", makeStringSlot},
+    {"comment", "string", makeCommentSlot},
+    {"about", "string", nullptr},
+    {"raw", "string", makeRawSlot},
+    {"number", "number", makeNumberSlot},
+    {"integer", "number", makeNumberSlot},
+    {"numbar", "number", makeNumberSlot},
+    {"hyperlink", "number", nullptr},
+    {"lookup", "number", nullptr},
+    {"numberrange", "number", nullptr},
+    {"integerrange", "number", nullptr},
+    {"numberlist", "number", nullptr},
+    {"numberrangelist", "number", nullptr},
+    {"decimal", "number", makeNumberSlot},
+    {"bytes", "number", makeNumberSlot},
+    {"kbytes", "number", makeNumberSlot},
+    {"unit", "number", makeNumberSlot},
+    {"bitrate", "number", makeNumberSlot},
+    {"fixedpoint", "number", nullptr},
+    {"bignumber", "number", makeBigNumberSlot},
+    {"bigdecimal", "number", makeBigNumberSlot},
+    {"bigbytes", "number", makeBigNumberSlot},
+    {"bigunit", "number", makeBigNumberSlot},
+    {"bigbitrate", "number", makeBigNumberSlot},
+    {"ipaddr", "address", nullptr},
+    {"ip6addr", "address", nullptr},
+    {"addr", "address", nullptr},
+    {"netmask", "address", nullptr},
+    {"ipaddrandport", "address", nullptr},
+    {"network", "address", nullptr},
+    {"network6", "address", nullptr},
+    {"macaddr", "address", nullptr},
+    {"macnetwork", "address", nullptr},
+    {"as", "address", nullptr},
+    {"community", "address", nullptr},
+    {"interval", "time", nullptr},
+    {"age", "time", nullptr},
+    {"date", "time", nullptr},
+    {"dateandtime", "time", nullptr},
+    {"clockdate", "time", nullptr},
+    {"clocktime", "time", nullptr},
+    {"timezone", "time", nullptr},
+    {"enm", "structured", nullptr},
+    {"set", "structured", nullptr},
+    {"union", "structured", nullptr},
+    {"tuple", "structured", nullptr},
+    {"object", "structured", nullptr},
+    {"message", "structured", nullptr},
+    {"bool", "structured", makeBoolSlot},
+    {"multi", "multi", nullptr},
+    {"multituple", "multi", nullptr},
+    {"multinumber", "multi", nullptr},
+    {"multiipaddr", "multi", nullptr},
+    {"multiip6addr", "multi", nullptr},
+    {"multinumberrange", "multi", nullptr},
+    {"multinetwork", "multi", nullptr},
+    {"multinetwork6", "multi", nullptr},
+    {"multimacnetwork", "multi", nullptr},
+    {"multibignumber", "multi", nullptr},
+    {"multibits", "multi", nullptr},
+    {"multitristate", "multi", nullptr},
+    {"multitristatearray", "multi", nullptr},
+    {"multistring", "multi", nullptr},
+    {"multiraw", "multi", nullptr},
+    {"gridmultinumber", "multi", nullptr},
+    {"tristate", "multi", nullptr},
+    {"table", "table", nullptr},
+    {"numbertable", "table", nullptr},
+    {"group", "layout", nullptr},
+    {"deck", "layout", nullptr},
+    {"grid", "layout", nullptr},
+    {"gridcell", "layout", makeGridCellSlot},
+    {"tab", "layout", makeTabSlot},
+    {"separator", "layout", makeSeparatorSlot},
+    {"label", "layout", makeLabelSlot},
+    {"buttonsep", "layout", makeButtonSepSlot},
+    {"enable", "status", makeEnableSlot},
+    {"active", "status", makeActiveSlot},
+    {"invalid", "status", makeInvalidSlot},
+    {"dynamic", "status", makeDynamicSlot},
+    {"preset", "status", makePresetSlot},
+    {"flag", "status", nullptr},
+    {"numflag", "status", nullptr},
+    {"status", "status", nullptr},
+    {"statusbar", "status", nullptr},
+    {"graph", "graph", nullptr},
+    {"graphbox", "graph", nullptr},
+    {"changerate", "graph", nullptr},
+    {"bigchangerate", "graph", nullptr},
+    {"bigbitchangerate", "graph", nullptr},
+    {"toggle", "graph", nullptr},
+    {"prefix", "wrapper", nullptr},
+    {"opt", "wrapper", nullptr},
+    {"not", "wrapper", nullptr},
+    {"alias", "wrapper", makeAliasSlot},
+    {"columnalias", "wrapper", makeColumnAliasSlot},
+    {"concat", "wrapper", nullptr},
+    {"packet", "wrapper", nullptr},
+    {"objtype", "wrapper", nullptr},
+    {"filter", "wrapper", nullptr},
+    {"doit", "action", nullptr},
+    {"file", "action", nullptr},
+    {"autoset", "action", nullptr},
+    {"contextmenu", "action", nullptr},
+    {"toolbar", "action", nullptr},
+};
+
+const uint32_t kCount = sizeof(kKinds) / sizeof(kKinds[0]);
+
+}  // namespace
+
+const SlotKind* findSlotKind(const char* keyword)
+{
+    if (!keyword)
+        return nullptr;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        if (!strcmp(kKinds[i].keyword, keyword))
+            return &kKinds[i];
+    }
+    return nullptr;
+}
+
+const SlotKind* slotKinds(uint32_t& count)
+{
+    count = kCount;
+    return kKinds;
+}

@@ -1,0 +1,342 @@
+#include "gen/slots/string_kinds.h"
+
+#include <new>
+#include <stdlib.h>
+#include <string.h>
+
+#include "api/message/ids.h"
+#include "api/packer/packers.h"
+#include "gen/holders/js_node.h"
+#include "gen/slots/slot_master.h"
+
+namespace {
+
+// The comment every object may carry.
+const uint32_t kCommentField = STD_DESCR;
+
+string& textAt(void* record, uint32_t offset)
+{
+    return *reinterpret_cast<string*>(static_cast<char*>(record) + offset);
+}
+
+const string& textAt(const void* record, uint32_t offset)
+{
+    return *reinterpret_cast<const string*>(static_cast<const char*>(record) + offset);
+}
+
+typedef vector<unsigned char> Bytes;
+
+Bytes& bytesAt(void* record, uint32_t offset)
+{
+    return *reinterpret_cast<Bytes*>(static_cast<char*>(record) + offset);
+}
+
+// A value that stays in the record: a string kind without an id binds nothing on
+// the wire, yet counts as bound (no "has no id" error).
+class LocalOnly : public Packer {
+public:
+    void unpack(const nv::message&, void*) override {}
+    void pack(nv::message&, const void*) override {}
+    bool isIn(const nv::message&) override { return false; }
+    void clear(nv::message&) override {}
+    void setValue(void* record, const void* value) override { (void)record, (void)value; }
+    void getValue(const void*, void*) override {}
+};
+
+}  // namespace
+
+// ---- string ---------------------------------------------------------------------------
+
+SString::SString()
+    : keyword("string"),
+      field{0, 0},
+      defaultText(nullptr),
+      minLength(0),
+      maxLength(-1),
+      cols(0),
+      defUser(false),
+      strict(false),
+      fullCategory(false),
+      ipList(false)
+{}
+
+SString::~SString()
+{
+    free(defaultText);
+}
+
+SString& SString::id(nv::string_id f)
+{
+    field.letter = 's';
+    field.number = f.id;
+    return *this;
+}
+
+void SString::setDefault(const char* text)
+{
+    char* copy = dupText(text);
+    free(defaultText);
+    defaultText = copy;
+}
+
+void SString::read(const JSNode* node)
+{
+    ATextSlot::setup(node);
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        const char* key = k->name;
+        if (!key)
+            continue;
+        if (!strcmp(key, "id")) {
+            FieldId f = readFieldId(k);
+            field = f.is('s') ? f : FieldId{0, 0};
+        } else if (!strcmp(key, "def")) {
+            if (k->kind == JS_STRING)
+                setDefault(k->value.text);
+        } else if (!strcmp(key, "min")) {
+            minLength = k->intValue(0);
+        } else if (!strcmp(key, "max")) {
+            maxLength = k->intValue(-1);
+        } else if (!strcmp(key, "cols")) {
+            cols = (uint8_t)k->intValue(0);
+        } else if (!strcmp(key, "big")) {
+            if (k->intValue(0) != 0 && cols <= 9)
+                cols = 10;
+        } else if (!strcmp(key, "verybig")) {
+            if (k->intValue(0) != 0)
+                cols = 20;
+        } else if (!strcmp(key, "defuser")) {
+            defUser = k->intValue(0) != 0;
+        } else if (!strcmp(key, "strict")) {
+            strict = k->intValue(0) != 0;
+        } else if (!strcmp(key, "fullcategory")) {
+            fullCategory = k->intValue(0) != 0;
+        } else if (!strcmp(key, "iplist")) {
+            ipList = k->intValue(0) != 0;
+        }
+    }
+}
+
+Packer* SString::createPacker()
+{
+    if (field.valid())
+        return createStringPacker(getMbr(), field.number);
+    return new LocalOnly();
+}
+
+bool SString::realize(SlotMaster* master)
+{
+    return placeAndBind(master, true, true, readOnly, optional);
+}
+
+member SString::getMbr()
+{
+    return member(offset, mbr_type_string);
+}
+
+void SString::ctor(void* record)
+{
+    // The user-name default comes with the login state; until then the "def" text.
+    new (static_cast<char*>(record) + offset) string(defaultText ? defaultText : "");
+}
+
+void SString::dtor(void* record)
+{
+    textAt(record, offset).~string();
+}
+
+void SString::copy(void* record, const void* source)
+{
+    textAt(record, offset) = textAt(source, offset);
+}
+
+string SString::valueText(const void* record)
+{
+    return record ? textAt(record, offset) : string();
+}
+
+ValueKind SString::valueKind() const
+{
+    return ValueKind::text();
+}
+
+const char* SString::kindName() const
+{
+    return keyword;
+}
+
+int32_t SString::textWidth()
+{
+    return keyword && !strcmp(keyword, "version") ? 10 : cols;
+}
+
+SSecret::SSecret() : isPrivate(false)
+{
+    keyword = "secret";
+}
+
+bool SSecret::isSecret() const
+{
+    return true;
+}
+
+// ---- comment ---------------------------------------------------------------------------
+
+SComment::SComment()
+{
+    tag = 4;
+}
+
+Packer* SComment::createPacker()
+{
+    return createStringPacker(getMbr(), kCommentField);
+}
+
+bool SComment::realize(SlotMaster* master)
+{
+    return placeAndBind(master, true, true, false, false);
+}
+
+member SComment::getMbr()
+{
+    return member(offset, mbr_type_string);
+}
+
+void SComment::ctor(void* record)
+{
+    new (static_cast<char*>(record) + offset) string();
+}
+
+void SComment::dtor(void* record)
+{
+    textAt(record, offset).~string();
+}
+
+void SComment::copy(void* record, const void* source)
+{
+    textAt(record, offset) = textAt(source, offset);
+}
+
+string SComment::valueText(const void* record)
+{
+    return record ? textAt(record, offset) : string();
+}
+
+ValueKind SComment::valueKind() const
+{
+    return ValueKind::text();
+}
+
+const char* SComment::kindName() const
+{
+    return "comment";
+}
+
+// ---- raw -----------------------------------------------------------------------------------
+
+SRaw::SRaw() : field{0, 0} {}
+
+SRaw& SRaw::id(uint32_t rawField)
+{
+    field.letter = 'r';
+    field.number = rawField;
+    return *this;
+}
+
+Packer* SRaw::createPacker()
+{
+    return field.valid() ? createRawPacker(getMbr(), field.number) : nullptr;
+}
+
+bool SRaw::realize(SlotMaster* master)
+{
+    return placeAndBind(master, true, true, readOnly, optional);
+}
+
+member SRaw::getMbr()
+{
+    return member(offset, mbr_type_Raw);
+}
+
+void SRaw::ctor(void* record)
+{
+    new (static_cast<char*>(record) + offset) Bytes();
+}
+
+void SRaw::dtor(void* record)
+{
+    bytesAt(record, offset).~Bytes();
+}
+
+void SRaw::copy(void* record, const void* source)
+{
+    bytesAt(record, offset) = *reinterpret_cast<const Bytes*>(static_cast<const char*>(source) + offset);
+}
+
+ValueKind SRaw::valueKind() const
+{
+    return ValueKind::vectorOf(1);
+}
+
+const char* SRaw::kindName() const
+{
+    return "raw";
+}
+
+// ---- builders and constructors -----------------------------------------------------------
+
+SString& sstring(const char* name, const char* title)
+{
+    SString* s = new SString();
+    s->setName(name);
+    s->setTitle(title);
+    return *s;
+}
+
+SRaw& sraw(const char* name, const char* title)
+{
+    SRaw* s = new SRaw();
+    s->setName(name);
+    s->setTitle(title);
+    return *s;
+}
+
+Slot* makeStringSlot(const JSNode* node)
+{
+    SString* s = new SString();
+    s->keyword = node->typeNode()->value.text[0] == 'v' ? "version"
+                 : node->typeNode()->valueIs("script")        ? "script"
+                 : node->typeNode()->valueIs("multilinestring") ? "multilinestring"
+                                                                : "string";
+    s->read(node);
+    return s;
+}
+
+Slot* makeSecretSlot(const JSNode* node)
+{
+    SSecret* s = new SSecret();
+    s->keyword = node->typeNode()->valueIs("password") ? "password" : "secret";
+    s->read(node);
+    if (node->find("private"))
+        s->isPrivate = true;
+    return s;
+}
+
+Slot* makeCommentSlot(const JSNode* node)
+{
+    SComment* s = new SComment();
+    s->setup(node);
+    return s;
+}
+
+Slot* makeRawSlot(const JSNode* node)
+{
+    SRaw* s = new SRaw();
+    s->setup(node);
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        if (k->name && !strcmp(k->name, "id")) {
+            FieldId f = readFieldId(k);
+            s->field = f.is('r') ? f : FieldId{0, 0};
+        }
+    }
+    return s;
+}
