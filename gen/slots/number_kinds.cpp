@@ -41,7 +41,6 @@ const char* const kBigKeywords[] = {"bignumber", "bigdecimal", "bigbytes", "bigu
 
 SNumber::SNumber()
     : keyword("number"),
-      field{0, 0},
       defaultValue(0),
       hasDefault(false),
       minimum(0),
@@ -155,7 +154,7 @@ int32_t SNumber::cellKind()
 
 // ---- 64-bit ---------------------------------------------------------------------------------
 
-SBigNumber::SBigNumber() : keyword("bignumber"), field{0, 0}, defaultValue(0) {}
+SBigNumber::SBigNumber() : keyword("bignumber"), defaultValue(0) {}
 
 void SBigNumber::read(const JSNode* node)
 {

@@ -24,7 +24,6 @@ public:
     void read(const JSNode* node);
 
     const char* keyword;
-    FieldId field;
     uint32_t defaultValue;
     bool hasDefault;
     uint32_t minimum;
@@ -50,7 +49,6 @@ public:
     void read(const JSNode* node);
 
     const char* keyword;
-    FieldId field;
     uint64_t defaultValue;
 
 protected:

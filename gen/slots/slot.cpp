@@ -62,7 +62,8 @@ Slot::Slot()
       postfix(nullptr),
       tag(-1),
       width(0),
-      flags(0)
+      flags(0),
+      field{0, 0}
 {}
 
 Slot::~Slot()

@@ -19,6 +19,7 @@
 #include "foundation/packer.h"
 #include "foundation/string.h"
 #include "foundation/vector.h"
+#include "gen/slots/field_id.h"
 #include "gen/slots/value_kind.h"
 
 struct JSNode;
@@ -111,6 +112,9 @@ public:
     int32_t tag;
     int32_t width;
     uint8_t flags;
+    // The message field of the kind's "id" (or its fixed field); the packer is made
+    // from it once the value is placed.
+    FieldId field;
 
 protected:
     // The field packer of the kind's id over the placed value; null without an id.

@@ -43,8 +43,10 @@ public:
 
 }  // namespace
 
-AStatusSlot::AStatusSlot(Kind k) : kind(k), field{0, 0}
+AStatusSlot::AStatusSlot(Kind k) : kind(k)
 {
+    static const uint32_t fixed[] = {STD_DISABLED, STD_DISABLED, STD_INACTIVE, STD_DYNAMIC, STD_PRESET};
+    field = FieldId{'b', fixed[k]};
     start = kInfo[k].start;
     if (kInfo[k].tag != -1)
         tag = kInfo[k].tag;
@@ -67,7 +69,7 @@ Packer* AStatusSlot::createPacker()
 {
     switch (kind) {
     case ENABLE:
-        if (field.valid())
+        if (field.number != STD_DISABLED)
             return createBoolPacker(getMbr(), field.number);
         return createInvertedBoolPacker(getMbr(), STD_DISABLED);
     case ACTIVE:

@@ -17,7 +17,6 @@ public:
     void read(const JSNode* node);
 
     Kind kind;
-    FieldId field;  // "enable" only
 
 protected:
     Packer* createPacker() override;

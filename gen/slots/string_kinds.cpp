@@ -49,7 +49,6 @@ public:
 
 SString::SString()
     : keyword("string"),
-      field{0, 0},
       defaultText(nullptr),
       minLength(0),
       maxLength(-1),
@@ -184,11 +183,12 @@ bool SSecret::isSecret() const
 SComment::SComment()
 {
     tag = 4;
+    field = FieldId{'s', kCommentField};
 }
 
 Packer* SComment::createPacker()
 {
-    return createStringPacker(getMbr(), kCommentField);
+    return createStringPacker(getMbr(), field.number);
 }
 
 bool SComment::realize(SlotMaster* master)
@@ -233,7 +233,7 @@ const char* SComment::kindName() const
 
 // ---- raw -----------------------------------------------------------------------------------
 
-SRaw::SRaw() : field{0, 0} {}
+SRaw::SRaw() {}
 
 SRaw& SRaw::id(uint32_t rawField)
 {

@@ -25,7 +25,6 @@ public:
     void read(const JSNode* node);
 
     const char* keyword;  // the kind it was read as
-    FieldId field;
     char* defaultText;
     int32_t minLength;
     int32_t maxLength;
@@ -75,7 +74,6 @@ public:
     ValueKind valueKind() const override;
     const char* kindName() const override;
 
-    FieldId field;
 
 protected:
     Packer* createPacker() override;

@@ -6,7 +6,7 @@
 #include "gen/holders/js_node.h"
 #include "gen/slots/slot_master.h"
 
-SBool::SBool() : field{0, 0}, bit(-1), inverted(false) {}
+SBool::SBool() : bit(-1), inverted(false) {}
 
 void SBool::read(const JSNode* node)
 {

@@ -11,7 +11,6 @@ public:
     const char* kindName() const override;
     void read(const JSNode* node);
 
-    FieldId field;
     int32_t bit;  // mask within a u32 field, -1 for none
     bool inverted;
 

@@ -108,6 +108,7 @@ CType::CType()
       defaultsField(-1),
       skin(nullptr),
       resolved(false),
+      ownsPath(true),
       parentSlotCount(0),
       parentConditionCount(0)
 {}
@@ -124,7 +125,7 @@ CType::~CType()
         free(e.conditionName);
     delete iconList;
     delete predicate;
-    if (!parent || path != parent->path)
+    if (ownsPath)
         free(path);
     free(title);
     free(nameText);
@@ -304,7 +305,10 @@ CType& CType::inherit(CType* from)
     parent = from;
     for (Slot* s : from->slots)
         slots.push_back(s);
+    if (ownsPath)
+        free(path);
     path = from->path;
+    ownsPath = false;  // shared with the parent
     return *this;
 }
 

@@ -169,6 +169,7 @@ public:
     int32_t defaultsField;
     Skin* skin;
     bool resolved;
+    bool ownsPath;  // false while the path is the parent's array
 
 private:
     bool ownsSlot(uint32_t i) const;

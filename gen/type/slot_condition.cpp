@@ -3,7 +3,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "api/container/object_map.h"
 #include "api/object/object.h"
 #include "foundation/stream.h"
 #include "gen/holders/js_node.h"
@@ -317,17 +316,4 @@ void* ASlotRef::getValue(IObject* object) const
     if (!s)
         return nullptr;
     return static_cast<char*>(object->record()) + s->offset;
-}
-
-ObjectMapRef::ObjectMapRef(unsigned int first, unsigned int second) : map(nullptr)
-{
-    path[0] = first;
-    path[1] = second;
-    path[2] = 0xFFFFFFFFu;
-}
-
-ObjectMap* ObjectMapRef::getObjectMap()
-{
-    map = ::getObjectMap(path);
-    return map;
 }

@@ -66,9 +66,10 @@ void readTypeKeys(CType* type, const JSNode* node)
         if (!strcmp(key, "title")) {
             take(type->title, k);
         } else if (!strcmp(key, "path")) {
-            if (!type->parent || type->path != type->parent->path)
+            if (type->ownsPath)
                 free(type->path);
             type->path = k->toPath();
+            type->ownsPath = true;
         } else if (!strcmp(key, "hide")) {
             type->hidden = k->intValue(0) != 0;
         } else if (!strcmp(key, "ro")) {
