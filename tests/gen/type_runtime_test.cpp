@@ -468,3 +468,28 @@ TEST(FieldIds, LetterAndHexNumber)
 }
 
 }  // namespace
+
+#include "gen/slots/random_source.h"
+
+namespace {
+
+uint32_t fixedDraw()
+{
+    return 0x4000;  // the middle of the range
+}
+
+TEST(RandomSource, OneGeneratorForBothBuildsAndAnInjectableSource)
+{
+    seedDescriptorRandom(1);
+    // The first draws of the Windows runtime's generator from seed 1.
+    EXPECT_EQ(41u, descriptorRandom());
+    EXPECT_EQ(18467u, descriptorRandom());
+    EXPECT_EQ(6334u, descriptorRandom());
+    setDescriptorRandom(fixedDraw);
+    EXPECT_EQ(128u, descriptorRandomByte());
+    setDescriptorRandom(nullptr);
+    seedDescriptorRandom(1);
+    EXPECT_EQ(0u, descriptorRandomByte());  // 41 * 256 / 32768
+}
+
+}  // namespace
