@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "gen/slots/graph_kinds.h"
 #include "gen/slots/layout_kinds.h"
 #include "gen/slots/number_kinds.h"
 #include "gen/slots/status_kinds.h"
@@ -107,10 +108,10 @@ const SlotKind kKinds[] = {
     {"statusbar", "status", nullptr},
     {"graph", "graph", nullptr},
     {"graphbox", "graph", nullptr},
-    {"changerate", "graph", nullptr},
-    {"bigchangerate", "graph", nullptr},
-    {"bigbitchangerate", "graph", nullptr},
-    {"toggle", "graph", nullptr},
+    {"changerate", "graph", makeChangeRateSlot},
+    {"bigchangerate", "graph", makeChangeRateSlot},
+    {"bigbitchangerate", "graph", makeChangeRateSlot},
+    {"toggle", "graph", makeToggleSlot},
     {"prefix", "wrapper", nullptr},
     {"opt", "wrapper", nullptr},
     {"not", "wrapper", nullptr},

@@ -493,3 +493,65 @@ TEST(RandomSource, OneGeneratorForBothBuildsAndAnInjectableSource)
 }
 
 }  // namespace
+
+#include "gen/slots/tick_source.h"
+
+namespace {
+
+uint32_t testNow = 0;
+uint32_t testTicks()
+{
+    return testNow;
+}
+
+TEST(ChangeRate, RatePerSecondOfACounterSampledAtLeast901MsApart)
+{
+    static const char doc[] =
+        "[{title:'R', path:[1], c:[{type:'number', name:'rx', id:'u1'}, {type:'bignumber', name:'bytes', id:'q2'},"
+        " {type:'changerate', name:'rate', value:'rx'}, {type:'bigbitchangerate', name:'bits', value:'bytes'},"
+        " {type:'bigchangerate', name:'wrong', value:'rx'}, {type:'changerate', name:'none'},"
+        " {type:'changerate', name:'lost', value:'nosuch'}, {type:'changerate', name:'text', value:'t'},"
+        " {type:'string', name:'t', id:'s3'}]}]";
+    LoadedTypes types;
+    std::string log;
+    {
+        LogCapture capture;
+        loadTypes(types, doc, sizeof doc - 1);
+        log = capture.text();
+    }
+    EXPECT_EQ("ERROR: bigchangerate <wrong>: slot <rx> is not a 64-bit counter\n"
+              "ASSERT in gen/slots:9035\n"
+              "ASSERT in gen/slots:9037\n"
+              "ERROR: changerate <text>: slot <t> is not a 32-bit counter\n",
+              log);
+    CType* t = types.byTitle("R");
+    ASSERT_TRUE(t->slot("rate") && t->slot("bits"));
+    EXPECT_EQ(nullptr, t->slot("wrong"));
+    setDescriptorTicks(testTicks);
+    DescriptorObject* o = t->createObject();
+    o->retain();
+    auto feed = [&](uint32_t now, uint32_t rx, uint64_t bytes) {
+        testNow = now;
+        nv::message m;
+        m.setU32(nv::keyOf(1, TAG_U32), rx);
+        m.setU64(nv::keyOf(2, TAG_U64), bytes);
+        t->packer->unpack(m, o);
+    };
+    feed(1000, 100, 1000);  // first sample
+    EXPECT_EQ(0u, valueAt<uint32_t>(o, *t->slot("rate")));
+    feed(1900, 5000, 100000);  // 900 ms later: too soon
+    EXPECT_EQ(0u, valueAt<uint32_t>(o, *t->slot("rate")));
+    feed(3000, 2100, 2001000);  // 2 s after the first: 1000 per second, 8 Mbit/s
+    EXPECT_EQ(1000u, valueAt<uint32_t>(o, *t->slot("rate")));
+    EXPECT_EQ(8000000u, valueAt<uint64_t>(o, *t->slot("bits")));
+    feed(5000, 50, 1000);  // counters went down: the rates stay
+    EXPECT_EQ(1000u, valueAt<uint32_t>(o, *t->slot("rate")));
+    EXPECT_EQ(8000000u, valueAt<uint64_t>(o, *t->slot("bits")));
+    feed(7000, 2050, 3000);  // from the reset counter on
+    EXPECT_EQ(1000u, valueAt<uint32_t>(o, *t->slot("rate")));
+    EXPECT_EQ(8000u, valueAt<uint64_t>(o, *t->slot("bits")));
+    o->release();
+    setDescriptorTicks(nullptr);
+}
+
+}  // namespace
