@@ -2,12 +2,14 @@
 
 #include <string.h>
 
+#include "gen/slots/address_kinds.h"
 #include "gen/slots/graph_kinds.h"
 #include "gen/slots/layout_kinds.h"
 #include "gen/slots/number_kinds.h"
 #include "gen/slots/status_kinds.h"
 #include "gen/slots/string_kinds.h"
 #include "gen/slots/structured_kinds.h"
+#include "gen/slots/time_kinds.h"
 #include "gen/slots/wrapper_kinds.h"
 
 namespace {
@@ -45,21 +47,21 @@ const SlotKind kKinds[] = {
     {"bigbytes", "number", makeBigNumberSlot},
     {"bigunit", "number", makeBigNumberSlot},
     {"bigbitrate", "number", makeBigNumberSlot},
-    {"ipaddr", "address", nullptr},
-    {"ip6addr", "address", nullptr},
+    {"ipaddr", "address", makeIpAddressSlot},
+    {"ip6addr", "address", makeIp6AddressSlot},
     {"addr", "address", nullptr},
-    {"netmask", "address", nullptr},
-    {"ipaddrandport", "address", nullptr},
-    {"network", "address", nullptr},
+    {"netmask", "address", makeNetmaskSlot},
+    {"ipaddrandport", "address", makeIpAddressAndPortSlot},
+    {"network", "address", makeNetworkSlot},
     {"network6", "address", nullptr},
-    {"macaddr", "address", nullptr},
+    {"macaddr", "address", makeMacAddressSlot},
     {"macnetwork", "address", nullptr},
     {"as", "address", nullptr},
     {"community", "address", nullptr},
-    {"interval", "time", nullptr},
-    {"age", "time", nullptr},
-    {"date", "time", nullptr},
-    {"dateandtime", "time", nullptr},
+    {"interval", "time", makeTimeSlot},
+    {"age", "time", makeTimeSlot},
+    {"date", "time", makeTimeSlot},
+    {"dateandtime", "time", makeTimeSlot},
     {"clockdate", "time", nullptr},
     {"clocktime", "time", nullptr},
     {"timezone", "time", nullptr},

@@ -418,7 +418,8 @@ TEST(SlotFactory, EveryKeywordOnceAndUnknownOnesRefused)
         {"{type:5}", "", false},
         {"{name:'x'}", "", false},
         {"{type:'as'}", "WARNING: slot type as is not supported yet\n", false},
-        {"{type:'age'}", "WARNING: slot type age is not supported yet\n", false},
+        {"{type:'community'}", "WARNING: slot type community is not supported yet\n", false},
+        {"{type:'age'}", "", true},
         {"{type:'tab'}", "", true},
         {"{type:'password', name:'p'}", "", true},
     };
@@ -490,6 +491,27 @@ TEST(RandomSource, OneGeneratorForBothBuildsAndAnInjectableSource)
     setDescriptorRandom(nullptr);
     seedDescriptorRandom(1);
     EXPECT_EQ(0u, descriptorRandomByte());  // 41 * 256 / 32768
+
+    // A random default MAC address: 02 and five drawn bytes, fresh in every record.
+    static const char doc[] = "[{title:'M', c:[{type:'macaddr', name:'mac', randomdef:1}, {type:'macaddr', name:'ff', def:255}]}]";
+    LoadedTypes types;
+    loadTypes(types, doc, sizeof doc - 1);
+    CType* t = types.byTitle("M");
+    setDescriptorRandom(fixedDraw);
+    DescriptorObject* o = t->createObject();
+    o->retain();
+    const vector<unsigned char>& mac =
+        *reinterpret_cast<const vector<unsigned char>*>(static_cast<char*>(o->record()) + t->slot("mac")->offset);
+    const vector<unsigned char>& ff =
+        *reinterpret_cast<const vector<unsigned char>*>(static_cast<char*>(o->record()) + t->slot("ff")->offset);
+    ASSERT_EQ(6u, mac.size());
+    EXPECT_EQ(0x02, mac[0]);
+    for (uint32_t i = 1; i < 6; ++i)
+        EXPECT_EQ(128, mac[i]);
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(255, ff[i]);
+    o->release();
+    setDescriptorRandom(nullptr);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 //   inherit.json  - parent slots and conditions first, override sharing the
 //                   offset, own and inherited highlight, colours, "def";
 //   failures.json - every orderly failure line of types, conditions and the
-//                   factory, with what is left of each type.
+//                   factory, with what is left of each type;
+//   kinds.json    - the address, time, toggle and rate kinds: sizes, starts,
+//                   field ids (a wrong letter binds nothing).
 // TYPEDUMP_UPDATE=1 rewrites the golden files from the current output.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -55,6 +57,6 @@ TEST_P(GoldenDump, MatchesTheGoldenFile)
     EXPECT_EQ(want, got);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenDump, ::testing::Values("layout", "inherit", "failures"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenDump, ::testing::Values("layout", "inherit", "failures", "kinds"));
 
 }  // namespace
