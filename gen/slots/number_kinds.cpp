@@ -90,6 +90,15 @@ void SNumber::read(const JSNode* node)
     }
 }
 
+void SNumber::applyMinimum()
+{
+    bool counts = hasDefault || !strcmp(keyword, "integer") || !strcmp(keyword, "numbar");
+    if (!counts) {
+        defaultValue = minimum;
+        optValue = minimum;
+    }
+}
+
 Packer* SNumber::createPacker()
 {
     if (!field.valid())
@@ -103,11 +112,7 @@ Packer* SNumber::createPacker()
 
 bool SNumber::realize(SlotMaster* master)
 {
-    bool counts = hasDefault || !strcmp(keyword, "integer") || !strcmp(keyword, "numbar");
-    if (!counts) {
-        defaultValue = minimum;
-        optValue = minimum;
-    }
+    applyMinimum();
     return placeAndBind(master, defaultValue != 0, false, readOnly, optional);
 }
 
@@ -237,6 +242,9 @@ Slot* makeNumberSlot(const JSNode* node)
     SNumber* s = new SNumber();
     s->keyword = keywordOf(node, kNumberKeywords, "number");
     s->read(node);
+    // Known at once, so a number that only shares another slot's field (an enm's
+    // other-value slot, never realized itself) starts right too.
+    s->applyMinimum();
     return s;
 }
 

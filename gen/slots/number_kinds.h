@@ -22,6 +22,9 @@ public:
     const char* kindName() const override;
     int32_t cellKind() override;
     void read(const JSNode* node);
+    // Without a "def" (which "integer" and "numbar" always count as given) the
+    // start and the "optval" value are the minimum.
+    void applyMinimum();
 
     const char* keyword;
     uint32_t defaultValue;

@@ -65,7 +65,7 @@ const SlotKind kKinds[] = {
     {"clockdate", "time", nullptr},
     {"clocktime", "time", nullptr},
     {"timezone", "time", nullptr},
-    {"enm", "structured", nullptr},
+    {"enm", "structured", makeEnumSlot},
     {"set", "structured", nullptr},
     {"union", "structured", nullptr},
     {"tuple", "structured", nullptr},

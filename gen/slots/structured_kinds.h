@@ -1,5 +1,6 @@
 #pragma once
-// The enumerated and structured kinds; of them "bool" is built here so far.
+// The enumerated and structured kinds; of them "bool" and "enm" are built here
+// so far.
 #include "foundation/export.h"
 #include "gen/slots/byte_slot.h"
 #include "gen/slots/field_id.h"
@@ -18,6 +19,31 @@ protected:
     Packer* createPacker() override;
 };
 
+// One value of an enumeration: a u32. Its other-value slot ("c") edits values the
+// enumeration does not name and shares the enm's field, so it must hold a u32 too.
+class RUVELO_EXPORT SEnum : public ATextSlot {
+public:
+    SEnum();
+    ~SEnum() override;
+    bool realize(SlotMaster* master) override;
+    void unrealize() override;
+    member getMbr() override;
+    void ctor(void* record) override;
+    void copy(void* record, const void* source) override;
+    ValueKind valueKind() const override;
+    const char* kindName() const override;
+    void read(const JSNode* node);
+
+    uint32_t defaultValue;
+    bool hasDefault;
+    uint8_t options;  // radio, compact, sortbyvalue, noautofix, selector, strict
+    Slot* other;      // one reference held
+
+protected:
+    Packer* createPacker() override;
+};
+
 RUVELO_EXPORT SBool& sbool(const char* name, const char* title);
 
 Slot* makeBoolSlot(const JSNode* node);
+Slot* makeEnumSlot(const JSNode* node);

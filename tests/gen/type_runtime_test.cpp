@@ -577,3 +577,28 @@ TEST(ChangeRate, RatePerSecondOfACounterSampledAtLeast901MsApart)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EnumSlot, TheOtherValueSlotSharesTheFieldAndStartsIt)
+{
+    static const char doc[] =
+        "[{title:'E', path:[1], c:[{type:'enm', name:'proto', id:'u1', def:6, c:{type:'number', name:'proto', min:1}},"
+        " {type:'enm', name:'kind', id:'u2', c:{type:'number', name:'kind', min:3}},"
+        " {type:'enm', name:'mode', id:'u3', c:{type:'string', name:'mode', def:'x'}}]}]";
+    LoadedTypes types;
+    LogCapture log;
+    loadTypes(types, doc, sizeof doc - 1);
+    EXPECT_EQ("ERROR: enm <mode>: other-value slot of kind string cannot share its field\n", log.text());
+    CType* t = types.byTitle("E");
+    DescriptorObject* o = t->createObject();
+    o->retain();
+    EXPECT_EQ(6u, valueAt<uint32_t>(o, *t->slot("proto")));
+    EXPECT_EQ(3u, valueAt<uint32_t>(o, *t->slot("kind")));
+    SEnum* kind = static_cast<SEnum*>(t->slot("kind"));
+    EXPECT_EQ(kind->offset, kind->other->offset);
+    EXPECT_EQ(nullptr, static_cast<SEnum*>(t->slot("mode"))->other);
+    o->release();
+}
+
+}  // namespace
