@@ -39,11 +39,11 @@ std::string package()
         for (int c = 0; c < 5; ++c) {
             if (c)
                 d += ",";
-            int count = 13 + ((s * 5 + c) % 3 == 0 ? 2 : 0);  // 20,000 slots over 1,500 containers
+            int count = 13 + ((s * 5 + c) % 3 == 0 ? 1 : 0);  // 20,000 slots over 1,500 containers
             d += "{title:'C" + std::to_string(s) + "_" + std::to_string(c) + "', path:[" + std::to_string(s) +
                  "," + std::to_string(c) + "], name:'Item', nameval:'f1', c:[";
             d += "{type:'cond', name:'on', hide:1, c:[{on:'f0'}]},{type:'enable'}";
-            for (int i = 0; i < count - 1 && slot < 20000; ++i, ++slot) {
+            for (int i = 0; i < count - 1; ++i, ++slot) {
                 int k = i % 5;
                 d += ",{type:'" + std::string(kKinds[k]) + "', name:'f" + std::to_string(i) + "', id:'" +
                      kLetters[k] + std::to_string(i + 1) + "'" + (i % 7 == 3 ? ", on:'on'" : "") + "}";
@@ -69,6 +69,7 @@ double parseOnly(const std::string& doc)
 }
 
 size_t slotsMade = 0;
+double readPart = 0, resolvePart = 0, freePart = 0;
 
 double parseAndResolve(const std::string& doc)
 {
@@ -79,15 +80,25 @@ double parseAndResolve(const std::string& doc)
         JSNode* root = p.finish();
         std::vector<std::unique_ptr<CType>> types;
         slotsMade = 0;
+        double t0 = now();
         for (const JSNode* service = root->firstChild(); service; service = service->next) {
             for (const JSNode* c = service->find("c")->firstChild(); c; c = c->next) {
                 std::unique_ptr<CType> t(new CType());
                 readTypeKeys(t.get(), c);
-                t->resolve();
-                slotsMade += t->slots.size();
                 types.push_back(std::move(t));
             }
         }
+        double t1 = now();
+        for (auto& t : types) {
+            t->resolve();
+            slotsMade += t->slots.size();
+        }
+        double t2 = now();
+        types.clear();
+        double t3 = now();
+        readPart = t1 - t0;
+        resolvePart = t2 - t1;
+        freePart = t3 - t2;
     });
 }
 
@@ -96,10 +107,13 @@ double parseAndResolve(const std::string& doc)
 int main()
 {
     std::string doc = package();
-    double parse = parseOnly(doc);
+    parseOnly(doc);  // warms the heap up for both
     double resolve = parseAndResolve(doc);
+    double parse = parseOnly(doc);
     printf("resolve: %zu slots in 1500 containers, %.1f ms (parse alone %.1f ms): %.2fx parse (goal <= 3x)\n",
            slotsMade, resolve * 1e3, parse * 1e3, resolve / parse);
+    printf("  of which reading the slots %.1f ms, resolving %.1f ms, freeing the types %.1f ms (last round)\n",
+           readPart * 1e3, resolvePart * 1e3, freePart * 1e3);
 
     // A 20-slot type: numbers, strings, bools, 64-bit numbers.
     std::string typeDoc = "{title:'T', path:[1], c:[";

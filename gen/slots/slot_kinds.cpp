@@ -132,15 +132,44 @@ const SlotKind kKinds[] = {
 
 const uint32_t kCount = sizeof(kKinds) / sizeof(kKinds[0]);
 
+// Every slot of a descriptor looks its keyword up: an open-addressing table of
+// 256 places, filled on first use, keeps that to one or two comparisons.
+const uint32_t kPlaces = 256;
+
+uint32_t hashOf(const char* text)
+{
+    uint32_t h = 2166136261u;
+    for (const unsigned char* p = (const unsigned char*)text; *p; ++p)
+        h = (h ^ *p) * 16777619u;
+    return h;
+}
+
+const SlotKind* const* table()
+{
+    static const SlotKind* places[kPlaces];
+    static bool filled = false;
+    if (!filled) {
+        for (uint32_t i = 0; i < kCount; ++i) {
+            uint32_t at = hashOf(kKinds[i].keyword) & (kPlaces - 1);
+            while (places[at])
+                at = (at + 1) & (kPlaces - 1);
+            places[at] = &kKinds[i];
+        }
+        filled = true;
+    }
+    return places;
+}
+
 }  // namespace
 
 const SlotKind* findSlotKind(const char* keyword)
 {
     if (!keyword)
         return nullptr;
-    for (uint32_t i = 0; i < kCount; ++i) {
-        if (!strcmp(kKinds[i].keyword, keyword))
-            return &kKinds[i];
+    const SlotKind* const* places = table();
+    for (uint32_t at = hashOf(keyword) & (kPlaces - 1); places[at]; at = (at + 1) & (kPlaces - 1)) {
+        if (!strcmp(places[at]->keyword, keyword))
+            return places[at];
     }
     return nullptr;
 }
