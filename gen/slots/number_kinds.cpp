@@ -1,5 +1,6 @@
 #include "gen/slots/number_kinds.h"
 
+#include <new>
 #include <string.h>
 
 #include "api/packer/packers.h"
@@ -252,6 +253,183 @@ Slot* makeBigNumberSlot(const JSNode* node)
 {
     SBigNumber* s = new SBigNumber();
     s->keyword = keywordOf(node, kBigKeywords, "bignumber");
+    s->read(node);
+    return s;
+}
+
+// ---- pairs and lists ---------------------------------------------------------------------
+
+SNumberRange::SNumberRange(Kind k)
+    : kind(k),
+      highField{0, 0},
+      lowBound(k == INTEGER_RANGE ? 0x80000000u : 0),
+      highBound(k == INTEGER_RANGE ? 0x7FFFFFFFu : 0xFFFFFFFFu),
+      defLow(1),
+      defHigh(0)
+{}
+
+void SNumberRange::read(const JSNode* node)
+{
+    ATextSlot::setup(node);
+    const char* highKey = kind == INTEGER_RANGE ? "idhigh" : "highid";
+    const char* lowName = kind == INTEGER_RANGE ? "low" : "min";
+    const char* highName = kind == INTEGER_RANGE ? "high" : "max";
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        if (!k->name)
+            continue;
+        if (!strcmp(k->name, "id")) {
+            FieldId f = readFieldId(k);
+            field = f.is('u') ? f : FieldId{0, 0};
+        } else if (!strcmp(k->name, highKey)) {
+            FieldId f = readFieldId(k);
+            highField = f.is('u') ? f : FieldId{0, 0};
+        } else if (!strcmp(k->name, lowName)) {
+            lowBound = (uint32_t)k->intValue((int)lowBound);
+        } else if (!strcmp(k->name, highName)) {
+            highBound = (uint32_t)k->intValue((int)highBound);
+        } else if (!strcmp(k->name, "deflow")) {
+            defLow = (uint32_t)k->intValue(1);
+        } else if (!strcmp(k->name, "defhigh")) {
+            defHigh = (uint32_t)k->intValue(0);
+        }
+    }
+}
+
+NumberPair SNumberRange::start() const
+{
+    bool above = kind == INTEGER_RANGE ? (int32_t)defLow > (int32_t)defHigh : defLow > defHigh;
+    if (above)
+        return NumberPair{lowBound, highBound};
+    return NumberPair{defLow, defHigh};
+}
+
+Packer* SNumberRange::createPacker()
+{
+    if (!field.valid())
+        return nullptr;
+    return createU32PairPacker(getMbr(), field.number, highField.valid() ? highField.number : kNoField, kNoField);
+}
+
+bool SNumberRange::realize(SlotMaster* master)
+{
+    NumberPair p = start();
+    return placeAndBind(master, p.first != 0 || p.second != 0, false, readOnly, optional);
+}
+
+member SNumberRange::getMbr()
+{
+    return member(offset, mbr_type_NumberPair);
+}
+
+void SNumberRange::ctor(void* record)
+{
+    NumberPair p = start();
+    memcpy(static_cast<char*>(record) + offset, &p, 8);
+}
+
+void SNumberRange::copy(void* record, const void* source)
+{
+    memcpy(static_cast<char*>(record) + offset, static_cast<const char*>(source) + offset, 8);
+}
+
+ValueKind SNumberRange::valueKind() const
+{
+    return ValueKind::plain(8);
+}
+
+const char* SNumberRange::kindName() const
+{
+    return kind == INTEGER_RANGE ? "integerrange" : kind == COMMUNITY ? "community" : "numberrange";
+}
+
+int32_t SNumberRange::cellKind()
+{
+    return 1;
+}
+
+SNumberList::SNumberList() {}
+
+void SNumberList::read(const JSNode* node)
+{
+    ATextSlot::setup(node);
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        if (!k->name)
+            continue;
+        if (!strcmp(k->name, "id")) {
+            FieldId f = readFieldId(k);
+            field = f.is('U') ? f : FieldId{0, 0};
+        } else if (!strcmp(k->name, "def")) {
+            defaults.clear();
+            for (const JSNode* n = k->firstChild(); n; n = n->next)
+                defaults.push_back((uint32_t)n->intValue(0));
+        }
+    }
+}
+
+Packer* SNumberList::createPacker()
+{
+    return field.valid() ? createU32ArrayPacker(getMbr(), field.number, kNoField, false) : nullptr;
+}
+
+bool SNumberList::realize(SlotMaster* master)
+{
+    return placeAndBind(master, true, true, readOnly, optional);
+}
+
+member SNumberList::getMbr()
+{
+    return member(offset, mbr_type_Array);
+}
+
+void SNumberList::ctor(void* record)
+{
+    new (static_cast<char*>(record) + offset) vector<unsigned int>(defaults);
+}
+
+void SNumberList::dtor(void* record)
+{
+    reinterpret_cast<vector<unsigned int>*>(static_cast<char*>(record) + offset)->~vector();
+}
+
+void SNumberList::copy(void* record, const void* source)
+{
+    *reinterpret_cast<vector<unsigned int>*>(static_cast<char*>(record) + offset) =
+        *reinterpret_cast<const vector<unsigned int>*>(static_cast<const char*>(source) + offset);
+}
+
+ValueKind SNumberList::valueKind() const
+{
+    return ValueKind::vectorOf(4);
+}
+
+const char* SNumberList::kindName() const
+{
+    return "numberlist";
+}
+
+int32_t SNumberList::textWidth()
+{
+    return 22;
+}
+
+int32_t SNumberList::cellKind()
+{
+    return 1;
+}
+
+Slot* makeNumberRangeSlot(const JSNode* node)
+{
+    const JSNode* t = node->typeNode();
+    SNumberRange* s = new SNumberRange(t->valueIs("integerrange") ? SNumberRange::INTEGER_RANGE
+                                       : t->valueIs("community")  ? SNumberRange::COMMUNITY
+                                                                  : SNumberRange::RANGE);
+    s->read(node);
+    return s;
+}
+
+Slot* makeNumberListSlot(const JSNode* node)
+{
+    SNumberList* s = new SNumberList();
     s->read(node);
     return s;
 }

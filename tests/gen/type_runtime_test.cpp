@@ -418,7 +418,7 @@ TEST(SlotFactory, EveryKeywordOnceAndUnknownOnesRefused)
         {"{type:5}", "", false},
         {"{name:'x'}", "", false},
         {"{type:'as'}", "WARNING: slot type as is not supported yet\n", false},
-        {"{type:'community'}", "WARNING: slot type community is not supported yet\n", false},
+        {"{type:'hyperlink'}", "WARNING: slot type hyperlink is not supported yet\n", false},
         {"{type:'age'}", "", true},
         {"{type:'tab'}", "", true},
         {"{type:'password', name:'p'}", "", true},
@@ -598,6 +598,46 @@ TEST(EnumSlot, TheOtherValueSlotSharesTheFieldAndStartsIt)
     SEnum* kind = static_cast<SEnum*>(t->slot("kind"));
     EXPECT_EQ(kind->offset, kind->other->offset);
     EXPECT_EQ(nullptr, static_cast<SEnum*>(t->slot("mode"))->other);
+    o->release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NumberPairs, StartsAndRoundTrip)
+{
+    static const char doc[] =
+        "[{title:'P', path:[1], c:[{type:'numberrange', name:'ports', id:'u1', highid:'u2', min:1, max:65535},"
+        " {type:'integerrange', name:'offset', id:'u3', idhigh:'u4', deflow:0xFFFFFFFB, defhigh:5},"
+        " {type:'integerrange', name:'wide', id:'u5'},"
+        " {type:'numberlist', name:'vlans', id:'U6', def:[1, 'x', 3]}]}]";
+    LoadedTypes types;
+    loadTypes(types, doc, sizeof doc - 1);
+    CType* t = types.byTitle("P");
+    DescriptorObject* o = t->createObject();
+    o->retain();
+    NumberPair ports = valueAt<NumberPair>(o, *t->slot("ports"));
+    NumberPair offset = valueAt<NumberPair>(o, *t->slot("offset"));
+    NumberPair wide = valueAt<NumberPair>(o, *t->slot("wide"));
+    EXPECT_EQ(1u, ports.first);
+    EXPECT_EQ(65535u, ports.second);
+    EXPECT_EQ(0xFFFFFFFBu, offset.first);  // -5 is below 5 as a signed number
+    EXPECT_EQ(5u, offset.second);
+    EXPECT_EQ(0x80000000u, wide.first);
+    EXPECT_EQ(0x7FFFFFFFu, wide.second);
+    const vector<unsigned int>& vlans =
+        *reinterpret_cast<const vector<unsigned int>*>(static_cast<char*>(o->record()) + t->slot("vlans")->offset);
+    ASSERT_EQ(3u, vlans.size());
+    EXPECT_EQ(0u, vlans[1]);
+    nv::message out;
+    t->packer->pack(out, o);
+    EXPECT_EQ(65535u, out.getU32(nv::keyOf(2, TAG_U32), 0));
+    EXPECT_EQ(3u, out.countU32Array(nv::keyOf(6, TAG_U32_ARRAY)));
+    nv::message in;
+    in.setU32(nv::keyOf(1, TAG_U32), 80);
+    t->packer->unpack(in, o);
+    EXPECT_EQ(80u, valueAt<NumberPair>(o, *t->slot("ports")).first);
     o->release();
 }
 
