@@ -103,8 +103,9 @@ TEST(TypeLayout, StringsAndVectorsSitOnEightByteBoundaries)
     t.add(sbool("b", nullptr)).add(sstring("s", nullptr)).add(sbool("c", nullptr)).add(sraw("r", nullptr));
     t.resolve();
     for (Slot* s : t.slots) {
-        if (s->valueKind().constructed())
+        if (s->valueKind().constructed()) {
             EXPECT_EQ(0u, s->offset % 8) << s->name;
+        }
     }
     EXPECT_EQ(8u, rel(*t.slot("s")));
     EXPECT_EQ(24u, rel(*t.slot("r")));
@@ -463,8 +464,9 @@ TEST(FieldIds, LetterAndHexNumber)
         JSNode* node = p.finish();
         FieldId f = readFieldId(node->find("id"));
         EXPECT_EQ(c.letter, f.letter) << c.doc;
-        if (f.valid())
+        if (f.valid()) {
             EXPECT_EQ(c.key, f.key()) << c.doc;
+        }
     }
 }
 
