@@ -100,8 +100,9 @@ void readTypeKeys(CType* type, const JSNode* node)
         } else if (!strcmp(key, "iconon")) {
             take(type->iconOnName, k);
         } else if (!strcmp(key, "icons")) {
-            if (!type->iconList)
-                type->iconList = new CIconList();
+            // A later "icons" replaces an earlier one, as every repeated key does.
+            delete type->iconList;
+            type->iconList = new CIconList();
             type->iconList->read(k);
         } else if (!strcmp(key, "colors")) {
             readColors(type, k);
