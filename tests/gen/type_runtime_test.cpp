@@ -644,3 +644,47 @@ TEST(NumberPairs, StartsAndRoundTrip)
 }
 
 }  // namespace
+
+namespace {
+
+// Records what the type's packer hands it: the message of each unpack and the
+// nested defaults message.
+class RecordingPacker : public Packer {
+public:
+    void unpack(const nv::message& m, void*) override { plain = m.getU32(nv::keyOf(1, TAG_U32), 0); }
+    void unpackNested(const nv::message& m, void*) override { nested = m.getU32(nv::keyOf(1, TAG_U32), 0); }
+    void pack(nv::message&, const void*) override {}
+    bool isIn(const nv::message&) override { return false; }
+    void clear(nv::message&) override {}
+    void setValue(void*, const void*) override {}
+    void getValue(const void*, void*) override {}
+    uint32_t plain = 0;
+    uint32_t nested = 0;
+};
+
+TEST(GenericPacker, TheDefaultsMessageGoesToEveryBoundPacker)
+{
+    CType t;
+    t.path = pathOf(2);
+    t.defaultsField = 0x1a;
+    SizedSlot* s = new SizedSlot("v", 4);
+    RecordingPacker* p = new RecordingPacker();
+    s->setPacker(p);
+    t.add(*s);
+    t.resolve();
+    DescriptorObject* o = t.createObject();
+    o->retain();
+    nv::message defaults;
+    defaults.setU32(nv::keyOf(1, TAG_U32), 42);
+    nv::message m;
+    m.setU32(nv::keyOf(1, TAG_U32), 7);
+    t.packer->unpack(m, o);
+    EXPECT_EQ(7u, p->plain);
+    EXPECT_EQ(0u, p->nested);  // no defaults field: step left out
+    m.setMessage(0x2800001Au, defaults);
+    t.packer->unpack(m, o);
+    EXPECT_EQ(42u, p->nested);
+    o->release();
+}
+
+}  // namespace
