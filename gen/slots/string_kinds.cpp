@@ -31,6 +31,31 @@ Bytes& bytesAt(void* record, uint32_t offset)
     return *reinterpret_cast<Bytes*>(static_cast<char*>(record) + offset);
 }
 
+typedef vector<string> Strings;
+
+Strings& stringsAt(void* record, uint32_t offset)
+{
+    return *reinterpret_cast<Strings*>(static_cast<char*>(record) + offset);
+}
+
+// The notes every object may carry, read only.
+const uint32_t kAboutField = 0xFE001Cu;
+
+// Answers whether a nested message is there; moves nothing.
+class PresenceOnly : public Packer {
+public:
+    explicit PresenceOnly(uint32_t key) : key(key) {}
+    void unpack(const nv::message&, void*) override {}
+    void pack(nv::message&, const void*) override {}
+    bool isIn(const nv::message& m) override { return m.hasItem(key); }
+    void clear(nv::message&) override {}
+    void setValue(void*, const void*) override {}
+    void getValue(const void*, void*) override {}
+
+private:
+    uint32_t key;
+};
+
 // A value that stays in the record: a string kind without an id binds nothing on
 // the wire, yet counts as bound (no "has no id" error).
 class LocalOnly : public Packer {
@@ -338,5 +363,138 @@ Slot* makeRawSlot(const JSNode* node)
             s->field = f.is('r') ? f : FieldId{0, 0};
         }
     }
+    return s;
+}
+
+// ---- string lists ------------------------------------------------------------------------
+
+SStringArray::SStringArray(bool a) : about(a), cols(0), rows(0)
+{
+    if (about) {
+        tag = 6;
+        field = FieldId{'S', kAboutField};
+    }
+}
+
+Packer* SStringArray::createPacker()
+{
+    return field.valid() ? createStringArrayPacker(getMbr(), field.number, kNoField, false) : nullptr;
+}
+
+bool SStringArray::realize(SlotMaster* master)
+{
+    if (about)
+        return placeAndBind(master, true, true, true, true);
+    return placeAndBind(master, true, true, readOnly, optional);
+}
+
+member SStringArray::getMbr()
+{
+    return member(offset, mbr_type_generic(16));
+}
+
+void SStringArray::ctor(void* record)
+{
+    new (static_cast<char*>(record) + offset) Strings();
+}
+
+void SStringArray::dtor(void* record)
+{
+    stringsAt(record, offset).~Strings();
+}
+
+void SStringArray::copy(void* record, const void* source)
+{
+    stringsAt(record, offset) = *reinterpret_cast<const Strings*>(static_cast<const char*>(source) + offset);
+}
+
+ValueKind SStringArray::valueKind() const
+{
+    return ValueKind::vectorOf((uint8_t)sizeof(string));
+}
+
+const char* SStringArray::kindName() const
+{
+    return about ? "about" : "stringarray";
+}
+
+int32_t SStringArray::textWidth()
+{
+    return cols;
+}
+
+// ---- message presence --------------------------------------------------------------------
+
+SMessage::SMessage() {}
+
+Packer* SMessage::createPacker()
+{
+    return field.valid() ? new PresenceOnly(field.key()) : nullptr;
+}
+
+bool SMessage::realize(SlotMaster* master)
+{
+    return placeAndBind(master, true, true, false, false);
+}
+
+member SMessage::getMbr()
+{
+    return member(offset, nullptr);
+}
+
+void SMessage::ctor(void* record)
+{
+    new (static_cast<char*>(record) + offset) Bytes();
+}
+
+void SMessage::dtor(void* record)
+{
+    bytesAt(record, offset).~Bytes();
+}
+
+ValueKind SMessage::valueKind() const
+{
+    return ValueKind::vectorOf(1);
+}
+
+const char* SMessage::kindName() const
+{
+    return "message";
+}
+
+Slot* makeStringArraySlot(const JSNode* node)
+{
+    SStringArray* s = new SStringArray(false);
+    s->setup(node);
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        if (!k->name)
+            continue;
+        if (!strcmp(k->name, "id")) {
+            FieldId f = readFieldId(k);
+            s->field = f.is('S') ? f : FieldId{0, 0};
+        } else if (!strcmp(k->name, "cols")) {
+            s->cols = k->intValue(0);
+        } else if (!strcmp(k->name, "rows")) {
+            s->rows = k->intValue(0);
+        }
+    }
+    return s;
+}
+
+Slot* makeAboutSlot(const JSNode* node)
+{
+    SStringArray* s = new SStringArray(true);
+    s->Slot::setup(node);
+    return s;
+}
+
+Slot* makeMessageSlot(const JSNode* node)
+{
+    SMessage* s = new SMessage();
+    s->setup(node);
+    const JSNode* id = node->find("id");
+    FieldId f = readFieldId(id);
+    if (f.is('m'))
+        s->field = f;
     return s;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The text and byte kinds: "string" and its variants, "comment", "raw".
+// The text and byte kinds: "string" and its variants, "comment", "raw",
+// "stringarray", "about" and "message".
 #include "api/message/message.h"
 #include "foundation/export.h"
 #include "gen/slots/field_id.h"
@@ -79,6 +80,43 @@ protected:
     Packer* createPacker() override;
 };
 
+// A list of strings: "stringarray" (an "S" id) and "about" (the object's fixed
+// read-only notes field, tag 6).
+class RUVELO_EXPORT SStringArray : public ATextSlot {
+public:
+    explicit SStringArray(bool about);
+    bool realize(SlotMaster* master) override;
+    member getMbr() override;
+    void ctor(void* record) override;
+    void dtor(void* record) override;
+    void copy(void* record, const void* source) override;
+    ValueKind valueKind() const override;
+    const char* kindName() const override;
+    int32_t textWidth() override;
+
+    bool about;
+    int32_t cols;
+    int32_t rows;
+
+protected:
+    Packer* createPacker() override;
+};
+
+// Whether the object's message carries a nested message: only presence is bound.
+class RUVELO_EXPORT SMessage : public Slot {
+public:
+    SMessage();
+    bool realize(SlotMaster* master) override;
+    member getMbr() override;
+    void ctor(void* record) override;
+    void dtor(void* record) override;
+    ValueKind valueKind() const override;
+    const char* kindName() const override;
+
+protected:
+    Packer* createPacker() override;
+};
+
 // Builders: a slot of the name (copied) and title.
 RUVELO_EXPORT SString& sstring(const char* name, const char* title);
 RUVELO_EXPORT SRaw& sraw(const char* name, const char* title);
@@ -88,3 +126,6 @@ Slot* makeStringSlot(const JSNode* node);
 Slot* makeSecretSlot(const JSNode* node);
 Slot* makeCommentSlot(const JSNode* node);
 Slot* makeRawSlot(const JSNode* node);
+Slot* makeStringArraySlot(const JSNode* node);
+Slot* makeAboutSlot(const JSNode* node);
+Slot* makeMessageSlot(const JSNode* node);
