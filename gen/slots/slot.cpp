@@ -89,39 +89,46 @@ void Slot::setConditionName(const char* text)
     replaceText(conditionName, text);
 }
 
+bool Slot::readCommonKey(const JSNode* k)
+{
+    const char* key = k->name;
+    if (!key)
+        return false;
+    if (!strcmp(key, "name"))
+        replaceText(name, k);
+    else if (!strcmp(key, "title"))
+        replaceText(title, k);
+    else if (!strcmp(key, "on"))
+        replaceText(conditionName, k);
+    else if (!strcmp(key, "postfix"))
+        replaceText(postfix, k);
+    else if (!strcmp(key, "tag"))
+        tag = k->intValue(-1);
+    else if (!strcmp(key, "width"))
+        width = k->intValue(0);
+    else if (!strcmp(key, "hide"))
+        readFlag(flags, FLAG_HIDE, k);
+    else if (!strcmp(key, "nonpublic"))
+        readFlag(flags, FLAG_NONPUBLIC, k);
+    else if (!strcmp(key, "override"))
+        readFlag(flags, FLAG_OVERRIDE, k);
+    else if (!strcmp(key, "hardfilter"))
+        readFlag(flags, FLAG_HARDFILTER, k);
+    else if (!strcmp(key, "inlinepostfix"))
+        readFlag(flags, FLAG_INLINEPOSTFIX, k);
+    else if (!strcmp(key, "hidebydefault"))
+        readFlag(flags, FLAG_HIDEBYDEFAULT, k);
+    else if (!strcmp(key, "lastcol"))
+        readFlag(flags, FLAG_LASTCOL, k);
+    else
+        return false;
+    return true;
+}
+
 void Slot::setup(const JSNode* node)
 {
-    for (const JSNode* k = node ? node->firstChild() : nullptr; k; k = k->next) {
-        const char* key = k->name;
-        if (!key)
-            continue;
-        if (!strcmp(key, "name"))
-            replaceText(name, k);
-        else if (!strcmp(key, "title"))
-            replaceText(title, k);
-        else if (!strcmp(key, "on"))
-            replaceText(conditionName, k);
-        else if (!strcmp(key, "postfix"))
-            replaceText(postfix, k);
-        else if (!strcmp(key, "tag"))
-            tag = k->intValue(-1);
-        else if (!strcmp(key, "width"))
-            width = k->intValue(0);
-        else if (!strcmp(key, "hide"))
-            readFlag(flags, FLAG_HIDE, k);
-        else if (!strcmp(key, "nonpublic"))
-            readFlag(flags, FLAG_NONPUBLIC, k);
-        else if (!strcmp(key, "override"))
-            readFlag(flags, FLAG_OVERRIDE, k);
-        else if (!strcmp(key, "hardfilter"))
-            readFlag(flags, FLAG_HARDFILTER, k);
-        else if (!strcmp(key, "inlinepostfix"))
-            readFlag(flags, FLAG_INLINEPOSTFIX, k);
-        else if (!strcmp(key, "hidebydefault"))
-            readFlag(flags, FLAG_HIDEBYDEFAULT, k);
-        else if (!strcmp(key, "lastcol"))
-            readFlag(flags, FLAG_LASTCOL, k);
-    }
+    for (const JSNode* k = node ? node->firstChild() : nullptr; k; k = k->next)
+        readCommonKey(k);
 }
 
 void Slot::setPacker(Packer* p)
@@ -277,17 +284,23 @@ bool AFieldSlot::isReadOnly()
     return readOnly;
 }
 
+bool AFieldSlot::readFieldKey(const JSNode* k)
+{
+    if (readCommonKey(k))
+        return true;
+    if (!strcmp(k->name, "ro"))
+        readOnly = k->intValue(0) != 0;
+    else if (!strcmp(k->name, "opt"))
+        optional = k->intValue(0) != 0;
+    else
+        return false;
+    return true;
+}
+
 void AFieldSlot::setup(const JSNode* node)
 {
-    Slot::setup(node);
-    for (const JSNode* k = node ? node->firstChild() : nullptr; k; k = k->next) {
-        if (!k->name)
-            continue;
-        if (!strcmp(k->name, "ro"))
-            readOnly = k->intValue(0) != 0;
-        else if (!strcmp(k->name, "opt"))
-            optional = k->intValue(0) != 0;
-    }
+    for (const JSNode* k = node ? node->firstChild() : nullptr; k; k = k->next)
+        readFieldKey(k);
 }
 
 ATextSlot::ATextSlot() : values(nullptr), sorted(false) {}
@@ -302,19 +315,26 @@ void ATextSlot::unrealize()
     Slot::unrealize();
 }
 
+bool ATextSlot::readTextKey(const JSNode* k)
+{
+    if (readFieldKey(k))
+        return true;
+    if (!strcmp(k->name, "sorted")) {
+        sorted = k->intValue(0) != 0;
+    } else if (!strcmp(k->name, "values")) {
+        delete values;
+        values = readEnum(k);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void ATextSlot::setup(const JSNode* node)
 {
-    AFieldSlot::setup(node);
-    for (const JSNode* k = node ? node->firstChild() : nullptr; k; k = k->next) {
-        if (!k->name)
-            continue;
-        if (!strcmp(k->name, "sorted")) {
-            sorted = k->intValue(0) != 0;
-        } else if (!strcmp(k->name, "values")) {
-            delete values;
-            values = readEnum(k);
-        }
-    }
+    // One pass over the keys: every slot of every descriptor is read here.
+    for (const JSNode* k = node ? node->firstChild() : nullptr; k; k = k->next)
+        readTextKey(k);
 }
 
 int32_t ATextSlot::textWidth()

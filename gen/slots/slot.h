@@ -87,6 +87,8 @@ public:
 
     // Reads the common keys of every kind.
     void setup(const JSNode* node);
+    // One key: true when it was a common key (matched by its whole text).
+    bool readCommonKey(const JSNode* key);
     // Takes a reference on the new packer, drops the old one.
     void setPacker(Packer* p);
     Packer* getPacker() const { return packer; }
@@ -135,6 +137,8 @@ public:
     AFieldSlot();
     bool isReadOnly() override;
     void setup(const JSNode* node);
+    // A common key, "ro" or "opt".
+    bool readFieldKey(const JSNode* key);
 
     bool readOnly;
     bool optional;
@@ -146,6 +150,8 @@ public:
     ~ATextSlot() override;
     void unrealize() override;
     void setup(const JSNode* node);
+    // A common or field key, "sorted" or "values".
+    bool readTextKey(const JSNode* key);
     // The width of the edit field in characters.
     virtual int32_t textWidth();
     // -1 for text-like kinds, 1 for number kinds (table cell alignment).
