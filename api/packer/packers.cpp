@@ -97,7 +97,10 @@ protected:
         memcpy(&v, static_cast<const char*>(record) + mbr.offset, sizeof(T));
         return v;
     }
-    void store(void* record, const T& v) const { memcpy(static_cast<char*>(record) + mbr.offset, &v, sizeof(T)); }
+    void store(void* record, const T& v) const
+    {
+        memcpy(static_cast<char*>(record) + mbr.offset, &v, sizeof(T));
+    }
     T& at(void* record) const { return *reinterpret_cast<T*>(static_cast<char*>(record) + mbr.offset); }
     const T& at(const void* record) const
     {

@@ -112,15 +112,16 @@ int main()
     double parse = parseOnly(doc);
     printf("resolve: %zu slots in 1500 containers, %.1f ms (parse alone %.1f ms): %.2fx parse (goal <= 3x)\n",
            slotsMade, resolve * 1e3, parse * 1e3, resolve / parse);
-    printf("  of which reading the slots %.1f ms, resolving %.1f ms, freeing the types %.1f ms (last round)\n",
-           readPart * 1e3, resolvePart * 1e3, freePart * 1e3);
+    printf(
+        "  of which reading the slots %.1f ms, resolving %.1f ms, freeing the types %.1f ms (last round)\n",
+        readPart * 1e3, resolvePart * 1e3, freePart * 1e3);
 
     // A 20-slot type: numbers, strings, bools, 64-bit numbers.
     std::string typeDoc = "{title:'T', path:[1], c:[";
     for (int i = 0; i < 20; ++i) {
         int k = i % 4;
-        typeDoc += std::string(i ? "," : "") + "{type:'" + kKinds[k] + "', name:'f" + std::to_string(i) + "', id:'" +
-                   kLetters[k] + std::to_string(i + 1) + "'}";
+        typeDoc += std::string(i ? "," : "") + "{type:'" + kKinds[k] + "', name:'f" + std::to_string(i) +
+                   "', id:'" + kLetters[k] + std::to_string(i + 1) + "'}";
     }
     typeDoc += "]}";
     JSParser p;
@@ -176,8 +177,10 @@ int main()
             type.packer->pack(m, objects[n]);
         }
     });
-    printf("unpack: %d objects of 20 slots, %.1f ms with decoding (decode alone %.1f ms): %.2fx decode (goal <= 3x)\n",
-           kObjects, unpack * 1e3, decode * 1e3, unpack / decode);
+    printf(
+        "unpack: %d objects of 20 slots, %.1f ms with decoding (decode alone %.1f ms): %.2fx decode (goal <= "
+        "3x)\n",
+        kObjects, unpack * 1e3, decode * 1e3, unpack / decode);
     printf("pack: %d objects of 20 slots, %.1f ms (%.2fx decode)\n", kObjects, pack * 1e3, pack / decode);
     for (auto& o : objects)
         o->release();

@@ -27,7 +27,8 @@ FieldId idOf(const JSNode* k, char letter)
 
 // ---- IPv4 -----------------------------------------------------------------------------------
 
-SIpAddress::SIpAddress(bool m) : mask(m), defaultValue(0) {}
+SIpAddress::SIpAddress(bool m) : mask(m), defaultValue(0)
+{}
 
 void SIpAddress::read(const JSNode* node)
 {
@@ -79,7 +80,8 @@ const char* SIpAddress::kindName() const
 
 // ---- IPv6 -----------------------------------------------------------------------------------
 
-SIp6Address::SIp6Address(bool z) : zoned(z), ifaceField{0, 0} {}
+SIp6Address::SIp6Address(bool z) : zoned(z), ifaceField{0, 0}
+{}
 
 void SIp6Address::read(const JSNode* node)
 {
@@ -131,7 +133,8 @@ const char* SIp6Address::kindName() const
 
 // ---- pairs ----------------------------------------------------------------------------------
 
-SAddressPair::SAddressPair(bool p) : port(p), secondField{0, 0}, first(0), second(0) {}
+SAddressPair::SAddressPair(bool p) : port(p), secondField{0, 0}, first(0), second(0)
+{}
 
 void SAddressPair::read(const JSNode* node)
 {
@@ -193,7 +196,8 @@ const char* SAddressPair::kindName() const
 
 // ---- MAC ------------------------------------------------------------------------------------
 
-SMacAddress::SMacAddress() : defaultByte(0), randomDefault(false) {}
+SMacAddress::SMacAddress() : defaultByte(0), randomDefault(false)
+{}
 
 void SMacAddress::read(const JSNode* node)
 {

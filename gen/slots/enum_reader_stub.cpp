@@ -2,7 +2,8 @@
 // tree: a slot's "values" are then absent.
 #include "gen/slots/enum_seam.h"
 
-CEnum::~CEnum() {}
+CEnum::~CEnum()
+{}
 
 CEnum* readEnum(const JSNode*)
 {

@@ -162,7 +162,8 @@ const char* SChangeRate::kindName() const
     return kind == RATE ? "changerate" : kind == BIG_RATE ? "bigchangerate" : "bigbitchangerate";
 }
 
-SToggle::SToggle() {}
+SToggle::SToggle()
+{}
 
 bool SToggle::realize(SlotMaster* master)
 {

@@ -4,7 +4,8 @@
 #include "gen/slots/slot_master.h"
 #include "gen/type/ctype.h"
 
-SLayout::SLayout(Kind k) : kind(k), isInline(false) {}
+SLayout::SLayout(Kind k) : kind(k), isInline(false)
+{}
 
 bool SLayout::realize(SlotMaster* master)
 {

@@ -32,7 +32,7 @@ const char* keywordOf(const JSNode* node, const char* const* names, const char* 
     return fallback;
 }
 
-const char* const kNumberKeywords[] = {"number", "integer", "numbar", "decimal", "bytes",
+const char* const kNumberKeywords[] = {"number", "integer", "numbar",  "decimal", "bytes",
                                        "kbytes", "unit",    "bitrate", nullptr};
 const char* const kBigKeywords[] = {"bignumber", "bigdecimal", "bigbytes", "bigunit", "bigbitrate", nullptr};
 
@@ -41,12 +41,7 @@ const char* const kBigKeywords[] = {"bignumber", "bigdecimal", "bigbytes", "bigu
 // ---- 32-bit ---------------------------------------------------------------------------------
 
 SNumber::SNumber()
-    : keyword("number"),
-      defaultValue(0),
-      hasDefault(false),
-      minimum(0),
-      maximum(0xFFFFFFFFu),
-      scale(1),
+    : keyword("number"), defaultValue(0), hasDefault(false), minimum(0), maximum(0xFFFFFFFFu), scale(1),
       optValue(0)
 {}
 
@@ -160,7 +155,8 @@ int32_t SNumber::cellKind()
 
 // ---- 64-bit ---------------------------------------------------------------------------------
 
-SBigNumber::SBigNumber() : keyword("bignumber"), defaultValue(0) {}
+SBigNumber::SBigNumber() : keyword("bignumber"), defaultValue(0)
+{}
 
 void SBigNumber::read(const JSNode* node)
 {
@@ -260,12 +256,8 @@ Slot* makeBigNumberSlot(const JSNode* node)
 // ---- pairs and lists ---------------------------------------------------------------------
 
 SNumberRange::SNumberRange(Kind k)
-    : kind(k),
-      highField{0, 0},
-      lowBound(k == INTEGER_RANGE ? 0x80000000u : 0),
-      highBound(k == INTEGER_RANGE ? 0x7FFFFFFFu : 0xFFFFFFFFu),
-      defLow(1),
-      defHigh(0)
+    : kind(k), highField{0, 0}, lowBound(k == INTEGER_RANGE ? 0x80000000u : 0),
+      highBound(k == INTEGER_RANGE ? 0x7FFFFFFFu : 0xFFFFFFFFu), defLow(1), defHigh(0)
 {}
 
 void SNumberRange::read(const JSNode* node)
@@ -307,7 +299,8 @@ Packer* SNumberRange::createPacker()
 {
     if (!field.valid())
         return nullptr;
-    return createU32PairPacker(getMbr(), field.number, highField.valid() ? highField.number : kNoField, kNoField);
+    return createU32PairPacker(getMbr(), field.number, highField.valid() ? highField.number : kNoField,
+                               kNoField);
 }
 
 bool SNumberRange::realize(SlotMaster* master)
@@ -347,7 +340,8 @@ int32_t SNumberRange::cellKind()
     return 1;
 }
 
-SNumberList::SNumberList() {}
+SNumberList::SNumberList()
+{}
 
 void SNumberList::read(const JSNode* node)
 {

@@ -49,21 +49,12 @@ void readFlag(uint8_t& flags, uint8_t bit, const JSNode* node)
 
 }  // namespace
 
-SlotMaster::~SlotMaster() {}
+SlotMaster::~SlotMaster()
+{}
 
 Slot::Slot()
-    : name(nullptr),
-      title(nullptr),
-      index(-1),
-      owner(nullptr),
-      offset(0),
-      conditionName(nullptr),
-      condition(nullptr),
-      postfix(nullptr),
-      tag(-1),
-      width(0),
-      flags(0),
-      field{0, 0}
+    : name(nullptr), title(nullptr), index(-1), owner(nullptr), offset(0), conditionName(nullptr),
+      condition(nullptr), postfix(nullptr), tag(-1), width(0), flags(0), field{0, 0}
 {}
 
 Slot::~Slot()
@@ -159,8 +150,7 @@ string Slot::formPostfix(bool formReadOnly)
     return string();
 }
 
-bool Slot::placeAndBind(SlotMaster* master, bool construct, bool destroy, bool readOnly,
-                        bool optional)
+bool Slot::placeAndBind(SlotMaster* master, bool construct, bool destroy, bool readOnly, bool optional)
 {
     if (!master->placeSlot(this, valueKind().size, construct, destroy))
         return false;
@@ -211,13 +201,17 @@ uint32_t Slot::rowColor(uint32_t color, const void*)
     return color;
 }
 
-void Slot::ctor(void*) {}
+void Slot::ctor(void*)
+{}
 
-void Slot::dtor(void*) {}
+void Slot::dtor(void*)
+{}
 
-void Slot::copy(void*, const void*) {}
+void Slot::copy(void*, const void*)
+{}
 
-void Slot::update(void*) {}
+void Slot::update(void*)
+{}
 
 bool Slot::isHiddenFromLookup()
 {
@@ -277,7 +271,8 @@ const char* Slot::kindName() const
     return "slot";
 }
 
-AFieldSlot::AFieldSlot() : readOnly(false), optional(false) {}
+AFieldSlot::AFieldSlot() : readOnly(false), optional(false)
+{}
 
 bool AFieldSlot::isReadOnly()
 {
@@ -303,7 +298,8 @@ void AFieldSlot::setup(const JSNode* node)
         readFieldKey(k);
 }
 
-ATextSlot::ATextSlot() : values(nullptr), sorted(false) {}
+ATextSlot::ATextSlot() : values(nullptr), sorted(false)
+{}
 
 ATextSlot::~ATextSlot()
 {

@@ -124,8 +124,7 @@ protected:
     virtual Packer* createPacker();
     // Places this slot's value with the kind's size and flags, makes its packer and
     // binds it with the given flags: the realization of every plain field kind.
-    bool placeAndBind(SlotMaster* master, bool construct, bool destroy, bool readOnly,
-                      bool optional);
+    bool placeAndBind(SlotMaster* master, bool construct, bool destroy, bool readOnly, bool optional);
 
 private:
     Reference<Packer> packer;

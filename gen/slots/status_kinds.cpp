@@ -34,10 +34,7 @@ const uint32_t kBlue = 0x00C04040u;  // 64, 64, 192
 // Holds when the flag byte is set: a dynamic object is read-only.
 class FlagSet : public Predicate {
 public:
-    bool evaluate(void* argument) override
-    {
-        return argument && *static_cast<unsigned char*>(argument) == 1;
-    }
+    bool evaluate(void* argument) override { return argument && *static_cast<unsigned char*>(argument) == 1; }
     ValueKind argumentKind() const override { return ValueKind::plain(1); }
 };
 

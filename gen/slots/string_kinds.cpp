@@ -73,15 +73,8 @@ public:
 // ---- string ---------------------------------------------------------------------------
 
 SString::SString()
-    : keyword("string"),
-      defaultText(nullptr),
-      minLength(0),
-      maxLength(-1),
-      cols(0),
-      defUser(false),
-      strict(false),
-      fullCategory(false),
-      ipList(false)
+    : keyword("string"), defaultText(nullptr), minLength(0), maxLength(-1), cols(0), defUser(false),
+      strict(false), fullCategory(false), ipList(false)
 {}
 
 SString::~SString()
@@ -258,7 +251,8 @@ const char* SComment::kindName() const
 
 // ---- raw -----------------------------------------------------------------------------------
 
-SRaw::SRaw() {}
+SRaw::SRaw()
+{}
 
 SRaw& SRaw::id(uint32_t rawField)
 {
@@ -328,8 +322,8 @@ SRaw& sraw(const char* name, const char* title)
 Slot* makeStringSlot(const JSNode* node)
 {
     SString* s = new SString();
-    s->keyword = node->typeNode()->value.text[0] == 'v' ? "version"
-                 : node->typeNode()->valueIs("script")        ? "script"
+    s->keyword = node->typeNode()->value.text[0] == 'v'         ? "version"
+                 : node->typeNode()->valueIs("script")          ? "script"
                  : node->typeNode()->valueIs("multilinestring") ? "multilinestring"
                                                                 : "string";
     s->read(node);
@@ -425,7 +419,8 @@ int32_t SStringArray::textWidth()
 
 // ---- message presence --------------------------------------------------------------------
 
-SMessage::SMessage() {}
+SMessage::SMessage()
+{}
 
 Packer* SMessage::createPacker()
 {

@@ -8,7 +8,8 @@
 #include "gen/slots/slot_factory.h"
 #include "gen/slots/slot_master.h"
 
-SBool::SBool() : bit(-1), inverted(false) {}
+SBool::SBool() : bit(-1), inverted(false)
+{}
 
 void SBool::read(const JSNode* node)
 {
@@ -75,7 +76,8 @@ Slot* makeBoolSlot(const JSNode* node)
 
 // ---- enm ---------------------------------------------------------------------------------
 
-SEnum::SEnum() : defaultValue(0), hasDefault(false), options(0), other(nullptr) {}
+SEnum::SEnum() : defaultValue(0), hasDefault(false), options(0), other(nullptr)
+{}
 
 SEnum::~SEnum()
 {
@@ -86,7 +88,8 @@ SEnum::~SEnum()
 void SEnum::read(const JSNode* node)
 {
     ATextSlot::setup(node);
-    static const char* const optionKeys[] = {"radio", "compact", "sortbyvalue", "noautofix", "selector", "strict"};
+    static const char* const optionKeys[] = {"radio",     "compact",  "sortbyvalue",
+                                             "noautofix", "selector", "strict"};
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
@@ -109,7 +112,7 @@ void SEnum::read(const JSNode* node)
                     if (k->intValue(0) != 0)
                         options |= (uint8_t)(1u << i);
                     else
-                        options &= (uint8_t)~(1u << i);
+                        options &= (uint8_t) ~(1u << i);
                 }
             }
         }

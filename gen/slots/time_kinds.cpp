@@ -6,7 +6,8 @@
 #include "gen/holders/js_node.h"
 #include "gen/slots/slot_master.h"
 
-STime::STime(Kind k) : kind(k), start(k == AGE ? 0xFFFFFFFFu : 0) {}
+STime::STime(Kind k) : kind(k), start(k == AGE ? 0xFFFFFFFFu : 0)
+{}
 
 void STime::read(const JSNode* node)
 {

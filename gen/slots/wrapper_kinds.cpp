@@ -4,7 +4,8 @@
 #include "gen/slots/slot_master.h"
 #include "gen/type/ctype.h"
 
-SAlias::SAlias(bool c) : column(c), target(nullptr) {}
+SAlias::SAlias(bool c) : column(c), target(nullptr)
+{}
 
 bool SAlias::realize(SlotMaster* master)
 {

@@ -41,7 +41,8 @@ void replaceText(char*& field, const char* text)
 
 }  // namespace
 
-SlotList::SlotList() {}
+SlotList::SlotList()
+{}
 
 SlotList::~SlotList()
 {
@@ -83,34 +84,12 @@ SlotList* slotList()
 }
 
 CType::CType()
-    : readOnlyCondition(nullptr),
-      predicate(nullptr),
-      recordSize(headerSize()),
-      path(nullptr),
-      parent(nullptr),
-      packer(nullptr),
-      title(nullptr),
-      nameText(nullptr),
-      nameSlotName(nullptr),
-      nameSlot(nullptr),
-      aliasSlot(nullptr),
-      prefix(nullptr),
-      iconList(nullptr),
-      iconOnName(nullptr),
-      iconOnSlot(nullptr),
-      treeOnName(nullptr),
-      treeOnSlot(nullptr),
-      hidden(false),
-      readOnly(false),
-      formLayout(0),
-      highlightName(nullptr),
-      highlight(nullptr),
-      defaultsField(-1),
-      skin(nullptr),
-      resolved(false),
-      ownsPath(true),
-      parentSlotCount(0),
-      parentConditionCount(0)
+    : readOnlyCondition(nullptr), predicate(nullptr), recordSize(headerSize()), path(nullptr),
+      parent(nullptr), packer(nullptr), title(nullptr), nameText(nullptr), nameSlotName(nullptr),
+      nameSlot(nullptr), aliasSlot(nullptr), prefix(nullptr), iconList(nullptr), iconOnName(nullptr),
+      iconOnSlot(nullptr), treeOnName(nullptr), treeOnSlot(nullptr), hidden(false), readOnly(false),
+      formLayout(0), highlightName(nullptr), highlight(nullptr), defaultsField(-1), skin(nullptr),
+      resolved(false), ownsPath(true), parentSlotCount(0), parentConditionCount(0)
 {}
 
 CType::~CType()
@@ -356,10 +335,9 @@ bool CType::placeSlot(Slot* s, uint32_t size, bool construct, bool destroy)
         Slot* overridden = s->index >= 0 && (uint32_t)s->index < slots.size() ? slots[s->index] : nullptr;
         // The record does not grow for an override, so the new value must be the
         // very value it replaces: a string over a number would write past it.
-        if (!overridden || overridden == s || overridden->valueKind() != kind ||
-            kind.size != size) {
-            cout << "ERROR: override <" << orEmpty(s->name)
-                 << "> does not fit the value it overrides" << endl;
+        if (!overridden || overridden == s || overridden->valueKind() != kind || kind.size != size) {
+            cout << "ERROR: override <" << orEmpty(s->name) << "> does not fit the value it overrides"
+                 << endl;
             return false;
         }
         removeFirst(constructList, overridden);
@@ -434,8 +412,8 @@ Slot* CType::resolvePlainSlot(const char* slotName, uint32_t size, int line)
     }
     // Icon states and tree parents are read as 32-bit numbers at the slot's offset.
     if (s->valueKind() != ValueKind::plain(size)) {
-        cout << "ERROR: slot <" << orEmpty(slotName) << "> does not hold a " << size * 8
-             << "-bit number" << endl;
+        cout << "ERROR: slot <" << orEmpty(slotName) << "> does not hold a " << size * 8 << "-bit number"
+             << endl;
         return nullptr;
     }
     return s;
@@ -562,7 +540,8 @@ void CType::resolve()
 
 // ---- life --------------------------------------------------------------------------
 
-void CType::prepare() {}
+void CType::prepare()
+{}
 
 void CType::init(Skin* s)
 {
@@ -570,7 +549,8 @@ void CType::init(Skin* s)
     prepare();
 }
 
-void CType::start() {}
+void CType::start()
+{}
 
 void CType::stop()
 {
@@ -580,7 +560,8 @@ void CType::stop()
     }
 }
 
-void CType::addToTableWindow(IWindow*) {}
+void CType::addToTableWindow(IWindow*)
+{}
 
 bool CType::isTable()
 {

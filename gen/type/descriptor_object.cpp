@@ -27,7 +27,8 @@ void DescriptorObject::operator delete(void* block, uint32_t)
     free(block);
 }
 
-DescriptorObject::DescriptorObject(CType* type) : ctype(type) {}
+DescriptorObject::DescriptorObject(CType* type) : ctype(type)
+{}
 
 DescriptorObject::~DescriptorObject()
 {

@@ -6,9 +6,11 @@
 #include "gen/slots/slot.h"
 #include "gen/type/slot_condition.h"
 
-GenericPacker::GenericPacker(int32_t defaults) : defaultsField(defaults) {}
+GenericPacker::GenericPacker(int32_t defaults) : defaultsField(defaults)
+{}
 
-GenericPacker::~GenericPacker() {}
+GenericPacker::~GenericPacker()
+{}
 
 void GenericPacker::add(Packer*, uint32_t)
 {

@@ -43,12 +43,7 @@ bool fits(const Predicate* p, Slot* s)
 }  // namespace
 
 SlotCondition::SlotCondition()
-    : name(nullptr),
-      index(0),
-      hide(false),
-      makero(false),
-      hideDynamically(false),
-      orOnName(nullptr),
+    : name(nullptr), index(0), hide(false), makero(false), hideDynamically(false), orOnName(nullptr),
       orOnCondition(nullptr)
 {}
 
@@ -276,7 +271,8 @@ SlotCondition* readCondition(const JSNode* node)
 
 // ---- references by name ----------------------------------------------------------
 
-ASlotRef::ASlotRef(const char* slotName) : name(dupText(slotName)) {}
+ASlotRef::ASlotRef(const char* slotName) : name(dupText(slotName))
+{}
 
 ASlotRef::~ASlotRef()
 {

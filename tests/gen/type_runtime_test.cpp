@@ -289,11 +289,16 @@ TEST_F(PackerFixture, ReadOnlyOptionalValuesAreResetBeforeEachUnpack)
     unsigned char b[] = {1, 2, 3};
     with.setRaw(nv::keyOf(5, TAG_RAW), nv::bytes(b, b + 3));
     t->packer->unpack(with, o);
-    EXPECT_EQ(3u, (reinterpret_cast<vector<unsigned char>*>(static_cast<char*>(o->record()) + slot("blob")->offset))->size());
+    EXPECT_EQ(
+        3u, (reinterpret_cast<vector<unsigned char>*>(static_cast<char*>(o->record()) + slot("blob")->offset))
+                ->size());
     nv::message without;
-    without.setMessage(nv::keyOf(0x30, TAG_MESSAGE), nv::message());  // a defaults message changes nothing here
+    without.setMessage(nv::keyOf(0x30, TAG_MESSAGE),
+                       nv::message());  // a defaults message changes nothing here
     t->packer->unpack(without, o);
-    EXPECT_EQ(0u, (reinterpret_cast<vector<unsigned char>*>(static_cast<char*>(o->record()) + slot("blob")->offset))->size());
+    EXPECT_EQ(
+        0u, (reinterpret_cast<vector<unsigned char>*>(static_cast<char*>(o->record()) + slot("blob")->offset))
+                ->size());
 }
 
 TEST(GenericPacker, SlotsHiddenByTheirConditionAreNotPacked)
@@ -354,7 +359,8 @@ TEST(Objects, StatusSlotsColourAndDynamicObjectsAreReadOnly)
 {
     static const char doc[] =
         "[{title:'S', path:[1], colors:[{on:'flagged', color:'#0000ff'}],"
-        " c:[{type:'enable'}, {type:'invalid'}, {type:'preset'}, {type:'dynamic'}, {type:'bool', name:'f', id:'b9'},"
+        " c:[{type:'enable'}, {type:'invalid'}, {type:'preset'}, {type:'dynamic'}, {type:'bool', name:'f', "
+        "id:'b9'},"
         "    {type:'cond', name:'flagged', c:[{on:'f'}]}]}]";
     LoadedTypes types;
     loadTypes(types, doc, sizeof doc - 1);
@@ -382,7 +388,8 @@ TEST(Objects, StatusSlotsColourAndDynamicObjectsAreReadOnly)
 TEST(Tracing, SecretValuesAreNeverTraced)
 {
     static const char doc[] =
-        "[{title:'T', path:[1], c:[{type:'string', name:'!plain', id:'s1'}, {type:'secret', name:'!key', id:'s2'},"
+        "[{title:'T', path:[1], c:[{type:'string', name:'!plain', id:'s1'}, {type:'secret', name:'!key', "
+        "id:'s2'},"
         " {type:'password', name:'!pw', id:'s3'}]}]";
     LoadedTypes types;
     LogCapture log;
@@ -391,7 +398,8 @@ TEST(Tracing, SecretValuesAreNeverTraced)
     EXPECT_TRUE(isDebuggingFor(t->slot("!plain")->getPacker()));
     EXPECT_FALSE(isDebuggingFor(t->slot("!key")->getPacker()));
     EXPECT_FALSE(isDebuggingFor(t->slot("!pw")->getPacker()));
-    EXPECT_EQ("WARNING: no tracing of secret slot <!key>\nWARNING: no tracing of secret slot <!pw>\n", log.text());
+    EXPECT_EQ("WARNING: no tracing of secret slot <!key>\nWARNING: no tracing of secret slot <!pw>\n",
+              log.text());
 }
 
 TEST(SlotFactory, EveryKeywordOnceAndUnknownOnesRefused)
@@ -448,14 +456,22 @@ TEST(FieldIds, LetterAndHexNumber)
         char letter;
         uint32_t key;
     } cases[] = {
-        {"{id:'u1a'}", 'u', 0x0800001Au},      {"{id:'sfe0009'}", 's', 0x20FE0009u},
-        {"{id:'b1'}", 'b', 0x00000001u},       {"{id:'U2'}", 'U', 0x88000002u},
-        {"{id:'q3'}", 'q', 0x10000003u},       {"{id:'Q3'}", 'Q', 0x90000003u},
-        {"{id:'a4'}", 'a', 0x18000004u},       {"{id:'A4'}", 'A', 0x98000004u},
-        {"{id:'S5'}", 'S', 0xA0000005u},       {"{id:'r6'}", 'r', 0x30000006u},
-        {"{id:'R6'}", 'R', 0xB0000006u},       {"{id:'m7'}", 'm', 0x28000007u},
-        {"{id:'M7'}", 'M', 0xA8000007u},       {"{id:'x1'}", 0, 0},
-        {"{id:5}", 0, 0},                      {"{id:'uffffffff'}", 'u', 0x0FFFFFFFu},
+        {"{id:'u1a'}", 'u', 0x0800001Au},
+        {"{id:'sfe0009'}", 's', 0x20FE0009u},
+        {"{id:'b1'}", 'b', 0x00000001u},
+        {"{id:'U2'}", 'U', 0x88000002u},
+        {"{id:'q3'}", 'q', 0x10000003u},
+        {"{id:'Q3'}", 'Q', 0x90000003u},
+        {"{id:'a4'}", 'a', 0x18000004u},
+        {"{id:'A4'}", 'A', 0x98000004u},
+        {"{id:'S5'}", 'S', 0xA0000005u},
+        {"{id:'r6'}", 'r', 0x30000006u},
+        {"{id:'R6'}", 'R', 0xB0000006u},
+        {"{id:'m7'}", 'm', 0x28000007u},
+        {"{id:'M7'}", 'M', 0xA8000007u},
+        {"{id:'x1'}", 0, 0},
+        {"{id:5}", 0, 0},
+        {"{id:'uffffffff'}", 'u', 0x0FFFFFFFu},
     };
     for (const Case& c : cases) {
         JSParser p;
@@ -495,17 +511,18 @@ TEST(RandomSource, OneGeneratorForBothBuildsAndAnInjectableSource)
     EXPECT_EQ(0u, descriptorRandomByte());  // 41 * 256 / 32768
 
     // A random default MAC address: 02 and five drawn bytes, fresh in every record.
-    static const char doc[] = "[{title:'M', c:[{type:'macaddr', name:'mac', randomdef:1}, {type:'macaddr', name:'ff', def:255}]}]";
+    static const char doc[] =
+        "[{title:'M', c:[{type:'macaddr', name:'mac', randomdef:1}, {type:'macaddr', name:'ff', def:255}]}]";
     LoadedTypes types;
     loadTypes(types, doc, sizeof doc - 1);
     CType* t = types.byTitle("M");
     setDescriptorRandom(fixedDraw);
     DescriptorObject* o = t->createObject();
     o->retain();
-    const vector<unsigned char>& mac =
-        *reinterpret_cast<const vector<unsigned char>*>(static_cast<char*>(o->record()) + t->slot("mac")->offset);
-    const vector<unsigned char>& ff =
-        *reinterpret_cast<const vector<unsigned char>*>(static_cast<char*>(o->record()) + t->slot("ff")->offset);
+    const vector<unsigned char>& mac = *reinterpret_cast<const vector<unsigned char>*>(
+        static_cast<char*>(o->record()) + t->slot("mac")->offset);
+    const vector<unsigned char>& ff = *reinterpret_cast<const vector<unsigned char>*>(
+        static_cast<char*>(o->record()) + t->slot("ff")->offset);
     ASSERT_EQ(6u, mac.size());
     EXPECT_EQ(0x02, mac[0]);
     for (uint32_t i = 1; i < 6; ++i)
@@ -531,8 +548,10 @@ uint32_t testTicks()
 TEST(ChangeRate, RatePerSecondOfACounterSampledAtLeast901MsApart)
 {
     static const char doc[] =
-        "[{title:'R', path:[1], c:[{type:'number', name:'rx', id:'u1'}, {type:'bignumber', name:'bytes', id:'q2'},"
-        " {type:'changerate', name:'rate', value:'rx'}, {type:'bigbitchangerate', name:'bits', value:'bytes'},"
+        "[{title:'R', path:[1], c:[{type:'number', name:'rx', id:'u1'}, {type:'bignumber', name:'bytes', "
+        "id:'q2'},"
+        " {type:'changerate', name:'rate', value:'rx'}, {type:'bigbitchangerate', name:'bits', "
+        "value:'bytes'},"
         " {type:'bigchangerate', name:'wrong', value:'rx'}, {type:'changerate', name:'none'},"
         " {type:'changerate', name:'lost', value:'nosuch'}, {type:'changerate', name:'text', value:'t'},"
         " {type:'string', name:'t', id:'s3'}]}]";
@@ -543,11 +562,12 @@ TEST(ChangeRate, RatePerSecondOfACounterSampledAtLeast901MsApart)
         loadTypes(types, doc, sizeof doc - 1);
         log = capture.text();
     }
-    EXPECT_EQ("ERROR: bigchangerate <wrong>: slot <rx> is not a 64-bit counter\n"
-              "ASSERT in gen/slots:9035\n"
-              "ASSERT in gen/slots:9037\n"
-              "ERROR: changerate <text>: slot <t> is not a 32-bit counter\n",
-              log);
+    EXPECT_EQ(
+        "ERROR: bigchangerate <wrong>: slot <rx> is not a 64-bit counter\n"
+        "ASSERT in gen/slots:9035\n"
+        "ASSERT in gen/slots:9037\n"
+        "ERROR: changerate <text>: slot <t> is not a 32-bit counter\n",
+        log);
     CType* t = types.byTitle("R");
     ASSERT_TRUE(t->slot("rate") && t->slot("bits"));
     EXPECT_EQ(nullptr, t->slot("wrong"));
@@ -585,7 +605,8 @@ namespace {
 TEST(EnumSlot, TheOtherValueSlotSharesTheFieldAndStartsIt)
 {
     static const char doc[] =
-        "[{title:'E', path:[1], c:[{type:'enm', name:'proto', id:'u1', def:6, c:{type:'number', name:'proto', min:1}},"
+        "[{title:'E', path:[1], c:[{type:'enm', name:'proto', id:'u1', def:6, c:{type:'number', "
+        "name:'proto', min:1}},"
         " {type:'enm', name:'kind', id:'u2', c:{type:'number', name:'kind', min:3}},"
         " {type:'enm', name:'mode', id:'u3', c:{type:'string', name:'mode', def:'x'}}]}]";
     LoadedTypes types;
@@ -610,7 +631,8 @@ namespace {
 TEST(NumberPairs, StartsAndRoundTrip)
 {
     static const char doc[] =
-        "[{title:'P', path:[1], c:[{type:'numberrange', name:'ports', id:'u1', highid:'u2', min:1, max:65535},"
+        "[{title:'P', path:[1], c:[{type:'numberrange', name:'ports', id:'u1', highid:'u2', min:1, "
+        "max:65535},"
         " {type:'integerrange', name:'offset', id:'u3', idhigh:'u4', deflow:0xFFFFFFFB, defhigh:5},"
         " {type:'integerrange', name:'wide', id:'u5'},"
         " {type:'numberlist', name:'vlans', id:'U6', def:[1, 'x', 3]}]}]";
@@ -628,8 +650,8 @@ TEST(NumberPairs, StartsAndRoundTrip)
     EXPECT_EQ(5u, offset.second);
     EXPECT_EQ(0x80000000u, wide.first);
     EXPECT_EQ(0x7FFFFFFFu, wide.second);
-    const vector<unsigned int>& vlans =
-        *reinterpret_cast<const vector<unsigned int>*>(static_cast<char*>(o->record()) + t->slot("vlans")->offset);
+    const vector<unsigned int>& vlans = *reinterpret_cast<const vector<unsigned int>*>(
+        static_cast<char*>(o->record()) + t->slot("vlans")->offset);
     ASSERT_EQ(3u, vlans.size());
     EXPECT_EQ(0u, vlans[1]);
     nv::message out;
