@@ -710,3 +710,84 @@ TEST(GenericPacker, TheDefaultsMessageGoesToEveryBoundPacker)
 }
 
 }  // namespace
+
+#include "gen/holders/icon_list.h"
+
+namespace {
+
+CType* loadOne(LoadedTypes& types, const char* doc)
+{
+    loadTypes(types, doc, strlen(doc));
+    return types.types.empty() ? nullptr : types.types.back().get();
+}
+
+TEST(TypeBuilders, EdgeCasesOfAddingInheritingAndLookingUp)
+{
+    CType t;
+    SNumber& later = snumber("later", nullptr);
+    t.add(false, later);
+    EXPECT_EQ(-1, later.index);  // not added: may be added later
+    t.add(true, later);
+    EXPECT_EQ(0, later.index);
+    LogCapture log;
+    t.add(later);  // already added
+    CType child;
+    child.add(snumber("x", nullptr));
+    child.inherit(&t);  // has slots already
+    CType withCondition;
+    withCondition.add(*scond("c"));
+    withCondition.inherit(&t);  // has conditions already
+    t.icon(3, 0);
+    CIconList* other = new CIconList();
+    t.icons(*other);  // has a list already
+    delete other;
+    EXPECT_EQ(
+        "ASSERT in gen/type:726\nASSERT in gen/type:717\nASSERT in gen/type:718\nASSERT in gen/type:827\n",
+        log.text());
+    EXPECT_EQ(nullptr, child.parent);
+    EXPECT_EQ(1u, t.slots.size());
+}
+
+TEST(TypeBuilders, LookupsPassOverPseudoSlots)
+{
+    LoadedTypes types;
+    CType* t = loadOne(types, "[{title:'T', c:[{type:'tab', name:'x'}, {type:'number', name:'x'}]}]");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->slots[1], t->slot("x"));
+}
+
+TEST(TypeBuilders, FormLayoutFollowsTabsAndGridCellsInSlotOrder)
+{
+    struct Case {
+        const char* doc;
+        uint32_t layout;
+    } cases[] = {
+        {"[{title:'A', c:[{type:'tab', name:'t', inline:1}]}]", 0},
+        {"[{title:'B', c:[{type:'tab', name:'t'}, {type:'gridcell'}]}]", 2},
+        {"[{title:'C', c:[{type:'gridcell'}, {type:'tab', name:'t'}]}]", 1},
+        {"[{title:'P', c:[{type:'gridcell'}]}, {title:'D', inherit:'P', c:[{type:'tab', name:'t'}]}]", 2},
+    };
+    for (const Case& c : cases) {
+        LoadedTypes types;
+        CType* t = loadOne(types, c.doc);
+        ASSERT_TRUE(t) << c.doc;
+        EXPECT_EQ(c.layout, t->formLayout) << c.doc;
+    }
+}
+
+TEST(TypeBuilders, ViewsNeverGrow)
+{
+    Views views(2);
+    SNumber& s = snumber("s", nullptr);
+    s.index = 5;
+    views.add(&s, reinterpret_cast<IView*>(&s));
+    EXPECT_EQ(2u, views.size());
+    EXPECT_EQ(nullptr, views.at(5));
+    s.index = 1;
+    views.add(&s, reinterpret_cast<IView*>(&s));
+    EXPECT_EQ(reinterpret_cast<IView*>(&s), views.at(1));
+    s.retain();
+    s.release();
+}
+
+}  // namespace
