@@ -68,7 +68,7 @@ const SlotKind kKinds[] = {
     {"enm", "structured", makeEnumSlot},
     {"set", "structured", nullptr},
     {"union", "structured", nullptr},
-    {"tuple", "structured", nullptr},
+    {"tuple", "structured", makeTupleSlot},
     {"object", "structured", nullptr},
     {"message", "structured", makeMessageSlot},
     {"bool", "structured", makeBoolSlot},

@@ -1,5 +1,6 @@
 #include "gen/slots/structured_kinds.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "api/packer/packers.h"
@@ -184,6 +185,99 @@ const char* SEnum::kindName() const
 Slot* makeEnumSlot(const JSNode* node)
 {
     SEnum* s = new SEnum();
+    s->read(node);
+    return s;
+}
+
+// ---- tuple -------------------------------------------------------------------------------
+
+STuple::STuple() : separator(nullptr), prefix(nullptr), separate(false), compact(false), right(true)
+{}
+
+STuple::~STuple()
+{
+    for (Slot* c : children)
+        c->release();
+    free(separator);
+    free(prefix);
+}
+
+void STuple::read(const JSNode* node)
+{
+    ATextSlot::setup(node);
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        if (!k->name)
+            continue;
+        if (!strcmp(k->name, "c")) {
+            for (const JSNode* e = k->firstChild(); e; e = e->next) {
+                Slot* s = readSlot(e, nullptr);
+                if (s) {
+                    s->retain();
+                    children.push_back(s);
+                }
+            }
+        } else if (!strcmp(k->name, "sep")) {
+            free(separator);
+            separator = k->dupText();
+        } else if (!strcmp(k->name, "prefix")) {
+            free(prefix);
+            prefix = k->dupText();
+        } else if (!strcmp(k->name, "separate")) {
+            separate = k->intValue(0) != 0;
+        } else if (!strcmp(k->name, "compact")) {
+            compact = k->intValue(0) != 0;
+        } else if (!strcmp(k->name, "right")) {
+            right = k->intValue(0) == 0;
+        }
+    }
+}
+
+bool STuple::realize(SlotMaster* master)
+{
+    for (Slot* c : children) {
+        if (c->index == -1)
+            master->addChild(this, c);
+    }
+    return true;
+}
+
+void STuple::unrealize()
+{
+    ATextSlot::unrealize();
+}
+
+member STuple::getMbr()
+{
+    if (children.size() == 1)
+        return children[0]->getMbr();
+    return member(offset, nullptr);
+}
+
+bool STuple::acceptsChild(Slot* child, bool ro, bool opt)
+{
+    return owner ? owner->acceptsChild(child, ro, opt) : true;
+}
+
+const char* STuple::kindName() const
+{
+    return "tuple";
+}
+
+int32_t STuple::textWidth()
+{
+    if (children.empty())
+        return 0;
+    int32_t w = (int32_t)children.size() - 1;
+    for (Slot* c : children) {
+        ATextSlot* t = dynamic_cast<ATextSlot*>(c);
+        w += t ? t->textWidth() : 0;
+    }
+    return w;
+}
+
+Slot* makeTupleSlot(const JSNode* node)
+{
+    STuple* s = new STuple();
     s->read(node);
     return s;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The enumerated and structured kinds; of them "bool" and "enm" are built here
-// so far.
+// The enumerated and structured kinds; of them "bool", "enm" and "tuple" are
+// built here so far.
 #include "foundation/export.h"
 #include "gen/slots/byte_slot.h"
 #include "gen/slots/field_id.h"
@@ -43,7 +43,31 @@ protected:
     Packer* createPacker() override;
 };
 
+// Several slots shown as one. A tuple keeps no value: its sub-slots are added to
+// the type as its children when it is realized and bind their own fields (as far
+// as the tuple's own owner lets them).
+class RUVELO_EXPORT STuple : public ATextSlot {
+public:
+    STuple();
+    ~STuple() override;
+    bool realize(SlotMaster* master) override;
+    void unrealize() override;
+    member getMbr() override;
+    bool acceptsChild(Slot* child, bool readOnly, bool optional) override;
+    const char* kindName() const override;
+    int32_t textWidth() override;
+    void read(const JSNode* node);
+
+    vector<Slot*> children;  // one reference each
+    char* separator;
+    char* prefix;
+    bool separate;
+    bool compact;
+    bool right;
+};
+
 RUVELO_EXPORT SBool& sbool(const char* name, const char* title);
 
 Slot* makeBoolSlot(const JSNode* node);
 Slot* makeEnumSlot(const JSNode* node);
+Slot* makeTupleSlot(const JSNode* node);
