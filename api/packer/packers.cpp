@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <type_traits>
+
 #include "api/message/ids.h"
 #include "foundation/assert.h"
 #include "foundation/stream.h"
@@ -71,10 +73,34 @@ public:
         removeKey(m, key);
         listUnset(m, key);
     }
-    void setValue(void* record, const void* value) override { at(record) = *static_cast<const T*>(value); }
-    void getValue(const void* record, void* value) override { *static_cast<T*>(value) = at(record); }
+    void setValue(void* record, const void* value) override
+    {
+        if (std::is_trivially_copyable<T>::value)
+            memcpy(static_cast<char*>(record) + mbr.offset, value, sizeof(T));
+        else
+            at(record) = *static_cast<const T*>(value);
+    }
+    void getValue(const void* record, void* value) override
+    {
+        if (std::is_trivially_copyable<T>::value)
+            memcpy(value, static_cast<const char*>(record) + mbr.offset, sizeof(T));
+        else
+            *static_cast<T*>(value) = at(record);
+    }
 
 protected:
+    // Plain values of descriptor records may sit on 4-byte boundaries whatever
+    // their size: those are read and written through these.
+    T load(const void* record) const
+    {
+        T v;
+        memcpy(&v, static_cast<const char*>(record) + mbr.offset, sizeof(T));
+        return v;
+    }
+    void store(void* record, const T& v) const
+    {
+        memcpy(static_cast<char*>(record) + mbr.offset, &v, sizeof(T));
+    }
     T& at(void* record) const { return *reinterpret_cast<T*>(static_cast<char*>(record) + mbr.offset); }
     const T& at(const void* record) const
     {
@@ -228,10 +254,10 @@ public:
     void unpack(const nv::message& m, void* r) override
     {
         if (hasPreset)
-            at(r) = preset;
-        at(r) = m.getU64(key, at(r));
+            store(r, preset);
+        store(r, m.getU64(key, load(r)));
     }
-    void pack(nv::message& m, const void* r) override { m.setU64(key, at(r)); }
+    void pack(nv::message& m, const void* r) override { m.setU64(key, load(r)); }
 
 private:
     bool hasPreset;
@@ -248,15 +274,15 @@ public:
     void unpack(const nv::message& m, void* r) override
     {
         if (hasPreset)
-            this->at(r) = preset;
+            this->store(r, preset);
         const vector<T>& a = get(m);
         if (a.size() >= 1)
-            this->at(r) = a[0];
+            this->store(r, a[0]);
     }
     void pack(nv::message& m, const void* r) override
     {
         vector<T> a;
-        a.push_back(this->at(r));
+        a.push_back(this->load(r));
         set(m, a);
     }
     bool isIn(const nv::message& m) override { return get(m).size() >= 1; }

@@ -1,0 +1,188 @@
+// Descriptor types and their packer.
+//  1. Resolve: a synthetic package of 300 services, 1,500 containers and 20,000
+//     slots (numbers, strings, bools, 64-bit numbers, status kinds, conditions)
+//     parsed and read into types and resolved, beside parsing the same document
+//     alone. Goal: within 3x of parsing.
+//  2. Unpack and pack 100,000 objects of a 20-slot type from their messages'
+//     byte form, beside decoding the same messages alone. Goal: unpack (decode
+//     included) within 3x of decoding.
+#include <stdint.h>
+#include <stdio.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/message/ids.h"
+#include "api/message/message.h"
+#include "bench/timing.h"
+#include "gen/js_parser.h"
+#include "gen/type/ctype.h"
+#include "gen/type/descriptor_object.h"
+#include "gen/type/generic_packer.h"
+
+namespace {
+
+using benchtime::now;
+
+const char* const kKinds[] = {"number", "string", "bool", "bignumber", "integer"};
+const char kLetters[] = {'u', 's', 'b', 'q', 'u'};
+
+std::string package()
+{
+    std::string d = "[";
+    int slot = 0;
+    for (int s = 0; s < 300; ++s) {
+        if (s)
+            d += ",\n";
+        d += "{title:'Service " + std::to_string(s) + "', c:[";
+        for (int c = 0; c < 5; ++c) {
+            if (c)
+                d += ",";
+            int count = 13 + ((s * 5 + c) % 3 == 0 ? 1 : 0);  // 20,000 slots over 1,500 containers
+            d += "{title:'C" + std::to_string(s) + "_" + std::to_string(c) + "', path:[" + std::to_string(s) +
+                 "," + std::to_string(c) + "], name:'Item', nameval:'f1', c:[";
+            d += "{type:'cond', name:'on', hide:1, c:[{on:'f0'}]},{type:'enable'}";
+            for (int i = 0; i < count - 1; ++i, ++slot) {
+                int k = i % 5;
+                d += ",{type:'" + std::string(kKinds[k]) + "', name:'f" + std::to_string(i) + "', id:'" +
+                     kLetters[k] + std::to_string(i + 1) + "'" + (i % 7 == 3 ? ", on:'on'" : "") + "}";
+            }
+            ++slot;
+            d += "]}";
+        }
+        d += "]}";
+    }
+    d += "]";
+    return d;
+}
+
+double parseOnly(const std::string& doc)
+{
+    return benchtime::best(5, [&] {
+        JSParser p;
+        p.init();
+        p.feed(doc.data(), (uint32_t)doc.size());
+        if (!p.finish())
+            fprintf(stderr, "parse failed\n");
+    });
+}
+
+size_t slotsMade = 0;
+double readPart = 0, resolvePart = 0, freePart = 0;
+
+double parseAndResolve(const std::string& doc)
+{
+    return benchtime::best(5, [&] {
+        JSParser p;
+        p.init();
+        p.feed(doc.data(), (uint32_t)doc.size());
+        JSNode* root = p.finish();
+        std::vector<std::unique_ptr<CType>> types;
+        slotsMade = 0;
+        double t0 = now();
+        for (const JSNode* service = root->firstChild(); service; service = service->next) {
+            for (const JSNode* c = service->find("c")->firstChild(); c; c = c->next) {
+                std::unique_ptr<CType> t(new CType());
+                readTypeKeys(t.get(), c);
+                types.push_back(std::move(t));
+            }
+        }
+        double t1 = now();
+        for (auto& t : types) {
+            t->resolve();
+            slotsMade += t->slots.size();
+        }
+        double t2 = now();
+        types.clear();
+        double t3 = now();
+        readPart = t1 - t0;
+        resolvePart = t2 - t1;
+        freePart = t3 - t2;
+    });
+}
+
+}  // namespace
+
+int main()
+{
+    std::string doc = package();
+    parseOnly(doc);  // warms the heap up for both
+    double resolve = parseAndResolve(doc);
+    double parse = parseOnly(doc);
+    printf("resolve: %zu slots in 1500 containers, %.1f ms (parse alone %.1f ms): %.2fx parse (goal <= 3x)\n",
+           slotsMade, resolve * 1e3, parse * 1e3, resolve / parse);
+    printf(
+        "  of which reading the slots %.1f ms, resolving %.1f ms, freeing the types %.1f ms (last round)\n",
+        readPart * 1e3, resolvePart * 1e3, freePart * 1e3);
+
+    // A 20-slot type: numbers, strings, bools, 64-bit numbers.
+    std::string typeDoc = "{title:'T', path:[1], c:[";
+    for (int i = 0; i < 20; ++i) {
+        int k = i % 4;
+        typeDoc += std::string(i ? "," : "") + "{type:'" + kKinds[k] + "', name:'f" + std::to_string(i) +
+                   "', id:'" + kLetters[k] + std::to_string(i + 1) + "'}";
+    }
+    typeDoc += "]}";
+    JSParser p;
+    p.init();
+    p.feed(typeDoc.data(), (uint32_t)typeDoc.size());
+    CType type;
+    readTypeKeys(&type, p.finish());
+    type.resolve();
+
+    const int kObjects = 100000;
+    std::vector<nv::bytes> flat(kObjects);
+    for (int n = 0; n < kObjects; ++n) {
+        nv::message m;
+        for (int i = 0; i < 20; ++i) {
+            uint32_t id = (uint32_t)i + 1;
+            switch (i % 4) {
+            case 0:
+                m.setU32(nv::keyOf(id, TAG_U32), (uint32_t)(n * 7 + i));
+                break;
+            case 1:
+                m.setString(nv::keyOf(id, TAG_STRING), string(("value " + std::to_string(n)).c_str()));
+                break;
+            case 2:
+                m.setBool(nv::keyOf(id, TAG_BOOL), (n + i) & 1);
+                break;
+            case 3:
+                m.setU64(nv::keyOf(id, TAG_U64), (uint64_t)n << 33);
+                break;
+            }
+        }
+        nv::flatten(m, flat[n]);
+    }
+    std::vector<DescriptorObject*> objects(kObjects);
+    for (auto& o : objects) {
+        o = type.createObject();
+        o->retain();
+    }
+    double decode = benchtime::best(3, [&] {
+        for (int n = 0; n < kObjects; ++n) {
+            nv::message m(flat[n].data(), flat[n].data() + flat[n].size());
+            (void)m;
+        }
+    });
+    double unpack = benchtime::best(3, [&] {
+        for (int n = 0; n < kObjects; ++n) {
+            nv::message m(flat[n].data(), flat[n].data() + flat[n].size());
+            type.packer->unpack(m, objects[n]);
+        }
+    });
+    double pack = benchtime::best(3, [&] {
+        for (int n = 0; n < kObjects; ++n) {
+            nv::message m;
+            type.packer->pack(m, objects[n]);
+        }
+    });
+    printf(
+        "unpack: %d objects of 20 slots, %.1f ms with decoding (decode alone %.1f ms): %.2fx decode (goal <= "
+        "3x)\n",
+        kObjects, unpack * 1e3, decode * 1e3, unpack / decode);
+    printf("pack: %d objects of 20 slots, %.1f ms (%.2fx decode)\n", kObjects, pack * 1e3, pack / decode);
+    for (auto& o : objects)
+        o->release();
+    return 0;
+}

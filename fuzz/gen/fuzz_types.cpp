@@ -1,0 +1,74 @@
+// Descriptor types from arbitrary input: the bytes up to the first NUL are a
+// descriptor document (an array of containers, or one container), read with the
+// common container keys and slot lists and resolved, with every type after the
+// first inheriting from the one before when the input says so; the bytes after the
+// NUL are a message in its byte form, unpacked into a new object of every type,
+// packed back, and unpacked again. Nothing may crash, leak or read outside a value.
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <memory>
+#include <vector>
+
+#include "api/message/message.h"
+#include "fuzz/quiet_log.h"
+#include "gen/js_parser.h"
+#include "gen/type/ctype.h"
+#include "gen/type/descriptor_object.h"
+#include "gen/type/generic_packer.h"
+#include "gen/type/type_dump.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    quietLog();
+    const uint8_t* nul = static_cast<const uint8_t*>(memchr(data, 0, size));
+    size_t textSize = nul ? (size_t)(nul - data) : size;
+    JSParser parser;
+    parser.init();
+    parser.feed(reinterpret_cast<const char*>(data), (uint32_t)textSize);
+    JSNode* root = parser.finish();
+    if (!root)
+        return 0;
+    std::vector<const JSNode*> containers;
+    if (root->kind == JS_ARRAY) {
+        for (const JSNode* n = root->firstChild(); n && containers.size() < 16; n = n->next)
+            containers.push_back(n);
+    } else {
+        containers.push_back(root);
+    }
+    std::vector<std::unique_ptr<CType>> types;
+    for (const JSNode* n : containers) {
+        std::unique_ptr<CType> t(new CType());
+        const JSNode* inherit = n->find("inherit");
+        if (inherit && !types.empty())
+            t->inherit(types.back().get());
+        readTypeKeys(t.get(), n);
+        t->resolve();
+        dumpType(t.get());
+        types.push_back(std::move(t));
+    }
+    nv::message in = nul ? nv::message(nul + 1, data + size) : nv::message();
+    for (const auto& t : types) {
+        DescriptorObject* o = t->createObject();
+        o->retain();
+        o->toString();
+        o->getName();
+        o->getAlias();
+        o->getColor();
+        o->getAttrs();
+        o->getParentID();
+        t->isReadOnly(o);
+        if (t->packer) {
+            t->packer->unpack(in, o);
+            nv::message out;
+            t->packer->pack(out, o);
+            t->packer->unpack(out, o);
+        }
+        o->setToDefaults();
+        o->release();
+    }
+    while (!types.empty())
+        types.pop_back();  // children before their parents
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The layout kinds that hold no value: "tab", "gridcell", "separator", "label",
+// "buttonsep". They shape the form; tabs and grid cells also set the type's form
+// layout while they are realized. ("group", "deck" and "grid" hold children and
+// come with the forms.)
+#include "foundation/export.h"
+#include "gen/slots/slot.h"
+
+class RUVELO_EXPORT SLayout : public Slot {
+public:
+    enum Kind { TAB, GRIDCELL, SEPARATOR, LABEL, BUTTONSEP };
+    explicit SLayout(Kind kind);
+    bool realize(SlotMaster* master) override;
+    bool isHiddenFromLookup() override;
+    bool isLayoutSlot() override;
+    const char* kindName() const override;
+
+    Kind kind;
+    bool isInline;  // "tab" with "inline": no tabbed form
+};
+
+Slot* makeTabSlot(const JSNode* node);
+Slot* makeGridCellSlot(const JSNode* node);
+Slot* makeSeparatorSlot(const JSNode* node);
+Slot* makeLabelSlot(const JSNode* node);
+Slot* makeButtonSepSlot(const JSNode* node);

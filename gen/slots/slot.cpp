@@ -1,0 +1,356 @@
+#include "gen/slots/slot.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "foundation/stream.h"
+#include "gen/holders/js_node.h"
+#include "gen/slots/enum_seam.h"
+#include "gen/slots/slot_master.h"
+#include "vuz/convertor/convertor.h"
+
+void descriptorAssert(const char* source, int line)
+{
+    cout << "ASSERT in " << source << ":" << line << endl;
+}
+
+char* dupText(const char* text)
+{
+    if (!text)
+        return nullptr;
+    size_t n = strlen(text) + 1;
+    char* copy = static_cast<char*>(malloc(n));
+    memcpy(copy, text, n);
+    return copy;
+}
+
+namespace {
+
+void replaceText(char*& field, const JSNode* node)
+{
+    free(field);
+    field = node->dupText();
+}
+
+void replaceText(char*& field, const char* text)
+{
+    char* copy = dupText(text);
+    free(field);
+    field = copy;
+}
+
+void readFlag(uint8_t& flags, uint8_t bit, const JSNode* node)
+{
+    if (node->intValue(0) != 0)
+        flags |= bit;
+    else
+        flags &= (uint8_t)~bit;
+}
+
+}  // namespace
+
+SlotMaster::~SlotMaster()
+{}
+
+Slot::Slot()
+    : name(nullptr), title(nullptr), index(-1), owner(nullptr), offset(0), conditionName(nullptr),
+      condition(nullptr), postfix(nullptr), tag(-1), width(0), flags(0), field{0, 0}
+{}
+
+Slot::~Slot()
+{
+    free(name);
+    free(title);
+    free(conditionName);
+    free(postfix);
+}
+
+void Slot::setName(const char* text)
+{
+    replaceText(name, text);
+}
+
+void Slot::setTitle(const char* text)
+{
+    replaceText(title, text);
+}
+
+void Slot::setConditionName(const char* text)
+{
+    replaceText(conditionName, text);
+}
+
+bool Slot::readCommonKey(const JSNode* k)
+{
+    const char* key = k->name;
+    if (!key)
+        return false;
+    if (!strcmp(key, "name"))
+        replaceText(name, k);
+    else if (!strcmp(key, "title"))
+        replaceText(title, k);
+    else if (!strcmp(key, "on"))
+        replaceText(conditionName, k);
+    else if (!strcmp(key, "postfix"))
+        replaceText(postfix, k);
+    else if (!strcmp(key, "tag"))
+        tag = k->intValue(-1);
+    else if (!strcmp(key, "width"))
+        width = k->intValue(0);
+    else if (!strcmp(key, "hide"))
+        readFlag(flags, FLAG_HIDE, k);
+    else if (!strcmp(key, "nonpublic"))
+        readFlag(flags, FLAG_NONPUBLIC, k);
+    else if (!strcmp(key, "override"))
+        readFlag(flags, FLAG_OVERRIDE, k);
+    else if (!strcmp(key, "hardfilter"))
+        readFlag(flags, FLAG_HARDFILTER, k);
+    else if (!strcmp(key, "inlinepostfix"))
+        readFlag(flags, FLAG_INLINEPOSTFIX, k);
+    else if (!strcmp(key, "hidebydefault"))
+        readFlag(flags, FLAG_HIDEBYDEFAULT, k);
+    else if (!strcmp(key, "lastcol"))
+        readFlag(flags, FLAG_LASTCOL, k);
+    else
+        return false;
+    return true;
+}
+
+void Slot::setup(const JSNode* node)
+{
+    for (const JSNode* k = node ? node->firstChild() : nullptr; k; k = k->next)
+        readCommonKey(k);
+}
+
+void Slot::setPacker(Packer* p)
+{
+    packer = p;
+}
+
+IConvertor* Slot::convertor()
+{
+    if (!convertor_)
+        convertor_ = createConvertor();
+    return convertor_;
+}
+
+string Slot::titleText() const
+{
+    if (title)
+        return string(title);
+    if (name)
+        return string(name);
+    return string();
+}
+
+string Slot::formPostfix(bool formReadOnly)
+{
+    if (!isReadOnly() && !formReadOnly && postfix)
+        return string(postfix);
+    return string();
+}
+
+bool Slot::placeAndBind(SlotMaster* master, bool construct, bool destroy, bool readOnly, bool optional)
+{
+    if (!master->placeSlot(this, valueKind().size, construct, destroy))
+        return false;
+    if (!packer)
+        setPacker(createPacker());
+    master->bindSlot(this, readOnly, optional);
+    return true;
+}
+
+bool Slot::isReadOnly()
+{
+    return false;
+}
+
+bool Slot::realize(SlotMaster*)
+{
+    return true;
+}
+
+void Slot::unrealize()
+{
+    packer = nullptr;
+    convertor_ = nullptr;
+}
+
+member Slot::getMbr()
+{
+    return member(offset, nullptr);
+}
+
+Packer* Slot::createPacker()
+{
+    return nullptr;
+}
+
+IConvertor* Slot::createConvertor()
+{
+    return nullptr;
+}
+
+uint32_t Slot::addFlags(vector<IFlag*>&, const void*)
+{
+    return 0;
+}
+
+uint32_t Slot::rowColor(uint32_t color, const void*)
+{
+    return color;
+}
+
+void Slot::ctor(void*)
+{}
+
+void Slot::dtor(void*)
+{}
+
+void Slot::copy(void*, const void*)
+{}
+
+void Slot::update(void*)
+{}
+
+bool Slot::isHiddenFromLookup()
+{
+    return false;
+}
+
+bool Slot::isLayoutSlot()
+{
+    return false;
+}
+
+bool Slot::controlsChildren()
+{
+    return false;
+}
+
+bool Slot::excludesChild(Slot*, const void*)
+{
+    return false;
+}
+
+const void* Slot::childRecord(const void* record)
+{
+    return record;
+}
+
+Slot* Slot::findSlot(const char*)
+{
+    return nullptr;
+}
+
+string Slot::valueText(const void* record)
+{
+    IConvertor* c = convertor();
+    if (!c || !record || !valueKind().hasValue())
+        return string();
+    return c->format(static_cast<const char*>(record) + offset);
+}
+
+bool Slot::acceptsChild(Slot*, bool, bool)
+{
+    return true;
+}
+
+ValueKind Slot::valueKind() const
+{
+    return ValueKind::none();
+}
+
+bool Slot::isSecret() const
+{
+    return false;
+}
+
+const char* Slot::kindName() const
+{
+    return "slot";
+}
+
+AFieldSlot::AFieldSlot() : readOnly(false), optional(false)
+{}
+
+bool AFieldSlot::isReadOnly()
+{
+    return readOnly;
+}
+
+bool AFieldSlot::readFieldKey(const JSNode* k)
+{
+    if (readCommonKey(k))
+        return true;
+    if (!strcmp(k->name, "ro"))
+        readOnly = k->intValue(0) != 0;
+    else if (!strcmp(k->name, "opt"))
+        optional = k->intValue(0) != 0;
+    else
+        return false;
+    return true;
+}
+
+void AFieldSlot::setup(const JSNode* node)
+{
+    for (const JSNode* k = node ? node->firstChild() : nullptr; k; k = k->next)
+        readFieldKey(k);
+}
+
+ATextSlot::ATextSlot() : values(nullptr), sorted(false)
+{}
+
+ATextSlot::~ATextSlot()
+{
+    delete values;
+}
+
+void ATextSlot::unrealize()
+{
+    Slot::unrealize();
+}
+
+bool ATextSlot::readTextKey(const JSNode* k)
+{
+    if (readFieldKey(k))
+        return true;
+    if (!strcmp(k->name, "sorted")) {
+        sorted = k->intValue(0) != 0;
+    } else if (!strcmp(k->name, "values")) {
+        delete values;
+        values = readEnum(k);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ATextSlot::setup(const JSNode* node)
+{
+    // One pass over the keys: every slot of every descriptor is read here.
+    for (const JSNode* k = node ? node->firstChild() : nullptr; k; k = k->next)
+        readTextKey(k);
+}
+
+int32_t ATextSlot::textWidth()
+{
+    return 5;
+}
+
+int32_t ATextSlot::cellKind()
+{
+    return -1;
+}
+
+Views::Views(uint32_t n) : places(n)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        places[i] = nullptr;
+}
+
+void Views::add(Slot* slot, IView* view)
+{
+    if (slot && slot->index >= 0 && (uint32_t)slot->index < places.size())
+        places[slot->index] = view;
+}

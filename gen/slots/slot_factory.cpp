@@ -1,0 +1,35 @@
+#include "gen/slots/slot_factory.h"
+
+#include <string.h>
+
+#include "foundation/stream.h"
+#include "gen/holders/js_node.h"
+#include "gen/slots/slot.h"
+#include "gen/slots/slot_kinds.h"
+#include "gen/type/slot_condition.h"
+
+Slot* readSlot(const JSNode* node, SlotCondition** condition)
+{
+    const JSNode* typeNode = node ? node->typeNode() : nullptr;
+    if (!typeNode)
+        return nullptr;
+    const char* keyword = typeNode->value.text;
+    if (!strcmp(keyword, "cond")) {
+        if (condition)
+            *condition = readCondition(node);
+        return nullptr;
+    }
+    if (!strcmp(keyword, "networkmap"))
+        return nullptr;
+    const SlotKind* kind = findSlotKind(keyword);
+    if (!kind) {
+        cout << "unknown slot type " << keyword << endl;
+        descriptorAssert("gen/slots", 12261);
+        return nullptr;
+    }
+    if (!kind->make) {
+        cout << "WARNING: slot type " << keyword << " is not supported yet" << endl;
+        return nullptr;
+    }
+    return kind->make(node);
+}

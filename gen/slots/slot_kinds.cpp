@@ -1,0 +1,181 @@
+#include "gen/slots/slot_kinds.h"
+
+#include <string.h>
+
+#include "gen/slots/address_kinds.h"
+#include "gen/slots/graph_kinds.h"
+#include "gen/slots/layout_kinds.h"
+#include "gen/slots/number_kinds.h"
+#include "gen/slots/status_kinds.h"
+#include "gen/slots/string_kinds.h"
+#include "gen/slots/structured_kinds.h"
+#include "gen/slots/time_kinds.h"
+#include "gen/slots/wrapper_kinds.h"
+
+namespace {
+
+// Every slot keyword of the descriptor language, by family. A null constructor
+// marks a kind whose family is not in the tree yet.
+const SlotKind kKinds[] = {
+    {"string", "string", makeStringSlot},
+    {"secret", "string", makeSecretSlot},
+    {"password", "string", makeSecretSlot},
+    {"script", "string", makeStringSlot},
+    {"version", "string", makeStringSlot},
+    {"stringarray", "string", makeStringArraySlot},
+    {"multilinestring", "string", makeStringSlot},
+    {"comment", "string", makeCommentSlot},
+    {"about", "string", makeAboutSlot},
+    {"raw", "string", makeRawSlot},
+    {"number", "number", makeNumberSlot},
+    {"integer", "number", makeNumberSlot},
+    {"numbar", "number", makeNumberSlot},
+    {"hyperlink", "number", nullptr},
+    {"lookup", "number", nullptr},
+    {"numberrange", "number", makeNumberRangeSlot},
+    {"integerrange", "number", makeNumberRangeSlot},
+    {"numberlist", "number", makeNumberListSlot},
+    {"numberrangelist", "number", nullptr},
+    {"decimal", "number", makeNumberSlot},
+    {"bytes", "number", makeNumberSlot},
+    {"kbytes", "number", makeNumberSlot},
+    {"unit", "number", makeNumberSlot},
+    {"bitrate", "number", makeNumberSlot},
+    {"fixedpoint", "number", nullptr},
+    {"bignumber", "number", makeBigNumberSlot},
+    {"bigdecimal", "number", makeBigNumberSlot},
+    {"bigbytes", "number", makeBigNumberSlot},
+    {"bigunit", "number", makeBigNumberSlot},
+    {"bigbitrate", "number", makeBigNumberSlot},
+    {"ipaddr", "address", makeIpAddressSlot},
+    {"ip6addr", "address", makeIp6AddressSlot},
+    {"addr", "address", nullptr},
+    {"netmask", "address", makeNetmaskSlot},
+    {"ipaddrandport", "address", makeIpAddressAndPortSlot},
+    {"network", "address", makeNetworkSlot},
+    {"network6", "address", nullptr},
+    {"macaddr", "address", makeMacAddressSlot},
+    {"macnetwork", "address", nullptr},
+    {"as", "address", nullptr},
+    {"community", "address", makeNumberRangeSlot},
+    {"interval", "time", makeTimeSlot},
+    {"age", "time", makeTimeSlot},
+    {"date", "time", makeTimeSlot},
+    {"dateandtime", "time", makeTimeSlot},
+    {"clockdate", "time", nullptr},
+    {"clocktime", "time", nullptr},
+    {"timezone", "time", nullptr},
+    {"enm", "structured", makeEnumSlot},
+    {"set", "structured", nullptr},
+    {"union", "structured", nullptr},
+    {"tuple", "structured", makeTupleSlot},
+    {"object", "structured", nullptr},
+    {"message", "structured", makeMessageSlot},
+    {"bool", "structured", makeBoolSlot},
+    {"multi", "multi", nullptr},
+    {"multituple", "multi", nullptr},
+    {"multinumber", "multi", nullptr},
+    {"multiipaddr", "multi", nullptr},
+    {"multiip6addr", "multi", nullptr},
+    {"multinumberrange", "multi", nullptr},
+    {"multinetwork", "multi", nullptr},
+    {"multinetwork6", "multi", nullptr},
+    {"multimacnetwork", "multi", nullptr},
+    {"multibignumber", "multi", nullptr},
+    {"multibits", "multi", nullptr},
+    {"multitristate", "multi", nullptr},
+    {"multitristatearray", "multi", nullptr},
+    {"multistring", "multi", nullptr},
+    {"multiraw", "multi", nullptr},
+    {"gridmultinumber", "multi", nullptr},
+    {"tristate", "multi", nullptr},
+    {"table", "table", nullptr},
+    {"numbertable", "table", nullptr},
+    {"group", "layout", nullptr},
+    {"deck", "layout", nullptr},
+    {"grid", "layout", nullptr},
+    {"gridcell", "layout", makeGridCellSlot},
+    {"tab", "layout", makeTabSlot},
+    {"separator", "layout", makeSeparatorSlot},
+    {"label", "layout", makeLabelSlot},
+    {"buttonsep", "layout", makeButtonSepSlot},
+    {"enable", "status", makeEnableSlot},
+    {"active", "status", makeActiveSlot},
+    {"invalid", "status", makeInvalidSlot},
+    {"dynamic", "status", makeDynamicSlot},
+    {"preset", "status", makePresetSlot},
+    {"flag", "status", nullptr},
+    {"numflag", "status", nullptr},
+    {"status", "status", nullptr},
+    {"statusbar", "status", nullptr},
+    {"graph", "graph", nullptr},
+    {"graphbox", "graph", nullptr},
+    {"changerate", "graph", makeChangeRateSlot},
+    {"bigchangerate", "graph", makeChangeRateSlot},
+    {"bigbitchangerate", "graph", makeChangeRateSlot},
+    {"toggle", "graph", makeToggleSlot},
+    {"prefix", "wrapper", nullptr},
+    {"opt", "wrapper", nullptr},
+    {"not", "wrapper", nullptr},
+    {"alias", "wrapper", makeAliasSlot},
+    {"columnalias", "wrapper", makeColumnAliasSlot},
+    {"concat", "wrapper", nullptr},
+    {"packet", "wrapper", nullptr},
+    {"objtype", "wrapper", nullptr},
+    {"filter", "wrapper", nullptr},
+    {"doit", "action", nullptr},
+    {"file", "action", nullptr},
+    {"autoset", "action", nullptr},
+    {"contextmenu", "action", nullptr},
+    {"toolbar", "action", nullptr},
+};
+
+const uint32_t kCount = sizeof(kKinds) / sizeof(kKinds[0]);
+
+// Every slot of a descriptor looks its keyword up: an open-addressing table of
+// 256 places, filled on first use, keeps that to one or two comparisons.
+const uint32_t kPlaces = 256;
+
+uint32_t hashOf(const char* text)
+{
+    uint32_t h = 2166136261u;
+    for (const unsigned char* p = (const unsigned char*)text; *p; ++p)
+        h = (h ^ *p) * 16777619u;
+    return h;
+}
+
+const SlotKind* const* table()
+{
+    static const SlotKind* places[kPlaces];
+    static bool filled = false;
+    if (!filled) {
+        for (uint32_t i = 0; i < kCount; ++i) {
+            uint32_t at = hashOf(kKinds[i].keyword) & (kPlaces - 1);
+            while (places[at])
+                at = (at + 1) & (kPlaces - 1);
+            places[at] = &kKinds[i];
+        }
+        filled = true;
+    }
+    return places;
+}
+
+}  // namespace
+
+const SlotKind* findSlotKind(const char* keyword)
+{
+    if (!keyword)
+        return nullptr;
+    const SlotKind* const* places = table();
+    for (uint32_t at = hashOf(keyword) & (kPlaces - 1); places[at]; at = (at + 1) & (kPlaces - 1)) {
+        if (!strcmp(places[at]->keyword, keyword))
+            return places[at];
+    }
+    return nullptr;
+}
+
+const SlotKind* slotKinds(uint32_t& count)
+{
+    count = kCount;
+    return kKinds;
+}

@@ -1,0 +1,152 @@
+#include "gen/slots/status_kinds.h"
+
+#include <string.h>
+
+#include "api/message/ids.h"
+#include "api/packer/packers.h"
+#include "gen/holders/js_node.h"
+#include "gen/slots/slot_master.h"
+#include "gen/type/ctype.h"
+#include "gen/type/predicate_seam.h"
+#include "gen/type/slot_condition.h"
+
+namespace {
+
+struct StatusInfo {
+    const char* keyword;
+    const char* name;
+    int32_t tag;  // -1: unchanged
+    uint8_t start;
+    bool readOnly;
+    int32_t colorPriority;  // -1: none
+};
+
+const StatusInfo kInfo[] = {
+    {"enable", "enable", 1, 1, false, 30},   {"active", "active", 7, 1, false, -1},
+    {"invalid", "invalid", -1, 0, true, 20}, {"dynamic", "dynamic", 2, 0, true, -1},
+    {"preset", "default", -1, 0, true, 10},
+};
+
+const uint32_t kGrey = 0x00808080u;
+const uint32_t kRed = 0x000000FFu;
+const uint32_t kBlue = 0x00C04040u;  // 64, 64, 192
+
+// Holds when the flag byte is set: a dynamic object is read-only.
+class FlagSet : public Predicate {
+public:
+    bool evaluate(void* argument) override { return argument && *static_cast<unsigned char*>(argument) == 1; }
+    ValueKind argumentKind() const override { return ValueKind::plain(1); }
+};
+
+}  // namespace
+
+AStatusSlot::AStatusSlot(Kind k) : kind(k)
+{
+    static const uint32_t fixed[] = {STD_DISABLED, STD_DISABLED, STD_INACTIVE, STD_DYNAMIC, STD_PRESET};
+    field = FieldId{'b', fixed[k]};
+    start = kInfo[k].start;
+    if (kInfo[k].tag != -1)
+        tag = kInfo[k].tag;
+}
+
+void AStatusSlot::read(const JSNode* node)
+{
+    ATextSlot::setup(node);
+    if (kind == ENABLE) {
+        const JSNode* id = node->find("id");
+        FieldId f = readFieldId(id);
+        if (f.is('b'))
+            field = f;
+    }
+    if (!name)
+        setName(kInfo[kind].name);
+}
+
+Packer* AStatusSlot::createPacker()
+{
+    switch (kind) {
+    case ENABLE:
+        if (field.number != STD_DISABLED)
+            return createBoolPacker(getMbr(), field.number);
+        return createInvertedBoolPacker(getMbr(), STD_DISABLED);
+    case ACTIVE:
+        return createInvertedBoolPacker(getMbr(), STD_DISABLED);
+    case INVALID:
+        return createBoolPacker(getMbr(), STD_INACTIVE);
+    case DYNAMIC:
+        return createBoolPacker(getMbr(), STD_DYNAMIC);
+    case PRESET:
+        return createBoolPacker(getMbr(), STD_PRESET);
+    }
+    return nullptr;
+}
+
+bool AStatusSlot::realize(SlotMaster* master)
+{
+    const StatusInfo& info = kInfo[kind];
+    if (!placeAndBind(master, info.start != 0, false, info.readOnly, false))
+        return false;
+    CType* type = master->type();
+    type->addFlagSlot(this);
+    if (info.colorPriority >= 0)
+        type->addColorHook(info.colorPriority, this);
+    if (kind == DYNAMIC)
+        type->roCondition()->on(this, new FlagSet());
+    return true;
+}
+
+uint32_t AStatusSlot::rowColor(uint32_t color, const void* record)
+{
+    uint8_t v = valueIn(record);
+    switch (kind) {
+    case ENABLE:
+        return v ? color : kGrey;
+    case INVALID:
+        return v ? kRed : color;
+    case PRESET:
+        return v ? kBlue : color;
+    default:
+        return color;
+    }
+}
+
+const char* AStatusSlot::kindName() const
+{
+    return kInfo[kind].keyword;
+}
+
+namespace {
+
+Slot* make(AStatusSlot::Kind kind, const JSNode* node)
+{
+    AStatusSlot* s = new AStatusSlot(kind);
+    s->read(node);
+    return s;
+}
+
+}  // namespace
+
+Slot* makeEnableSlot(const JSNode* node)
+{
+    return make(AStatusSlot::ENABLE, node);
+}
+
+Slot* makeActiveSlot(const JSNode* node)
+{
+    return make(AStatusSlot::ACTIVE, node);
+}
+
+Slot* makeInvalidSlot(const JSNode* node)
+{
+    return make(AStatusSlot::INVALID, node);
+}
+
+Slot* makeDynamicSlot(const JSNode* node)
+{
+    return make(AStatusSlot::DYNAMIC, node);
+}
+
+Slot* makePresetSlot(const JSNode* node)
+{
+    return make(AStatusSlot::PRESET, node);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The fixed status kinds bound to the standard state fields of router objects:
+// "enable", "active", "invalid", "dynamic", "preset". Their flag letters come with
+// the table columns; realization, binding, colours and the read-only rule of
+// dynamic objects are here.
+#include "foundation/export.h"
+#include "gen/slots/byte_slot.h"
+#include "gen/slots/field_id.h"
+
+class RUVELO_EXPORT AStatusSlot : public AByteSlot {
+public:
+    enum Kind { ENABLE, ACTIVE, INVALID, DYNAMIC, PRESET };
+    explicit AStatusSlot(Kind kind);
+    bool realize(SlotMaster* master) override;
+    uint32_t rowColor(uint32_t color, const void* record) override;
+    const char* kindName() const override;
+    void read(const JSNode* node);
+
+    Kind kind;
+
+protected:
+    Packer* createPacker() override;
+};
+
+Slot* makeEnableSlot(const JSNode* node);
+Slot* makeActiveSlot(const JSNode* node);
+Slot* makeInvalidSlot(const JSNode* node);
+Slot* makeDynamicSlot(const JSNode* node);
+Slot* makePresetSlot(const JSNode* node);

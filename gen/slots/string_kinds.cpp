@@ -1,0 +1,495 @@
+#include "gen/slots/string_kinds.h"
+
+#include <new>
+#include <stdlib.h>
+#include <string.h>
+
+#include "api/message/ids.h"
+#include "api/packer/packers.h"
+#include "gen/holders/js_node.h"
+#include "gen/slots/slot_master.h"
+
+namespace {
+
+// The comment every object may carry.
+const uint32_t kCommentField = STD_DESCR;
+
+string& textAt(void* record, uint32_t offset)
+{
+    return *reinterpret_cast<string*>(static_cast<char*>(record) + offset);
+}
+
+const string& textAt(const void* record, uint32_t offset)
+{
+    return *reinterpret_cast<const string*>(static_cast<const char*>(record) + offset);
+}
+
+typedef vector<unsigned char> Bytes;
+
+Bytes& bytesAt(void* record, uint32_t offset)
+{
+    return *reinterpret_cast<Bytes*>(static_cast<char*>(record) + offset);
+}
+
+typedef vector<string> Strings;
+
+Strings& stringsAt(void* record, uint32_t offset)
+{
+    return *reinterpret_cast<Strings*>(static_cast<char*>(record) + offset);
+}
+
+// The notes every object may carry, read only.
+const uint32_t kAboutField = 0xFE001Cu;
+
+// Answers whether a nested message is there; moves nothing.
+class PresenceOnly : public Packer {
+public:
+    explicit PresenceOnly(uint32_t key) : key(key) {}
+    void unpack(const nv::message&, void*) override {}
+    void pack(nv::message&, const void*) override {}
+    bool isIn(const nv::message& m) override { return m.hasItem(key); }
+    void clear(nv::message&) override {}
+    void setValue(void*, const void*) override {}
+    void getValue(const void*, void*) override {}
+
+private:
+    uint32_t key;
+};
+
+// A value that stays in the record: a string kind without an id binds nothing on
+// the wire, yet counts as bound (no "has no id" error).
+class LocalOnly : public Packer {
+public:
+    void unpack(const nv::message&, void*) override {}
+    void pack(nv::message&, const void*) override {}
+    bool isIn(const nv::message&) override { return false; }
+    void clear(nv::message&) override {}
+    void setValue(void* record, const void* value) override { (void)record, (void)value; }
+    void getValue(const void*, void*) override {}
+};
+
+}  // namespace
+
+// ---- string ---------------------------------------------------------------------------
+
+SString::SString()
+    : keyword("string"), defaultText(nullptr), minLength(0), maxLength(-1), cols(0), defUser(false),
+      strict(false), fullCategory(false), ipList(false)
+{}
+
+SString::~SString()
+{
+    free(defaultText);
+}
+
+SString& SString::id(nv::string_id f)
+{
+    field.letter = 's';
+    field.number = f.id;
+    return *this;
+}
+
+void SString::setDefault(const char* text)
+{
+    char* copy = dupText(text);
+    free(defaultText);
+    defaultText = copy;
+}
+
+void SString::read(const JSNode* node)
+{
+    ATextSlot::setup(node);
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        const char* key = k->name;
+        if (!key)
+            continue;
+        if (!strcmp(key, "id")) {
+            FieldId f = readFieldId(k);
+            field = f.is('s') ? f : FieldId{0, 0};
+        } else if (!strcmp(key, "def")) {
+            if (k->kind == JS_STRING)
+                setDefault(k->value.text);
+        } else if (!strcmp(key, "min")) {
+            minLength = k->intValue(0);
+        } else if (!strcmp(key, "max")) {
+            maxLength = k->intValue(-1);
+        } else if (!strcmp(key, "cols")) {
+            cols = (uint8_t)k->intValue(0);
+        } else if (!strcmp(key, "big")) {
+            if (k->intValue(0) != 0 && cols <= 9)
+                cols = 10;
+        } else if (!strcmp(key, "verybig")) {
+            if (k->intValue(0) != 0)
+                cols = 20;
+        } else if (!strcmp(key, "defuser")) {
+            defUser = k->intValue(0) != 0;
+        } else if (!strcmp(key, "strict")) {
+            strict = k->intValue(0) != 0;
+        } else if (!strcmp(key, "fullcategory")) {
+            fullCategory = k->intValue(0) != 0;
+        } else if (!strcmp(key, "iplist")) {
+            ipList = k->intValue(0) != 0;
+        }
+    }
+}
+
+Packer* SString::createPacker()
+{
+    if (field.valid())
+        return createStringPacker(getMbr(), field.number);
+    return new LocalOnly();
+}
+
+bool SString::realize(SlotMaster* master)
+{
+    return placeAndBind(master, true, true, readOnly, optional);
+}
+
+member SString::getMbr()
+{
+    return member(offset, mbr_type_string);
+}
+
+void SString::ctor(void* record)
+{
+    // The user-name default comes with the login state; until then the "def" text.
+    new (static_cast<char*>(record) + offset) string(defaultText ? defaultText : "");
+}
+
+void SString::dtor(void* record)
+{
+    textAt(record, offset).~string();
+}
+
+void SString::copy(void* record, const void* source)
+{
+    textAt(record, offset) = textAt(source, offset);
+}
+
+string SString::valueText(const void* record)
+{
+    return record ? textAt(record, offset) : string();
+}
+
+ValueKind SString::valueKind() const
+{
+    return ValueKind::text();
+}
+
+const char* SString::kindName() const
+{
+    return keyword;
+}
+
+int32_t SString::textWidth()
+{
+    return keyword && !strcmp(keyword, "version") ? 10 : cols;
+}
+
+SSecret::SSecret() : isPrivate(false)
+{
+    keyword = "secret";
+}
+
+bool SSecret::isSecret() const
+{
+    return true;
+}
+
+// ---- comment ---------------------------------------------------------------------------
+
+SComment::SComment()
+{
+    tag = 4;
+    field = FieldId{'s', kCommentField};
+}
+
+Packer* SComment::createPacker()
+{
+    return createStringPacker(getMbr(), field.number);
+}
+
+bool SComment::realize(SlotMaster* master)
+{
+    return placeAndBind(master, true, true, false, false);
+}
+
+member SComment::getMbr()
+{
+    return member(offset, mbr_type_string);
+}
+
+void SComment::ctor(void* record)
+{
+    new (static_cast<char*>(record) + offset) string();
+}
+
+void SComment::dtor(void* record)
+{
+    textAt(record, offset).~string();
+}
+
+void SComment::copy(void* record, const void* source)
+{
+    textAt(record, offset) = textAt(source, offset);
+}
+
+string SComment::valueText(const void* record)
+{
+    return record ? textAt(record, offset) : string();
+}
+
+ValueKind SComment::valueKind() const
+{
+    return ValueKind::text();
+}
+
+const char* SComment::kindName() const
+{
+    return "comment";
+}
+
+// ---- raw -----------------------------------------------------------------------------------
+
+SRaw::SRaw()
+{}
+
+SRaw& SRaw::id(uint32_t rawField)
+{
+    field.letter = 'r';
+    field.number = rawField;
+    return *this;
+}
+
+Packer* SRaw::createPacker()
+{
+    return field.valid() ? createRawPacker(getMbr(), field.number) : nullptr;
+}
+
+bool SRaw::realize(SlotMaster* master)
+{
+    return placeAndBind(master, true, true, readOnly, optional);
+}
+
+member SRaw::getMbr()
+{
+    return member(offset, mbr_type_Raw);
+}
+
+void SRaw::ctor(void* record)
+{
+    new (static_cast<char*>(record) + offset) Bytes();
+}
+
+void SRaw::dtor(void* record)
+{
+    bytesAt(record, offset).~Bytes();
+}
+
+void SRaw::copy(void* record, const void* source)
+{
+    bytesAt(record, offset) = *reinterpret_cast<const Bytes*>(static_cast<const char*>(source) + offset);
+}
+
+ValueKind SRaw::valueKind() const
+{
+    return ValueKind::vectorOf(1);
+}
+
+const char* SRaw::kindName() const
+{
+    return "raw";
+}
+
+// ---- builders and constructors -----------------------------------------------------------
+
+SString& sstring(const char* name, const char* title)
+{
+    SString* s = new SString();
+    s->setName(name);
+    s->setTitle(title);
+    return *s;
+}
+
+SRaw& sraw(const char* name, const char* title)
+{
+    SRaw* s = new SRaw();
+    s->setName(name);
+    s->setTitle(title);
+    return *s;
+}
+
+Slot* makeStringSlot(const JSNode* node)
+{
+    SString* s = new SString();
+    s->keyword = node->typeNode()->value.text[0] == 'v'         ? "version"
+                 : node->typeNode()->valueIs("script")          ? "script"
+                 : node->typeNode()->valueIs("multilinestring") ? "multilinestring"
+                                                                : "string";
+    s->read(node);
+    return s;
+}
+
+Slot* makeSecretSlot(const JSNode* node)
+{
+    SSecret* s = new SSecret();
+    s->keyword = node->typeNode()->valueIs("password") ? "password" : "secret";
+    s->read(node);
+    if (node->find("private"))
+        s->isPrivate = true;
+    return s;
+}
+
+Slot* makeCommentSlot(const JSNode* node)
+{
+    SComment* s = new SComment();
+    s->setup(node);
+    return s;
+}
+
+Slot* makeRawSlot(const JSNode* node)
+{
+    SRaw* s = new SRaw();
+    s->setup(node);
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        if (k->name && !strcmp(k->name, "id")) {
+            FieldId f = readFieldId(k);
+            s->field = f.is('r') ? f : FieldId{0, 0};
+        }
+    }
+    return s;
+}
+
+// ---- string lists ------------------------------------------------------------------------
+
+SStringArray::SStringArray(bool a) : about(a), cols(0), rows(0)
+{
+    if (about) {
+        tag = 6;
+        field = FieldId{'S', kAboutField};
+    }
+}
+
+Packer* SStringArray::createPacker()
+{
+    return field.valid() ? createStringArrayPacker(getMbr(), field.number, kNoField, false) : nullptr;
+}
+
+bool SStringArray::realize(SlotMaster* master)
+{
+    if (about)
+        return placeAndBind(master, true, true, true, true);
+    return placeAndBind(master, true, true, readOnly, optional);
+}
+
+member SStringArray::getMbr()
+{
+    return member(offset, mbr_type_generic(16));
+}
+
+void SStringArray::ctor(void* record)
+{
+    new (static_cast<char*>(record) + offset) Strings();
+}
+
+void SStringArray::dtor(void* record)
+{
+    stringsAt(record, offset).~Strings();
+}
+
+void SStringArray::copy(void* record, const void* source)
+{
+    stringsAt(record, offset) = *reinterpret_cast<const Strings*>(static_cast<const char*>(source) + offset);
+}
+
+ValueKind SStringArray::valueKind() const
+{
+    return ValueKind::vectorOf((uint8_t)sizeof(string));
+}
+
+const char* SStringArray::kindName() const
+{
+    return about ? "about" : "stringarray";
+}
+
+int32_t SStringArray::textWidth()
+{
+    return cols;
+}
+
+// ---- message presence --------------------------------------------------------------------
+
+SMessage::SMessage()
+{}
+
+Packer* SMessage::createPacker()
+{
+    return field.valid() ? new PresenceOnly(field.key()) : nullptr;
+}
+
+bool SMessage::realize(SlotMaster* master)
+{
+    return placeAndBind(master, true, true, false, false);
+}
+
+member SMessage::getMbr()
+{
+    return member(offset, nullptr);
+}
+
+void SMessage::ctor(void* record)
+{
+    new (static_cast<char*>(record) + offset) Bytes();
+}
+
+void SMessage::dtor(void* record)
+{
+    bytesAt(record, offset).~Bytes();
+}
+
+ValueKind SMessage::valueKind() const
+{
+    return ValueKind::vectorOf(1);
+}
+
+const char* SMessage::kindName() const
+{
+    return "message";
+}
+
+Slot* makeStringArraySlot(const JSNode* node)
+{
+    SStringArray* s = new SStringArray(false);
+    s->setup(node);
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        if (!k->name)
+            continue;
+        if (!strcmp(k->name, "id")) {
+            FieldId f = readFieldId(k);
+            s->field = f.is('S') ? f : FieldId{0, 0};
+        } else if (!strcmp(k->name, "cols")) {
+            s->cols = k->intValue(0);
+        } else if (!strcmp(k->name, "rows")) {
+            s->rows = k->intValue(0);
+        }
+    }
+    return s;
+}
+
+Slot* makeAboutSlot(const JSNode* node)
+{
+    SStringArray* s = new SStringArray(true);
+    s->Slot::setup(node);
+    return s;
+}
+
+Slot* makeMessageSlot(const JSNode* node)
+{
+    SMessage* s = new SMessage();
+    s->setup(node);
+    const JSNode* id = node->find("id");
+    FieldId f = readFieldId(id);
+    if (f.is('m'))
+        s->field = f;
+    return s;
+}
