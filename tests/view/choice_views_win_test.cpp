@@ -3,15 +3,20 @@
 // small-set round trips, the small-set's rows and the bits it leaves alone.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
 #include "vuz/panes/stack_pane.h"
+#include "vuz/convertor/number.h"
+#include "vuz/convertor/text.h"
 #include "vuz/view/choice_view.h"
 #include "vuz/view/label_state.h"
 #include "vuz/view/view_base.h"
 #include "vuz/view/view_label.h"
 #include "vuz/widget/check_box.h"
 #include "vuz/widget/combo_box.h"
+#include "vuz/widget/text_edit.h"
 #include "vuz/window/notifier.h"
 
 using namespace widgettest;
@@ -271,4 +276,76 @@ TEST_F(ChoiceViews, SmallSetOverAnEmptyEnumerationBuildsWhenItFills)
     ASSERT_TRUE(screen::pumpUntil([&] { return grid->getChild(nullptr) != nullptr; }));
     EXPECT_EQ(0u, e->listenerCount()) << "built: no longer waiting";
     EXPECT_EQ(0x2u, *static_cast<uint32_t*>(v->value()));
+}
+
+TEST_F(ChoiceViews, ComboViewFollowingItsEnumerationAndCheckingTypedText)
+{
+    Reference<NamedEnum> e(colours());
+    string value("purple");
+    Reference<IView> v(comboView(string("Colour"), &value, textConvertor(1, 10, false), e, false, 0, true));
+    IWindow* label = place(v);
+    IComboBox* combo = comboOf(v);
+    EXPECT_EQ(string("red"), combo->getText()) << "not a name: the first name, to be written";
+    EXPECT_EQ(labelStateColor(LABEL_COLOUR_BLUE).value, colourOf(label));
+    v->commit();
+    EXPECT_EQ(string("red"), value);
+
+    // Untouched, it follows the enumeration: the stored name gone, the first one shows.
+    value = "green";
+    v->load();
+    e->removeAt(1);
+    e->fire(IEnumEvent::ALL_CHANGED, 0xFFFFFFFFu);
+    EXPECT_EQ(string("red"), combo->getText());
+
+    // Typed text the convertor refuses: red, and the error names what is expected.
+    ITextEdit* edit = combo->getEdit();
+    ASSERT_NE(nullptr, edit);
+    edit->requestFocus();
+    edit->setSelection(0, static_cast<int>(edit->getText().size()));
+    for (const char* c = "much too long a text"; *c; ++c)
+        edit->onChar(*c, 0);
+    EXPECT_FALSE(v->isValid());
+    EXPECT_EQ(labelStateColor(LABEL_COLOUR_RED).value, colourOf(label));
+    string caption, text;
+    v->errorText(caption, text);
+    EXPECT_EQ(string("Wrong Colour"), caption);
+    EXPECT_EQ(0, strncmp(text.c_str(), "Error in Colour - ", 18));
+}
+
+TEST_F(ChoiceViews, NumericComboViewTellsTheNumberBeingTyped)
+{
+    Reference<NamedEnum> e(new NamedEnum());
+    e->add(1500, "1500");
+    e->add(9000, "9000");
+    uint32_t mtu = 1500;
+    Reference<IView> v(comboView(string("MTU"), &mtu, integerConvertor(68, 65535, -1, 1500), e, false, 6, false));
+    Reference<Tally> told(new Tally);
+    v->addListener(told);
+    place(v);
+    EXPECT_EQ(1500u, *static_cast<uint32_t*>(v->value()));
+    comboOf(v)->setValue(9000);
+    EXPECT_EQ(9000u, *static_cast<uint32_t*>(v->value()));
+    EXPECT_TRUE(v->isModified());
+    v->commit();
+    EXPECT_EQ(9000u, mtu);
+    v->removeListener(told);
+}
+
+TEST_F(ChoiceViews, LinkViewShowsTheNameAndIgnoresClicksOverAPlainEnumeration)
+{
+    Reference<NamedEnum> e(colours());
+    uint32_t value = 2;
+    Reference<IView> v(linkView(string("Peer"), &value, e));
+    place(v);
+    IWindow* link = static_cast<ViewBase*>(v.get())->getWidget();
+    EXPECT_EQ(string("green"), link->getText());
+    e->removeAt(1);
+    e->add(2, "lime");
+    e->fire(IEnumEvent::ALL_CHANGED, 0xFFFFFFFFu);
+    EXPECT_EQ(string("lime"), link->getText()) << "follows the enumeration";
+    // Not an object map: a real click opens nothing (and nothing breaks).
+    screen::clickAt(screen::middleOf(link), 40);
+    screen::settle();
+    EXPECT_FALSE(v->isModified());
+    EXPECT_FALSE(v->isEnabled());
 }

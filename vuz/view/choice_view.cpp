@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "api/container/object_map.h"
+#include "vuz/convertor/convertor.h"
 #include "vuz/convertor/enum_convertor.h"
 #include "vuz/gdi/dpi.h"
 #include "vuz/panes/flow_pane.h"
@@ -13,10 +15,12 @@
 #include "vuz/widget/combo_box.h"
 #include "vuz/widget/field_pane.h"
 #include "vuz/widget/framed_pane.h"
+#include "vuz/widget/static_box.h"
 #include "vuz/widget/text_edit.h"
 #include "vuz/widget/widget.h"
 #include "vuz/window/notifier.h"
 #include "vuz/window/timer.h"
+#include "vuz/winmgr/window_manager.h"
 
 namespace {
 
@@ -593,7 +597,264 @@ private:
     ViewListeners listeners;
 };
 
+// ---------------------------------------------------------------------------
+// Combo-box view
+
+class ComboView : public ViewBase {
+public:
+    ComboView(string const& name, void* value, bool numeric, IConvertor* convertor, IEnum* e, bool sortByName,
+              uint32_t width, bool followEnum)
+        : ViewBase(name), valuePointer(value), numeric(numeric), convertor(convertor), enumeration(e),
+          sortByName(sortByName), width(width), followEnum(followEnum), number(0), following(false)
+    {
+        edited = createListener(this, &ComboView::onEdit);
+        changed = createListener(this, &ComboView::onEnumChanged);
+        destroyed = createListener(this, &ComboView::onComboDestroyed);
+    }
+    ~ComboView() override
+    {
+        stopFollowing();
+        detachCombo();
+    }
+    void* value() override { return numeric ? &number : nullptr; }
+    void addListener(EventListener* l) override { listeners.add(l); }
+    void removeListener(EventListener* l) override { listeners.remove(l); }
+    IWindow* createLabel() override { return createViewLabel(name); }
+    IWindow* createWidget(IWindow* label) override
+    {
+        Reference<IWindow> own;
+        if (!label) {
+            own = createLabel();
+            label = own;
+        }
+        attachLabel(label);
+        combo = castTo<IComboBox>(createComboBox(enumeration, true), CAST_COMBO_BOX);
+        widget = combo.get();
+        combo->setKeepValid(false);
+        combo->setSorted(sortByName);
+        if (width)
+            combo->setWidthChars(static_cast<int>(width));
+        attachCombo();
+        if (followEnum)
+            if (IEventSource* s = enumeration->changeSource()) {
+                s->addListener(changed);
+                following = true;
+                combo->addDestroyListener(destroyed);
+            }
+        if (disables < 0)
+            combo->setEnabled(false);
+        return combo;
+    }
+    void load() override
+    {
+        if (!combo)
+            return;
+        Reference<ComboView> self(this);
+        string text = convertor->format(valuePointer);
+        uint32_t state = LABEL_SHOWN;
+        if (followEnum) {
+            vector<unsigned> values;
+            enumeration->values(values);
+            bool named = false;
+            string n;
+            for (uint32_t i = 0; i < values.size() && !named; ++i)
+                named = enumeration->name(values[i], &n) && n == text;
+            if (!named && !values.empty()) {
+                text = nameOf(enumeration, values[0]);
+                state = LABEL_NOT_A_CHOICE;
+            }
+        }
+        if (combo->getText() != text) {
+            detachCombo();
+            int start = 0, end = 0;
+            combo->getSelection(&start, &end);
+            combo->setText(text);
+            combo->setSelection(start, end);
+            attachCombo();
+        }
+        setEntry(convertor->check(combo->getText()) ? state : LABEL_SHOWN_INVALID);
+        tellNumber();
+    }
+    void commit() override
+    {
+        if (combo && isEnabled() && isVisible()) {
+            convertor->parse(valuePointer, combo->getText());
+            setEntry(LABEL_SHOWN);
+        } else {
+            load();
+        }
+    }
+    bool update() override
+    {
+        if (entryModified())
+            return true;
+        load();
+        return false;
+    }
+    void errorText(string& caption, string& text) override
+    {
+        if (combo)
+            combo->requestFocus();
+        caption = viewErrorCaption(name);
+        text = viewErrorText(name, convertor->describe());
+    }
+
+private:
+    void attachCombo()
+    {
+        if (!combo)
+            return;
+        combo->addChangeListener(edited);
+        if (ITextEdit* edit = combo->getEdit())
+            edit->addChangeListener(edited);
+    }
+    void detachCombo()
+    {
+        if (!combo)
+            return;
+        combo->removeChangeListener(edited);
+        if (ITextEdit* edit = combo->getEdit())
+            edit->removeChangeListener(edited);
+    }
+    void stopFollowing()
+    {
+        if (!following)
+            return;
+        following = false;
+        if (IEventSource* s = enumeration->changeSource())
+            s->removeListener(changed);
+    }
+    // The numeric form tells its listeners the number being shown or typed.
+    void tellNumber()
+    {
+        if (!numeric || !listeners.count())
+            return;
+        convertor->parse(&number, combo->getText());
+        listeners.notify();
+    }
+    void onEdit(IEvent*)
+    {
+        if (!combo || !combo->isShown())
+            return;
+        Reference<ComboView> self(this);
+        setEntry(convertor->check(combo->getText()) ? LABEL_CHANGED : LABEL_CHANGED_INVALID);
+        tellNumber();
+    }
+    void onEnumChanged(IEvent*)
+    {
+        if (labelState && !labelState->isUntouched(index))
+            return;
+        Reference<ComboView> self(this);
+        load();
+    }
+    void onComboDestroyed(IEvent*) { stopFollowing(); }
+
+    void* valuePointer;
+    bool numeric;
+    Reference<IConvertor> convertor;
+    Reference<IEnum> enumeration;
+    bool sortByName;
+    uint32_t width;
+    bool followEnum;
+    uint32_t number;
+    bool following;
+    Reference<IComboBox> combo;
+    Reference<EventListener> edited, changed, destroyed;
+    ViewListeners listeners;
+};
+
+// ---------------------------------------------------------------------------
+// Link view
+
+class LinkView : public ViewBase {
+public:
+    LinkView(string const& name, uint32_t* value, IEnum* e)
+        : ViewBase(name), valuePointer(value), enumeration(e), names(enumConvertor(e, 0, false))
+    {
+        click = createListener(this, &LinkView::onClick);
+        changed = createListener(this, &LinkView::onEnumChanged);
+        if (IEventSource* s = enumeration->changeSource())
+            s->addListener(changed);
+    }
+    ~LinkView() override
+    {
+        if (IEventSource* s = enumeration->changeSource())
+            s->removeListener(changed);
+    }
+    IWindow* createLabel() override { return createViewLabel(name); }
+    IWindow* createWidget(IWindow* label) override
+    {
+        Reference<IWindow> own;
+        if (!label) {
+            own = createLabel();
+            label = own;
+        }
+        attachLabel(label);
+        link = new LinkLabel(string());
+        link->setListener(click);
+        widget = link.get();
+        return link;
+    }
+    void load() override
+    {
+        if (link)
+            link->setText(names->format(valuePointer));
+    }
+    void commit() override {}
+    bool isModified() override { return false; }
+    void enable() override {}
+    void disable() override {}
+    bool isEnabled() override { return false; }
+    bool isValid() override { return true; }
+    void errorText(string&, string&) override {}
+    bool isVisible() override
+    {
+        IWindow* l = labelWindow();
+        return l ? l->isVisible() : (link && link->isVisible());
+    }
+
+private:
+    // Only an object map knows the objects behind its values.
+    void onClick(IEvent*)
+    {
+        ObjectMap* map = castTo<ObjectMap>(enumeration.get(), CAST_OBJECT_MAP);
+        if (!map)
+            return;
+        IObject* object = map->findObject(*valuePointer);
+        if (object)
+            openWindow(static_cast<IWindowProducer*>(object), nullptr);
+    }
+    void onEnumChanged(IEvent*)
+    {
+        Reference<LinkView> self(this);
+        load();
+    }
+
+    uint32_t* valuePointer;
+    Reference<IEnum> enumeration;
+    Reference<IConvertor> names;
+    Reference<LinkLabel> link;
+    Reference<EventListener> click, changed;
+};
+
 }  // namespace
+
+IView* comboView(string const& name, string* value, IConvertor* convertor, IEnum* enumeration, bool sortByName,
+                 uint32_t width, bool followEnum)
+{
+    return new ComboView(name, value, false, convertor, enumeration, sortByName, width, followEnum);
+}
+
+IView* comboView(string const& name, uint32_t* value, IConvertor* convertor, IEnum* enumeration, bool sortByName,
+                 uint32_t width, bool followEnum)
+{
+    return new ComboView(name, value, true, convertor, enumeration, sortByName, width, followEnum);
+}
+
+IView* linkView(string const& name, uint32_t* value, IEnum* enumeration)
+{
+    return new LinkView(name, value, enumeration);
+}
 
 IView* enumView(string const& name, uint32_t* value, IEnum* enumeration, bool sortByName, bool noFallback)
 {

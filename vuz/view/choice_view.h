@@ -11,6 +11,8 @@
 #include "foundation/string.h"
 #include "vuz/view/view.h"
 
+class IConvertor;
+
 // A non-editable combo box over the enumeration, for a u32 value. A stored value that is
 // not in the list shows the first choice in blue (written on commit), or with noFallback
 // nothing, with the label red and the view invalid. The list may change while shown.
@@ -26,3 +28,15 @@ RUVELO_EXPORT IView* radioView(string const& name, uint32_t* value, IEnum* enume
 // boxes until it fills.
 RUVELO_EXPORT IView* smallSetView(string const& name, NumberPair* value, IEnum* enumeration, bool unused,
                                   uint32_t columns, bool alignFirstRow);
+// An editable combo box over the enumeration whose text the convertor formats, checks and
+// parses; width is the least width in characters (0: the default). With followEnum a
+// value that is not among the names shows the first name (written on commit) and an
+// untouched view follows the enumeration's changes. The text form edits a string, the
+// numeric form a u32 (and tells its listeners the number being typed).
+RUVELO_EXPORT IView* comboView(string const& name, string* value, IConvertor* convertor, IEnum* enumeration,
+                               bool sortByName, uint32_t width, bool followEnum);
+RUVELO_EXPORT IView* comboView(string const& name, uint32_t* value, IConvertor* convertor, IEnum* enumeration,
+                               bool sortByName, uint32_t width, bool followEnum);
+// A link showing the value's name; a click opens the referenced object's window when the
+// enumeration is an object map, and does nothing otherwise.
+RUVELO_EXPORT IView* linkView(string const& name, uint32_t* value, IEnum* enumeration);
