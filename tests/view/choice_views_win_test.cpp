@@ -54,7 +54,11 @@ protected:
         form->layout();
         board->layout();
         v->load();
-        // A view may grow on its first load (the small set builds its boxes then).
+        // A view may grow on its first load (the small set builds its boxes, the link gets
+        // its text) and asks its top window for room; this test form has no size of its
+        // own to offer, so it is put back and laid out, as a real form does on relayout.
+        form->setBounds(nullptr, Rect(Point(60, 60), Point(460, 460)), 0);
+        form->layout();
         board->layout();
         screen::settle();
         return label;
@@ -248,9 +252,9 @@ TEST_F(ChoiceViews, SmallSetRowsRoundTripAndBitsWithoutABox)
     EXPECT_TRUE(rows[0][2]->isChecked());
     EXPECT_EQ(0x5u, *static_cast<uint32_t*>(v->value()));
 
-    // Tick bit 4 (as a click would: the box tells its listeners): its text turns blue,
-    // the view is modified.
-    rows[1][1]->setChecked(true);
+    // Tick bit 4 by a click: its text turns blue, the view is modified.
+    screen::clickAt(screen::middleOf(rows[1][1]), 40);
+    ASSERT_TRUE(screen::pumpUntil([&] { return rows[1][1]->isChecked(); }));
     EXPECT_EQ(Color(0, 0, 255).value, rows[1][1]->getForeground().value);
     EXPECT_TRUE(v->isModified());
     rows[0][0]->setChecked(false);

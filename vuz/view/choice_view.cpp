@@ -797,8 +797,14 @@ public:
     }
     void load() override
     {
-        if (link)
-            link->setText(names->format(valuePointer));
+        if (!link)
+            return;
+        string text = names->format(valuePointer);
+        if (text == link->getText())
+            return;
+        link->setText(text);
+        // The link was laid out with its first (empty) text: it asks for room now.
+        link->relayout();
     }
     void commit() override {}
     bool isModified() override { return false; }
