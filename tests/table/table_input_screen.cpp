@@ -386,13 +386,24 @@ TEST_F(TableInput, RightClickSelectsTheRowAndAsksTheMenuHooks)
     open(8);
     screen::clickAt(rowPoint(1), 40);
     Point p = rowPoint(4);
+    // Without hooks the menu holds the table's own items only; Escape closes it.
+    std::thread away(screen::keysToMenu, std::vector<WORD>{VK_ESCAPE});
+    screen::moveMouse(p.x, p.y);
+    screen::pumpFor(100);
     screen::click(p.x, p.y, true);
-    screen::pumpFor(60);
-    EXPECT_TRUE(table->model().isSelected(1)) << "no menu hooks: nothing happens";
+    bool selected = screen::pumpUntil([&] { return table->model().isSelected(4); });
+    away.join();
+    EXPECT_TRUE(selected) << "the row under the mouse is selected";
     Reference<MenuHooks> hooks = new MenuHooks;
     table->setMenuHooks(hooks);
+    screen::clickAt(rowPoint(1), 40);
+    std::thread away2(screen::keysToMenu, std::vector<WORD>{VK_ESCAPE});
+    screen::moveMouse(p.x, p.y);
+    screen::pumpFor(100);
     screen::click(p.x, p.y, true);
-    ASSERT_TRUE(screen::pumpUntil([&] { return hooks->adds == 1; }));
+    bool asked = screen::pumpUntil([&] { return hooks->adds == 1; });
+    away2.join();
+    ASSERT_TRUE(asked);
     EXPECT_EQ(source->items[4].get(), hooks->object.get());
     EXPECT_EQ(1u, table->model().selectionCount());
     EXPECT_TRUE(table->model().isSelected(4));
@@ -402,12 +413,15 @@ TEST_F(TableInput, RightClickSelectsTheRowAndAsksTheMenuHooks)
     ASSERT_NE(nullptr, corner);
     ASSERT_TRUE(corner->isVisible());
     Rect b = corner->getClientAreaBounds();
+    std::thread away3(screen::keysToMenu, std::vector<WORD>{VK_ESCAPE});
     screen::clickAt(corner->toScreen(Point(b.width() / 2, b.height() / 2)), 40);
-    ASSERT_TRUE(screen::pumpUntil([&] { return hooks->adds == 2; }));
+    asked = screen::pumpUntil([&] { return hooks->adds == 2; });
+    away3.join();
+    ASSERT_TRUE(asked);
     EXPECT_EQ(nullptr, hooks->object.get());
-    // With items: the menu shows and the chosen hook item comes back with its row.
+    // With items: the hooks' items come last; the chosen one comes back with its row.
     hooks->withItems = true;
-    std::thread pick(screen::keysToMenu, std::vector<WORD>{VK_DOWN, VK_DOWN, VK_RETURN});
+    std::thread pick(screen::keysToMenu, std::vector<WORD>{VK_UP, VK_RETURN});
     Point q = rowPoint(6);
     screen::moveMouse(q.x, q.y);
     screen::pumpFor(100);

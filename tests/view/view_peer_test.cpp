@@ -20,12 +20,18 @@
 #include "vuz/convertor/number.h"
 #include "vuz/convertor/text.h"
 #include "vuz/panes/stack_pane.h"
+#include "vuz/mdi/mdi.h"
 #include "vuz/view/check_box_view.h"
+#include "vuz/view/choice_view.h"
 #include "vuz/view/default_value_view.h"
 #include "vuz/view/ip_address_view.h"
 #include "vuz/view/multi_view.h"
 #include "vuz/view/text_view.h"
 #include "vuz/view/view_group.h"
+#include "vuz/view/view_base.h"
+#include "vuz/persist/settings.h"
+#include "vuz/winmgr/window_host.h"
+#include "vuz/winmgr/window_manager.h"
 
 using namespace widgettest;
 
@@ -67,6 +73,8 @@ public:
     IPacker* getPacker() override { return packer(); }
     void* record() override { return &rec; }
     string toString() override { return rec.name; }
+    // Its window: a pane titled with its name (what a link to it opens).
+    IWindow* createWindow() override { return createMDIPane(rec.name, nullptr, 0, 0); }
 
     static IPacker* packer()
     {
@@ -305,3 +313,57 @@ TEST_F(ViewsOverThePeer, DisabledViewsKeepTheirOldBehaviour)
 }
 
 }  // namespace
+
+namespace {
+
+class AreaHost : public IWindowHost {
+public:
+    explicit AreaHost(MDIFrame* area) : area(area) {}
+    Rect getWorkArea() override { return area->getClientAreaBounds(); }
+    IWindow* getWindowPane() override { return area; }
+    void activateWindow(IWindow* w) override { area->activate(w); }
+    void beginRestore() override {}
+    void endRestore() override {}
+    MDIFrame* area;
+};
+
+}  // namespace
+
+TEST_F(ViewsOverThePeer, LinkViewOpensTheObjectsWindowThroughItsMap)
+{
+    MDIFrame* area = createMDIFrame();
+    FormWindow* mainWindow = makeForm(Rect(Point(440, 60), Point(1000, 520)), area);
+    Reference<AreaHost> windowHost(new AreaHost(area));
+    startWindowManager(windowHost, getSettings(0, nullptr, 0));
+
+    uint32_t peerId = 1;
+    Reference<IView> link(linkView(string("Peer"), &peerId, map));
+    put(link);
+    form->setBounds(nullptr, Rect(Point(60, 20), Point(360, 980)), 0);
+    form->layout();
+    board->layout();
+    link->load();
+    screen::settle();
+    IWindow* label = static_cast<ViewBase*>(link.get())->getWidget();
+    EXPECT_EQ(string("ether1"), label->getText());
+    // The link asked its top window for room; this test form has no size of its own to
+    // offer, so it is put back and laid out, as a real form does on relayout.
+    form->setBounds(nullptr, Rect(Point(60, 20), Point(360, 980)), 0);
+    form->layout();
+    board->layout();
+    screen::settle();
+
+    ASSERT_TRUE(screen::bringToFront(form->getHandle()));
+    screen::clickAt(screen::middleOf(label), 40);
+    ASSERT_TRUE(pumpUntil([&] { return area->getPaneCount() == 1; }));
+    EXPECT_EQ(string("ether1"), area->getPane(0)->getText());
+    EXPECT_TRUE(openedWindow(host, nullptr));
+    // A second click brings the same window forward.
+    screen::clickAt(screen::middleOf(label), 40);
+    screen::settle();
+    EXPECT_EQ(1u, area->getPaneCount());
+
+    stopWindowManager();
+    mainWindow->destroy();
+    screen::settle();
+}

@@ -195,3 +195,19 @@ IEventSource* getHidePasswordsListeners()
 {
     return currentHost->hidePasswordsListeners();
 }
+bool IConvertorHost::showingInlineComments()
+{
+    return false;
+}
+IEventSource* IConvertorHost::inlineCommentsListeners()
+{
+    return nullptr;
+}
+bool isShowingInlineComments()
+{
+    return currentHost->showingInlineComments();
+}
+IEventSource* getInlineCommentsListeners()
+{
+    return currentHost->inlineCommentsListeners();
+}

@@ -26,6 +26,10 @@ public:
     // listener until the timer fires or is stopped.
     virtual void startTimer(unsigned milliseconds, EventListener* listener, void* cookie) = 0;
     virtual void stopTimer(EventListener* listener, void* cookie) = 0;
+    // The "Inline Comments" switch and its change source (may be null); off and null
+    // until a main window answers.
+    virtual bool showingInlineComments();
+    virtual IEventSource* inlineCommentsListeners();
 };
 
 // Installs the host (null: back to the idle one). The caller keeps it alive.
@@ -37,3 +41,5 @@ RUVELO_EXPORT uint64_t getRouterBootTime();
 RUVELO_EXPORT int32_t getRouterGmtOffset();
 RUVELO_EXPORT bool isHidingPasswords();
 RUVELO_EXPORT IEventSource* getHidePasswordsListeners();
+RUVELO_EXPORT bool isShowingInlineComments();
+RUVELO_EXPORT IEventSource* getInlineCommentsListeners();

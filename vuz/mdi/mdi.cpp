@@ -123,6 +123,16 @@ public:
         invalidate(maxRect(), false);
     }
     Rect getRestoreBounds() override { return scaleToDpi(restore); }
+    bool setBounds(IBoundsContext* ctx, Rect const& r, int flags) override
+    {
+        bool changed = IWindow::setBounds(ctx, r, flags);
+        // Placed from outside (the window manager puts a pane where its kind was last):
+        // that is where it restores to. The area's own fitting and the pane's drags pass
+        // SWP_DEFERERASE and keep the restore bounds they track themselves.
+        if (!(flags & SWP_DEFERERASE) && !maximized)
+            restore = scaleFromDpi(r);
+        return changed;
+    }
     string getText() override { return title; }
     void setText(string const& text) override
     {

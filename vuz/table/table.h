@@ -12,6 +12,7 @@
 
 #include <map>
 
+#include "vuz/table/column_chooser.h"
 #include "vuz/table/itable.h"
 #include "vuz/table/table_drag.h"
 #include "vuz/table/table_event.h"
@@ -135,9 +136,20 @@ public:
     int32_t dropHighlightRow() const { return dropRow; }
     int32_t dropInsertionRow() const { return dropInsert; }
     int32_t resizingColumn() const { return resizeColumn; }
-    // Opens the context menu for a row (-1: none, as from the corner button) at a
-    // screen point; nothing without menu hooks.
-    void openMenu(int32_t row, Point screen);
+    // Opens the context menu for a row (-1: none, as from the corner button) and a user
+    // column (-1: none) at a screen point: the table's own items, then the hooks'.
+    void openMenu(int32_t row, Point screen, int32_t column = -1);
+    // Runs a context-menu item as if chosen (the menu's ids; hooks' ids above 4095).
+    void menuChosen(int id, TableEvent* event);
+    // Shows or hides a column by model index; its default visibility stays.
+    void showColumn(uint32_t column, bool visible);
+    // The "Columns" window: opened through the window manager while it runs.
+    void openColumnChooser();
+    ColumnChooser* columnChooser() { return chooser.get(); }
+    void chooserClosed(ColumnChooser* c);
+    // The comment-column flag ("Comment" column, or inline ";;; " lines when clear); only
+    // while comments are enabled. Keeps the first row in view.
+    void setCommentColumn(bool on);
     // Milliseconds for the drop auto-scroll; tests set their own clock.
     typedef uint64_t (*TickFunction)();
     void setTickFunction(TickFunction f) { tick = f; }
@@ -221,6 +233,7 @@ private:
     void onFindFocus(IEvent* event);
     void onHScroll(IEvent* event);
     void showFirstRowAgain(int32_t first);
+    void onInlineCommentsChanged(IEvent* event);
     void paintEmpty(IDC* dc, const Rect& data);
     void paintIndicators(IDC* dc, const Rect& data);
     // The data area in client pixels, less the vertical bar while it shows.
@@ -294,6 +307,9 @@ private:
     IWindow* topPane;                // a child window or null
     int32_t strip;                   // height of the filter bar and top pane above the header
     bool filterBarOn;
+    Reference<ColumnChooser> chooser;  // while its window is open
+    Reference<EventListener> commentsListener;
+    Reference<IEventSource> commentsSource;
 };
 
 RUVELO_EXPORT TableWindow* createTable(bool strictOrder);

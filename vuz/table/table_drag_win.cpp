@@ -243,25 +243,3 @@ bool TableWindow::createDragImage(IDragContext* context, Point const& p)
                      data.top + tableModel.rowTop(static_cast<uint32_t>(r)) - scroll, rows);
     return true;
 }
-
-// --- context menu
-
-void TableWindow::openMenu(int32_t row, Point screen)
-{
-    if (!menuHooks)
-        return;
-    Reference<IBase> keep(static_cast<ITable*>(this));
-    Reference<ITableMenuHooks> hooks(menuHooks);
-    Reference<IMenu> menu(createPopupMenu());
-    if (!menu)
-        return;
-    IBase* object = row >= 0 ? tableModel.rowObject(static_cast<uint32_t>(row)) : nullptr;
-    Reference<TableEvent> e(new TableEvent(this, static_cast<ITable*>(this), object, -1, -1, false));
-    hooks->addItems(e, menu);
-    // The table's own items come later; an empty menu is not shown.
-    if (GetMenuItemCount(menu->getHandle()) <= 0)
-        return;
-    int id = menu->show(this, screen);
-    if (id >= TABLE_MENU_FIRST_HOOK_ID)
-        hooks->itemChosen(e, id);
-}

@@ -182,7 +182,7 @@ bool TableWindow::onRButtonUp(int, Point const& p)
 {
     // Listeners run from here may drop the last other hold on the table.
     Reference<IBase> keep(static_cast<ITable*>(this));
-    if (p.y < dataTop() || !menuHooks)
+    if (p.y < dataTop())
         return true;
     int32_t r = rowAtPoint(p);
     if (r >= 0) {
@@ -191,7 +191,8 @@ bool TableWindow::onRButtonUp(int, Point const& p)
         tableModel.setFocusedRow(r);
         invalidate(false);
     }
-    openMenu(r >= 0 ? r : -1, toScreen(p));
+    int32_t c = columnAtX(p.x);
+    openMenu(r >= 0 ? r : -1, toScreen(p), c >= static_cast<int32_t>(SYS_COLUMNS_CNT) ? c - SYS_COLUMNS_CNT : -1);
     return true;
 }
 

@@ -860,8 +860,9 @@ void TableModel::setCommentColumn(bool on)
         return;
     commentColumn = on;
     int32_t c = commentColumnIndex();
+    // "Comment" shows only while comments are enabled; the flag is kept either way.
     if (c < static_cast<int32_t>(columns.size()))
-        columns[c]->visible = on;
+        columns[c]->visible = on && commentsEnabled;
     if (getSource())
         refresh();
 }

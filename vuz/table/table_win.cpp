@@ -7,6 +7,7 @@
 
 #include "vuz/ole/data_object.h"
 
+#include "vuz/convertor/host.h"
 #include "vuz/gdi/brush.h"
 #include "vuz/gdi/dc.h"
 #include "vuz/gdi/dpi.h"
@@ -82,10 +83,19 @@ TableWindow::TableWindow(bool strictOrder)
     corner = createTableCorner(this);
     add(corner);
     dpiChanged();
+    // The comment display follows the application's switch unless chosen here.
+    tableModel.setCommentColumn(isShowingInlineComments());
+    commentsSource = getInlineCommentsListeners();
+    if (commentsSource) {
+        commentsListener = createListener(this, &TableWindow::onInlineCommentsChanged);
+        commentsSource->addListener(commentsListener);
+    }
 }
 
 TableWindow::~TableWindow()
 {
+    if (commentsSource && commentsListener)
+        commentsSource->removeListener(commentsListener);
     tableModel.setHost(nullptr);
     if (vbar && scrollListener)
         vbar->removeListener(scrollListener);
@@ -277,6 +287,13 @@ void TableWindow::realize(IWindow* parent)
 
 void TableWindow::destroyed()
 {
+    // The "Columns" window works on this table: it goes with it.
+    if (chooser) {
+        Reference<ColumnChooser> c(chooser);
+        chooser = nullptr;
+        if (c->pane() && !c->pane()->isDestroyed())
+            c->pane()->destroy();
+    }
     stopTimers();
     dropDropTarget();
     tableModel.detach();

@@ -94,6 +94,7 @@ public:
         colour = c;
         invalidate(false);
     }
+    Color getForeground() override { return colour; }
 
     void notify()
     {

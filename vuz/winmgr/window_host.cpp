@@ -1,0 +1,4 @@
+#include "vuz/winmgr/window_host.h"
+
+IWindowHost::~IWindowHost()
+{}
