@@ -1,0 +1,68 @@
+#pragma once
+// How predicates and enumerations reach another slot's value inside an object's
+// native record: the object's type names the slot, and the slot says where its
+// value lies and what kind of value it is.
+//
+// The object types install the finder when they come up; until then (and for an
+// object without a type) no slot is found, and every reader treats that as a slot
+// that does not exist.
+#include <stdint.h>
+
+#include <utility>
+#include <vector>
+
+#include "foundation/export.h"
+
+class CType;
+class IObject;
+
+// The native form of a slot's value, as far as the readers here care.
+enum SlotValueKind : uint32_t {
+    SLOT_VALUE_OTHER = 0,
+    SLOT_VALUE_BOOL = 1,           // one byte, 0 or 1
+    SLOT_VALUE_U32 = 2,            // a 32-bit number
+    SLOT_VALUE_STRING = 3,         // a string
+    SLOT_VALUE_BYTES = 4,          // vector<unsigned char>
+    SLOT_VALUE_U32_VECTOR = 5,     // vector<unsigned int>
+    SLOT_VALUE_STRING_VECTOR = 6,  // vector<string>
+};
+
+struct SlotField {
+    uint32_t offset;  // in the object's native record
+    uint32_t kind;    // SlotValueKind
+};
+
+// Finds the slot of that name in the type: false when there is none.
+typedef bool (*SlotFieldFinder)(CType* type, const char* name, SlotField* out);
+
+RUVELO_EXPORT void setSlotFieldFinder(SlotFieldFinder finder);
+RUVELO_EXPORT bool findSlotField(CType* type, const char* name, SlotField* out);
+
+// A slot named by a descriptor, looked up once per object type and remembered for
+// that type: two types may hold a slot of the same name at different places, so a
+// slot found in one type is never used to read an object of another.
+class RUVELO_EXPORT SlotFieldRef {
+public:
+    // The name is not copied: it must live as long as the reference.
+    explicit SlotFieldRef(const char* name) : name(name) {}
+    const char* getName() const { return name; }
+    // Where the slot lies in this object's record; false without an object, a type
+    // or such a slot.
+    bool lookup(IObject* object, SlotField* out);
+    // The address of the slot's value inside the object's record when the slot
+    // exists and holds a value of that kind; null otherwise (a value of another kind
+    // is never read as this one).
+    void* valueIn(IObject* object, uint32_t kind);
+
+private:
+    const char* name;
+    // (type, found, field): short, as an item meets few types.
+    struct Entry {
+        CType* type;
+        bool found;
+        bool warned;  // a read of another kind was refused and logged
+        SlotField field;
+    };
+    Entry* entryFor(IObject* object);
+    std::vector<Entry> types;
+};
