@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 #include "foundation/stream.h"
 #include "gen/holders/js_node.h"
 #include "gen/js_parser.h"
@@ -15,6 +17,13 @@ Skin* defaultEntry()
 }
 
 Skin* current = nullptr;
+
+// Every skin loaded: entries handed out by lookups stay valid for the whole run.
+std::vector<Skin*>& loadedSkins()
+{
+    static std::vector<Skin*>* list = new std::vector<Skin*>;
+    return *list;
+}
 
 bool keyIs(const char* key, const char* name)
 {
@@ -217,6 +226,7 @@ void loadSkin(const char* text, uint32_t length)
     }
     JSNode* top = parser.finish();
     Skin* root = new Skin;  // the previous skin stays: entries handed out remain valid
+    loadedSkins().push_back(root);
     current = root;
     if (top) {
         root->fill(top);

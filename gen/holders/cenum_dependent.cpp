@@ -72,9 +72,8 @@ public:
     }
     void values(vector<unsigned int>& out) override
     {
-        void* tested = live ? live->value() : static_cast<void*>(object.get());
         for (auto& f : filters->list) {
-            if (!f.second || (tested && f.second->evaluate(tested)))
+            if (!f.second || holds(f.second))
                 out.push_back(f.first);
         }
     }
@@ -82,6 +81,18 @@ public:
     IEventSource* changeSource() override { return source; }
 
 private:
+    // The live value when there is one, else the object itself; a predicate never
+    // reads one as the other.
+    bool holds(Predicate* p)
+    {
+        uint32_t want = p->argument();
+        if (want == PRED_ARG_NONE)
+            return p->evaluate(nullptr);
+        if (!live)
+            return want == PRED_ARG_OBJECT && object && p->evaluate(object.get());
+        void* v = live->value();
+        return v && want != PRED_ARG_OBJECT && want != PRED_ARG_MIXED && p->evaluate(v);
+    }
     Reference<FilterCEnum::Filters> filters;
     Reference<IEnum> inner;
     Reference<IValue> live;
