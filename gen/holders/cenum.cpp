@@ -88,7 +88,7 @@ private:
 
 class TableEnum : public IEnum {
 public:
-    explicit TableEnum(const std::vector<std::pair<uint32_t, string> >& entries) : entries(entries) {}
+    explicit TableEnum(const std::vector<std::pair<uint32_t, string>>& entries) : entries(entries) {}
     void values(vector<unsigned int>& out) override
     {
         for (const auto& e : entries)
@@ -107,7 +107,7 @@ public:
     }
 
 private:
-    std::vector<std::pair<uint32_t, string> > entries;
+    std::vector<std::pair<uint32_t, string>> entries;
 };
 
 class ChangeForwarder : public EventSourceList {
@@ -248,7 +248,7 @@ CEnum* cenum(char const* const* texts)
 
 CEnum* cenum(MapEntry const* table)
 {
-    std::vector<std::pair<uint32_t, string> > entries;
+    std::vector<std::pair<uint32_t, string>> entries;
     for (uint32_t i = 0; table && table[i].name; ++i)
         entries.push_back(std::make_pair(table[i].key, string(table[i].name)));
     return new StaticTableCEnum(entries);
@@ -261,7 +261,7 @@ CEnum* cenum(defenum const& r)
 
 CEnum* cenum(enumfilter const& r)
 {
-    std::vector<std::pair<uint32_t, Predicate*> > filters;
+    std::vector<std::pair<uint32_t, Predicate*>> filters;
     for (uint32_t i = 0; i < r.filters.size(); ++i)
         filters.push_back(r.filters[i]);
     return new FilterCEnum(r.values, filters, r.no);

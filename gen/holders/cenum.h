@@ -52,7 +52,7 @@ struct mapfilter {
 };
 struct enumfilter {
     CEnum* values;
-    vector<std::pair<uint32_t, Predicate*> > filters;
+    vector<std::pair<uint32_t, Predicate*>> filters;
     char* no;
 };
 struct offsetenum {
@@ -65,7 +65,7 @@ struct remapenum {
     uint32_t* path;
 };
 struct queryenum {
-    vector<std::pair<char*, uint32_t> > params;  // slot name or null (the object's id), u32 field number
+    vector<std::pair<char*, uint32_t>> params;  // slot name or null (the object's id), u32 field number
     uint32_t* path;
     uint32_t command;
     uint32_t valuesId;  // u32-array field number

@@ -39,10 +39,10 @@ public:
         for (auto& f : list)
             delete f.second;
     }
-    std::vector<std::pair<uint32_t, Predicate*> > list;
+    std::vector<std::pair<uint32_t, Predicate*>> list;
 };
 
-FilterCEnum::FilterCEnum(CEnum* inner, std::vector<std::pair<uint32_t, Predicate*> > list, char* slot)
+FilterCEnum::FilterCEnum(CEnum* inner, std::vector<std::pair<uint32_t, Predicate*>> list, char* slot)
     : inner(inner), slot(slot)
 {
     Filters* f = new Filters;
@@ -124,8 +124,8 @@ namespace {
 
 class OffsetEnum : public IEnum {
 public:
-    OffsetEnum(IEnum* inner, IObject* object, const char* slot) : inner(inner), object(object), slot(slot),
-                                                                  ref(this->slot.c_str())
+    OffsetEnum(IEnum* inner, IObject* object, const char* slot)
+        : inner(inner), object(object), slot(slot), ref(this->slot.c_str())
     {}
     void values(vector<unsigned int>& out) override
     {

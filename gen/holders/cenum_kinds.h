@@ -34,11 +34,11 @@ private:
 
 class StaticTableCEnum : public CEnum {
 public:
-    explicit StaticTableCEnum(std::vector<std::pair<uint32_t, string> > entries) : entries(entries) {}
+    explicit StaticTableCEnum(std::vector<std::pair<uint32_t, string>> entries) : entries(entries) {}
     IEnum* create() override;
 
 private:
-    std::vector<std::pair<uint32_t, string> > entries;
+    std::vector<std::pair<uint32_t, string>> entries;
 };
 
 class DefaultCEnum : public CEnum {
@@ -85,7 +85,7 @@ private:
 
 class FilterCEnum : public CEnum {
 public:
-    FilterCEnum(CEnum* inner, std::vector<std::pair<uint32_t, Predicate*> > filters, char* slot);
+    FilterCEnum(CEnum* inner, std::vector<std::pair<uint32_t, Predicate*>> filters, char* slot);
     ~FilterCEnum() override;
     IEnum* create() override;
     IEnum* getFor(IObject* object, ISlotViews* form) override;

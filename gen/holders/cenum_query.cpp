@@ -46,10 +46,10 @@ public:
         uint32_t lastSent;
     };
 
-    QueryEnum(const std::vector<QueryParam>& params, const uint32_t* path, uint32_t command, uint32_t valuesId,
-              uint32_t flagsId, IObject* object, ISlotViews* form)
-        : command(command), valuesId(valuesId), flagsId(flagsId), object(object), form(form), refreshed(false),
-          received(false), sentOnce(false), idField(0xFFFFFFFFu)
+    QueryEnum(const std::vector<QueryParam>& params, const uint32_t* path, uint32_t command,
+              uint32_t valuesId, uint32_t flagsId, IObject* object, ISlotViews* form)
+        : command(command), valuesId(valuesId), flagsId(flagsId), object(object), form(form),
+          refreshed(false), received(false), sentOnce(false), idField(0xFFFFFFFFu)
     {
         for (uint32_t i = 0; path && path[i] != 0xFFFFFFFFu; ++i)
             queryPath.push_back(path[i]);
@@ -192,9 +192,12 @@ IEnum* QueryCEnum::create()
     return new UnaskedEnum;
 }
 
+// A new one each time, kept until the next call like any enumeration get gives, so
+// a caller that only looks at it does not leak it.
 IEnum* QueryCEnum::get()
 {
-    return create();
+    cached = create();
+    return cached.get();
 }
 
 IEnum* QueryCEnum::getFor(IObject* object, ISlotViews* form)

@@ -49,7 +49,7 @@ CEnum* readStatic(const JSNode* node)
         return new StaticListCEnum(texts);
     }
     if (map && map->kind == JS_OBJECT) {
-        std::vector<std::pair<uint32_t, string> > entries;
+        std::vector<std::pair<uint32_t, string>> entries;
         for (const JSNode* c = map->value.child; c; c = c->next) {
             if (c->kind != JS_STRING || !c->value.text[0])
                 continue;
@@ -63,7 +63,7 @@ CEnum* readStatic(const JSNode* node)
 
 CEnum* readFilter(const JSNode* node, uint32_t depth)
 {
-    std::vector<std::pair<uint32_t, Predicate*> > filters;
+    std::vector<std::pair<uint32_t, Predicate*>> filters;
     const JSNode* list = node->find("filters");
     if (isList(list)) {
         for (const JSNode* c = list->value.child; c; c = c->next) {
@@ -71,7 +71,8 @@ CEnum* readFilter(const JSNode* node, uint32_t depth)
             if (!id)
                 continue;
             const JSNode* pred = c->find("pred");
-            filters.push_back(std::make_pair((uint32_t)id->intValue(0), pred ? readPredicate(pred) : nullptr));
+            filters.push_back(
+                std::make_pair((uint32_t)id->intValue(0), pred ? readPredicate(pred) : nullptr));
         }
     }
     return new FilterCEnum(innerOf(node, "values", depth), filters, textOf(node, "no"));
@@ -80,7 +81,7 @@ CEnum* readFilter(const JSNode* node, uint32_t depth)
 CEnum* readQuery(const JSNode* node)
 {
     const JSNode* p = node->find("path");
-    uint32_t* path = isList(p) ? p->toPath() : nullptr;
+    uint32_t* path = p && p->kind == JS_ARRAY ? p->toPath() : nullptr;
     if (!path) {
         path = (uint32_t*)malloc(sizeof(uint32_t));
         path[0] = 0xFFFFFFFFu;
@@ -127,7 +128,7 @@ CEnum* read(const JSNode* node, uint32_t depth)
     }
     if (!strcmp(type, "dynamic")) {
         const JSNode* p = node->find("path");
-        uint32_t* path = isList(p) ? p->toPath() : nullptr;
+        uint32_t* path = p && p->kind == JS_ARRAY ? p->toPath() : nullptr;
         const JSNode* pred = node->find("pred");
         CEnum* e = new DynamicCEnum(path, pred ? readPredicate(pred) : nullptr);
         free(path);

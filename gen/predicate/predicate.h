@@ -15,11 +15,11 @@ struct JSNode;
 
 // What a predicate's evaluate argument must point at.
 enum PredicateArgument : uint32_t {
-    PRED_ARG_NONE = 0,     // ignored: a test of the router
-    PRED_ARG_BOOL = 1,     // a bool byte
-    PRED_ARG_U32 = 2,      // a 32-bit number
-    PRED_ARG_STRING = 3,   // a string
-    PRED_ARG_BYTES = 4,    // vector<unsigned char>
+    PRED_ARG_NONE = 0,    // ignored: a test of the router
+    PRED_ARG_BOOL = 1,    // a bool byte
+    PRED_ARG_U32 = 2,     // a 32-bit number
+    PRED_ARG_STRING = 3,  // a string
+    PRED_ARG_BYTES = 4,   // vector<unsigned char>
     PRED_ARG_U32_VECTOR = 5,
     PRED_ARG_OBJECT = 100,  // an IObject
     PRED_ARG_MIXED = 101,   // inner predicates that want different things

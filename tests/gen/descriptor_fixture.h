@@ -14,7 +14,11 @@
 #include "api/connection/login_info.h"
 #include "api/object/object.h"
 #include "gen/holders/slot_field.h"
+#include "foundation/enum.h"
+#include "foundation/listener_list.h"
+#include "gen/holders/slot_views.h"
 #include "gen/js_parser.h"
+#include "vuz/view/view.h"
 
 // One parsed document; its nodes live as long as the Doc.
 class Doc {
@@ -59,7 +63,11 @@ struct FakeRecord {
 };
 
 // The slots of a fake type: names at fields of FakeRecord.
-#define FAKE_SLOT(field, kind) SlotField{(uint32_t)offsetof(FakeRecord, field), kind}
+#define FAKE_SLOT(field, kind)                       \
+    SlotField                                        \
+    {                                                \
+        (uint32_t) offsetof(FakeRecord, field), kind \
+    }
 
 class FakeObject : public IObject {
 public:
@@ -74,8 +82,9 @@ public:
 // Login facts for one test, put back afterwards.
 class LoginFacts {
 public:
-    LoginFacts() : savedCaps(qsCaps), savedFeatures(boardFeatures), savedPwd(hasPwd), savedName(boardName),
-                   savedFamily(boardFamily), savedArch(boardArch), savedDaughter(daughter)
+    LoginFacts()
+        : savedCaps(qsCaps), savedFeatures(boardFeatures), savedPwd(hasPwd), savedName(boardName),
+          savedFamily(boardFamily), savedArch(boardArch), savedDaughter(daughter)
     {}
     ~LoginFacts()
     {
@@ -121,4 +130,56 @@ public:
 
 private:
     std::vector<JSNode> nodes;
+};
+
+// A live value of a form: a 32-bit number whose changes are announced.
+class FakeValue : public IValue {
+public:
+    explicit FakeValue(uint32_t v) : number(v) {}
+    void* value() override { return &number; }
+    void addListener(EventListener* l) override { listeners.push_back(l); }
+    void removeListener(EventListener* l) override
+    {
+        for (size_t i = 0; i < listeners.size(); ++i) {
+            if (listeners[i].get() == l) {
+                listeners.erase(listeners.begin() + i);
+                return;
+            }
+        }
+    }
+    void set(uint32_t v)
+    {
+        number = v;
+        Reference<IEvent> e(createEvent());
+        std::vector<Reference<EventListener>> now = listeners;
+        for (auto& l : now)
+            l->onEvent(e);
+    }
+    uint32_t number;
+    std::vector<Reference<EventListener>> listeners;
+};
+
+class FakeForm : public ISlotViews {
+public:
+    IValue* slotValue(IObject*, const char* name) override
+    {
+        auto it = values.find(name);
+        return it == values.end() ? nullptr : it->second.get();
+    }
+    FakeValue* add(const char* name, uint32_t v)
+    {
+        values[name] = new FakeValue(v);
+        return values[name].get();
+    }
+    std::map<std::string, Reference<FakeValue>> values;
+};
+
+struct EnumEvents : EventListener {
+    void onEvent(IEvent* e) override
+    {
+        IEnumEvent* ee = dynamic_cast<IEnumEvent*>(e);
+        if (ee && ee->getType() == IEnumEvent::ALL_CHANGED && ee->getValue() == 0xFFFFFFFFu)
+            ++allChanged;
+    }
+    int allChanged = 0;
 };

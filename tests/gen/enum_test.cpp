@@ -44,58 +44,6 @@ std::string nameOf(IEnum* e, uint32_t value)
     return std::string(s.c_str(), s.length());
 }
 
-// A live value of a form: a 32-bit number whose changes are announced.
-class FakeValue : public IValue {
-public:
-    explicit FakeValue(uint32_t v) : number(v) {}
-    void* value() override { return &number; }
-    void addListener(EventListener* l) override { listeners.push_back(l); }
-    void removeListener(EventListener* l) override
-    {
-        for (size_t i = 0; i < listeners.size(); ++i) {
-            if (listeners[i].get() == l) {
-                listeners.erase(listeners.begin() + i);
-                return;
-            }
-        }
-    }
-    void set(uint32_t v)
-    {
-        number = v;
-        Reference<IEvent> e(createEvent());
-        std::vector<Reference<EventListener> > now = listeners;
-        for (auto& l : now)
-            l->onEvent(e);
-    }
-    uint32_t number;
-    std::vector<Reference<EventListener> > listeners;
-};
-
-class FakeForm : public ISlotViews {
-public:
-    IValue* slotValue(IObject*, const char* name) override
-    {
-        auto it = values.find(name);
-        return it == values.end() ? nullptr : it->second.get();
-    }
-    FakeValue* add(const char* name, uint32_t v)
-    {
-        values[name] = new FakeValue(v);
-        return values[name].get();
-    }
-    std::map<std::string, Reference<FakeValue> > values;
-};
-
-struct EnumEvents : EventListener {
-    void onEvent(IEvent* e) override
-    {
-        IEnumEvent* ee = dynamic_cast<IEnumEvent*>(e);
-        if (ee && ee->getType() == IEnumEvent::ALL_CHANGED && ee->getValue() == 0xFFFFFFFFu)
-            ++allChanged;
-    }
-    int allChanged = 0;
-};
-
 TEST(EnumReadTest, StaticLists)
 {
     std::unique_ptr<CEnum> list = read("{type:'static',map:['a','','c']}");
@@ -111,7 +59,8 @@ TEST(EnumReadTest, StaticLists)
     // A list ends at its first element that is not a string.
     EXPECT_EQ((std::vector<uint32_t>{0}), valuesOf(read("{type:'static',map:['a',7,'c']}")->get()));
 
-    std::unique_ptr<CEnum> table = read("{type:'static',map:{'1':'up','2':'','0x3':'x',4:5,'5':'five','1':'again'}}");
+    std::unique_ptr<CEnum> table =
+        read("{type:'static',map:{'1':'up','2':'','0x3':'x',4:5,'5':'five','1':'again'}}");
     e = table->get();
     EXPECT_EQ((std::vector<uint32_t>{1, 0, 5, 1}), valuesOf(e));
     EXPECT_EQ("up", nameOf(e, 1));  // its first entry
@@ -136,7 +85,8 @@ TEST(EnumReadTest, ComposedKinds)
     EXPECT_EQ((std::vector<uint32_t>{0, 1, 1, 7}), valuesOf(e));
     EXPECT_EQ("b", nameOf(e, 1));  // the first that knows it
     EXPECT_EQ("seven", nameOf(e, 7));
-    EXPECT_EQ((std::vector<uint32_t>{0}), valuesOf(read("{type:'pair',c:[{type:'static',map:['a']}]}")->get()));
+    EXPECT_EQ((std::vector<uint32_t>{0}),
+              valuesOf(read("{type:'pair',c:[{type:'static',map:['a']}]}")->get()));
     EXPECT_EQ((std::vector<uint32_t>{}), valuesOf(read("{type:'pair',c:3}")->get()));
 }
 
@@ -146,10 +96,8 @@ TEST(EnumReadTest, RefusedDocumentsAreLogged)
         const char* text;
         const char* log;
     } cases[] = {
-        {"{map:['a']}", "node without type\n"},
-        {"{type:3,map:['a']}", "node without type\n"},
-        {"{type:'frob'}", "unknown enum frob\n"},
-        {"{type:'static'}", "bad static map\n"},
+        {"{map:['a']}", "node without type\n"},          {"{type:3,map:['a']}", "node without type\n"},
+        {"{type:'frob'}", "unknown enum frob\n"},        {"{type:'static'}", "bad static map\n"},
         {"{type:'static',map:'a'}", "bad static map\n"},
     };
     for (const Case& c : cases) {
@@ -284,7 +232,8 @@ TEST_F(MapEnumTest, ADynamicEnumerationWithAPredicateAndAnObjectPredicate)
     EXPECT_EQ((std::vector<uint32_t>{2, 3}), valuesOf(dyn->get()));
 
     std::unique_ptr<Predicate> p(readPredicate(
-        Doc("{type:'object',path:[20,3],pred:{type:'slot',slot:'number',pred:{type:'number',value:[1]}}}").root));
+        Doc("{type:'object',path:[20,3],pred:{type:'slot',slot:'number',pred:{type:'number',value:[1]}}}")
+            .root));
     uint32_t one = 1, two = 2, nine = 9;
     EXPECT_TRUE(p->evaluate(&one));
     EXPECT_FALSE(p->evaluate(&two));
@@ -292,7 +241,8 @@ TEST_F(MapEnumTest, ADynamicEnumerationWithAPredicateAndAnObjectPredicate)
     std::unique_ptr<Predicate> nowhere(
         readPredicate(Doc("{type:'object',path:[20,9],pred:{type:'ruvelo'}}").root));
     EXPECT_FALSE(nowhere->evaluate(&one));
-    std::unique_ptr<Predicate> built(pobject(path(20, 3), pslot("number", readPredicate(Doc("{type:'number',value:[2]}").root))));
+    std::unique_ptr<Predicate> built(
+        pobject(path(20, 3), pslot("number", readPredicate(Doc("{type:'number',value:[2]}").root))));
     EXPECT_TRUE(built->evaluate(&two));
 }
 

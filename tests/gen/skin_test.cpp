@@ -25,11 +25,12 @@ std::string str(const string& s)
 
 TEST(SkinTest, TheDumpOfTheExampleSkin)
 {
-    EXPECT_EQ("\n"
-              "    System: NAME=<Sys> \n"
-              "        Clock: HIDDEN \n"
-              "        Users: RO NOTE=<read only here> \n",
-              load("{System:{name:'Sys',Clock:0,Users:{ro:1,note:'read only here'}}}"));
+    EXPECT_EQ(
+        "\n"
+        "    System: NAME=<Sys> \n"
+        "        Clock: HIDDEN \n"
+        "        Users: RO NOTE=<read only here> \n",
+        load("{System:{name:'Sys',Clock:0,Users:{ro:1,note:'read only here'}}}"));
     Skin* system = findSkin("System");
     EXPECT_EQ("Sys", str(system->nameOr("System")));
     EXPECT_TRUE(system->find("Clock")->hidden);
@@ -39,12 +40,13 @@ TEST(SkinTest, TheDumpOfTheExampleSkin)
 
 TEST(SkinTest, CommandsAndTitles)
 {
-    EXPECT_EQ("\n"
-              "    a: TITLE=<Main> \n"
-              "    CMDS: \n"
-              "            add: NAME=<New> \n"
-              "            remove: HIDDEN \n",
-              load("{a:{'&':{title:'Main',remove:0,add:{name:'New'}}}}"));
+    EXPECT_EQ(
+        "\n"
+        "    a: TITLE=<Main> \n"
+        "    CMDS: \n"
+        "            add: NAME=<New> \n"
+        "            remove: HIDDEN \n",
+        load("{a:{'&':{title:'Main',remove:0,add:{name:'New'}}}}"));
     Skin* a = findSkin("a");
     EXPECT_EQ("Main", str(a->titleOr("x")));
     ASSERT_NE(nullptr, a->commands);
@@ -59,8 +61,9 @@ TEST(SkinTest, CommandsAndTitles)
 
 TEST(SkinTest, KeyRules)
 {
-    load("{e:{names:'n',showall:1,notes:'x',separatorx:1,namex:{ro:1},show:1,separator:2,tab:'T',"
-         "ro:'yes',x:1,x:{name:'y'},s:'text',name:3,note:{}}}");
+    load(
+        "{e:{names:'n',showall:1,notes:'x',separatorx:1,namex:{ro:1},show:1,separator:2,tab:'T',"
+        "ro:'yes',x:1,x:{name:'y'},s:'text',name:3,note:{}}}");
     Skin* e = findSkin("e");
     // Keys that only begin like name, note, show or separator are ignored, not children.
     EXPECT_EQ(2u, e->children.size());
@@ -148,23 +151,24 @@ TEST(SkinTest, AFixtureSkinRenamesAndHidesLauncherEntriesAndFields)
     while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
         text.append(buffer, n);
     fclose(f);
-    EXPECT_EQ("\n"
-              "    IP: NAME=<Addressing> \n"
-              "        Addresses: TITLE=<Router addresses> \n"
-              "        CMDS: \n"
-              "                add: NAME=<New address> \n"
-              "                remove: HIDDEN \n"
-              "            Address: NAME=<IP> NOTE=<IPv4 with prefix> \n"
-              "            Comment: HIDDEN \n"
-              "            General: \n"
-              "                Network: RO NAME=<Net> \n"
-              "            Interface: RO \n"
-              "        Neighbors: HIDDEN \n"
-              "        Pool: HIDDEN \n"
-              "    System: \n"
-              "        Clock: \n"
-              "    Tools: HIDDEN \n",
-              load(text));
+    EXPECT_EQ(
+        "\n"
+        "    IP: NAME=<Addressing> \n"
+        "        Addresses: TITLE=<Router addresses> \n"
+        "        CMDS: \n"
+        "                add: NAME=<New address> \n"
+        "                remove: HIDDEN \n"
+        "            Address: NAME=<IP> NOTE=<IPv4 with prefix> \n"
+        "            Comment: HIDDEN \n"
+        "            General: \n"
+        "                Network: RO NAME=<Net> \n"
+        "            Interface: RO \n"
+        "        Neighbors: HIDDEN \n"
+        "        Pool: HIDDEN \n"
+        "    System: \n"
+        "        Clock: \n"
+        "    Tools: HIDDEN \n",
+        load(text));
 
     // The launcher: a renamed group with two hidden entries, a hidden group.
     Skin* ip = findSkin("IP");

@@ -27,7 +27,10 @@ public:
     {
         return value == id || !inner ? string() : inner->getValueText(value);
     }
-    bool isValueFlagged(unsigned value) override { return value != id && inner && inner->isValueFlagged(value); }
+    bool isValueFlagged(unsigned value) override
+    {
+        return value != id && inner && inner->isValueFlagged(value);
+    }
     IEventSource* changeSource() override { return inner ? inner->changeSource() : nullptr; }
 
 private:
