@@ -488,3 +488,84 @@ TEST_F(QueryEnumTest, WithoutAnObjectNothingIsAsked)
 }
 
 }  // namespace
+
+namespace {
+
+// An owner that tells an object's listeners of a change when the test asks.
+class FakeOwner : public IObjectOwner {
+public:
+    void addObjectListener(IObject*, EventListener* l) override { listeners.push_back(l); }
+    void removeObjectListener(IObject*, EventListener* l) override
+    {
+        for (size_t i = 0; i < listeners.size(); ++i) {
+            if (listeners[i].get() == l) {
+                listeners.erase(listeners.begin() + i);
+                return;
+            }
+        }
+    }
+    void changed()
+    {
+        Reference<IEvent> e(createEvent());
+        std::vector<Reference<EventListener> > now = listeners;
+        for (auto& l : now)
+            l->onEvent(e);
+    }
+    void submit(IObject*, EventListener*) override {}
+    void refresh(IObject*, uint32_t) override {}
+    bool policiesKnown() override { return true; }
+    bool canChange() override { return true; }
+    string getTypeKey() override { return string(); }
+    std::vector<Reference<EventListener> > listeners;
+};
+
+TEST_F(FormEnumTest, SlotEnumerationsAndObjectFiltersFollowTheObjectsOwner)
+{
+    Reference<FakeOwner> owner(new FakeOwner);
+    object->setOwner(owner);
+    object->rec.list.push_back(1);
+    std::unique_ptr<CEnum> slots = read("{type:'slotenum',values:'vals'}");
+    Reference<IEnum> s(slots->getFor(object, form));
+    // A filter without a slot tests the object, and hears of it through its owner.
+    std::unique_ptr<CEnum> f = read(
+        "{type:'enumfilter',values:{type:'static',map:['a','b']},"
+        "filters:[{id:1,pred:{type:'slot',slot:'off',pred:{type:'number',value:[3]}}},{id:0}]}");
+    Reference<IEnum> byObject(f->getFor(object, form));
+    Reference<EnumEvents> events(new EnumEvents);
+    s->changeSource()->addListener(events);
+    byObject->changeSource()->addListener(events);
+    EXPECT_EQ(2u, owner->listeners.size());
+    EXPECT_EQ((std::vector<uint32_t>{0}), valuesOf(byObject));
+    object->rec.number = 3;
+    object->rec.list.push_back(2);
+    owner->changed();
+    EXPECT_EQ(2, events->allChanged);
+    EXPECT_EQ((std::vector<uint32_t>{1, 0}), valuesOf(byObject));
+    EXPECT_EQ((std::vector<uint32_t>{1, 2}), valuesOf(s));
+    s->changeSource()->removeListener(events);
+    byObject->changeSource()->removeListener(events);
+    EXPECT_TRUE(owner->listeners.empty());
+    object->setOwner(nullptr);
+}
+
+TEST_F(FormEnumTest, ComposedEnumerationsPassOnTheirInnerChanges)
+{
+    // Two filtered enumerations over one slot, joined: one change, heard through both.
+    std::unique_ptr<CEnum> pair = read(
+        "{type:'defenum',defid:9,defname:'none',values:{type:'enumfilter',no:'sel',"
+        "values:{type:'static',map:['a','b']},filters:[{id:1,pred:{type:'number',value:[5]}}]}}");
+    FakeValue* sel = form->add("sel", 4);
+    Reference<IEnum> e(pair->getFor(object, form));
+    Reference<EnumEvents> events(new EnumEvents);
+    e->changeSource()->addListener(events);
+    EXPECT_EQ((std::vector<uint32_t>{9}), valuesOf(e));
+    sel->set(5);
+    EXPECT_EQ(1, events->allChanged);
+    EXPECT_EQ((std::vector<uint32_t>{9, 1}), valuesOf(e));
+    EXPECT_EQ("none", nameOf(e, 9));
+    EXPECT_EQ("b", nameOf(e, 1));
+    e->changeSource()->removeListener(events);
+    EXPECT_TRUE(sel->listeners.empty());
+}
+
+}  // namespace
