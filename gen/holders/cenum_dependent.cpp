@@ -178,9 +178,13 @@ namespace {
 
 class RemapEnum : public IEnum {
 public:
-    RemapEnum(CEnum* innerKind, ISlotViews* form, IValue* master, ObjectMap* map)
-        : innerKind(innerKind), form(form), master(master), map(map), built(false)
+    RemapEnum(CEnum* innerKind, ISlotViews* form, IValue* master, const uint32_t* mapPath)
+        : innerKind(innerKind), form(form), master(master), built(false)
     {
+        for (uint32_t i = 0; mapPath && mapPath[i] != 0xFFFFFFFFu; ++i)
+            path.push_back(mapPath[i]);
+        path.push_back(0xFFFFFFFFu);
+        map = mapPath ? getObjectMap(path.data()) : nullptr;
         own = new EventSourceList;
         masterListener = createListener(this, &RemapEnum::onMaster);
         master->addListener(masterListener);
@@ -211,6 +215,9 @@ private:
         if (built)
             return;
         built = true;
+        // A map registered after the form opened is found at the next rebuild.
+        if (!map && path.size() > 1)
+            map = getObjectMap(path.data());
         void* v = master->value();
         if (!v || !map || !innerKind)
             return;
@@ -248,6 +255,7 @@ private:
     CEnum* innerKind;  // the CEnum outlives what it makes while its form shows
     ISlotViews* form;
     Reference<IValue> master;
+    std::vector<uint32_t> path;
     Reference<ObjectMap> map;
     bool built;
     Reference<IEnum> inner;
@@ -264,7 +272,7 @@ IEnum* RemapCEnum::getFor(IObject* object, ISlotViews* form)
     IValue* live = liveValue(form, object, master.c_str());
     if (!live)
         return nullptr;
-    return new RemapEnum(inner, form, live, mapPath ? getObjectMap(mapPath) : nullptr);
+    return new RemapEnum(inner, form, live, mapPath);
 }
 
 // --- "slotenum" -----------------------------------------------------------------------

@@ -288,6 +288,23 @@ TEST_F(MapEnumTest, ARemappedEnumerationFollowsItsMaster)
     EXPECT_EQ((std::vector<uint32_t>{7, 8}), valuesOf(remap->get()));  // the inner get, unfiltered
 }
 
+TEST_F(MapEnumTest, ARemappedEnumerationFindsAMapRegisteredLater)
+{
+    std::unique_ptr<CEnum> remap = read(
+        "{type:'remapenum',master:'m',path:[20,3],values:{type:'enumfilter',"
+        "values:{type:'static',map:{'7':'seven'}},"
+        "filters:[{id:7,pred:{type:'slot',slot:'number',pred:{type:'number',value:[1]}}}]}}");
+    Reference<FakeForm> form(new FakeForm);
+    FakeValue* master = form->add("m", 1);
+    Reference<IEnum> e(remap->getFor(nullptr, form));
+    EXPECT_EQ((std::vector<uint32_t>{}), valuesOf(e));
+    open();
+    map->activate(true);
+    router->flush();
+    master->set(1);
+    EXPECT_EQ((std::vector<uint32_t>{7}), valuesOf(e));
+}
+
 // --- kinds that follow the form -------------------------------------------------------------
 
 class FormEnumTest : public ::testing::Test {
@@ -507,7 +524,7 @@ public:
     void changed()
     {
         Reference<IEvent> e(createEvent());
-        std::vector<Reference<EventListener> > now = listeners;
+        std::vector<Reference<EventListener>> now = listeners;
         for (auto& l : now)
             l->onEvent(e);
     }
@@ -516,7 +533,7 @@ public:
     bool policiesKnown() override { return true; }
     bool canChange() override { return true; }
     string getTypeKey() override { return string(); }
-    std::vector<Reference<EventListener> > listeners;
+    std::vector<Reference<EventListener>> listeners;
 };
 
 TEST_F(FormEnumTest, SlotEnumerationsAndObjectFiltersFollowTheObjectsOwner)
