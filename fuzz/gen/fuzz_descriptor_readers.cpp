@@ -48,11 +48,10 @@ void exercise(const JSNode* node, FakeObject* object, FakeForm* form)
 {
     std::unique_ptr<Predicate> p(readPredicate(node));
     if (p) {
-        p->argument();
-        p->evaluate(nullptr);
-        p->evaluate(object);
+        if (!p->argumentKind().hasValue())
+            p->evaluate(p->takesObject() ? static_cast<void*>(object) : nullptr);
         uint32_t number = 1;
-        if (p->argument() == PRED_ARG_U32)
+        if (p->argumentKind() == u32ValueKind())
             p->evaluate(&number);
     }
     std::unique_ptr<CEnum> e(readEnum(node));
@@ -95,12 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool once = false;
     if (!once) {
         once = true;
-        type.slots["n"] = FAKE_SLOT(number, SLOT_VALUE_U32);
-        type.slots["t"] = FAKE_SLOT(text, SLOT_VALUE_STRING);
-        type.slots["b"] = FAKE_SLOT(bytes, SLOT_VALUE_BYTES);
-        type.slots["l"] = FAKE_SLOT(list, SLOT_VALUE_U32_VECTOR);
-        type.slots["s"] = FAKE_SLOT(names, SLOT_VALUE_STRING_VECTOR);
-        type.slots["f"] = FAKE_SLOT(flag, SLOT_VALUE_BOOL);
+        type.slots["n"] = FAKE_SLOT(number, u32ValueKind());
+        type.slots["t"] = FAKE_SLOT(text, ValueKind::text());
+        type.slots["b"] = FAKE_SLOT(bytes, bytesValueKind());
+        type.slots["l"] = FAKE_SLOT(list, u32VectorValueKind());
+        type.slots["s"] = FAKE_SLOT(names, stringVectorValueKind());
+        type.slots["f"] = FAKE_SLOT(flag, boolValueKind());
         setSlotFieldFinder(fakeFinder);
         getLooper()->setProxy(new DropProxy);
     }

@@ -85,13 +85,12 @@ private:
     // reads one as the other.
     bool holds(Predicate* p)
     {
-        uint32_t want = p->argument();
-        if (want == PRED_ARG_NONE)
+        if (p->takesObject())
+            return !live && object && p->evaluate(object.get());
+        if (!p->argumentKind().hasValue())
             return p->evaluate(nullptr);
-        if (!live)
-            return want == PRED_ARG_OBJECT && object && p->evaluate(object.get());
-        void* v = live->value();
-        return v && want != PRED_ARG_OBJECT && want != PRED_ARG_MIXED && p->evaluate(v);
+        void* v = live ? live->value() : nullptr;
+        return v && p->evaluate(v);
     }
     Reference<FilterCEnum::Filters> filters;
     Reference<IEnum> inner;
@@ -135,7 +134,7 @@ public:
     bool name(unsigned value, string* out) override { return inner && inner->name(value, out); }
     string getValueText(unsigned value) override
     {
-        void* n = ref.valueIn(object, SLOT_VALUE_U32);
+        void* n = ref.valueIn(object, u32ValueKind());
         uint32_t offset = n ? u32At(n) : 0;
         return offset ? decimalText(value + offset) : string();
     }
@@ -307,7 +306,7 @@ public:
                 continue;
             if (out) {
                 const vector<string>* names =
-                    static_cast<const vector<string>*>(namesRef.valueIn(object, SLOT_VALUE_STRING_VECTOR));
+                    static_cast<const vector<string>*>(namesRef.valueIn(object, stringVectorValueKind()));
                 *out = names && i < names->size() ? (*names)[i] : string();
             }
             return true;
@@ -319,7 +318,7 @@ public:
 private:
     const vector<unsigned int>* numbers()
     {
-        return static_cast<const vector<unsigned int>*>(valuesRef.valueIn(object, SLOT_VALUE_U32_VECTOR));
+        return static_cast<const vector<unsigned int>*>(valuesRef.valueIn(object, u32VectorValueKind()));
     }
     Reference<IObject> object;
     string valuesName, namesName;

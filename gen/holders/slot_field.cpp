@@ -30,7 +30,7 @@ SlotFieldRef::Entry* SlotFieldRef::entryFor(IObject* object)
         if (e.type == type)
             return &e;
     }
-    Entry e{type, false, false, SlotField{0, SLOT_VALUE_OTHER}};
+    Entry e{type, false, false, SlotField{0, ValueKind::none()}};
     e.found = findSlotField(type, name, &e.field);
     types.push_back(e);
     return &types.back();
@@ -45,7 +45,7 @@ bool SlotFieldRef::lookup(IObject* object, SlotField* out)
     return true;
 }
 
-void* SlotFieldRef::valueIn(IObject* object, uint32_t kind)
+void* SlotFieldRef::valueIn(IObject* object, ValueKind kind)
 {
     Entry* e = entryFor(object);
     if (!e || !e->found)

@@ -12,24 +12,37 @@
 #include <vector>
 
 #include "foundation/export.h"
+#include "foundation/string.h"
+#include "gen/slots/value_kind.h"
 
 class CType;
 class IObject;
 
-// The native form of a slot's value, as far as the readers here care.
-enum SlotValueKind : uint32_t {
-    SLOT_VALUE_OTHER = 0,
-    SLOT_VALUE_BOOL = 1,           // one byte, 0 or 1
-    SLOT_VALUE_U32 = 2,            // a 32-bit number
-    SLOT_VALUE_STRING = 3,         // a string
-    SLOT_VALUE_BYTES = 4,          // vector<unsigned char>
-    SLOT_VALUE_U32_VECTOR = 5,     // vector<unsigned int>
-    SLOT_VALUE_STRING_VECTOR = 6,  // vector<string>
-};
+// The value kinds the predicates and enumerations read.
+inline ValueKind boolValueKind()
+{
+    return ValueKind::plain(1);
+}
+inline ValueKind u32ValueKind()
+{
+    return ValueKind::plain(4);
+}
+inline ValueKind bytesValueKind()
+{
+    return ValueKind::vectorOf(1);
+}
+inline ValueKind u32VectorValueKind()
+{
+    return ValueKind::vectorOf(4);
+}
+inline ValueKind stringVectorValueKind()
+{
+    return ValueKind::vectorOf((uint8_t)sizeof(string));
+}
 
 struct SlotField {
     uint32_t offset;  // in the object's native record
-    uint32_t kind;    // SlotValueKind
+    ValueKind kind;
 };
 
 // Finds the slot of that name in the type: false when there is none.
@@ -52,7 +65,7 @@ public:
     // The address of the slot's value inside the object's record when the slot
     // exists and holds a value of that kind; null otherwise (a value of another kind
     // is never read as this one).
-    void* valueIn(IObject* object, uint32_t kind);
+    void* valueIn(IObject* object, ValueKind kind);
 
 private:
     const char* name;

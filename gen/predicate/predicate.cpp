@@ -15,12 +15,6 @@
 #include "gen/js_parser.h"
 #include "gen/regex.h"
 
-Predicate::~Predicate()
-{}
-
-void Predicate::hook()
-{}
-
 namespace {
 
 PackagePresentQuery packageQuery = nullptr;
@@ -63,7 +57,7 @@ class BoolPredicate : public Predicate {
 public:
     explicit BoolPredicate(bool flag) : flag(flag) {}
     bool evaluate(void* a) override { return a && (*static_cast<unsigned char*>(a) != 0) == flag; }
-    uint32_t argument() override { return PRED_ARG_BOOL; }
+    ValueKind argumentKind() const override { return boolValueKind(); }
 
 private:
     bool flag;
@@ -84,7 +78,7 @@ public:
         }
         return false;
     }
-    uint32_t argument() override { return PRED_ARG_U32; }
+    ValueKind argumentKind() const override { return u32ValueKind(); }
 
 private:
     std::vector<uint32_t> list;
@@ -104,7 +98,7 @@ public:
         }
         return false;
     }
-    uint32_t argument() override { return PRED_ARG_U32_VECTOR; }
+    ValueKind argumentKind() const override { return u32VectorValueKind(); }
 
 private:
     uint32_t number;
@@ -121,7 +115,7 @@ public:
         memcpy(&v, a, 4);
         return (v & mask) == value;
     }
-    uint32_t argument() override { return PRED_ARG_U32; }
+    ValueKind argumentKind() const override { return u32ValueKind(); }
 
 private:
     uint32_t mask, value;
@@ -132,7 +126,7 @@ public:
     explicit StringPredicate(char* text) : text(text) {}
     ~StringPredicate() override { free(text); }
     bool evaluate(void* a) override { return a && sameText(*static_cast<const string*>(a), text); }
-    uint32_t argument() override { return PRED_ARG_STRING; }
+    ValueKind argumentKind() const override { return ValueKind::text(); }
 
 private:
     char* text;
@@ -141,15 +135,13 @@ private:
 class EmptyBytesPredicate : public Predicate {
 public:
     bool evaluate(void* a) override { return a && static_cast<const vector<unsigned char>*>(a)->size() == 0; }
-    uint32_t argument() override { return PRED_ARG_BYTES; }
+    ValueKind argumentKind() const override { return bytesValueKind(); }
 };
 
 // --- tests of the router ---------------------------------------------------------
 
-class RouterPredicate : public Predicate {
-public:
-    uint32_t argument() override { return PRED_ARG_NONE; }
-};
+// Reads nothing: the defaults of Predicate (no value, no object).
+class RouterPredicate : public Predicate {};
 
 class ConstantPredicate : public RouterPredicate {
 public:
@@ -242,31 +234,42 @@ public:
 
 // --- combinations -------------------------------------------------------------------
 
-// What a combination passes on: the argument of its inner predicates.
-uint32_t combined(uint32_t a, uint32_t b)
-{
-    if (a == PRED_ARG_NONE)
-        return b;
-    if (b == PRED_ARG_NONE || a == b)
-        return a;
-    return PRED_ARG_MIXED;
-}
-
 class NotPredicate : public Predicate {
 public:
     explicit NotPredicate(Predicate* inner) : inner(inner) {}
     ~NotPredicate() override { delete inner; }
     // Without an inner predicate (a refused one) there is nothing to negate: false.
     bool evaluate(void* a) override { return inner && !inner->evaluate(a); }
-    uint32_t argument() override { return inner ? inner->argument() : PRED_ARG_NONE; }
+    ValueKind argumentKind() const override { return inner ? inner->argumentKind() : ValueKind::none(); }
+    bool takesObject() const override { return inner && inner->takesObject(); }
 
 private:
     Predicate* inner;
 };
 
+// Every inner predicate gets the same argument, so they must all read the same:
+// nothing, an object, or one kind of value. One that reads something else than the
+// first that reads anything is left out (it would read the argument as another
+// kind of value).
 class OrPredicate : public Predicate {
 public:
-    explicit OrPredicate(std::vector<Predicate*> list) : list(list) {}
+    explicit OrPredicate(const std::vector<Predicate*>& given) : kind(ValueKind::none()), object(false)
+    {
+        bool fixed = false;
+        for (Predicate* p : given) {
+            bool reads = p->takesObject() || p->argumentKind().hasValue();
+            if (reads && !fixed) {
+                fixed = true;
+                kind = p->argumentKind();
+                object = p->takesObject();
+            } else if (reads && (p->takesObject() != object || p->argumentKind() != kind)) {
+                cout << "pred or: inner predicates read different values" << endl;
+                delete p;
+                continue;
+            }
+            list.push_back(p);
+        }
+    }
     ~OrPredicate() override
     {
         for (Predicate* p : list)
@@ -280,16 +283,13 @@ public:
         }
         return false;
     }
-    uint32_t argument() override
-    {
-        uint32_t k = PRED_ARG_NONE;
-        for (Predicate* p : list)
-            k = combined(k, p->argument());
-        return k;
-    }
+    ValueKind argumentKind() const override { return kind; }
+    bool takesObject() const override { return object; }
 
 private:
     std::vector<Predicate*> list;
+    ValueKind kind;
+    bool object;
 };
 
 class SlotPredicate : public Predicate {
@@ -308,17 +308,17 @@ public:
         if (!a || !inner)
             return false;
         IObject* object = static_cast<IObject*>(a);
-        uint32_t want = inner->argument();
-        if (want == PRED_ARG_NONE) {
+        // A slot holds a value, never an object.
+        if (inner->takesObject())
+            return false;
+        if (!inner->argumentKind().hasValue()) {
             SlotField f;
             return ref.lookup(object, &f) && inner->evaluate(nullptr);
         }
-        if (want == PRED_ARG_OBJECT || want == PRED_ARG_MIXED)
-            return false;
-        void* value = ref.valueIn(object, want);
+        void* value = ref.valueIn(object, inner->argumentKind());
         return value && inner->evaluate(value);
     }
-    uint32_t argument() override { return PRED_ARG_OBJECT; }
+    bool takesObject() const override { return true; }
 
 private:
     const char* name;
@@ -350,7 +350,7 @@ public:
         IObject* object = map->findObject(id);
         return object && inner->evaluate(object);
     }
-    uint32_t argument() override { return PRED_ARG_U32; }
+    ValueKind argumentKind() const override { return u32ValueKind(); }
 
 private:
     uint32_t* path;

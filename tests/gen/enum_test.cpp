@@ -154,7 +154,7 @@ const uint32_t kPath[] = {20, 3, 0xFFFFFFFF};
 FakeType& itemType()
 {
     static FakeType t;
-    t.slots["number"] = SlotField{(uint32_t)offsetof(Item::Rec, number), SLOT_VALUE_U32};
+    t.slots["number"] = SlotField{(uint32_t)offsetof(Item::Rec, number), u32ValueKind()};
     return t;
 }
 
@@ -312,9 +312,9 @@ protected:
     void SetUp() override
     {
         setSlotFieldFinder(fakeFinder);
-        type.slots["off"] = FAKE_SLOT(number, SLOT_VALUE_U32);
-        type.slots["vals"] = FAKE_SLOT(list, SLOT_VALUE_U32_VECTOR);
-        type.slots["names"] = FAKE_SLOT(names, SLOT_VALUE_STRING_VECTOR);
+        type.slots["off"] = FAKE_SLOT(number, u32ValueKind());
+        type.slots["vals"] = FAKE_SLOT(list, u32VectorValueKind());
+        type.slots["names"] = FAKE_SLOT(names, stringVectorValueKind());
         object = new FakeObject(&type, 42);
         form = new FakeForm;
     }

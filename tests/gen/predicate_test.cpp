@@ -161,6 +161,22 @@ TEST_F(PredicateTest, Values)
     }
 }
 
+TEST_F(PredicateTest, AnOrOfPredicatesThatReadDifferentValuesKeepsTheFirstKind)
+{
+    LogCapture log;
+    std::unique_ptr<Predicate> p = read(
+        "{type:'or',pred:[{type:'ruvelo'},{type:'number',value:[2]},{type:'string',value:'x'},"
+        "{type:'bitmap',mask:1,value:1}]}");
+    EXPECT_EQ("pred or: inner predicates read different values\n", log.text());
+    EXPECT_TRUE(p->argumentKind() == u32ValueKind());
+    EXPECT_FALSE(p->takesObject());
+    uint32_t three = 3;
+    EXPECT_TRUE(p->evaluate(&three));  // the router test holds; the string test is gone
+    std::unique_ptr<Predicate> slot = read("{type:'not',pred:{type:'slot',slot:'n',pred:{type:'ruvelo'}}}");
+    EXPECT_TRUE(slot->takesObject());
+    EXPECT_FALSE(read("{type:'haspwd'}")->argumentKind().hasValue());
+}
+
 TEST_F(PredicateTest, AnUnknownTypeIsLoggedAndRefused)
 {
     struct Case {
@@ -185,9 +201,9 @@ TEST_F(PredicateTest, SlotPredicatesKeepTheirSlotPerType)
 {
     setSlotFieldFinder(fakeFinder);
     FakeType a, b;
-    a.slots["n"] = FAKE_SLOT(number, SLOT_VALUE_U32);
-    a.slots["t"] = FAKE_SLOT(text, SLOT_VALUE_STRING);
-    b.slots["n"] = FAKE_SLOT(other, SLOT_VALUE_U32);
+    a.slots["n"] = FAKE_SLOT(number, u32ValueKind());
+    a.slots["t"] = FAKE_SLOT(text, ValueKind::text());
+    b.slots["n"] = FAKE_SLOT(other, u32ValueKind());
     Reference<FakeObject> x(new FakeObject(&a)), y(new FakeObject(&b)), z(new FakeObject(nullptr));
     x->rec.number = 5;
     y->rec.number = 0;
