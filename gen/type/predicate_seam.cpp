@@ -1,8 +1,10 @@
 #include "gen/type/predicate_seam.h"
 
-Predicate::~Predicate() {}
+Predicate::~Predicate()
+{}
 
-void Predicate::hook() {}
+void Predicate::hook()
+{}
 
 ValueKind Predicate::argumentKind() const
 {
