@@ -254,9 +254,17 @@ CEnum* cenum(MapEntry const* table)
     return new StaticTableCEnum(entries);
 }
 
+namespace {
+// Factories keep copies, so callers may pass static text.
+char* copyText(const char* text)
+{
+    return text ? strdup(text) : nullptr;
+}
+}  // namespace
+
 CEnum* cenum(defenum const& r)
 {
-    return new DefaultCEnum(r.values, r.defid, r.defname);
+    return new DefaultCEnum(r.values, r.defid, copyText(r.defname));
 }
 
 CEnum* cenum(enumfilter const& r)
@@ -264,17 +272,17 @@ CEnum* cenum(enumfilter const& r)
     std::vector<std::pair<uint32_t, Predicate*>> filters;
     for (uint32_t i = 0; i < r.filters.size(); ++i)
         filters.push_back(r.filters[i]);
-    return new FilterCEnum(r.values, filters, r.no);
+    return new FilterCEnum(r.values, filters, copyText(r.no));
 }
 
 CEnum* cenum(offsetenum const& r)
 {
-    return new OffsetCEnum(r.values, r.slot);
+    return new OffsetCEnum(r.values, copyText(r.slot));
 }
 
 CEnum* cenum(remapenum const& r)
 {
-    return new RemapCEnum(r.values, r.master, r.path);
+    return new RemapCEnum(r.values, copyText(r.master), r.path);
 }
 
 CEnum* cenum(queryenum const& r)
@@ -285,7 +293,6 @@ CEnum* cenum(queryenum const& r)
         p.named = r.params[i].first != nullptr;
         p.name = string(r.params[i].first ? r.params[i].first : "");
         p.field = r.params[i].second;
-        free(r.params[i].first);
         params.push_back(p);
     }
     return new QueryCEnum(params, r.path, r.command, r.valuesId, r.flagsId);
@@ -293,7 +300,7 @@ CEnum* cenum(queryenum const& r)
 
 CEnum* cenum(slotenum const& r)
 {
-    return new SlotCEnum(r.values, r.names);
+    return new SlotCEnum(copyText(r.values), copyText(r.names));
 }
 
 CEnum* cenum(unsigned int const* p)

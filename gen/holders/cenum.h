@@ -39,12 +39,13 @@ protected:
     Reference<IEnum> cached;
 };
 
-// Argument records of the exported factories. Pointers are taken over as they are:
-// texts and paths on the C heap (freed with free), predicates and CEnums owned.
+// Argument records of the exported factories. Texts are copied (the caller's stay
+// as they are, static text included); paths (C heap, as path() makes them),
+// predicates and CEnums are taken over and freed with the CEnum.
 struct defenum {
     CEnum* values;
     uint32_t defid;
-    char* defname;
+    const char* defname;
 };
 struct mapfilter {
     uint32_t* path;  // 0xFFFFFFFF-ended; copied (at most four ids)
@@ -53,27 +54,27 @@ struct mapfilter {
 struct enumfilter {
     CEnum* values;
     vector<std::pair<uint32_t, Predicate*>> filters;
-    char* no;
+    const char* no;
 };
 struct offsetenum {
     CEnum* values;
-    char* slot;
+    const char* slot;
 };
 struct remapenum {
     CEnum* values;
-    char* master;
+    const char* master;
     uint32_t* path;
 };
 struct queryenum {
-    vector<std::pair<char*, uint32_t>> params;  // slot name or null (the object's id), u32 field number
+    vector<std::pair<const char*, uint32_t>> params;  // slot name or null (the object's id), u32 field number
     uint32_t* path;
     uint32_t command;
     uint32_t valuesId;  // u32-array field number
     uint32_t flagsId;   // u32-array field number, 0xFFFFFFFF for none
 };
 struct slotenum {
-    char* values;
-    char* names;
+    const char* values;
+    const char* names;
 };
 
 // "static": a null-ended list of texts (copied); the values are the positions of

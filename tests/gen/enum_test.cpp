@@ -131,7 +131,7 @@ TEST(EnumFactoryTest, FactoriesAndPaths)
     EXPECT_EQ((std::vector<uint32_t>{4, 9}), valuesOf(t->get()));
     std::unique_ptr<CEnum> joined(cenum(cenum(texts), cenum(table)));
     EXPECT_EQ((std::vector<uint32_t>{0, 2, 4, 9}), valuesOf(joined->get()));
-    std::unique_ptr<CEnum> def(cenum(defenum{cenum(table), 7, strdup("seven")}));
+    std::unique_ptr<CEnum> def(cenum(defenum{cenum(table), 7, "seven"}));
     EXPECT_EQ((std::vector<uint32_t>{7, 4, 9}), valuesOf(def->get()));
 
     uint32_t* p1 = path(5);
@@ -583,6 +583,48 @@ TEST_F(FormEnumTest, ComposedEnumerationsPassOnTheirInnerChanges)
     EXPECT_EQ("b", nameOf(e, 1));
     e->changeSource()->removeListener(events);
     EXPECT_TRUE(sel->listeners.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormEnumTest, TheRecordFactoriesTakeStaticTexts)
+{
+    static const char* const texts[] = {"a", "b", nullptr};
+    object->rec.number = 5;
+    std::unique_ptr<CEnum> off(cenum(offsetenum{cenum(texts), "off"}));
+    Reference<IEnum> o(off->getFor(object, form));
+    EXPECT_EQ("6", std::string(o->getValueText(1).c_str()));
+
+    object->rec.list.push_back(8);
+    object->rec.names.push_back(string("eight"));
+    std::unique_ptr<CEnum> slots(cenum(slotenum{"vals", "names"}));
+    Reference<IEnum> s(slots->getFor(object, form));
+    EXPECT_EQ("eight", nameOf(s, 8));
+
+    enumfilter f;
+    f.values = cenum(texts);
+    f.filters.push_back(std::make_pair(1u, readPredicate(Doc("{type:'number',value:[5]}").root)));
+    f.no = "sel";
+    std::unique_ptr<CEnum> filtered(cenum(f));
+    form->add("sel", 5);
+    Reference<IEnum> fe(filtered->getFor(object, form));
+    EXPECT_EQ((std::vector<uint32_t>{1}), valuesOf(fe));
+
+    queryenum q;
+    q.params.push_back(std::make_pair("sel", 1u));
+    q.params.push_back(std::make_pair((const char*)nullptr, 2u));
+    q.path = path(30, 1);
+    q.command = 7;
+    q.valuesId = 5;
+    q.flagsId = 0xFFFFFFFF;
+    std::unique_ptr<CEnum> query(cenum(q));
+    Reference<IEnum> qe(query->getFor(object, form));
+    EXPECT_TRUE(qe);
+
+    std::unique_ptr<CEnum> remap(cenum(remapenum{cenum(texts), "sel", path(20, 3)}));
+    EXPECT_TRUE(Reference<IEnum>(remap->getFor(object, form)));
 }
 
 }  // namespace
