@@ -6,6 +6,7 @@
 #include "api/message/debug.h"
 #include "foundation/stream.h"
 #include "gen/holders/icon_list.h"
+#include "gen/holders/slot_field.h"
 #include "gen/slots/slot.h"
 #include "gen/type/descriptor_object.h"
 #include "gen/type/generic_packer.h"
@@ -83,6 +84,19 @@ SlotList* slotList()
     return new SlotList();
 }
 
+namespace {
+// How predicates and enumerations find a named slot's value in a record of this type.
+bool typeSlotField(CType* type, const char* name, SlotField* out)
+{
+    Slot* s = type->slot(name);
+    if (!s || !s->valueKind().hasValue())
+        return false;
+    out->offset = s->offset;
+    out->kind = s->valueKind();
+    return true;
+}
+}  // namespace
+
 CType::CType()
     : readOnlyCondition(nullptr), predicate(nullptr), recordSize(headerSize()), path(nullptr),
       parent(nullptr), packer(nullptr), title(nullptr), nameText(nullptr), nameSlotName(nullptr),
@@ -90,7 +104,10 @@ CType::CType()
       iconOnSlot(nullptr), treeOnName(nullptr), treeOnSlot(nullptr), hidden(false), readOnly(false),
       formLayout(0), highlightName(nullptr), highlight(nullptr), defaultsField(-1), skin(nullptr),
       resolved(false), ownsPath(true), parentSlotCount(0), parentConditionCount(0)
-{}
+{
+    // Once types exist, slots are found through them unless a finder was installed.
+    setDefaultSlotFieldFinder(typeSlotField);
+}
 
 CType::~CType()
 {

@@ -11,6 +11,7 @@
 #include "api/message/message.h"
 #include "gen/holders/js_node.h"
 #include "gen/js_parser.h"
+#include "gen/predicate/predicate.h"
 #include "gen/slots/field_id.h"
 #include "gen/slots/number_kinds.h"
 #include "gen/slots/slot_factory.h"
@@ -226,6 +227,30 @@ TEST(SlotRef, RemembersTheSlotOfEachType)
     ASlotRef unnamed(nullptr);
     EXPECT_EQ(nullptr, unnamed.getSlot(a));
     EXPECT_EQ("SlotRef nope: slot not found\nASSERT in gen/type:353\n", log.text());
+    a->release();
+    b->release();
+}
+
+// A descriptor's "slot" predicate finds the slot through the object's own type, so
+// the same predicate reads each type's value at that type's offset.
+TEST(SlotRef, SlotPredicatesReadThroughEachObjectsType)
+{
+    CType one, two;
+    one.add(snumber("pad", nullptr)).add(snumber("x", nullptr).def(11));
+    two.add(snumber("x", nullptr).def(22));
+    one.resolve();
+    two.resolve();
+    DescriptorObject* a = one.createObject();
+    DescriptorObject* b = two.createObject();
+    a->retain();
+    b->retain();
+    Predicate* is11 = pslot("x", new U32Is(11));
+    Predicate* is22 = pslot("x", new U32Is(22));
+    EXPECT_TRUE(is11->evaluate(static_cast<IObject*>(a)));
+    EXPECT_FALSE(is11->evaluate(static_cast<IObject*>(b)));
+    EXPECT_TRUE(is22->evaluate(static_cast<IObject*>(b)));
+    delete is11;
+    delete is22;
     a->release();
     b->release();
 }
