@@ -748,6 +748,10 @@ void TablePane::setMapSelector(ISubMapSource* maps, IEnum* parents)
 void TablePane::selectMapOf(uint32_t parent)
 {
     IGenericMap* m = parent != kNone && !mapSources.empty() ? mapSources[0]->getMap(parent) : nullptr;
+    // The box tells again what it already told (a relayout, a repeated choice): the
+    // table keeps its rows.
+    if (m && m == map.get())
+        return;
     if (!m) {
         setMap(nullptr);
         return;
