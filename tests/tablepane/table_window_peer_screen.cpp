@@ -112,7 +112,7 @@ protected:
         if (map)
             map->close();
         map = nullptr;
-        parents.closeAll();
+        parents->closeAll();
         releaseSettings();
         LinkE2E::TearDown();
     }
@@ -201,7 +201,7 @@ protected:
     Reference<MDIFrame> area;
     widgettest::FormWindow* form = nullptr;
     Reference<ObjectMap> map;
-    ParentMaps parents;
+    Reference<ParentMaps> parents{new ParentMaps};
 };
 
 TEST_F(TableWindowPeer, RowsShowAndNotificationsChangeRowsAndCounts)
@@ -225,9 +225,7 @@ TEST_F(TableWindowPeer, RowsShowAndNotificationsChangeRowsAndCounts)
     EXPECT_EQ(0u, inkInRow(w, 4));
 }
 
-// Disabled for now: runs of this case under Wine sometimes end in a crash (a call
-// through a null pointer) after the rows arrive; see the branch's report.
-TEST_F(TableWindowPeer, DISABLED_DisableOnTheSelectionSendsASetAndTheAnswerComesBack)
+TEST_F(TableWindowPeer, DisableOnTheSelectionSendsASetAndTheAnswerComesBack)
 {
     ASSERT_NO_FATAL_FAILURE(table(row(1, "alpha") + "," + row(2, "beta") + "," + row(3, "gamma")));
     TablePaneWindow* w = open(false);
@@ -263,9 +261,7 @@ TEST_F(TableWindowPeer, DISABLED_DisableOnTheSelectionSendsASetAndTheAnswerComes
     EXPECT_TRUE(peerReceived("[20,9]", CMD_SETOBJ, "\"u32:STD_ID\":2,\"bool:0xfe000a\":false"));
 }
 
-// Disabled for now: runs of this case under Wine sometimes end in a crash (a call
-// through a null pointer) after the rows arrive; see the branch's report.
-TEST_F(TableWindowPeer, DISABLED_ButtonsFollowThePoliciesAndTheSelection)
+TEST_F(TableWindowPeer, ButtonsFollowThePoliciesAndTheSelection)
 {
     ASSERT_NO_FATAL_FAILURE(table(row(1, "alpha") + "," + row(2, "beta"),
                                   ",\"policies\":{\"CMD_ADDOBJ\":false,\"CMD_REMOVEOBJ\":true}"));
@@ -307,10 +303,8 @@ TEST_F(TableWindowPeer, DISABLED_ButtonsFollowThePoliciesAndTheSelection)
     setProducerWindowOpener(nullptr);
 }
 
-// Disabled: under Wine the run stops answering once the selector's first choice makes
-// the pane take the sub-map (being looked into); the pane's code path is the one the
-// single-map tests cover, plus the choice.
-TEST_F(TableWindowPeer, DISABLED_AMapSelectorSwitchesSubMaps)
+// The selector's first value is chosen at once, so the pane shows parent 1's map.
+TEST_F(TableWindowPeer, AMapSelectorSwitchesSubMaps)
 {
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,10,1],\"rows\":[" + row(1, "one-a") + "," +
                         row(2, "one-b") + "]}"));
@@ -321,8 +315,7 @@ TEST_F(TableWindowPeer, DISABLED_AMapSelectorSwitchesSubMaps)
     Reference<widgettest::NamedEnum> ids(new widgettest::NamedEnum);
     ids->add(1, "first");
     ids->add(2, "second");
-    w->setMapSelector(&parents, ids);
-    EXPECT_EQ(nullptr, w->getMap());
+    w->setMapSelector(parents, ids);
     IComboBox* box = nullptr;
     // The selector is the combo box in the pane's top row.
     screen::settle();
@@ -341,7 +334,7 @@ TEST_F(TableWindowPeer, DISABLED_AMapSelectorSwitchesSubMaps)
     box->setValue(1);
     ASSERT_TRUE(pumpUntil([&] { return widget(pane)->model().rowCount() == 2; }));
     EXPECT_EQ((std::vector<std::string>{"one-a", "one-b"}), shownNames(pane));
-    EXPECT_EQ(parents.maps[1].get(), static_cast<ObjectMap*>(w->getMap()));
+    EXPECT_EQ(parents->maps[1].get(), static_cast<ObjectMap*>(w->getMap()));
     box->setValue(2);
     ASSERT_TRUE(pumpUntil([&] { return widget(pane)->model().rowCount() == 1; }));
     EXPECT_EQ((std::vector<std::string>{"two-a"}), shownNames(pane));
@@ -353,10 +346,10 @@ TEST_F(TableWindowPeer, DISABLED_AMapSelectorSwitchesSubMaps)
     TablePaneWindow* again = open(true);
     again->addPane(string("Parents"));
     columns(again);
-    again->setMapSelector(&parents, ids);
+    again->setMapSelector(parents, ids);
     again->load(record);
     ASSERT_TRUE(pumpUntil([&] { return widget(again->getPane())->model().rowCount() == 1; }));
-    EXPECT_EQ(parents.maps[2].get(), static_cast<ObjectMap*>(again->getMap()));
+    EXPECT_EQ(parents->maps[2].get(), static_cast<ObjectMap*>(again->getMap()));
 }
 
 TEST_F(TableWindowPeer, ATabbedWindowSavesEachPaneAndTheActiveTab)
