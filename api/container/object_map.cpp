@@ -10,7 +10,12 @@
 #include "foundation/assert.h"
 #include "foundation/stream.h"
 #include "vuz/convertor/filter.h"
+#include "vuz/table/table_source.h"
 #include "vuz/window/timer.h"
+#ifdef _WIN32
+#include "vuz/gdi/flag.h"
+#include "vuz/gdi/icon.h"
+#endif
 
 using nv::keyOf;
 
@@ -92,7 +97,29 @@ std::vector<uint32_t> copyPath(const uint32_t* p)
     return out;
 }
 
+// The decorator of setParent with a field: the parent's id rides in every request,
+// and only elements of that parent are taken from notifications.
+class ParentDecorator : public IRequestDecorator {
+public:
+    ParentDecorator(uint32_t field, uint32_t value) : key(keyOf(field, TAG_U32)), value(value) {}
+    void decorate(nv::message& m) override { m.setU32(key, value); }
+    bool accepts(const nv::message& element) override
+    {
+        return element.hasU32(key) && element.getU32(key, 0) == value;
+    }
+
+private:
+    uint32_t key;
+    uint32_t value;
+};
+
 }  // namespace
+
+// The row source (at the end of this file) as the map's cast hands it out.
+void* rowSourceOf(ObjectMap* map, MapRowSource** cached);
+
+IRequestDecorator::~IRequestDecorator()
+{}
 
 void setEditErrorReporter(EditErrorReporter reporter)
 {
@@ -103,9 +130,6 @@ void reportEditError(const string& title, const nv::message& reply)
 {
     editErrorReporter(title, reply);
 }
-
-IRequestDecorator::~IRequestDecorator()
-{}
 
 // ---- events -------------------------------------------------------------------
 
@@ -170,9 +194,10 @@ private:
 
 ObjectMap::ObjectMap(IObjectFactory* factory, const uint32_t* p, bool editable, uint32_t policyMask)
     : previousId(kNone), factory(factory), depth(0), activeCount(0), parentValue(kNone), extraElement(kNone),
-      parentField(kNone), skipDefaults(0), refreshAfterEdit(0), defaultFilter(5), pollInterval(0),
+      skipDefaults(0), refreshAfterEdit(0), defaultFilter(5), pollInterval(0),
       subscribeFilter(0), pendingAddCount(0), accumulatedFilter(0), policyMask(policyMask), limit(0),
-      objectCount(kNone), wanted(0), credit(kCreditWindow), path(copyPath(p)), commands(7)
+      objectCount(kNone), wanted(0), credit(kCreditWindow), path(copyPath(p)), commands(7), rowSource(nullptr),
+      providing(0)
 {
     commands.set(0, CMD_GETALL, true);
     commands.set(1, CMD_GETOBJ, true);
@@ -186,8 +211,10 @@ ObjectMap::ObjectMap(IObjectFactory* factory, const uint32_t* p, bool editable, 
     pathTerm = path;
     pathTerm.push_back(kNone);
     handler = createHandler(nullptr, kNone);
-    if (!path.empty())
+    if (!path.empty()) {
         registry().push_back(Registered{this, path});
+        registerAsProvider();
+    }
 }
 
 ObjectMap::~ObjectMap()
@@ -202,6 +229,7 @@ ObjectMap::~ObjectMap()
         handler->close();
     for (auto& o : objects)
         o.second->setID(kNone);
+    unregisterAsProvider();
     std::vector<Registered>& r = registry();
     for (auto it = r.begin(); it != r.end(); ++it) {
         if (it->map == this) {
@@ -219,6 +247,8 @@ void* ObjectMap::cast(unsigned id)
         return static_cast<IEnum*>(this);
     if (id == CAST_EVENT_SOURCE)
         return static_cast<IEventSource*>(this);
+    if (id == CAST_ROW_SOURCE)
+        return rowSourceOf(this, &rowSource);
     return nullptr;
 }
 
@@ -274,8 +304,6 @@ nv::message ObjectMap::baseMessage(uint32_t filter)
         to.push_back(extraElement);
         m.setU32Array(kTo, to);
     }
-    if (parentField != kNone)
-        m.setU32(keyOf(parentField, TAG_U32), parentValue);
     if (decorator)
         decorator->decorate(m);
     m.setU32(kFilter, filter ? filter : defaultFilter);
@@ -284,12 +312,7 @@ nv::message ObjectMap::baseMessage(uint32_t filter)
 
 bool ObjectMap::accepts(const nv::message& element)
 {
-    if (decorator && !decorator->accepts(element))
-        return false;
-    if (parentField == kNone)
-        return true;
-    uint32_t key = keyOf(parentField, TAG_U32);
-    return element.hasU32(key) && element.getU32(key, 0) == parentValue;
+    return !decorator || decorator->accepts(element);
 }
 
 void ObjectMap::setParent(uint32_t fieldId, uint32_t value)
@@ -297,8 +320,13 @@ void ObjectMap::setParent(uint32_t fieldId, uint32_t value)
     if (fieldId == kNone)
         extraElement = value;
     else
-        parentField = fieldId;
+        decorator = new ParentDecorator(fieldId, value);
     parentValue = value;
+}
+
+void ObjectMap::setDecorator(IRequestDecorator* d)
+{
+    decorator = d;
 }
 
 void ObjectMap::setLimit(uint32_t l, const string& text)
@@ -733,6 +761,7 @@ void ObjectMap::close()
     for (auto& o : old)
         o.second->setID(kNone);
     handler->close();
+    unregisterAsProvider();
     std::vector<Registered>& r = registry();
     for (auto it = r.begin(); it != r.end(); ++it) {
         if (it->map == this) {
@@ -1497,4 +1526,287 @@ void ObjectMap::onMoveReply(IObject* object, uint32_t beforeId, EventListener* l
         deliver(listener, object, false);
         fire(MAP_MOVED, object->getID(), false, object);
     }
+}
+
+// ---- the map as object provider ------------------------------------------------------------
+
+void ObjectMap::registerAsProvider()
+{
+    string key = getTypeKey();
+    if (providing || !key.length())
+        return;
+    registerProvider(key, this);
+    providing = 1;
+}
+
+void ObjectMap::unregisterAsProvider()
+{
+    if (!providing)
+        return;
+    unregisterProvider(getTypeKey(), this);
+    providing = 0;
+}
+
+// The answer to a provider look-up: it holds the consumer until the router answers.
+class LookupReply : public EventListener {
+public:
+    LookupReply(ObjectMap* map, uint32_t id, IObjectConsumer* consumer) : map(map), id(id), consumer(consumer) {}
+    void onEvent(IEvent* e) override
+    {
+        Reference<LookupReply> me(this);
+        map->onLookupReply(id, consumer, messageOf(e));
+    }
+
+private:
+    Reference<ObjectMap> map;
+    uint32_t id;
+    Reference<IObjectConsumer> consumer;
+};
+
+void ObjectMap::lookup(string const&, unsigned id, IObjectConsumer* consumer)
+{
+    if (!consumer)
+        return;
+    Reference<IObjectConsumer> hold(consumer);
+    applyLocalPolicy();
+    if (IObject* o = findObject(id)) {
+        Reference<IObject> keep(o);
+        consumer->consume(o);
+        return;
+    }
+    nv::message m;
+    m.setU32(kFilter, defaultFilter);
+    m.setU32(kId, id);
+    // The only request of a map with a time-out: a window being restored waits for it.
+    handler->requestCmd(commands.command(1), pathTerm.data(), m, new LookupReply(this, id, consumer), 5000);
+}
+
+void ObjectMap::onLookupReply(uint32_t id, IObjectConsumer* consumer, const nv::message& r)
+{
+    Reference<ObjectMap> self(this);
+    if (isError(r, nullptr, nullptr) || id == kNone) {
+        consumer->consume(nullptr);
+        return;
+    }
+    Reference<IObject> o(findObject(id));
+    bool fresh = false;
+    if (o) {
+        o->unpackFrom(r);
+    } else {
+        o = createObject(r, id);
+        if (o) {
+            fresh = true;
+            o->unpackFrom(r);
+            insert(id, o);
+            // An ordered map keeps it at the end until the router's order arrives.
+            reposition(o, kNone);
+        }
+    }
+    if (o)
+        fire(fresh ? MAP_ADDED : MAP_CHANGED, id, false, o);
+    consumer->consume(o.get());
+    if (o)
+        activate(true);
+}
+
+// ---- the map as a table's row source ------------------------------------------------------------
+
+uint32_t ObjectMap::nextIdOf(IObject* object)
+{
+    if (!object || !object->hasID())
+        return kNone;
+    auto it = objects.upper_bound(object->getID());
+    return it == objects.end() ? kNone : it->first;
+}
+
+int32_t ObjectMap::positionOf(IObject*)
+{
+    return -1;
+}
+
+namespace {
+
+IObject* objectOf(IBase* b)
+{
+    return b ? dynamic_cast<IObject*>(b) : nullptr;
+}
+
+class MapRowIterator : public ITableIterator {
+public:
+    explicit MapRowIterator(ObjectIterator* it) : it(it) {}
+    IBase* next() override { return it ? static_cast<IBase*>(it->next()) : nullptr; }
+
+private:
+    Reference<ObjectIterator> it;
+};
+
+}  // namespace
+
+// A table's view of an object map. It listens to the map only while a table listens
+// to it, and passes each map event on as a table change.
+class MapRowSource : public ITableSource {
+public:
+    explicit MapRowSource(ObjectMap* map) : map(map), relay(createListener(this, &MapRowSource::onMapEvent)) {}
+    ~MapRowSource() override
+    {
+        if (map) {
+            if (!listeners.empty())
+                map->removeListener(relay);
+            if (map->rowSource == this)
+                map->rowSource = nullptr;
+        }
+    }
+    void* cast(unsigned id) override
+    {
+        if (id == CAST_ROW_SOURCE)
+            return static_cast<ITableSource*>(this);
+        return map ? map->cast(id) : nullptr;
+    }
+
+    IBase* lookup(uint32_t id) override { return map ? static_cast<IBase*>(map->findObject(id)) : nullptr; }
+    uint32_t idOf(IBase* object) override
+    {
+        IObject* o = objectOf(object);
+        return o ? o->getID() : kNone;
+    }
+    uint32_t nextIdOf(IBase* object) override { return map ? map->nextIdOf(objectOf(object)) : kNone; }
+    uint32_t parentIdOf(IBase* object) override
+    {
+        IObject* o = objectOf(object);
+        return o ? o->getParentID() : kNone;
+    }
+    int32_t positionOf(IBase* object) override { return map ? map->positionOf(objectOf(object)) : -1; }
+    uint32_t totalCount() override
+    {
+        if (!map)
+            return 0;
+        return map->getObjectCount() != kNone ? map->getObjectCount() : map->size();
+    }
+    ITableIterator* objects() override { return new MapRowIterator(map ? map->createIterator() : nullptr); }
+    string emptyText(bool* showAllLink) override
+    {
+        if (!map)
+            return string();
+        const string& text = map->getStatusText();
+        if (showAllLink)
+            *showAllLink = text.length() && text == map->getLimitText();
+        return text;
+    }
+    string noDataText() override { return map ? map->getRouterStatusText() : string(); }
+    void showAll(IEvent*) override
+    {
+        if (map)
+            map->loadUnlimited();
+    }
+    void rowStyle(IBase* object, RowStyle* style) override
+    {
+        IObject* o = objectOf(object);
+        if (!o || !style)
+            return;
+        vector<IFlag*> flags;
+        o->getFlags(flags);
+        for (uint32_t i = 0; i < flags.size(); i++)
+            if (IBase* f = baseOfFlag(flags[i]))
+                style->flags.push_back(f);
+        style->icon = baseOfIcon(o->getIcon());
+        uint32_t c = o->getColor();
+        style->textColor = Color(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        unsigned char enabled = 1;
+        if (o->getValue(OBJ_VALUE_ENABLED, &enabled))
+            style->enabled = enabled != 0;
+    }
+    string commentOf(IBase* object) override
+    {
+        IObject* o = objectOf(object);
+        string text;
+        if (o)
+            o->getValue(OBJ_VALUE_COMMENT, &text);
+        return text;
+    }
+    void problemsOf(IBase* object, std::vector<string>& lines) override
+    {
+        IObject* o = objectOf(object);
+        vector<string> all;
+        if (!o || !o->getValue(OBJ_VALUE_PROBLEMS, &all))
+            return;
+        for (uint32_t i = 0; i < all.size(); i++)
+            if (all[i].length())
+                lines.push_back(all[i]);
+    }
+    void addListener(EventListener* l) override
+    {
+        if (!l || !map)
+            return;
+        bool first = listeners.empty();
+        listeners.push_back(l);
+        if (first)
+            map->addListener(relay);
+    }
+    void removeListener(EventListener* l) override
+    {
+        for (auto it = listeners.begin(); it != listeners.end(); ++it) {
+            if (it->get() == l) {
+                listeners.erase(it);
+                if (listeners.empty() && map)
+                    map->removeListener(relay);
+                return;
+            }
+        }
+    }
+    void setConditions(const std::vector<IBase*>& conditions) override
+    {
+        if (map)
+            map->setConditions(conditions);
+    }
+
+private:
+    static IBase* baseOfFlag(IFlag* f);
+    static IBase* baseOfIcon(IIcon* i);
+
+    void onMapEvent(IEvent* e)
+    {
+        MapEvent* me = dynamic_cast<MapEvent*>(e);
+        if (!me || !map)
+            return;
+        Reference<MapRowSource> self(this);
+        // The map's kinds 0 (added) and 1 (changed) both read "changed or added" to a
+        // table; the others mean the same to both.
+        Reference<ITableChange> change(createTableChange(me->getKind(), me->getID(), me->hasMore()));
+        // A listener may leave (or a new one come) while the change is delivered.
+        std::vector<Reference<EventListener>> copy = listeners;
+        for (Reference<EventListener>& l : copy)
+            l->onEvent(change);
+    }
+
+    Reference<ObjectMap> map;
+    Reference<EventListener> relay;
+    std::vector<Reference<EventListener>> listeners;
+};
+
+void* rowSourceOf(ObjectMap* map, MapRowSource** cached)
+{
+    if (!*cached)
+        *cached = new MapRowSource(map);
+    return static_cast<ITableSource*>(*cached);
+}
+
+// Flags and icons are toolkit objects, which exist only in the Windows build.
+IBase* MapRowSource::baseOfFlag(IFlag* f)
+{
+#ifdef _WIN32
+    return f;
+#else
+    (void)f;
+    return nullptr;
+#endif
+}
+
+IBase* MapRowSource::baseOfIcon(IIcon* i)
+{
+#ifdef _WIN32
+    return i;
+#else
+    (void)i;
+    return nullptr;
+#endif
 }

@@ -18,8 +18,20 @@
 #include "foundation/enum.h"
 #include "foundation/export.h"
 #include "foundation/listener.h"
+#include "foundation/provider.h"
 
 class IGenericMap;
+class MapRowSource;
+
+// What a map adds to each of its requests, and which notified elements it takes:
+// the parent field of tables whose rows of many parents share one router path, or a
+// query's arguments.
+class RUVELO_EXPORT IRequestDecorator : public virtual IBase {
+public:
+    ~IRequestDecorator() override;
+    virtual void decorate(nv::message& request) = 0;
+    virtual bool accepts(const nv::message& element) = 0;
+};
 
 // A test over objects: which of a map's objects a filtered enumeration offers.
 class RUVELO_EXPORT IObjectPredicate : public virtual IBase {
@@ -66,15 +78,6 @@ public:
 private:
     Reference<IObject> object;
     unsigned char failed;
-};
-
-// Adds fields to every request of a map and decides which notified elements the
-// map takes (a query's argument, a parent's id).
-class RUVELO_EXPORT IRequestDecorator : public virtual IBase {
-public:
-    ~IRequestDecorator() override;
-    virtual void decorate(nv::message& m) = 0;
-    virtual bool accepts(const nv::message& element) = 0;
 };
 
 class RUVELO_EXPORT IGenericMap : public IObjectOwner {
@@ -125,8 +128,10 @@ class ObjectIterator;
 
 // The map is also an enumeration of its object ids (ascending): a value's name
 // is its object's toString, its value text the alias, and it is flagged when the
-// object's attributes are not 0; the map's own listeners hear of changes.
-class RUVELO_EXPORT ObjectMap : public IGenericMap, public IEventSource, public IEnum {
+// object's attributes are not 0; the map's own listeners hear of changes. It is the
+// provider of its type key (an object by id, fetched when not held), and a table's
+// row source through cast(CAST_ROW_SOURCE).
+class RUVELO_EXPORT ObjectMap : public IGenericMap, public IEventSource, public IEnum, public IObjectProvider {
 public:
     ObjectMap(IObjectFactory* factory, const uint32_t* path, bool editable, uint32_t policyMask);
     ~ObjectMap() override;
@@ -178,6 +183,8 @@ public:
     // ObjectMap
     virtual void close();
     virtual void setParent(uint32_t fieldId, uint32_t value);
+    // Replaces the request decorator (null: none).
+    virtual void setDecorator(IRequestDecorator* decorator);
     virtual void setLimit(uint32_t limit, const string& text);
     virtual void setRefreshAfterEdit(bool on) { refreshAfterEdit = on; }
     virtual void setDefaultFilter(uint32_t filter) { defaultFilter = filter; }
@@ -223,6 +230,14 @@ public:
     virtual string makeUniqueName(const string& prefix);
     virtual void packForCommit(nv::message& m, IObject* object);
     virtual void applyChange(const nv::message& element, bool quiet, bool* applied);
+    // The row source's order: the id after the object (the next higher id here, list
+    // order in ordered maps) and the number of the "#" column (-1 here).
+    virtual uint32_t nextIdOf(IObject* object);
+    virtual int32_t positionOf(IObject* object);
+
+    // IObjectProvider: the object of that id to the consumer, at once when held, else
+    // after a get (null when the router has none or does not answer in 5 s).
+    void lookup(string const& key, unsigned id, IObjectConsumer* consumer) override;
 
     // Read-only views for tests and tools.
     uint32_t getCredit() const { return credit; }
@@ -230,6 +245,7 @@ public:
     uint32_t size() const { return static_cast<uint32_t>(objects.size()); }
     const string& getStatusText() const { return statusText; }
     const string& getRouterStatusText() const { return routerStatusText; }
+    const string& getLimitText() const { return limitText; }
     const nv::message& getDefaults() const { return defaults; }
     IHandler* getHandler() { return handler; }
     // The path with the extra element: where subscriptions and policies go.
@@ -243,7 +259,6 @@ protected:
     CommandTable& commandTable() { return commands; }
 
 public:
-    virtual void setDecorator(IRequestDecorator* d) { decorator = d; }
     // Withdraws the get-all pass in flight: its later pages and reply are not applied.
     virtual void cancelLoad();
     // A read-only map sends no set, add or remove; clearing it allows sets again.
@@ -259,6 +274,8 @@ public:
 private:
     friend class ObjectIterator;
     friend class MapReply;
+    friend class MapRowSource;
+    friend class LookupReply;
     struct Listener {
         Reference<EventListener> listener;
         Reference<IObject> object;
@@ -305,6 +322,9 @@ private:
     void onRemoveReply(IObject* object, uint32_t id, EventListener* listener, const nv::message& reply);
     void onMoveReply(IObject* object, uint32_t beforeId, EventListener* listener, const nv::message& reply);
     void onRefreshReply(IObject* object, const nv::message& reply);
+    void onLookupReply(uint32_t id, IObjectConsumer* consumer, const nv::message& reply);
+    void registerAsProvider();
+    void unregisterAsProvider();
 
     std::map<uint32_t, Reference<IObject>> objects;
     std::set<uint32_t> seen;
@@ -320,7 +340,6 @@ private:
     Reference<EventListener> subscription;
     uint32_t parentValue;
     uint32_t extraElement;
-    uint32_t parentField;  // the decorator's u32 field, 0xFFFFFFFF when none
     Reference<IRequestDecorator> decorator;
     unsigned char skipDefaults;
     unsigned char refreshAfterEdit;
@@ -350,6 +369,10 @@ private:
     CommandTable commands;
     Reference<EventListener> policyListener;
     Reference<IHandler> handler;
+    // The table's view of the map, made on the first cast(CAST_ROW_SOURCE). It holds
+    // the map, so the map keeps only a plain pointer, cleared when either goes.
+    MapRowSource* rowSource;
+    unsigned char providing;  // registered as the provider of its type key
 };
 
 class RUVELO_EXPORT ObjectIterator : public virtual IBase {

@@ -306,11 +306,11 @@ uint32_t OrderedObjectMap::nextIdOf(IObject* object)
     return n->next->object->getID();
 }
 
-uint32_t OrderedObjectMap::positionOf(IObject* object)
+int32_t OrderedObjectMap::positionOf(IObject* object)
 {
     Node* n = nodeOf(object);
     if (!n)
-        return kNone;
+        return -1;
     if (!n->numbered) {
         // Numbers from the frontier up to this object: the objects before the
         // frontier keep theirs, the ones after it are numbered when asked for.
@@ -318,7 +318,7 @@ uint32_t OrderedObjectMap::positionOf(IObject* object)
         for (;;) {
             if (p == &sentinel) {
                 missingNode();  // an unnumbered object before the frontier
-                return kNone;
+                return -1;
             }
             p->index = numbered++;
             p->numbered = true;
@@ -328,7 +328,7 @@ uint32_t OrderedObjectMap::positionOf(IObject* object)
         }
         frontier = n->next;
     }
-    return n->index;
+    return (int32_t)n->index;
 }
 
 IObject* OrderedObjectMap::first()

@@ -37,9 +37,9 @@ public:
 
     // The id of the object after this one in list order; 0xFFFFFFFF at the end or
     // for an object not in the list.
-    virtual uint32_t nextIdOf(IObject* object);
-    // The object's place in the list, counted from 0; 0xFFFFFFFF when not in it.
-    virtual uint32_t positionOf(IObject* object);
+    uint32_t nextIdOf(IObject* object) override;
+    // The object's place in the list, counted from 0; -1 when not in it.
+    int32_t positionOf(IObject* object) override;
     // The first object in list order, null when empty.
     virtual IObject* first();
 

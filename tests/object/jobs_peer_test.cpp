@@ -102,14 +102,14 @@ TEST_F(JobsPeer, AnOrderedTableArrivesInOrderAndReordersGiveMovedEvents)
     ASSERT_TRUE(pumpUntil([&] { return map->size() == 4 && map->isSubscribed(); }));
     EXPECT_EQ(std::vector<unsigned int>({40, 10, 30, 20}), ids(map));
     EXPECT_TRUE(got("[21]", CMD_GETALL, "\"u32:STD_GETALLID\":30"));
-    EXPECT_EQ(3u, map->positionOf(map->findObject(20)));
+    EXPECT_EQ(3, map->positionOf(map->findObject(20)));
 
     // The router moves 20 to the front by itself.
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table_move\",\"path\":[21],\"id\":20,\"before\":40}"));
     ASSERT_TRUE(pumpUntil([&] { return events->count(MAP_MOVED) == 1; }));
     EXPECT_EQ(std::vector<unsigned int>({20, 40, 10, 30}), ids(map));
-    EXPECT_EQ(0u, map->positionOf(map->findObject(20)));
-    EXPECT_EQ(3u, map->positionOf(map->findObject(30)));
+    EXPECT_EQ(0, map->positionOf(map->findObject(20)));
+    EXPECT_EQ(3, map->positionOf(map->findObject(30)));
 
     // The user moves 30 before 40: the request, then the router's order comes back.
     Reference<Results> results(new Results);

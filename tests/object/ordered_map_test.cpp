@@ -106,8 +106,8 @@ TEST_F(OrderedMapTest, PagesGiveTheRouterOrderAndNotificationsMoveObjects)
     EXPECT_TRUE(map->isOrdered());
     EXPECT_EQ(10u, map->nextIdOf(map->findObject(30)));
     EXPECT_EQ(kNone, map->nextIdOf(map->findObject(20)));
-    EXPECT_EQ(2u, map->positionOf(map->findObject(20)));
-    EXPECT_EQ(0u, map->positionOf(map->findObject(30)));
+    EXPECT_EQ(2, map->positionOf(map->findObject(20)));
+    EXPECT_EQ(0, map->positionOf(map->findObject(30)));
     EXPECT_EQ(0u, events->count(MAP_MOVED));
 
     // 10 now comes before 30: changed, then one moved event; positions follow.
@@ -118,9 +118,9 @@ TEST_F(OrderedMapTest, PagesGiveTheRouterOrderAndNotificationsMoveObjects)
     ASSERT_EQ(2u, events->events.size());
     EXPECT_EQ(std::make_tuple(MAP_CHANGED, 10u, false), events->events[0]);
     EXPECT_EQ(std::make_tuple(MAP_MOVED, 10u, false), events->events[1]);
-    EXPECT_EQ(0u, map->positionOf(map->findObject(10)));
-    EXPECT_EQ(1u, map->positionOf(map->findObject(30)));
-    EXPECT_EQ(2u, map->positionOf(map->findObject(20)));
+    EXPECT_EQ(0, map->positionOf(map->findObject(10)));
+    EXPECT_EQ(1, map->positionOf(map->findObject(30)));
+    EXPECT_EQ(2, map->positionOf(map->findObject(20)));
 
     // A change without STD_NEXTID goes to the end: 20 is there already, no move.
     events->events.clear();
@@ -140,7 +140,7 @@ TEST_F(OrderedMapTest, PagesGiveTheRouterOrderAndNotificationsMoveObjects)
     EXPECT_EQ(std::vector<unsigned int>({10, 40, 30, 20}), ids(map));
     EXPECT_EQ(1u, events->count(MAP_ADDED));
     EXPECT_EQ(0u, events->count(MAP_MOVED));
-    EXPECT_EQ(3u, map->positionOf(map->findObject(20)));
+    EXPECT_EQ(3, map->positionOf(map->findObject(20)));
     Reference<ObjectIterator> it(map->createIterator());
     std::vector<unsigned int> walked;
     while (IObject* o = it->next())
@@ -159,7 +159,7 @@ TEST_F(OrderedMapTest, PagesGiveTheRouterOrderAndNotificationsMoveObjects)
     }()});
     router->flush();
     EXPECT_EQ(std::vector<unsigned int>({10, 30, 20}), ids(map));
-    EXPECT_EQ(2u, map->positionOf(map->findObject(20)));
+    EXPECT_EQ(2, map->positionOf(map->findObject(20)));
 }
 
 // Positions after random inserts, removals, repositions and placements equal a
@@ -210,18 +210,18 @@ TEST_F(OrderedMapTest, PositionsMatchAPlainVectorThroughAnyMixOfChanges)
             for (int k = 0; k < 3; k++) {
                 uint32_t id = pick();
                 size_t want = std::find(model.begin(), model.end(), id) - model.begin();
-                ASSERT_EQ(want, map->positionOf(map->findObject(id))) << "step " << step;
+                ASSERT_EQ((int32_t)want, map->positionOf(map->findObject(id))) << "step " << step;
             }
         }
         if (step % 500 == 0) {
             ASSERT_EQ(std::vector<unsigned int>(model.begin(), model.end()), ids(map));
             for (size_t i = model.size(); i-- > 0;)
-                ASSERT_EQ(i, map->positionOf(map->findObject(model[i])));
+                ASSERT_EQ((int32_t)i, map->positionOf(map->findObject(model[i])));
         }
     }
     ASSERT_EQ(std::vector<unsigned int>(model.begin(), model.end()), ids(map));
     for (size_t i = 0; i < model.size(); i++)
-        ASSERT_EQ(i, map->positionOf(map->findObject(model[i])));
+        ASSERT_EQ((int32_t)i, map->positionOf(map->findObject(model[i])));
     map->clearAll();
     EXPECT_TRUE(ids(map).empty());
     EXPECT_EQ(nullptr, map->first());
@@ -260,7 +260,7 @@ TEST_F(OrderedMapTest, NewObjectsCarryTheirNextIdAndMovesGoToTheRouter)
     EXPECT_EQ(std::vector<bool>({false}), results->failed);
     EXPECT_EQ(std::vector<unsigned int>({3, 1, 2}), ids(map));
     EXPECT_EQ(1u, events->count(MAP_MOVED));
-    EXPECT_EQ(0u, map->positionOf(map->findObject(3)));
+    EXPECT_EQ(0, map->positionOf(map->findObject(3)));
 
     // A refused move reports the failure and reloads: the router's own order (this
     // router keeps its rows as listed, 1 2 3) comes back.
@@ -270,7 +270,7 @@ TEST_F(OrderedMapTest, NewObjectsCarryTheirNextIdAndMovesGoToTheRouter)
     router->flush();
     EXPECT_EQ(std::vector<bool>({false, true}), results->failed);
     EXPECT_EQ(std::vector<unsigned int>({1, 2, 3}), ids(map));
-    EXPECT_EQ(2u, map->positionOf(map->findObject(3)));
+    EXPECT_EQ(2, map->positionOf(map->findObject(3)));
 }
 
 TEST_F(OrderedMapTest, AMapThatIsNotMovableSendsNoMoves)

@@ -1,0 +1,386 @@
+// Table windows over the test peer's tables, on the test display with real input: the
+// rows the router holds show, its notifications change, add and remove rows and the
+// counts, Disable on a selection sends a set and the router's answer comes back into
+// the row, the buttons follow the policies and the selection, a map selector switches
+// sub-maps, and a tabbed window keeps its panes' layouts.
+#include <gtest/gtest.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "api/tablepane/table_window.h"
+#include "api/tablepane/window_opener.h"
+#include "tests/link/peer_link.h"
+#include "tests/object/test_objects.h"
+#include "tests/toolkit/screen.h"
+#include "tests/widget/widget_fixture.h"
+#include "vuz/convertor/text.h"
+#include "vuz/mdi/mdi.h"
+#include "vuz/persist/message.h"
+#include "vuz/persist/settings.h"
+#include "vuz/statusbar/status_bar.h"
+#include "vuz/table/table.h"
+#include "vuz/tabs/tabbed_pane.h"
+#include "vuz/toolbar/toolbar.h"
+#include "vuz/widget/combo_box.h"
+
+namespace {
+
+
+const uint32_t kPath[] = {20, 9, 0xFFFFFFFF};
+const uint32_t kParentPath[] = {20, 10, 0xFFFFFFFF};
+
+std::string row(uint32_t id, const char* name, bool disabled = false)
+{
+    return "{\"u32:STD_ID\":" + std::to_string(id) + ",\"string:0xfe0010\":\"" + name +
+           "\",\"u32:0x10002\":" + std::to_string(id) + (disabled ? ",\"bool:0xfe000a\":true" : "") + "}";
+}
+
+// The name of an Item row. (Member-bound columns read a field at an offset from the
+// row object; an IObject keeps its fields in its record, so the tests read it here.)
+class ItemNameColumn : public ITableColumn {
+public:
+    static const string& name(IBase* o)
+    {
+        static const string none;
+        Item* i = dynamic_cast<Item*>(o);
+        return i ? i->rec.name : none;
+    }
+    bool isAlwaysShown() override { return true; }
+    bool isSet(IBase*) override { return true; }
+    string getText(IBase* o) override { return name(o); }
+    bool less(IBase* a, IBase* b) override { return strcmp(name(a).c_str(), name(b).c_str()) < 0; }
+    IEventSource* changeSource() override { return nullptr; }
+    int32_t category(IBase*) override { return -1; }
+    string categoryName(IBase*) override { return string(); }
+};
+
+IWindow* windowOf(IBase* b)
+{
+    return castTo<IWindow>(b, CAST_WINDOW);
+}
+
+std::string text(const string& s)
+{
+    return std::string(s.c_str(), s.length());
+}
+
+// The parents' maps at the peer's path extended by the parent id.
+struct ParentMaps : ISubMapSource {
+    IGenericMap* getMap(uint32_t parent) override
+    {
+        Reference<ObjectMap>& m = maps[parent];
+        if (!m) {
+            m = createObjectMap(&Item::create, kParentPath, true, 0);
+            m->setParent(0xFFFFFFFF, parent);
+            m->activate(true);
+        }
+        return m;
+    }
+    void closeAll()
+    {
+        for (auto& m : maps)
+            m.second->close();
+        maps.clear();
+    }
+    std::map<uint32_t, Reference<ObjectMap>> maps;
+};
+
+class TableWindowPeer : public LinkE2E {
+protected:
+    void SetUp() override
+    {
+        LinkE2E::SetUp();
+        ASSERT_NO_FATAL_FAILURE(loginAsAdmin());
+        clearSettings();
+        area = createMDIFrame();
+        form = widgettest::makeForm(Rect(Point(60, 40), Point(720, 520)), area);
+        form->layout();
+        ASSERT_TRUE(screen::bringToFront(form->getHandle()));
+        screen::settle();
+    }
+    void TearDown() override
+    {
+        if (form)
+            form->destroy();
+        screen::settle();
+        if (map)
+            map->close();
+        map = nullptr;
+        parents->closeAll();
+        releaseSettings();
+        LinkE2E::TearDown();
+    }
+
+    void table(const std::string& rows, const std::string& extra = "")
+    {
+        ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"rows\":[" + rows + "]" + extra + "}"));
+    }
+
+    // A window shown in the MDI area, with a name column, over a fresh map.
+    TablePaneWindow* open(bool tabbed)
+    {
+        TablePaneWindow* w = createTableWindow(string("Items"), tabbed);
+        IWindow* pane = windowOf(w);
+        area->add(pane);
+        pane->setBounds(nullptr, Rect(Point(10, 10), Point(660, 440)), 0);
+        pane->setVisible(true);
+        area->activate(pane);
+        return w;
+    }
+    void columns(ITablePane* p)
+    {
+        p->addColumn(new ItemNameColumn, string("Name"), 160,
+                     string(), true, nullptr, false);
+    }
+    void showMap(TablePaneWindow* w)
+    {
+        columns(w);
+        map = createObjectMap(&Item::create, kPath, true, 0);
+        w->setMap(map);
+        map->activate(false);
+    }
+
+    ::TableWindow* widget(ITablePane* p) { return dynamic_cast<::TableWindow*>(p->getTable()); }
+    IToolbar* toolbar(ITablePane* p) { return castTo<IToolbar>(p, CAST_TOOLBAR); }
+    std::string counts(ITablePane* p)
+    {
+        IStatusBar* bar = castTo<IStatusBar>(p, CAST_STATUS_BAR);
+        StatusField* f = bar ? bar->fields().find(0) : nullptr;
+        return f ? text(f->text) : std::string("no field");
+    }
+    // The names on the rows, in name order (the table sorts as it likes).
+    std::vector<std::string> shownNames(ITablePane* p)
+    {
+        std::vector<std::string> out;
+        TableModel& m = widget(p)->model();
+        for (uint32_t r = 0; r < m.rowCount(); r++)
+            out.push_back(text(static_cast<Item*>(dynamic_cast<IObject*>(m.rowObject(r)))->rec.name));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The middle of row r on the screen.
+    Point rowPoint(ITablePane* p, uint32_t r)
+    {
+        ::TableWindow* t = widget(p);
+        TableModel& m = t->model();
+        int32_t y = t->dataTop() + static_cast<int32_t>(r) * m.rowHeight() + m.rowHeight() / 2;
+        POINT pt = {40, y};
+        ClientToScreen(t->getHandle(), &pt);
+        return Point(pt.x, pt.y);
+    }
+    // Dark pixels (text) in the strip of row r.
+    size_t inkInRow(ITablePane* p, uint32_t r)
+    {
+        ::TableWindow* t = widget(p);
+        screen::settle();
+        screen::Capture c = screen::captureClient(t);
+        TableModel& m = t->model();
+        int32_t top = t->dataTop() + static_cast<int32_t>(r) * m.rowHeight();
+        size_t n = 0;
+        for (int y = top; y < top + m.rowHeight() && y < c.height; y++)
+            for (int x = 0; x < c.width && x < 200; x++) {
+                uint32_t px = c.at(x, y);
+                if (((px >> 16) & 0xFF) < 80 && ((px >> 8) & 0xFF) < 80 && (px & 0xFF) < 80)
+                    n++;
+            }
+        return n;
+    }
+    void clickButton(ITablePane* p, int id)
+    {
+        IToolbar* tb = toolbar(p);
+        ASSERT_TRUE(tb->getButton(id));
+        screen::clickAt(screen::middleOf(tb->getButton(id)));
+    }
+
+    Reference<MDIFrame> area;
+    widgettest::FormWindow* form = nullptr;
+    Reference<ObjectMap> map;
+    Reference<ParentMaps> parents{new ParentMaps};
+};
+
+TEST_F(TableWindowPeer, RowsShowAndNotificationsChangeRowsAndCounts)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row(1, "alpha") + "," + row(2, "beta") + "," + row(3, "gamma")));
+    TablePaneWindow* w = open(false);
+    showMap(w);
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 3; }));
+    EXPECT_EQ((std::vector<std::string>{"alpha", "beta", "gamma"}), shownNames(w));
+    ASSERT_TRUE(pumpUntil([&] { return counts(w->getPane()) == "3 items"; })) << counts(w->getPane());
+    EXPECT_GT(inkInRow(w, 2), 10u);
+    EXPECT_EQ(0u, inkInRow(w, 3));
+
+    // The router changes one row, adds one and removes one.
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[" + row(2, "bravo") + "," +
+                        row(4, "delta") + "," + row(5, "epsilon") + "],\"dead\":[1]}"));
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 4; }));
+    EXPECT_EQ((std::vector<std::string>{"bravo", "delta", "epsilon", "gamma"}), shownNames(w));
+    ASSERT_TRUE(pumpUntil([&] { return counts(w->getPane()) == "4 items"; })) << counts(w->getPane());
+    EXPECT_GT(inkInRow(w, 3), 10u);
+    EXPECT_EQ(0u, inkInRow(w, 4));
+}
+
+TEST_F(TableWindowPeer, DisableOnTheSelectionSendsASetAndTheAnswerComesBack)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row(1, "alpha") + "," + row(2, "beta") + "," + row(3, "gamma")));
+    TablePaneWindow* w = open(false);
+    showMap(w);
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 3 && map->policiesKnown(); }));
+    screen::settle();
+    IToolbar* tb = toolbar(w);
+    ASSERT_TRUE(tb->isButtonVisible(PANE_DISABLE));
+    EXPECT_FALSE(tb->getButton(PANE_DISABLE)->isEnabled());  // nothing selected
+
+    screen::clickAt(rowPoint(w, 1));
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->hasSelection(); }));
+    EXPECT_TRUE(tb->getButton(PANE_DISABLE)->isEnabled());
+    EXPECT_TRUE(tb->getButton(PANE_COMMENT)->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(clickButton(w, PANE_DISABLE));
+    EXPECT_TRUE(peerReceived("[20,9]", CMD_SETOBJ, "\"u32:STD_ID\":2,\"bool:0xfe000a\":true"));
+
+    // The router's notification brings the row back disabled.
+    ITableSource* source = castTo<ITableSource>(map, CAST_ROW_SOURCE);
+    Reference<IBase> hold(source);
+    ASSERT_TRUE(pumpUntil([&] {
+        RowStyle style;
+        source->rowStyle(map->findObject(2), &style);
+        return !style.enabled;
+    }));
+    std::string rows;
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_rows\",\"path\":[20,9]}", &rows));
+    EXPECT_NE(std::string::npos, rows.find("true")) << rows;
+
+    // Enable sends the flag cleared.
+    ASSERT_TRUE(pumpUntil([&] { return tb->getButton(PANE_ENABLE)->isEnabled(); }));
+    ASSERT_NO_FATAL_FAILURE(clickButton(w, PANE_ENABLE));
+    EXPECT_TRUE(peerReceived("[20,9]", CMD_SETOBJ, "\"u32:STD_ID\":2,\"bool:0xfe000a\":false"));
+}
+
+TEST_F(TableWindowPeer, ButtonsFollowThePoliciesAndTheSelection)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row(1, "alpha") + "," + row(2, "beta"),
+                                  ",\"policies\":{\"CMD_ADDOBJ\":false,\"CMD_REMOVEOBJ\":true}"));
+    TablePaneWindow* w = open(false);
+    showMap(w);
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 2 && map->policiesKnown(); }));
+    screen::settle();
+    IToolbar* tb = toolbar(w);
+    EXPECT_TRUE(tb->isButtonVisible(PANE_ADD));
+    EXPECT_FALSE(tb->getButton(PANE_ADD)->isEnabled());  // the router refuses additions
+    EXPECT_FALSE(tb->getButton(PANE_REMOVE)->isEnabled());
+
+    // Two rows selected: Remove and Disable on, Comment (one object only) off.
+    screen::clickAt(rowPoint(w, 0));
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->hasSelection(); }));
+    Point second = rowPoint(w, 1);
+    screen::xdotool("keydown ctrl");
+    screen::clickAt(second);
+    screen::xdotool("keyup ctrl");
+    ASSERT_TRUE(pumpUntil([&] {
+        std::vector<uint32_t> ids;
+        widget(w)->getSelection(ids);
+        return ids.size() == 2;
+    }));
+    EXPECT_TRUE(tb->getButton(PANE_REMOVE)->isEnabled());
+    EXPECT_TRUE(tb->getButton(PANE_DISABLE)->isEnabled());
+    EXPECT_FALSE(tb->getButton(PANE_COMMENT)->isEnabled());
+
+    // The pane may show but not remove: Remove goes off at once.
+    w->setEditable(true, false);
+    EXPECT_FALSE(tb->getButton(PANE_REMOVE)->isEnabled());
+    // Insert with additions refused does nothing.
+    static int opened;
+    opened = 0;
+    setProducerWindowOpener([](IWindowProducer*, void*) { opened++; });
+    screen::pressKey(VK_INSERT);
+    screen::settle();
+    EXPECT_EQ(0, opened);
+    setProducerWindowOpener(nullptr);
+}
+
+// The selector's first value is chosen at once, so the pane shows parent 1's map.
+TEST_F(TableWindowPeer, AMapSelectorSwitchesSubMaps)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,10,1],\"rows\":[" + row(1, "one-a") + "," +
+                        row(2, "one-b") + "]}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,10,2],\"rows\":[" + row(7, "two-a") + "]}"));
+    TablePaneWindow* w = open(true);
+    w->addPane(string("Parents"));
+    columns(w);
+    Reference<widgettest::NamedEnum> ids(new widgettest::NamedEnum);
+    ids->add(1, "first");
+    ids->add(2, "second");
+    w->setMapSelector(parents, ids);
+    IComboBox* box = nullptr;
+    // The selector is the combo box in the pane's top row.
+    screen::settle();
+    ITablePane* pane = w->getPane();
+    std::vector<IComboBox*> boxes;
+    std::function<void(IWindow*)> walk = [&](IWindow* x) {
+        for (IWindow* c = x->getChild(nullptr); c; c = x->getChild(c)) {
+            if (IComboBox* b = castTo<IComboBox>(c, CAST_COMBO_BOX))
+                boxes.push_back(b);
+            walk(c);
+        }
+    };
+    walk(windowOf(pane));
+    ASSERT_EQ(1u, boxes.size());
+    box = boxes[0];
+    box->setValue(1);
+    ASSERT_TRUE(pumpUntil([&] { return widget(pane)->model().rowCount() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{"one-a", "one-b"}), shownNames(pane));
+    EXPECT_EQ(parents->maps[1].get(), static_cast<ObjectMap*>(w->getMap()));
+    box->setValue(2);
+    ASSERT_TRUE(pumpUntil([&] { return widget(pane)->model().rowCount() == 1; }));
+    EXPECT_EQ((std::vector<std::string>{"two-a"}), shownNames(pane));
+
+    // The choice is saved with the window and comes back in a new one.
+    unsigned id = 0;
+    IMessage* record = getSettings(SETTINGS_NEW, &id, 0);
+    w->save(record, 0);
+    TablePaneWindow* again = open(true);
+    again->addPane(string("Parents"));
+    columns(again);
+    again->setMapSelector(parents, ids);
+    again->load(record);
+    ASSERT_TRUE(pumpUntil([&] { return widget(again->getPane())->model().rowCount() == 1; }));
+    EXPECT_EQ(parents->maps[2].get(), static_cast<ObjectMap*>(again->getMap()));
+}
+
+TEST_F(TableWindowPeer, ATabbedWindowSavesEachPaneAndTheActiveTab)
+{
+    TablePaneWindow* w = open(true);
+    for (const char* name : {"First", "Second", "Third"}) {
+        w->addPane(string(name));
+        columns(w);
+    }
+    EXPECT_EQ(3u, w->getPaneCount());
+    w->getTabbedPane()->selectTab(1);
+    // The third pane shows its rows in detail mode; its layout keeps that.
+    w->getTable()->setDetailMode(true);
+    unsigned id = 0;
+    IMessage* record = getSettings(SETTINGS_NEW, &id, 0);
+    w->save(record, 0);
+    vector<unsigned int> ids = unpackArray32Or(record->get("panes"), vector<unsigned int>());
+    ASSERT_EQ(3u, ids.size());
+
+    TablePaneWindow* again = open(true);
+    for (const char* name : {"First", "Second", "Third"}) {
+        again->addPane(string(name));
+        columns(again);
+    }
+    again->load(record);
+    EXPECT_EQ(1, again->getTabbedPane()->getSelectedTab());
+    EXPECT_TRUE(again->getTable()->isDetailMode());
+    // The same window saved again keeps its records.
+    again->save(record, 0);
+    EXPECT_EQ(ids.size(), unpackArray32Or(record->get("panes"), vector<unsigned int>()).size());
+    EXPECT_EQ(ids[2], unpackArray32Or(record->get("panes"), vector<unsigned int>())[2]);
+}
+
+}  // namespace
