@@ -44,10 +44,10 @@ FilteredMap::~FilteredMap()
 {
     if (!relay)
         return;
-    if (rows)
-        rows->removeListener(relay);
-    else if (IEventSource* s = castTo<IEventSource>(source, CAST_EVENT_SOURCE))
+    if (IEventSource* s = castTo<IEventSource>(source, CAST_EVENT_SOURCE))
         s->removeListener(relay);
+    else if (rows)
+        rows->removeListener(relay);
 }
 
 FilteredMap* createFilteredMap(IGenericMap* source, IObjectPredicate* predicate, IObjectFactory* factory,
@@ -146,10 +146,12 @@ void FilteredMap::addListener(EventListener* listener)
     if (relay)
         return;
     relay = createListener(this, &FilteredMap::onSourceEvent);
-    if (rows)
-        rows->addListener(relay);
-    else if (IEventSource* s = castTo<IEventSource>(source, CAST_EVENT_SOURCE))
+    // The source's own map events first: the view's listeners are told in the map's
+    // vocabulary; a source that is only a row source speaks in table changes.
+    if (IEventSource* s = castTo<IEventSource>(source, CAST_EVENT_SOURCE))
         s->addListener(relay);
+    else if (rows)
+        rows->addListener(relay);
 }
 
 void FilteredMap::removeListener(EventListener* listener)
@@ -165,10 +167,10 @@ void FilteredMap::removeListener(EventListener* listener)
         return;
     Reference<EventListener> r(relay);
     relay = nullptr;
-    if (rows)
-        rows->removeListener(r);
-    else if (IEventSource* s = castTo<IEventSource>(source, CAST_EVENT_SOURCE))
+    if (IEventSource* s = castTo<IEventSource>(source, CAST_EVENT_SOURCE))
         s->removeListener(r);
+    else if (rows)
+        rows->removeListener(r);
 }
 
 void FilteredMap::onSourceEvent(IEvent* e)
