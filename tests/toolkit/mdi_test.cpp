@@ -228,6 +228,48 @@ TEST_F(Mdi, MaximizeButtonTogglesAndCloseButtonNeedsARelease)
     EXPECT_EQ(0u, area->getPaneCount());
 }
 
+TEST_F(Mdi, ClosePressAfterAPressReleasedElsewhere)
+{
+    // A press and a release on the close button close the pane, however the press
+    // comes: the system makes a press soon after the last one, at the same place, a
+    // double click; whether it does depended on how fast the test ran.
+    using screen::Mouse;
+    struct Case {
+        char const* name;
+        bool soon;       // right after the press released outside: a double click
+        bool moveFirst;  // the pointer moves to the button before the press
+    } cases[] = {
+        {"a plain press after a move", false, true},
+        {"a plain press that brings the pointer", false, false},
+        {"a double click after a move", true, true},
+        {"a double click that brings the pointer", true, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        IMDIPane* p = addPane("A", Rect(Point(100, 100), Point(300, 200)));
+        Reference<IWindow> hold(p);
+        int cap = captionHeight(p);
+        int b = scaleToDpi(15);
+        Point close = p->toScreen(Point(p->getBounds().width() - 2 - 3 - b / 2 - 1, 2 + cap / 2));
+        Point outside(close.x - 80, close.y + 60);
+        std::vector<screen::MouseStep> steps = {
+            {Mouse::LeftDown, close}, {Mouse::Move, outside}, {Mouse::LeftUp, outside}};
+        if (!c.soon) {
+            // A click elsewhere in between: the press on the button is a press of its own.
+            steps.push_back({Mouse::LeftDown, outside});
+            steps.push_back({Mouse::LeftUp, outside});
+        }
+        steps.push_back({Mouse::LeftDown, close, c.moveFirst});
+        steps.push_back({Mouse::LeftUp, close, c.moveFirst});
+        screen::mouseSteps(steps);
+        EXPECT_TRUE(screen::pumpUntil([&] { return p->isDestroyed(); }, 2000));
+        EXPECT_EQ(0u, area->getPaneCount());
+        if (!p->isDestroyed())
+            p->destroy();
+        screen::moveMouse(1, 1);
+    }
+}
+
 TEST_F(Mdi, F6CyclesAndTheActiveCaptionShows)
 {
     IMDIPane* c = addPane("C", Rect(Point(400, 300), Point(220, 150)));
