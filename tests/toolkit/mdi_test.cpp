@@ -93,25 +93,17 @@ protected:
         int right = GetSystemMetrics(SM_CXSCREEN) - 1, bottom = GetSystemMetrics(SM_CYSCREEN) - 1;
         toScreen = Point(toScreen.x < 0 ? 0 : (toScreen.x > right ? right : toScreen.x),
                          toScreen.y < 0 ? 0 : (toScreen.y > bottom ? bottom : toScreen.y));
-        screen::xdotool("mousemove " + at(s) + " mousedown 1 sleep 0.05 mousemove " +
-                        at(Point((s.x + toScreen.x) / 2, (s.y + toScreen.y) / 2)) + " sleep 0.05 mousemove " +
-                        at(toScreen));
-        // Under load the X side may still be delivering: wait until the pointer has
-        // arrived where it was sent before letting go.
-        screen::pumpUntil(
-            [&] {
-                POINT c;
-                return GetCursorPos(&c) && c.x == toScreen.x && c.y == toScreen.y;
-            },
-            3000);
-        screen::pumpFor(150);
+        // The helper returns once the pointer is there and the press has been taken in.
+        screen::xdotool("mousemove " + at(s) + " mousedown 1 mousemove " +
+                        at(Point((s.x + toScreen.x) / 2, (s.y + toScreen.y) / 2)) + " mousemove " + at(toScreen));
+        screen::settle();
         screen::xdotool("mouseup 1");
-        screen::pumpFor(150);
+        screen::settle();
     }
     void doubleClick(IWindow* w, Point p)
     {
         screen::xdotool("mousemove " + at(w->toScreen(p)) + " click --repeat 2 --delay 60 1");
-        screen::pumpFor(250);
+        screen::settle();
     }
 
     Probe* top = nullptr;

@@ -643,6 +643,8 @@ bool xdotool(std::string const& args)
     watchInput();
     XdotoolInput sent = readXdotool(args);
     Counts before;
+    POINT was = {-1, -1};
+    GetCursorPos(&was);
     std::string cmd = "start.exe /wait /unix /usr/bin/xdotool " + args;
     STARTUPINFOA si;
     ZeroMemory(&si, sizeof si);
@@ -663,6 +665,8 @@ bool xdotool(std::string const& args)
     POINT p;
     if (!GetCursorPos(&p))
         return true;
+    // The X side sends no move to where the pointer already is.
+    bool moved = sent.moves && (was.x != sent.to.x || was.y != sent.to.y);
     if (sent.moves) {
         DWORD start = GetTickCount();
         while (GetCursorPos(&p) && (p.x != sent.to.x || p.y != sent.to.y) &&
@@ -674,6 +678,10 @@ bool xdotool(std::string const& args)
         }
     }
     DWORD mouse = mouseThreadAt(p.x, p.y);
+    if (moved)
+        waitTaken(
+            mouse, [&] { return taken.moves != before.moves && taken.x == sent.to.x && taken.y == sent.to.y; },
+            "xdotool's pointer move");
     waitTaken(
         mouse,
         [&] {
@@ -739,6 +747,8 @@ HWND waitForMenu(unsigned timeoutMs)
     }
     while (taken.menuIdleAt != taken.menuShows && GetTickCount() - start < timeoutMs)
         Sleep(1);
+    if (taken.menuIdleAt != taken.menuShows)
+        fprintf(stderr, "screen: the menu's loop did not go idle within %u ms\n", timeoutMs);
     return shownMenu();
 }
 

@@ -55,6 +55,9 @@ inline uint32_t rgbOf(COLORREF c)
 // focus) is one of this program's, it has taken the messages out of its queue, and,
 // when that is the calling thread, handled them (the helper runs its loop meanwhile).
 // Input for another program's windows is waited for through the system's state only.
+// Called from a thread of its own while the test thread sits in a modal loop (a drag, a
+// menu), each helper waits for that loop to take its input in: a script of steps then
+// keeps its order and pace however busy the machine is.
 void moveMouse(int screenX, int screenY);
 void click(int screenX, int screenY, bool right = false);
 // The left button pressed or released at a point (drags: down, moves, up).

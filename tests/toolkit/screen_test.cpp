@@ -231,7 +231,7 @@ TEST_F(Screen, EnterPressesTheDefaultButtonUnlessTheControlWantsIt)
     edit->requestFocus();
     screen::settle();
     screen::pressKey(VK_RETURN);
-    screen::pumpFor(200);
+    screen::settle();
     EXPECT_EQ(ok->pressed, 1);
     EXPECT_EQ(edit->getText().compare("\r\n"), 0) << "Enter reached the edit";
 
@@ -267,7 +267,7 @@ TEST_F(Screen, EscapeClosesSecondaryTopWindowsButNotTheMainWindow)
     mainField->setTabStop(true);
     mainField->requestFocus();
     screen::pressKey(VK_ESCAPE);
-    screen::pumpFor(200);
+    screen::settle();
     EXPECT_TRUE(mainTop->isRealized()) << "Escape never closes the main window";
     EXPECT_EQ(mainField->keys.back(), VK_ESCAPE) << "not consumed: dispatched";
 
@@ -386,7 +386,7 @@ TEST_F(Hover, TooltipAppearsOnHoverAndGoesOnInput)
 
     // A move to the same point keeps it; a key press hides it and is still dispatched.
     screen::moveMouse(inside.x, inside.y);
-    screen::pumpFor(50);
+    screen::settle();
     EXPECT_NE(getShownTooltip(), nullptr);
     plainChild->setTabStop(true);
     plainChild->requestFocus();
