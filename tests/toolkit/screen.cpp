@@ -124,10 +124,18 @@ LRESULT CALLBACK onSent(int code, WPARAM w, LPARAM l)
         CWPSTRUCT const* c = (CWPSTRUCT const*)l;
         // A menu loop sends this when its queue is empty: keys sent after it are the
         // next thing the menu reads.
-        if (c->message == WM_ENTERIDLE && c->wParam == MSGF_MENU)
+        static bool trace = getenv("RUVELO_SCREEN_TRACE") != nullptr;
+        if (c->message == WM_ENTERIDLE && c->wParam == MSGF_MENU) {
             taken.menuIdleAt = taken.menuShows.load();
-        else if (c->message == WM_SHOWWINDOW && c->wParam && isMenuWindow(c->hwnd))
+            if (trace)
+                fprintf(stderr, "screen: menu loop idle (menu %u)\n", taken.menuShows.load());
+        } else if (c->message == WM_WINDOWPOSCHANGED && (((WINDOWPOS const*)c->lParam)->flags & SWP_SHOWWINDOW) &&
+                   isMenuWindow(c->hwnd)) {
+            // Menus are shown by moving them with the show flag: no WM_SHOWWINDOW.
             ++taken.menuShows;
+            if (trace)
+                fprintf(stderr, "screen: menu %u shown\n", taken.menuShows.load());
+        }
     }
     return CallNextHookEx(nullptr, code, w, l);
 }
@@ -325,6 +333,14 @@ Capture captureClient(IWindow* w)
     return captureScreen(Rect(Point(tl.x, tl.y), Point(cr.right, cr.bottom)));
 }
 
+// The pointer stops at the screen's edges: a point past them is taken in at the edge.
+static void clampToScreen(int& x, int& y)
+{
+    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    x = x < 0 ? 0 : x >= w ? w - 1 : x;
+    y = y < 0 ? 0 : y >= h ? h - 1 : y;
+}
+
 static INPUT mouseInput(DWORD flags, int x, int y)
 {
     INPUT in;
@@ -364,6 +380,7 @@ struct Counts {
 void moveMouse(int x, int y)
 {
     watchInput();
+    clampToScreen(x, y);
     POINT was;
     bool moves = !GetCursorPos(&was) || was.x != x || was.y != y;
     Counts before;
@@ -389,6 +406,7 @@ static void button(int b, bool down, int x, int y)
     static const DWORD flags[3][2] = {{MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN},
                                       {MOUSEEVENTF_RIGHTUP, MOUSEEVENTF_RIGHTDOWN},
                                       {MOUSEEVENTF_MIDDLEUP, MOUSEEVENTF_MIDDLEDOWN}};
+    clampToScreen(x, y);
     Counts before;
     DWORD thread = mouseThreadAt(x, y);
     // With its place: see mouseSteps.
@@ -594,6 +612,7 @@ XdotoolInput readXdotool(std::string const& args)
         if (cmd == "mousemove") {
             int x, y;
             if (i + 1 < words.size() && number(words[i], x) && number(words[i + 1], y)) {
+                clampToScreen(x, y);
                 r.moves = true;
                 r.to = Point(x, y);
                 i += 2;
@@ -638,9 +657,9 @@ XdotoolInput readXdotool(std::string const& args)
 
 }  // namespace
 
-bool xdotool(std::string const& args)
+// One xdotool run and the wait for its input (see xdotool).
+static bool xdotoolPart(std::string const& args)
 {
-    watchInput();
     XdotoolInput sent = readXdotool(args);
     Counts before;
     POINT was = {-1, -1};
@@ -699,6 +718,37 @@ bool xdotool(std::string const& args)
             },
             "xdotool's keys");
     return true;
+}
+
+bool xdotool(std::string const& args)
+{
+    watchInput();
+    // A button or key sent by the X side right after a pointer move can be taken for the
+    // place the pointer left: Wine gives such input the place of the last move taken in.
+    // So the words run in parts, each ending with a move, and a part waits for its move
+    // to be taken in before the next one runs.
+    static const char* commands[] = {"mousemove", "mousemove_relative", "click", "mousedown", "mouseup",
+                                     "key", "keydown", "keyup", "type", "sleep"};
+    std::istringstream in(args);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    std::string part;
+    bool afterMove = false;
+    for (std::string const& w : words) {
+        bool isCommand = false;
+        for (const char* c : commands)
+            isCommand = isCommand || w == c;
+        if (isCommand && afterMove && !part.empty()) {
+            if (!xdotoolPart(part))
+                return false;
+            part.clear();
+        }
+        if (isCommand)
+            afterMove = w == "mousemove" || w == "mousemove_relative";
+        part += (part.empty() ? "" : " ") + w;
+    }
+    return part.empty() || xdotoolPart(part);
 }
 
 bool startUnix(std::string const& commandLine)
