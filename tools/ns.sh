@@ -69,5 +69,11 @@ wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v ruvelo /t REG_SZ /d 1280x
 wineserver -k >/dev/null 2>&1 || true
 wineserver -w >/dev/null 2>&1 || true
 wineserver -p
+# One program holds the virtual desktop for the whole session: between two screen tests
+# Wine would close it, and a test arriving while it closes finds no desktop to work on.
+keeper="$build/win/tests/toolkit/desktop_keeper.exe"
+if [ -f "$keeper" ]; then
+  wine "$keeper" </dev/null >/dev/null 2>&1 &
+fi
 export RUVELO_NS=1
 "$@"

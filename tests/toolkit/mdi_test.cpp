@@ -93,11 +93,11 @@ protected:
         int right = GetSystemMetrics(SM_CXSCREEN) - 1, bottom = GetSystemMetrics(SM_CYSCREEN) - 1;
         toScreen = Point(toScreen.x < 0 ? 0 : (toScreen.x > right ? right : toScreen.x),
                          toScreen.y < 0 ? 0 : (toScreen.y > bottom ? bottom : toScreen.y));
-        // The helper returns once the pointer is there and the press has been taken in.
-        screen::xdotool("mousemove " + at(s) + " mousedown 1 mousemove " +
-                        at(Point((s.x + toScreen.x) / 2, (s.y + toScreen.y) / 2)) + " mousemove " + at(toScreen));
-        screen::settle();
-        screen::xdotool("mouseup 1");
+        // Each step returns once its input has been taken in.
+        screen::leftButton(s.x, s.y, true);
+        screen::moveMouse((s.x + toScreen.x) / 2, (s.y + toScreen.y) / 2);
+        screen::moveMouse(toScreen.x, toScreen.y);
+        screen::leftButton(toScreen.x, toScreen.y, false);
         screen::settle();
     }
     void doubleClick(IWindow* w, Point p)

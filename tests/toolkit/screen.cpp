@@ -150,10 +150,11 @@ bool isWatched(DWORD thread)
 // program's window.
 DWORD mouseThreadAt(int x, int y)
 {
+    // The calling thread's capture, else the foreground thread's, else the window there.
+    HWND target = GetCapture();
     GUITHREADINFO gti = {};
     gti.cbSize = sizeof gti;
-    HWND target = nullptr;
-    if (GetGUIThreadInfo(0, &gti) && gti.hwndCapture)
+    if (!target && GetGUIThreadInfo(0, &gti) && gti.hwndCapture)
         target = gti.hwndCapture;
     if (!target) {
         POINT p = {x, y};
