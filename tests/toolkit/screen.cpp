@@ -129,8 +129,8 @@ LRESULT CALLBACK onSent(int code, WPARAM w, LPARAM l)
             taken.menuIdleAt = taken.menuShows.load();
             if (trace)
                 fprintf(stderr, "screen: menu loop idle (menu %u)\n", taken.menuShows.load());
-        } else if (c->message == WM_WINDOWPOSCHANGED && (((WINDOWPOS const*)c->lParam)->flags & SWP_SHOWWINDOW) &&
-                   isMenuWindow(c->hwnd)) {
+        } else if (c->message == WM_WINDOWPOSCHANGED &&
+                   (((WINDOWPOS const*)c->lParam)->flags & SWP_SHOWWINDOW) && isMenuWindow(c->hwnd)) {
             // Menus are shown by moving them with the show flag: no WM_SHOWWINDOW.
             ++taken.menuShows;
             if (trace)
@@ -397,8 +397,31 @@ void moveMouse(int x, int y)
     if (!moves)
         return;
     waitTaken(
-        mouseThreadAt(x, y),
-        [&] { return taken.moves != before.moves && taken.x == x && taken.y == y; }, "a pointer move");
+        mouseThreadAt(x, y), [&] { return taken.moves != before.moves && taken.x == x && taken.y == y; },
+        "a pointer move");
+}
+
+// The last press the helpers sent, to keep a single click from being taken for the
+// second half of a double click.
+static std::atomic<long> lastPressX{-1000}, lastPressY{-1000};
+static std::atomic<DWORD> lastPressTick{0};
+
+// A press near the last one within the double-click time is a double click: a single
+// press waits out what is left of that time (as long as it must, no longer).
+static void notADoubleClick(int x, int y)
+{
+    if (std::abs(x - lastPressX) > GetSystemMetrics(SM_CXDOUBLECLK) ||
+        std::abs(y - lastPressY) > GetSystemMetrics(SM_CYDOUBLECLK))
+        return;
+    pumpUntil([] { return GetTickCount() - lastPressTick > GetDoubleClickTime(); },
+              GetDoubleClickTime() + 1000);
+}
+
+static void notePress(int x, int y)
+{
+    lastPressX = x;
+    lastPressY = y;
+    lastPressTick = GetTickCount();
 }
 
 // Sends a button and waits until it has been taken in.
@@ -408,13 +431,16 @@ static void button(int b, bool down, int x, int y)
                                       {MOUSEEVENTF_RIGHTUP, MOUSEEVENTF_RIGHTDOWN},
                                       {MOUSEEVENTF_MIDDLEUP, MOUSEEVENTF_MIDDLEDOWN}};
     clampToScreen(x, y);
+    if (down)
+        notADoubleClick(x, y);
     Counts before;
     DWORD thread = mouseThreadAt(x, y);
     // With its place: see mouseSteps.
     sendMouse(flags[b][down ? 1 : 0] | MOUSEEVENTF_MOVE, x, y);
+    if (down)
+        notePress(x, y);
     waitTaken(
-        thread,
-        [&] { return down ? taken.downs[b] != before.downs[b] : taken.ups[b] != before.ups[b]; },
+        thread, [&] { return down ? taken.downs[b] != before.downs[b] : taken.ups[b] != before.ups[b]; },
         down ? "a button press" : "a button release");
 }
 
@@ -476,6 +502,9 @@ void mouseSteps(std::vector<MouseStep> const& steps)
         return;
     Counts before;
     SendInput((UINT)inputs.size(), inputs.data(), sizeof(INPUT));
+    for (MouseStep const& s : steps)
+        if (s.what == Mouse::LeftDown || s.what == Mouse::RightDown)
+            notePress(s.at.x, s.at.y);
     waitTaken(
         thread,
         [&] {
@@ -511,7 +540,8 @@ void wheel(int x, int y, int delta)
     if (thread != GetCurrentThreadId())
         thread = mouseThreadAt(x, y);
     SendInput(1, &in, sizeof in);
-    waitTaken(thread, [&] { return taken.wheels != before.wheels; }, "a wheel turn");
+    waitTaken(
+        thread, [&] { return taken.wheels != before.wheels; }, "a wheel turn");
 }
 
 static INPUT keyInput(WORD vk, bool up)
@@ -547,7 +577,8 @@ static void sendKey(WORD vk, bool ctrl, bool shift, bool releasesToo)
     waitTaken(
         thread,
         [&] {
-            return taken.keyDowns - before.keyDowns >= n && (!releasesToo || taken.keyUps - before.keyUps >= n);
+            return taken.keyDowns - before.keyDowns >= n &&
+                   (!releasesToo || taken.keyUps - before.keyUps >= n);
         },
         "a key");
 }
@@ -627,8 +658,9 @@ XdotoolInput readXdotool(std::string const& args)
         } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
             for (; i < words.size() && !words[i].empty() && words[i].compare(0, 2, "--") != 0; ++i) {
                 // The next command word ends the key list.
-                static const char* commands[] = {"mousemove", "click",  "mousedown", "mouseup", "key",
-                                                 "keydown",   "keyup",  "sleep",     "type",    "mousemove_relative"};
+                static const char* commands[] = {
+                    "mousemove", "click", "mousedown", "mouseup", "key",
+                    "keydown",   "keyup", "sleep",     "type",    "mousemove_relative"};
                 bool isCommand = false;
                 for (const char* c : commands)
                     isCommand = isCommand || words[i] == c;
@@ -662,9 +694,14 @@ XdotoolInput readXdotool(std::string const& args)
 static bool xdotoolPart(std::string const& args)
 {
     XdotoolInput sent = readXdotool(args);
-    Counts before;
     POINT was = {-1, -1};
     GetCursorPos(&was);
+    unsigned presses = sent.downs[0] + sent.downs[1] + sent.downs[2];
+    Point at = sent.moves ? sent.to : Point(was.x, was.y);
+    // One press is a single click; more (click --repeat) are meant as a double click.
+    if (presses == 1)
+        notADoubleClick(at.x, at.y);
+    Counts before;
     std::string cmd = "start.exe /wait /unix /usr/bin/xdotool " + args;
     STARTUPINFOA si;
     ZeroMemory(&si, sizeof si);
@@ -677,6 +714,8 @@ static bool xdotoolPart(std::string const& args)
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+    if (presses)
+        notePress(at.x, at.y);
     if (waited != WAIT_OBJECT_0 || code != 0)
         return false;
     // xdotool is done once the X server has its input; the desktop's process still
@@ -700,13 +739,15 @@ static bool xdotoolPart(std::string const& args)
     DWORD mouse = mouseThreadAt(p.x, p.y);
     if (moved)
         waitTaken(
-            mouse, [&] { return taken.moves != before.moves && taken.x == sent.to.x && taken.y == sent.to.y; },
+            mouse,
+            [&] { return taken.moves != before.moves && taken.x == sent.to.x && taken.y == sent.to.y; },
             "xdotool's pointer move");
     waitTaken(
         mouse,
         [&] {
             for (int b = 0; b < 3; ++b)
-                if (taken.downs[b] - before.downs[b] < sent.downs[b] || taken.ups[b] - before.ups[b] < sent.ups[b])
+                if (taken.downs[b] - before.downs[b] < sent.downs[b] ||
+                    taken.ups[b] - before.ups[b] < sent.ups[b])
                     return false;
             return taken.wheels - before.wheels >= sent.wheels;
         },
@@ -715,7 +756,8 @@ static bool xdotoolPart(std::string const& args)
         waitTaken(
             keyThread(),
             [&] {
-                return taken.keyDowns - before.keyDowns >= sent.keyDowns && taken.keyUps - before.keyUps >= sent.keyUps;
+                return taken.keyDowns - before.keyDowns >= sent.keyDowns &&
+                       taken.keyUps - before.keyUps >= sent.keyUps;
             },
             "xdotool's keys");
     return true;
@@ -728,8 +770,9 @@ bool xdotool(std::string const& args)
     // place the pointer left: Wine gives such input the place of the last move taken in.
     // So the words run in parts, each ending with a move, and a part waits for its move
     // to be taken in before the next one runs.
-    static const char* commands[] = {"mousemove", "mousemove_relative", "click", "mousedown", "mouseup",
-                                     "key", "keydown", "keyup", "type", "sleep"};
+    static const char* commands[] = {
+        "mousemove", "mousemove_relative", "click", "mousedown", "mouseup", "key", "keydown", "keyup", "type",
+        "sleep"};
     std::istringstream in(args);
     std::vector<std::string> words;
     for (std::string w; in >> w;)
