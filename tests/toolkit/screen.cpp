@@ -21,6 +21,9 @@ struct Taken {
     std::atomic<long> x{-1}, y{-1};
     // Popup menus shown, and the count at the last time a menu loop went idle.
     std::atomic<unsigned> menuShows{0}, menuIdleAt{0};
+    // The menu window shown last: a menu seen visible before its show was counted is not
+    // taken for the one before it.
+    std::atomic<uintptr_t> shownMenu{0};
     Taken()
     {
         for (int i = 0; i < 3; ++i) {
@@ -132,6 +135,7 @@ LRESULT CALLBACK onSent(int code, WPARAM w, LPARAM l)
         } else if (c->message == WM_WINDOWPOSCHANGED &&
                    (((WINDOWPOS const*)c->lParam)->flags & SWP_SHOWWINDOW) && isMenuWindow(c->hwnd)) {
             // Menus are shown by moving them with the show flag: no WM_SHOWWINDOW.
+            taken.shownMenu = (uintptr_t)c->hwnd;
             ++taken.menuShows;
             if (trace)
                 fprintf(stderr, "screen: menu %u shown\n", taken.menuShows.load());
@@ -839,11 +843,15 @@ HWND waitForMenu(unsigned timeoutMs)
         fprintf(stderr, "screen: the menu's thread is not watched (screen::watchInput)\n");
         return popup;
     }
-    while (taken.menuIdleAt != taken.menuShows && GetTickCount() - start < timeoutMs)
+    auto open = [&] {
+        popup = shownMenu();
+        return popup && taken.shownMenu == (uintptr_t)popup && taken.menuIdleAt == taken.menuShows;
+    };
+    while (!open() && GetTickCount() - start < timeoutMs)
         Sleep(1);
-    if (taken.menuIdleAt != taken.menuShows)
+    if (!open())
         fprintf(stderr, "screen: the menu's loop did not go idle within %u ms\n", timeoutMs);
-    return shownMenu();
+    return popup;
 }
 
 void keysToMenu(std::vector<WORD> keys)
