@@ -46,6 +46,16 @@ trap cleanup EXIT
 
 wineserver -p
 wine wineboot >/dev/null 2>&1 || true
+# Wine draws caption buttons, scroll arrows and check marks from its symbol font. The
+# font comes with Debian's fonts-wine, but Wine only takes it from the prefix's own
+# font folder: without it every caption shows letters instead of the button symbols.
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+marlett=/usr/share/wine/fonts/marlett.ttf
+if [ -f "$marlett" ] && [ -d "$fonts" ]; then
+  cmp -s "$marlett" "$fonts/marlett.ttf" || cp "$marlett" "$fonts/marlett.ttf"
+elif [ ! -f "$fonts/marlett.ttf" ]; then
+  echo "ns.sh: $marlett is missing (tools/setup.sh installs fonts-wine): caption buttons will show letters" >&2
+fi
 # A crashing program must fail at once instead of waiting on a debugger or dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f >/dev/null 2>&1
@@ -59,5 +69,11 @@ wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v ruvelo /t REG_SZ /d 1280x
 wineserver -k >/dev/null 2>&1 || true
 wineserver -w >/dev/null 2>&1 || true
 wineserver -p
+# One program holds the virtual desktop for the whole session: between two screen tests
+# Wine would close it, and a test arriving while it closes finds no desktop to work on.
+keeper="$build/win/tests/toolkit/desktop_keeper.exe"
+if [ -f "$keeper" ]; then
+  wine "$keeper" </dev/null >/dev/null 2>&1 &
+fi
 export RUVELO_NS=1
 "$@"

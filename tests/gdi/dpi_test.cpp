@@ -71,7 +71,7 @@ TEST(Dpi, SizesDesignedAt96ScaleToTheDisplay)
         Reference<IBrush> black = createSolidBrush(Color(0, 0, 0));
         ASSERT_TRUE(dc->fillRect(scaleToDpi(Rect(Point(8, 8), Point(40, 20))), black.get()));
     }
-    pumpMessages(200);
+    settleWindows();
     HDC hdc = GetDC(window.handle());
     Screenshot shot(hdc, 0, 0, 400, 300);
     ReleaseDC(window.handle(), hdc);

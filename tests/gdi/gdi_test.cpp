@@ -499,11 +499,11 @@ TEST_F(Gdi, BitmapDcCopiesItsAreaToTheWindowWhenReleased)
         Reference<IDC> buffered = createBitmapDC(target.get(), Rect(Point(10, 10), Point(50, 30)));
         // Drawing in the target's coordinates, wider than the area: only the area counts.
         buffered->fillRect(Rect(Point(0, 0), Point(200, 100)), red.get());
-        pumpMessages(200);
+        settleWindows();
         Screenshot before(60, 60, 200, 100);
         EXPECT_EQ(before.at(20, 20), kWhite);  // nothing reaches the window yet
     }
-    pumpMessages(200);
+    settleWindows();
     Screenshot after(60, 60, 200, 100);
     EXPECT_EQ(after.at(10, 10), RGB(255, 0, 0));
     EXPECT_EQ(after.at(59, 39), RGB(255, 0, 0));
@@ -526,7 +526,7 @@ TEST_F(Gdi, PaintDcPaintsTheUpdateRegionAndValidatesIt)
         paint->fillRect(Rect(Point(0, 0), Point(120, 80)), blue.get());
     }
     EXPECT_FALSE(GetUpdateRect(window.handle(), nullptr, FALSE));
-    pumpMessages(200);
+    settleWindows();
     Screenshot shot(60, 200, 120, 80);
     EXPECT_EQ(shot.at(30, 40), RGB(0, 0, 255));
     EXPECT_EQ(shot.at(90, 40), kWhite);  // outside the update region

@@ -25,11 +25,28 @@ cp -a "$shared"/*.reg "$WINEPREFIX"/
 cp -a "$shared/dosdevices" "$WINEPREFIX"/
 cp -al "$shared/drive_c" "$WINEPREFIX"/
 
-# Wine reads the DPI from either key when a process starts; set both, then restart the
-# server so nothing started at the old DPI lingers.
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-wineserver -w
-wineserver -k >/dev/null 2>&1 || true
+# Wine reads the DPI from either key when its server starts: both are written straight
+# into the copied registry files, so no server runs here before the test's own (starting
+# and waiting out one more takes long on a busy machine and waits on every process of it).
+/usr/bin/python3 - "$WINEPREFIX" "$dpi" <<'PY'
+import sys
+prefix, dpi = sys.argv[1], int(sys.argv[2])
+value = '"LogPixels"=dword:%08x' % dpi
+for name, key in (("user.reg", r"Control Panel\\Desktop"),
+                  ("system.reg", r"System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts")):
+    path = "%s/%s" % (prefix, name)
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        lines = f.read().split("\n")
+    header = "[%s]" % key
+    at = next((i for i, l in enumerate(lines) if l == header or l.startswith(header + " ")), None)
+    if at is None:
+        lines += [header, value, ""]
+    else:
+        end = next((i for i in range(at + 1, len(lines)) if lines[i].startswith("[")), len(lines))
+        body = [l for l in lines[at + 1:end] if not l.startswith('"LogPixels"=')]
+        lines[at + 1:end] = body[:1] + [value] + body[1:] if body[:1] and body[0].startswith("#time=") else [value] + body
+    with open(path, "w", encoding="utf-8", errors="surrogateescape") as f:
+        f.write("\n".join(lines))
+PY
 
 RUVELO_TEST_DPI=$dpi wine "$@"

@@ -35,14 +35,58 @@ ScreenWindow::ScreenWindow(int x, int y, int w, int h, COLORREF background)
     SetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND, (LONG_PTR)brush);
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
-    pumpMessages(300);
+    waitPainted(hwnd);
 }
 
 ScreenWindow::~ScreenWindow()
 {
     DestroyWindow(hwnd);
-    pumpMessages(50);
+    settleWindows();
     DeleteObject(brush);
+}
+
+void settleWindows()
+{
+    // A marker posted to ourselves comes back once everything posted before it has run;
+    // paints come when nothing else is left. The last, empty look at the queue is what
+    // makes Wine put the windows' drawing on the screen.
+    static const UINT marker = RegisterWindowMessageA("ruvelo.gdi.settle");
+    PostThreadMessageA(GetCurrentThreadId(), marker, 0, 0);
+    DWORD start = GetTickCount();
+    MSG msg;
+    bool seen = false;
+    while (GetTickCount() - start < 5000) {
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (seen)
+                break;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            continue;
+        }
+        if (msg.message == marker && msg.hwnd == nullptr) {
+            seen = true;
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+bool waitPainted(HWND h, int timeoutMs)
+{
+    DWORD start = GetTickCount();
+    bool painted = false;
+    while (!(painted = IsWindowVisible(h) && !GetUpdateRect(h, nullptr, FALSE)) &&
+           (int)(GetTickCount() - start) < timeoutMs) {
+        MSG msg;
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
+    settleWindows();
+    return painted;
 }
 
 void pumpMessages(int milliseconds)

@@ -21,6 +21,11 @@ private:
 
 // Lets pending messages (painting, showing) run for a while.
 void pumpMessages(int milliseconds);
+// Runs every pending message, painting included, until the queue is empty: Wine then
+// puts what was drawn into windows on the screen, so a screenshot taken next sees it.
+void settleWindows();
+// Runs messages until the window is shown and painted, then as settleWindows.
+bool waitPainted(HWND h, int timeoutMs = 5000);
 
 // A 32-bit top-down copy of a screen area, taken with BitBlt from the screen DC.
 class Screenshot {

@@ -230,7 +230,7 @@ TEST_F(Sprites, IconDrawnOnAWindowReachesTheScreen)
         ASSERT_TRUE(dc->drawIcon(Point(20, 10), icon.get(), 32));
     }
     ReleaseDC(window.handle(), hdc);
-    pumpMessages(200);
+    settleWindows();
     Screenshot shot(300, 60, 100, 60);
     EXPECT_TRUE(closeTo(shot.at(36, 26), tileColour(40, 32))) << std::hex << shot.at(36, 26);
     EXPECT_EQ(shot.at(21, 11), RGB(255, 255, 255));  // the transparent pixel

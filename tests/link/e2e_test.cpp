@@ -100,12 +100,17 @@ TEST_F(LinkE2E, RouterThatNeverAnswersReportsNoAnswer)
 
 TEST_F(LinkE2E, LateChallengeIsStillAnswered)
 {
-    // The login wait runs ten times faster (300 ms); the challenge comes after 1 s.
+    // The login wait runs ten times faster (300 ms); the router holds the challenge
+    // until the client has given up waiting, however long either side takes.
     static ScaledTimerClock fast(10);
     setTimerClock(&fast);
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"fault\",\"name\":\"challenge_delay\",\"ms\":1000}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"fault\",\"name\":\"challenge_hold\"}"));
     connect();
     getLogin()->login(string("admin"), string(""), loginResult);
+    ASSERT_TRUE(pumpUntil([&] { return loginResult->results >= 1 || states->states.size() > 1; }));
+    EXPECT_TRUE(loginResult->noAnswer);
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"wait\",\"event\":\"fault\",\"where\":{\"name\":\"challenge_hold\"}}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"release\"}"));
     ASSERT_TRUE(pumpUntil([&] { return loginResult->results >= 2 || states->states.size() > 1; }));
     EXPECT_EQ(2, loginResult->results);
     EXPECT_TRUE(loginResult->ok);  // the last result: the login went through

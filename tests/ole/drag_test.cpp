@@ -1,9 +1,12 @@
 // Drag and drop: the drop source's and drop target's rules through direct calls, the
-// drag image context, and real drags between two toolkit windows driven by xdotool.
+// drag image context, and real drags between two toolkit windows: the input comes from
+// another thread while the test thread sits in OLE's drag loop, each step once the loop
+// has taken in the one before.
 #include <gtest/gtest.h>
 #include <ole2.h>
 
 #include <string>
+#include <thread>
 
 #include "tests/gdi/log_capture.h"
 #include "tests/ole/ole_hooks.h"
@@ -280,11 +283,15 @@ TEST_F(RealDrag, DropOnAnotherWindowOfTheProgram)
 {
     Point from = source->toScreen(Point(40, 40)), mid = target->toScreen(Point(60, 50)),
           to = target->toScreen(Point(80, 60));
-    ASSERT_TRUE(screen::startXdotool("mousemove " + screen::xdotoolPoint(from) +
-                                     " mousedown 1 sleep 0.3 mousemove " + screen::xdotoolPoint(mid) +
-                                     " sleep 0.3 mousemove " + screen::xdotoolPoint(to) +
-                                     " sleep 0.3 mouseup 1"));
-    ASSERT_TRUE(screen::pumpUntil([&] { return source->finished; }, 8000));
+    std::thread steps([&] {
+        screen::leftButton(from.x, from.y, true);
+        screen::moveMouse(mid.x, mid.y);
+        screen::moveMouse(to.x, to.y);
+        screen::leftButton(to.x, to.y, false);
+    });
+    bool finished = screen::pumpUntil([&] { return source->finished; }, 8000);
+    steps.join();
+    ASSERT_TRUE(finished);
     EXPECT_TRUE(source->result);
     EXPECT_EQ(paste->drops, 1);
     EXPECT_EQ(paste->text, "row 7");
@@ -298,12 +305,17 @@ TEST_F(RealDrag, EscapeCancels)
 {
     Point from = source->toScreen(Point(40, 40)), mid = target->toScreen(Point(60, 50)),
           to = target->toScreen(Point(80, 60));
-    ASSERT_TRUE(screen::startXdotool("mousemove " + screen::xdotoolPoint(from) +
-                                     " mousedown 1 sleep 0.3 mousemove " + screen::xdotoolPoint(mid) +
-                                     " sleep 0.3 mousemove " + screen::xdotoolPoint(to) +
-                                     " sleep 0.3 key Escape sleep 0.3 mouseup 1"));
-    ASSERT_TRUE(screen::pumpUntil([&] { return source->finished; }, 8000));
-    screen::pumpFor(300);
+    std::thread steps([&] {
+        screen::leftButton(from.x, from.y, true);
+        screen::moveMouse(mid.x, mid.y);
+        screen::moveMouse(to.x, to.y);
+        screen::pressKey(VK_ESCAPE);
+        screen::leftButton(to.x, to.y, false);
+    });
+    bool finished = screen::pumpUntil([&] { return source->finished; }, 8000);
+    steps.join();
+    ASSERT_TRUE(finished);
+    screen::settle();
     EXPECT_FALSE(source->result);
     EXPECT_EQ(paste->drops, 0);
     EXPECT_GE(paste->leaves, 1);
@@ -318,10 +330,15 @@ TEST_F(RealDrag, DropOnNothingIsNotDone)
 {
     // Released over the bare desktop: OLE ends the loop with a "drop" of no effect.
     Point from = source->toScreen(Point(40, 40));
-    ASSERT_TRUE(screen::startXdotool("mousemove " + screen::xdotoolPoint(from) +
-                                     " mousedown 1 sleep 0.3 mousemove 450 700" +
-                                     " sleep 0.3 mousemove 460 720 sleep 0.3 mouseup 1"));
-    ASSERT_TRUE(screen::pumpUntil([&] { return source->finished; }, 8000));
+    std::thread steps([&] {
+        screen::leftButton(from.x, from.y, true);
+        screen::moveMouse(450, 700);
+        screen::moveMouse(460, 720);
+        screen::leftButton(460, 720, false);
+    });
+    bool finished = screen::pumpUntil([&] { return source->finished; }, 8000);
+    steps.join();
+    ASSERT_TRUE(finished);
     EXPECT_FALSE(source->result);
     EXPECT_EQ(paste->drops, 0);
     EXPECT_EQ(source->hooks->copies, 0);

@@ -3,6 +3,8 @@ driven by the client side of routerpeer.testclient."""
 import json
 import os
 import subprocess
+import threading
+import time
 
 import pytest
 
@@ -219,6 +221,23 @@ def test_late_challenge_and_bad_proofs(peer):
     peer.control(cmd="fault", name="challenge_delay", ms=600)
     c = TestClient("127.0.0.1", peer.port)
     assert c.login(b"admin", b"pw")[0]
+    # Held until released: nothing comes before.
+    peer.control(cmd="fault", name="challenge_hold")
+    c = TestClient("127.0.0.1", peer.port)
+    released = []
+
+    def release():
+        # Once the challenge is held: the client's first message may take a while.
+        deadline = time.monotonic() + 5
+        while not released and time.monotonic() < deadline:
+            released.extend([1] * peer.control(cmd="release")["released"])
+            time.sleep(0.01)
+
+    t = threading.Thread(target=release)
+    t.start()
+    assert c.login(b"admin", b"pw")[0]
+    t.join()
+    assert released == [1]
     for form, kind in (("mschap", "digit"), ("mschap", "lowercase"), ("salted", "short"),
                        ("salted", "long")):
         peer.control(cmd="profile", form=form)

@@ -26,24 +26,21 @@ using widgettest::makeForm;
 void clickWith(const char* modifier, Point p)
 {
     screen::moveMouse(p.x, p.y);
-    screen::pumpFor(60);
     ASSERT_TRUE(screen::xdotool(std::string("keydown ") + modifier + " click 1 keyup " + modifier));
-    screen::pumpFor(80);
+    screen::settle();
 }
 
-// Real input lags under Wine: the pointer is moved and given time before each button.
+// The helpers wait for each move and button to be taken in; what it set off runs too.
 void press(Point p)
 {
-    screen::moveMouse(p.x, p.y);
-    screen::pumpFor(60);
     screen::leftButton(p.x, p.y, true);
-    screen::pumpFor(40);
+    screen::settle();
 }
 
 void release(Point p)
 {
     screen::leftButton(p.x, p.y, false);
-    screen::pumpFor(40);
+    screen::settle();
 }
 
 // A drag in small steps, so every move passes through the window.
@@ -52,7 +49,7 @@ void dragTo(Point from, Point to)
     for (int i = 1; i <= 6; ++i) {
         Point p(from.x + (to.x - from.x) * i / 6, from.y + (to.y - from.y) * i / 6);
         screen::moveMouse(p.x, p.y);
-        screen::pumpFor(30);
+        screen::settle();
     }
 }
 
@@ -226,13 +223,10 @@ TEST_F(TableInput, RowDragAutoScrollsBelowTheViewWithoutMoving)
     Point below = table->toScreen(Point(60, client.height() + 20));
     press(from);
     dragTo(from, below);
-    // Moves can arrive late and out of order under Wine: end with the pointer resting
-    // below the view, so the last move the table saw is there.
-    for (int i = 0; i < 3; ++i) {
-        screen::pumpFor(80);
+    // End with the pointer resting below the view, so the last move the table saw is there.
+    for (int i = 0; i < 3; ++i)
         screen::moveMouse(below.x, below.y + i);
-    }
-    screen::pumpFor(80);
+    screen::settle();
     int32_t first = table->model().scrollPosition();
     EXPECT_GT(first, 0);
     int32_t R = table->model().rowHeight();
@@ -423,8 +417,6 @@ TEST_F(TableInput, RightClickSelectsTheRowAndAsksTheMenuHooks)
     hooks->withItems = true;
     std::thread pick(screen::keysToMenu, std::vector<WORD>{VK_UP, VK_RETURN});
     Point q = rowPoint(6);
-    screen::moveMouse(q.x, q.y);
-    screen::pumpFor(100);
     screen::click(q.x, q.y, true);
     bool chosen = screen::pumpUntil([&] { return hooks->chosen != 0; }, 8000);
     pick.join();
@@ -440,7 +432,6 @@ TEST_F(TableInput, ActivateListenerGetsTheDoubleClickedRowAndColumn)
     table->setActivateListener(activated, false);
     Point p = rowPoint(2);
     screen::moveMouse(p.x, p.y);
-    screen::pumpFor(60);
     ASSERT_TRUE(screen::xdotool("click --repeat 2 --delay 60 1"));
     ASSERT_TRUE(screen::pumpUntil([&] { return activated->calls >= 1; }));
     EXPECT_TRUE(activated->doubleClick);
@@ -467,7 +458,6 @@ TEST_F(TableInput, HeaderClicksSortAndCtrlShiftClickLogsTheColumnWidths)
     LogCapture log;
     Point p = rowPoint(2);
     screen::moveMouse(p.x, p.y);
-    screen::pumpFor(60);
     ASSERT_TRUE(screen::xdotool("keydown ctrl keydown shift click 1 keyup shift keyup ctrl"));
     ASSERT_TRUE(screen::pumpUntil([&] { return log.text().find("Comment=100") != std::string::npos; }));
     EXPECT_NE(std::string::npos, log.text().find("A=80"));
@@ -523,7 +513,7 @@ TEST_F(TableInput, ITableSlotsFreezeScrollAndTheFlagColumn)
     EXPECT_EQ(0, activated->column) << "clicked in column A";
     t->removeActivateListener(activated);
     screen::pressKey(VK_DOWN);
-    screen::pumpFor(100);
+    screen::settle();
     EXPECT_EQ(1, activated->calls);
 }
 
@@ -565,13 +555,18 @@ TEST_F(TableInput, RowsDraggedOutDropIntoAnotherTablesPasteHooks)
     Point from = rowPoint(1), mid = other->toScreen(Point(60, 60)), to = other->toScreen(Point(80, 70));
     if (!screen::xdotool("mousemove " + screen::xdotoolPoint(from)))
         GTEST_SKIP() << "xdotool not available on this display";
-    screen::pumpFor(100);
-    ASSERT_TRUE(screen::startXdotool(
-        "mousedown 1 sleep 0.3 mousemove " + screen::xdotoolPoint(Point(from.x, from.y + 10)) +
-        " sleep 0.3 mousemove " + screen::xdotoolPoint(mid) + " sleep 0.3 mousemove " +
-        screen::xdotoolPoint(to) + " sleep 0.3 mouseup 1"));
+    // The drag loop runs inside the table's move handler: its input comes from another
+    // thread, each step once the loop has taken in the one before.
+    std::thread steps([&] {
+        screen::leftButton(from.x, from.y, true);
+        screen::moveMouse(from.x, from.y + 10);
+        screen::moveMouse(mid.x, mid.y);
+        screen::moveMouse(to.x, to.y);
+        screen::leftButton(to.x, to.y, false);
+    });
     bool dropped = screen::pumpUntil([&] { return paste->drops == 1; }, 8000);
-    screen::pumpFor(200);
+    steps.join();
+    screen::settle();
     otherForm->destroy();
     ASSERT_TRUE(dropped);
     EXPECT_EQ("row 20", paste->text);

@@ -299,19 +299,8 @@ TEST_F(Tabs, TheOverflowMenuSelectsATab)
     screen::moveMouse(at.x, at.y);
     screen::settle();
     // The menu runs its own loop inside the click's handler, so its keys come from
-    // another thread once the menu shows (keys sent earlier could reach the pane).
-    std::thread keys([] {
-        for (int i = 0; i < 500; ++i) {
-            HWND menu = FindWindowA("#32768", nullptr);
-            if (menu && IsWindowVisible(menu))
-                break;
-            Sleep(10);
-        }
-        screen::pressKey(VK_DOWN);
-        screen::pressKey(VK_DOWN);
-        screen::pressKey(VK_DOWN);
-        screen::pressKey(VK_RETURN);
-    });
+    // another thread once the menu is open and has read its own input.
+    std::thread keys(screen::keysToMenu, std::vector<WORD>{VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
     screen::click(at.x, at.y);
     EXPECT_TRUE(screen::pumpUntil([&] { return pane->getSelectedTab() == 3; }, 5000));
     keys.join();

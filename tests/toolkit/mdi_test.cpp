@@ -93,25 +93,17 @@ protected:
         int right = GetSystemMetrics(SM_CXSCREEN) - 1, bottom = GetSystemMetrics(SM_CYSCREEN) - 1;
         toScreen = Point(toScreen.x < 0 ? 0 : (toScreen.x > right ? right : toScreen.x),
                          toScreen.y < 0 ? 0 : (toScreen.y > bottom ? bottom : toScreen.y));
-        screen::xdotool("mousemove " + at(s) + " mousedown 1 sleep 0.05 mousemove " +
-                        at(Point((s.x + toScreen.x) / 2, (s.y + toScreen.y) / 2)) + " sleep 0.05 mousemove " +
-                        at(toScreen));
-        // Under load the X side may still be delivering: wait until the pointer has
-        // arrived where it was sent before letting go.
-        screen::pumpUntil(
-            [&] {
-                POINT c;
-                return GetCursorPos(&c) && c.x == toScreen.x && c.y == toScreen.y;
-            },
-            3000);
-        screen::pumpFor(150);
-        screen::xdotool("mouseup 1");
-        screen::pumpFor(150);
+        // Each step returns once its input has been taken in.
+        screen::leftButton(s.x, s.y, true);
+        screen::moveMouse((s.x + toScreen.x) / 2, (s.y + toScreen.y) / 2);
+        screen::moveMouse(toScreen.x, toScreen.y);
+        screen::leftButton(toScreen.x, toScreen.y, false);
+        screen::settle();
     }
     void doubleClick(IWindow* w, Point p)
     {
         screen::xdotool("mousemove " + at(w->toScreen(p)) + " click --repeat 2 --delay 60 1");
-        screen::pumpFor(250);
+        screen::settle();
     }
 
     Probe* top = nullptr;
@@ -226,6 +218,48 @@ TEST_F(Mdi, MaximizeButtonTogglesAndCloseButtonNeedsARelease)
     screen::xdotool("mousemove " + at(p->toScreen(close)) + " click 1");
     EXPECT_TRUE(screen::pumpUntil([&] { return p->isDestroyed(); }, 2000));
     EXPECT_EQ(0u, area->getPaneCount());
+}
+
+TEST_F(Mdi, ClosePressAfterAPressReleasedElsewhere)
+{
+    // A press and a release on the close button close the pane, however the press
+    // comes: the system makes a press soon after the last one, at the same place, a
+    // double click; whether it does depended on how fast the test ran.
+    using screen::Mouse;
+    struct Case {
+        char const* name;
+        bool soon;       // right after the press released outside: a double click
+        bool moveFirst;  // the pointer moves to the button before the press
+    } cases[] = {
+        {"a plain press after a move", false, true},
+        {"a plain press that brings the pointer", false, false},
+        {"a double click after a move", true, true},
+        {"a double click that brings the pointer", true, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        IMDIPane* p = addPane("A", Rect(Point(100, 100), Point(300, 200)));
+        Reference<IWindow> hold(p);
+        int cap = captionHeight(p);
+        int b = scaleToDpi(15);
+        Point close = p->toScreen(Point(p->getBounds().width() - 2 - 3 - b / 2 - 1, 2 + cap / 2));
+        Point outside(close.x - 80, close.y + 60);
+        std::vector<screen::MouseStep> steps = {
+            {Mouse::LeftDown, close}, {Mouse::Move, outside}, {Mouse::LeftUp, outside}};
+        if (!c.soon) {
+            // A click elsewhere in between: the press on the button is a press of its own.
+            steps.push_back({Mouse::LeftDown, outside});
+            steps.push_back({Mouse::LeftUp, outside});
+        }
+        steps.push_back({Mouse::LeftDown, close, c.moveFirst});
+        steps.push_back({Mouse::LeftUp, close, c.moveFirst});
+        screen::mouseSteps(steps);
+        EXPECT_TRUE(screen::pumpUntil([&] { return p->isDestroyed(); }, 2000));
+        EXPECT_EQ(0u, area->getPaneCount());
+        if (!p->isDestroyed())
+            p->destroy();
+        screen::moveMouse(1, 1);
+    }
 }
 
 TEST_F(Mdi, F6CyclesAndTheActiveCaptionShows)

@@ -49,7 +49,15 @@ inline uint32_t rgbOf(COLORREF c)
     return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
-// Real input through the system's input queue (SendInput).
+// Real input through the system's input queue (SendInput). Every helper that sends
+// input returns only once the input has been taken in: when the thread the input goes
+// to (the owner of the window under the pointer, of the capture or of the keyboard
+// focus) is one of this program's, it has taken the messages out of its queue, and,
+// when that is the calling thread, handled them (the helper runs its loop meanwhile).
+// Input for another program's windows is waited for through the system's state only.
+// Called from a thread of its own while the test thread sits in a modal loop (a drag, a
+// menu), each helper waits for that loop to take its input in: a script of steps then
+// keeps its order and pace however busy the machine is.
 void moveMouse(int screenX, int screenY);
 void click(int screenX, int screenY, bool right = false);
 // The left button pressed or released at a point (drags: down, moves, up).
@@ -57,15 +65,16 @@ void leftButton(int screenX, int screenY, bool down);
 // A mouse wheel turn at a point (positive: away from the user).
 void wheel(int screenX, int screenY, int delta);
 void pressKey(WORD vk, bool ctrl = false, bool shift = false);
-// A left click at a screen point. Real input lags under Wine: a button sent right
-// after a move can arrive at the previous place, so the pointer is moved and given
-// 60 ms first, and each button is followed by `buttonMs` of the loop.
+// A left click at a screen point: the pointer moves there and the move is taken in
+// before the press, so that the press is never taken for the pointer's entry alone.
+// `buttonMs` is kept for older callers: every step now waits for its input instead.
 void clickAt(Point p, unsigned buttonMs = 30);
 // The screen point in the middle of a window. Lightweight windows have bounds in
 // their native host's client coordinates, so the point is mapped through that host.
 Point middleOf(IWindow* w);
-// Runs xdotool on the test display with the given arguments (Linux side) and
-// waits for it; true when it ran and exited with 0.
+// Runs xdotool on the test display with the given arguments (Linux side) and waits
+// for it; true when it ran and exited with 0. The pointer moves, button presses and
+// key presses it sends are then waited for as the other helpers wait for theirs.
 bool xdotool(std::string const& args);
 // Starts a Linux program (path and arguments) through start.exe /unix and returns at
 // once, for input that must arrive while this thread sits in a modal loop (an OLE
@@ -76,11 +85,35 @@ bool startXdotool(std::string const& args);
 // A screen point as xdotool takes it: "x y".
 std::string xdotoolPoint(Point p);
 
-// Waits (up to 5 s) for a popup menu to show, then presses the keys one by one. For
-// another thread while the test thread sits in the menu's modal loop.
-void keysToMenu(std::vector<WORD> keys);
+// Mouse input sent in one go, for sequences whose timing matters: a second press soon
+// after the first at the same place is a double click however busy the machine is.
+// Returns once all of it has been taken in.
+enum class Mouse { Move, LeftDown, LeftUp, RightDown, RightUp };
+struct MouseStep {
+    Mouse what;
+    Point at;
+    // A button step comes after a move of its own to `at`; false sends the press or
+    // release with no move before it (the button's input carries the place).
+    bool moveFirst = true;
+};
+void mouseSteps(std::vector<MouseStep> const& steps);
 
-// Makes a top-level window the foreground window with the keyboard focus.
+// Waits (up to 10 s) for a popup menu to be open, shown and idle in its loop, then
+// presses the keys one by one, each taken in before the next. For another thread
+// while the test thread sits in the menu's modal loop.
+void keysToMenu(std::vector<WORD> keys);
+// Waits (up to 10 s) for an open popup menu as keysToMenu does; answers its window.
+// For other threads, as keysToMenu.
+HWND waitForMenu(unsigned timeoutMs = 10000);
+
+// Runs the loop until the window is shown and painted, its children included.
+bool waitPainted(HWND h, unsigned timeoutMs = 5000);
+// Watches the input this thread takes in (the helpers do so on their first use): a
+// test thread that opens a menu through other means calls it once before.
+void watchInput();
+
+// Makes a top-level window the foreground window with the keyboard focus, shown and
+// painted; true once it is.
 bool bringToFront(HWND h);
 
 // Number of windows of this thread that are still alive (top-level and child).

@@ -2,6 +2,9 @@
 // tooltips driven by real mouse movement. They own the display while they run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "tests/toolkit/screen.h"
 #include "tests/toolkit/test_windows.h"
 #include "vuz/window/default_button.h"
@@ -228,7 +231,7 @@ TEST_F(Screen, EnterPressesTheDefaultButtonUnlessTheControlWantsIt)
     edit->requestFocus();
     screen::settle();
     screen::pressKey(VK_RETURN);
-    screen::pumpFor(200);
+    screen::settle();
     EXPECT_EQ(ok->pressed, 1);
     EXPECT_EQ(edit->getText().compare("\r\n"), 0) << "Enter reached the edit";
 
@@ -264,7 +267,7 @@ TEST_F(Screen, EscapeClosesSecondaryTopWindowsButNotTheMainWindow)
     mainField->setTabStop(true);
     mainField->requestFocus();
     screen::pressKey(VK_ESCAPE);
-    screen::pumpFor(200);
+    screen::settle();
     EXPECT_TRUE(mainTop->isRealized()) << "Escape never closes the main window";
     EXPECT_EQ(mainField->keys.back(), VK_ESCAPE) << "not consumed: dispatched";
 
@@ -383,7 +386,7 @@ TEST_F(Hover, TooltipAppearsOnHoverAndGoesOnInput)
 
     // A move to the same point keeps it; a key press hides it and is still dispatched.
     screen::moveMouse(inside.x, inside.y);
-    screen::pumpFor(50);
+    screen::settle();
     EXPECT_NE(getShownTooltip(), nullptr);
     plainChild->setTabStop(true);
     plainChild->requestFocus();
@@ -503,4 +506,77 @@ TEST_F(Hover, RealPointerThroughXdotool)
     }
     EXPECT_TRUE(screen::pumpUntil([] { return getShownTooltip() != nullptr; }, 3000));
     top->destroy();
+}
+
+namespace {
+
+// How dark each pixel of a top-level window's close button is against the button's
+// face, in its middle only (the 3D edges left out): the symbol the system draws there.
+struct Glyph {
+    int w = 0, h = 0;
+    std::vector<int> ink;
+    std::string picture;  // for the failure message
+    int at(int x, int y) const { return ink[(size_t)y * w + x]; }
+};
+
+Glyph closeGlyph(HWND h)
+{
+    RECT wr;
+    GetWindowRect(h, &wr);
+    int frame = GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
+    int bw = GetSystemMetrics(SM_CXSIZE), bh = GetSystemMetrics(SM_CYSIZE);
+    // The close button is the rightmost of the caption, inside the frame.
+    Rect button(Point(wr.right - frame - bw, wr.top + GetSystemMetrics(SM_CYFRAME)), Point(bw, bh));
+    button.narrow(Insets(bw / 4, bh / 4, bw / 4, bh / 4));
+    screen::Capture c = screen::captureScreen(button);
+    auto sum = [](uint32_t p) { return (int)((p >> 16) & 0xFF) + (int)((p >> 8) & 0xFF) + (int)(p & 0xFF); };
+    int face = sum(screen::rgbOf(GetSysColor(COLOR_BTNFACE)));
+    Glyph g;
+    g.w = c.width;
+    g.h = c.height;
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            int d = face - sum(c.at(x, y));
+            g.ink.push_back(d > 0 ? d : 0);
+            g.picture += d > 300 ? '#' : d > 100 ? '+' : d > 30 ? '-' : '.';
+        }
+        g.picture += '\n';
+    }
+    return g;
+}
+
+}  // namespace
+
+TEST(Caption, TheCloseButtonShowsACrossNotALetter)
+{
+    // Wine draws caption buttons from its symbol font; a prefix without that font shows
+    // the letter the symbol stands on ("r" for close). A cross looks the same mirrored
+    // either way about its middle; a letter does not.
+    Probe* top = makeTop(Rect(Point(200, 200), Point(300, 150)), "caption");
+    ASSERT_TRUE(screen::bringToFront(top->getHandle()));
+    Glyph g = closeGlyph(top->getHandle());
+    top->destroy();
+    screen::settle();
+    // The middle of the symbol: the weighted centre of its ink.
+    long total = 0, sx = 0, sy = 0;
+    for (int y = 0; y < g.h; ++y)
+        for (int x = 0; x < g.w; ++x) {
+            total += g.at(x, y);
+            sx += (long)g.at(x, y) * x;
+            sy += (long)g.at(x, y) * y;
+        }
+    ASSERT_GT(total, 0) << "nothing drawn in the close button";
+    // Mirrored about that centre (to the nearest half pixel), how much ink meets ink.
+    int cx2 = (int)((2 * sx + total / 2) / total), cy2 = (int)((2 * sy + total / 2) / total);
+    long met = 0;
+    for (int y = 0; y < g.h; ++y)
+        for (int x = 0; x < g.w; ++x) {
+            int mx = cx2 - x, my = cy2 - y;
+            int across = mx >= 0 && mx < g.w ? g.at(mx, y) : 0;
+            int down = my >= 0 && my < g.h ? g.at(x, my) : 0;
+            met += std::min(g.at(x, y), std::min(across, down));
+        }
+    EXPECT_GE(met * 10, total * 8) << "the close button's symbol is not a cross (" << met << " of " << total
+                                   << " mirrored):\n"
+                                   << g.picture;
 }

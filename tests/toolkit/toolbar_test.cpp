@@ -58,13 +58,8 @@ protected:
         Point s = w->toScreen(p);
         if (!screen::xdotool("mousemove " + std::to_string(s.x) + " " + std::to_string(s.y) + " click 1"))
             screen::click(s.x, s.y);
-        screen::pumpUntil(
-            [&] {
-                POINT c;
-                return GetCursorPos(&c) && c.x == s.x && c.y == s.y;
-            },
-            3000);
-        screen::pumpFor(150);
+        // Both helpers return once the click has been taken in; what it set off runs here.
+        screen::settle();
     }
     Probe* top = nullptr;
 };
@@ -238,7 +233,7 @@ TEST_F(Toolbars, CheckableButtonTogglesUnderThePointer)
     screen::xdotool("mousemove " + std::to_string(s.x) + " " + std::to_string(s.y) +
                     " mousedown 1 mousemove " + std::to_string(s.x + 200) + " " + std::to_string(s.y + 200) +
                     " mouseup 1");
-    screen::pumpFor(200);
+    screen::settle();
     EXPECT_FALSE(bar->isChecked(id));
     EXPECT_EQ(2u, l->values.size());
     // setChecked shows the state without an event.

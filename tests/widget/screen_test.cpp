@@ -37,12 +37,11 @@ int darkPixels(screen::Capture const& c, Rect const& r)
     return n;
 }
 
-// Real input lags under Wine: a button sent right after a move can arrive at
-// the previous place. Each step waits for the pointer to be where it was sent.
+// The pointer moved there, the move taken in and handled.
 void moveTo(Point p)
 {
     screen::moveMouse(p.x, p.y);
-    screen::pumpFor(60);
+    screen::settle();
 }
 using screen::clickAt;
 
@@ -125,7 +124,7 @@ TEST_F(Screen, CheckBoxPressAndDragOut)
     }
     ASSERT_EQ(c->frameKind(), 0);
     screen::leftButton(out.x, out.y, false);
-    screen::pumpFor(100);
+    screen::settle();
     EXPECT_FALSE(c->isChecked()) << "released outside: unchanged";
     screen::pumpFor(600);  // not a double click
     clickAt(in);

@@ -406,6 +406,13 @@ bool MDIPane::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
             *result = 0;
             return true;
         }
+        // A second press within the double-click time and distance of the last one comes
+        // as a double click instead of a press: on the buttons and the frame edges it is
+        // a press all the same, or a close after a press released elsewhere would be lost.
+        if (onButtonDown(p)) {
+            *result = 0;
+            return true;
+        }
         return false;
     case WM_LBUTTONUP:
         if (onButtonUp(p)) {

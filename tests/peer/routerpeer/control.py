@@ -165,6 +165,8 @@ class Controller:
             params = {k: v for k, v in req.items() if k not in ("cmd", "tag", "name", "count")}
             peer.faults.arm(req["name"], req.get("count", 1), **params)
             return {"faults": peer.faults.describe()}
+        if cmd == "release":
+            return {"released": peer.release()}
         if cmd == "clear_faults":
             peer.faults.clear(req.get("name"))
             return {}

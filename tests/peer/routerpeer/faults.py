@@ -3,6 +3,7 @@ count times (0 = until cleared).
 
   challenge_size    {"size": n}   challenge cut or padded to n bytes (32, 34, 48, 50 ...)
   challenge_delay   {"ms": n}     challenge sent n ms late
+  challenge_hold    {}            challenge sent when the test says {"cmd": "release"}
   challenge_point   {"kind": k}   router point replaced: "zero" (u = 0), "nonsquare"
                                   (u not on the curve), "order2", "order4", "order8"
   no_challenge      {}            the first message is never answered
@@ -33,7 +34,7 @@ import threading
 from .files import FAULTS as FILE_FAULTS
 
 KNOWN = {
-    "challenge_size", "challenge_delay", "challenge_point", "no_challenge", "bad_proof",
+    "challenge_size", "challenge_delay", "challenge_hold", "challenge_point", "no_challenge", "bad_proof",
     "no_proof", "flip_mac", "flip_body", "padding", "split", "chunk_size", "garbage_record",
     "drop_mid_record", "legacy_form", "long_forms", "silence", "drop_after_login", "legacy_answer",
 } | FILE_FAULTS

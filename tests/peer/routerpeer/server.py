@@ -22,6 +22,7 @@ class Peer:
         self.lock = threading.Lock()
         self._ids = itertools.count(1)
         self.timers = []
+        self.held = []
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.sock.bind((host, port))
@@ -50,6 +51,19 @@ class Peer:
             self.timers = [x for x in self.timers if x.is_alive()] + [t]
         t.start()
 
+    def hold(self, fn):
+        """Keeps fn until the test releases it: for "late" that does not depend on
+        how fast either side runs."""
+        with self.lock:
+            self.held.append(fn)
+
+    def release(self):
+        with self.lock:
+            held, self.held = self.held, []
+        for fn in held:
+            fn()
+        return len(held)
+
     def connection(self, cid=None):
         """The connection with that id; without an id the newest open one."""
         with self.lock:
@@ -71,6 +85,7 @@ class Peer:
             for t in self.timers:
                 t.cancel()
             self.timers = []
+            self.held = []
         self.drop_all("peer reset")
         self.profile.data.clear()
         fresh = Profile()

@@ -222,13 +222,18 @@ class SecureSession:
             challenge = (challenge + os.urandom(max(0, n - len(challenge))))[:n]
             self.log.add(self.conn.id, "fault", name="challenge_size", size=n)
         delay = faults.take("challenge_delay")
+        hold = faults.take("challenge_hold")
 
         def send():
             self.log.add(self.conn.id, "challenge", form=form, length=len(challenge),
                          hex=challenge.hex())
             self.conn.send_chunks(SECURE_CHANNEL, challenge)
 
-        if delay is not None:
+        if hold is not None:
+            # Held before it is logged: a test that waits for the log line can release it.
+            self.peer.hold(send)
+            self.log.add(self.conn.id, "fault", name="challenge_hold")
+        elif delay is not None:
             self.log.add(self.conn.id, "fault", name="challenge_delay", ms=delay.get("ms", 5000))
             self.peer.later(delay.get("ms", 5000) / 1000.0, send)
         else:
