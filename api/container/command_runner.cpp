@@ -7,21 +7,6 @@ namespace {
 const uint32_t kNone = 0xFFFFFFFFu;
 const uint32_t kRunnerKey = 0xFFFC;
 
-nv::message messageOf(IEvent* e)
-{
-    MessageEvent* me = dynamic_cast<MessageEvent*>(e);
-    return me ? me->getMessage() : nv::message();
-}
-
-void deliver(EventListener* l, IObject* object, bool failed)
-{
-    if (!l)
-        return;
-    Reference<EventListener> hold(l);
-    Reference<IEvent> e(new EditResult(object, failed));
-    l->onEvent(e);
-}
-
 nv::message packed(IObject* object)
 {
     nv::message m;
@@ -43,7 +28,7 @@ public:
     void onEvent(IEvent* e) override
     {
         Reference<RunnerReply> me(this);
-        runner->onReply(this, messageOf(e));
+        runner->onReply(this, replyMessageOf(e));
     }
 
 private:
@@ -123,7 +108,7 @@ void CommandRunner::onReply(EventListener* reply, const nv::message& r)
     bool failed = isError(r, nullptr, nullptr);
     if (failed)
         reportEditError(errorPrefix.length() ? errorPrefix : string("Couldn't perform action"), r);
-    deliver(user, object, failed);
+    deliverEditResult(user, object, failed);
 }
 
 LocalRunner::LocalRunner(IObject* o, LocalFunction f) : object(o), function(f)
@@ -160,5 +145,5 @@ void LocalRunner::run(EventListener* l)
     nv::message m = packed(object);
     if (function)
         function(m);
-    deliver(l, object, false);
+    deliverEditResult(l, object, false);
 }

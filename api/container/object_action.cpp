@@ -13,21 +13,6 @@ const uint32_t kId = keyOf(STD_ID, TAG_U32);
 const uint32_t kFinished = keyOf(STD_FINISHED, TAG_BOOL);
 const uint32_t kActionKey = 0xFFFE;
 
-nv::message messageOf(IEvent* e)
-{
-    MessageEvent* me = dynamic_cast<MessageEvent*>(e);
-    return me ? me->getMessage() : nv::message();
-}
-
-void deliver(EventListener* l, IObject* object, bool failed)
-{
-    if (!l)
-        return;
-    Reference<EventListener> hold(l);
-    Reference<IEvent> e(new EditResult(object, failed));
-    l->onEvent(e);
-}
-
 void fireTo(const std::vector<Reference<EventListener>>& listeners, IEvent* e)
 {
     std::vector<Reference<EventListener>> copy = listeners;
@@ -50,7 +35,7 @@ public:
     {}
     void onEvent(IEvent* e) override
     {
-        nv::message r = messageOf(e);
+        nv::message r = replyMessageOf(e);
         if (kind == START)
             action->onStartReply(run, user, r);
         else
@@ -164,7 +149,7 @@ void ObjectAction::requestPolicies()
 void ObjectAction::onPolicies(IEvent* e)
 {
     Reference<ObjectAction> self(this);
-    commands.applyReply(messageOf(e));
+    commands.applyReply(replyMessageOf(e));
 }
 
 void ObjectAction::setRunID(uint32_t id)
@@ -231,7 +216,7 @@ void ObjectAction::onStartReply(uint32_t r, EventListener* l, const nv::message&
     if (!running || r != run)
         return;  // stopped, or an earlier run's reply
     bool failed = isError(reply, nullptr, nullptr);
-    deliver(l, argument, failed);
+    deliverEditResult(l, argument, failed);
     if (failed) {
         leaveRunning();
         reportEditError(string("Couldn't start"), reply);
@@ -259,7 +244,7 @@ void ObjectAction::onPollReply(IEvent* e)
     pollPending = 0;
     if (!running)
         return;
-    nv::message r = messageOf(e);
+    nv::message r = replyMessageOf(e);
     if (isError(r, nullptr, nullptr)) {
         leaveRunning();
         reportEditError(string("Couldn't continue"), r);
@@ -292,7 +277,7 @@ void ObjectAction::stop(EventListener* l)
     if (cancelInFlight)
         return;
     if (!running) {
-        deliver(l, argument, false);
+        deliverEditResult(l, argument, false);
         return;
     }
     dropPoll();
@@ -306,7 +291,7 @@ void ObjectAction::stop(EventListener* l)
         return;
     }
     leaveRunning();
-    deliver(l, argument, false);
+    deliverEditResult(l, argument, false);
 }
 
 void ObjectAction::onCancelReply(uint32_t r2, EventListener* l, const nv::message& r)
@@ -314,7 +299,7 @@ void ObjectAction::onCancelReply(uint32_t r2, EventListener* l, const nv::messag
     cancelInFlight = 0;
     if (r2 == run)
         leaveRunning();
-    deliver(l, argument, false);
+    deliverEditResult(l, argument, false);
     if (isError(r, nullptr, nullptr) && l)
         reportEditError(string("Couldn't stop"), r);
 }

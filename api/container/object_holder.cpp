@@ -38,21 +38,6 @@ void unregister(ObjectHolder* h)
     }
 }
 
-nv::message messageOf(IEvent* e)
-{
-    MessageEvent* me = dynamic_cast<MessageEvent*>(e);
-    return me ? me->getMessage() : nv::message();
-}
-
-void deliver(EventListener* l, IObject* object, bool failed)
-{
-    if (!l)
-        return;
-    Reference<EventListener> hold(l);
-    Reference<IEvent> e(new EditResult(object, failed));
-    l->onEvent(e);
-}
-
 }  // namespace
 
 // The reply of one set: it carries the caller's listener. It holds no reference on
@@ -63,7 +48,7 @@ public:
     void onEvent(IEvent* e) override
     {
         Reference<HolderSetReply> me(this);
-        holder->onSetReply(listener, messageOf(e));
+        holder->onSetReply(listener, replyMessageOf(e));
     }
 
 private:
@@ -246,7 +231,7 @@ void ObjectHolder::onGetReply(IEvent* e)
     Reference<ObjectHolder> self(this);
     getInFlight = 0;
     getListener = nullptr;
-    nv::message r = messageOf(e);
+    nv::message r = replyMessageOf(e);
     if (isError(r, nullptr, nullptr) || !object)
         return;  // the object stays as it was
     object->unpackFrom(r);
@@ -272,13 +257,13 @@ void ObjectHolder::set(EventListener* listener)
     if (!object)
         return;
     if (!commands.enabled(2)) {
-        deliver(listener, object, false);
+        deliverEditResult(listener, object, false);
         return;
     }
     nv::message m;
     if (!requestBase(m)) {
         // Nothing can be sent: the caller must not wait for a reply.
-        deliver(listener, object, true);
+        deliverEditResult(listener, object, true);
         return;
     }
     IPacker* p = object->getPacker();
@@ -294,7 +279,7 @@ void ObjectHolder::onSetReply(EventListener* listener, const nv::message& r)
         return;
     Reference<IObject> hold(object);
     if (!isError(r, nullptr, nullptr)) {
-        deliver(listener, hold, false);
+        deliverEditResult(listener, hold, false);
         fireChanged();
         return;
     }
@@ -302,7 +287,7 @@ void ObjectHolder::onSetReply(EventListener* listener, const nv::message& r)
     string title("Couldn't change ");
     title.append(hold->getName());
     reportEditError(title, r);
-    deliver(listener, hold, true);
+    deliverEditResult(listener, hold, true);
 }
 
 // ---- activation ----------------------------------------------------------------------------
@@ -342,13 +327,13 @@ bool ObjectHolder::deactivate()
 void ObjectHolder::onPolicies(IEvent* e)
 {
     Reference<ObjectHolder> self(this);
-    commands.applyReply(messageOf(e));
+    commands.applyReply(replyMessageOf(e));
 }
 
 void ObjectHolder::onNotify(IEvent* e)
 {
     Reference<ObjectHolder> self(this);
-    nv::message r = messageOf(e);
+    nv::message r = replyMessageOf(e);
     if (object && r.hasArray(kObjs)) {
         const vector<nv::bytes>& elements = r.getMessageArrayRef(kObjs);
         for (const nv::bytes& flat : elements) {

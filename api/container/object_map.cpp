@@ -62,21 +62,6 @@ void logEditError(const string& title, const nv::message& reply)
 
 EditErrorReporter editErrorReporter = logEditError;
 
-nv::message messageOf(IEvent* e)
-{
-    MessageEvent* me = dynamic_cast<MessageEvent*>(e);
-    return me ? me->getMessage() : nv::message();
-}
-
-void deliver(EventListener* l, IObject* object, bool failed)
-{
-    if (!l)
-        return;
-    Reference<EventListener> hold(l);
-    Reference<IEvent> e(new EditResult(object, failed));
-    l->onEvent(e);
-}
-
 struct Registered {
     ObjectMap* map;
     std::vector<uint32_t> path;
@@ -121,6 +106,21 @@ void* rowSourceOf(ObjectMap* map, MapRowSource** cached);
 IRequestDecorator::~IRequestDecorator()
 {}
 
+nv::message replyMessageOf(IEvent* e)
+{
+    MessageEvent* me = dynamic_cast<MessageEvent*>(e);
+    return me ? me->getMessage() : nv::message();
+}
+
+void deliverEditResult(EventListener* l, IObject* object, bool failed)
+{
+    if (!l)
+        return;
+    Reference<EventListener> hold(l);
+    Reference<IEvent> e(new EditResult(object, failed));
+    l->onEvent(e);
+}
+
 void setEditErrorReporter(EditErrorReporter reporter)
 {
     editErrorReporter = reporter ? reporter : logEditError;
@@ -160,7 +160,7 @@ public:
     {}
     void onEvent(IEvent* e) override
     {
-        nv::message r = messageOf(e);
+        nv::message r = replyMessageOf(e);
         Reference<ObjectMap> self(map);
         Reference<MapReply> me(this);
         switch (kind) {
@@ -360,7 +360,7 @@ void ObjectMap::requestPolicies()
 void ObjectMap::onPolicies(IEvent* e)
 {
     Reference<ObjectMap> self(this);
-    commands.applyReply(messageOf(e));
+    commands.applyReply(replyMessageOf(e));
 }
 
 void ObjectMap::onPoliciesApplied(IEvent*)
@@ -381,7 +381,7 @@ void ObjectMap::requestDefaults()
 void ObjectMap::onDefaults(IEvent* e)
 {
     Reference<ObjectMap> self(this);
-    nv::message r = messageOf(e);
+    nv::message r = replyMessageOf(e);
     if (!isError(r, nullptr, nullptr) && r.hasItem(kDefaults)) {
         defaults = r.getMessage(kDefaults, nv::message());
         defaults.removeBool(keyOf(STD_INACTIVE, TAG_BOOL));
@@ -830,7 +830,7 @@ void ObjectMap::onGetAll(IEvent* e)
 {
     Reference<ObjectMap> self(this);
     Reference<EventListener> mine(pendingGetAll);
-    nv::message r = messageOf(e);
+    nv::message r = replyMessageOf(e);
     uint32_t code = 0;
     string text;
     if (isError(r, &code, &text)) {
@@ -952,7 +952,7 @@ void ObjectMap::returnCredit(uint32_t elements)
 void ObjectMap::onNotify(IEvent* e)
 {
     Reference<ObjectMap> self(this);
-    nv::message r = messageOf(e);
+    nv::message r = replyMessageOf(e);
     objectCount = r.getU32(kObjCount, kNone);
     const vector<nv::bytes> elements = r.getMessageArray(kObjs);
     uint32_t n = elements.size();
@@ -1353,7 +1353,7 @@ void ObjectMap::commit(IObject* object, EventListener* listener)
         return;
     }
     if (!commands.enabled(2)) {
-        deliver(listener, object, false);
+        deliverEditResult(listener, object, false);
         return;
     }
     m.setU32(kId, object->getID());
@@ -1388,7 +1388,7 @@ void ObjectMap::onAddReply(IObject* object, EventListener* listener, const nv::m
             insert(id, object);
             reposition(object, kNone);
         }
-        deliver(listener, object, false);
+        deliverEditResult(listener, object, false);
         fire(MAP_ADDED, id, false, object);
         if (refreshAfterEdit)
             refresh(object, 0);
@@ -1406,10 +1406,10 @@ void ObjectMap::onAddReply(IObject* object, EventListener* listener, const nv::m
     } else {
         loadAll(0);
         reportError("Couldn't add ", object, r);
-        deliver(listener, object, true);
+        deliverEditResult(listener, object, true);
         // Every commit queued behind the add fails with it.
         for (Reference<EventListener>& l : queued)
-            deliver(l, object, true);
+            deliverEditResult(l, object, true);
     }
     if (pendingAddCount && --pendingAddCount == 0) {
         // What waited for no add of ours is applied now, not lost.
@@ -1454,7 +1454,7 @@ void ObjectMap::onParkedTimer(IEvent*)
 void ObjectMap::onSetReply(IObject* object, EventListener* listener, const nv::message& r)
 {
     if (!isError(r, nullptr, nullptr)) {
-        deliver(listener, object, false);
+        deliverEditResult(listener, object, false);
         if (object->hasID())
             fire(MAP_CHANGED, object->getID(), false, object);
         if (refreshAfterEdit)
@@ -1462,7 +1462,7 @@ void ObjectMap::onSetReply(IObject* object, EventListener* listener, const nv::m
     } else {
         loadAll(0);
         reportError("Couldn't change ", object, r);
-        deliver(listener, object, true);
+        deliverEditResult(listener, object, true);
     }
 }
 
@@ -1483,11 +1483,11 @@ void ObjectMap::onRemoveReply(IObject* object, uint32_t, EventListener* listener
     if (isError(r, &code, nullptr) && code != ERROR_UNKNOWNID) {
         loadAll(0);
         reportError("Couldn't remove ", object, r);
-        deliver(listener, object, true);
+        deliverEditResult(listener, object, true);
         return;
     }
     if (!object->hasID()) {
-        deliver(listener, object, false);
+        deliverEditResult(listener, object, false);
         return;
     }
     uint32_t id = object->getID();
@@ -1496,7 +1496,7 @@ void ObjectMap::onRemoveReply(IObject* object, uint32_t, EventListener* listener
         objectCount--;
     if (findObject(id) == object)
         erase(id);
-    deliver(listener, object, false);
+    deliverEditResult(listener, object, false);
     fire(MAP_REMOVED, id, false, object);
     object->setID(kNone);
 }
@@ -1518,12 +1518,12 @@ void ObjectMap::onMoveReply(IObject* object, uint32_t beforeId, EventListener* l
     if (isError(r, nullptr, nullptr)) {
         loadAll(0);
         reportError("Couldn't move ", object, r);
-        deliver(listener, object, true);
+        deliverEditResult(listener, object, true);
         return;
     }
     if (object->hasID()) {
         reposition(object, beforeId);
-        deliver(listener, object, false);
+        deliverEditResult(listener, object, false);
         fire(MAP_MOVED, object->getID(), false, object);
     }
 }
@@ -1554,7 +1554,7 @@ public:
     void onEvent(IEvent* e) override
     {
         Reference<LookupReply> me(this);
-        map->onLookupReply(id, consumer, messageOf(e));
+        map->onLookupReply(id, consumer, replyMessageOf(e));
     }
 
 private:

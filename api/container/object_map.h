@@ -80,6 +80,12 @@ private:
     unsigned char failed;
 };
 
+// The message a reply listener was handed (empty when the event carries none).
+RUVELO_EXPORT nv::message replyMessageOf(IEvent* e);
+// Tells the listener, when there is one, how an edit of the object ended; the
+// listener is held while it is told, since the answer may release it.
+RUVELO_EXPORT void deliverEditResult(EventListener* l, IObject* object, bool failed);
+
 class RUVELO_EXPORT IGenericMap : public IObjectOwner {
 public:
     ~IGenericMap() override;

@@ -14,12 +14,6 @@ const uint32_t kObjs = keyOf(STD_OBJS, TAG_MESSAGE_ARRAY);
 const uint32_t kFinished = keyOf(STD_FINISHED, TAG_BOOL);
 const uint32_t kQueryKey = 0xFFFD;
 
-nv::message messageOf(IEvent* e)
-{
-    MessageEvent* me = dynamic_cast<MessageEvent*>(e);
-    return me ? me->getMessage() : nv::message();
-}
-
 void fireChanged(const std::vector<Reference<EventListener>>& listeners)
 {
     Reference<IEvent> e(new MapEvent(nullptr, MAP_CHANGED, kNone, false));
@@ -54,7 +48,7 @@ private:
 class QueryStartReply : public EventListener {
 public:
     QueryStartReply(ObjectQuery* q, uint32_t run, EventListener* l) : query(q), run(run), user(l) {}
-    void onEvent(IEvent* e) override { query->onStartReply(run, user, messageOf(e)); }
+    void onEvent(IEvent* e) override { query->onStartReply(run, user, replyMessageOf(e)); }
 
 private:
     Reference<ObjectQuery> query;
@@ -263,7 +257,7 @@ void ObjectQuery::stop()
 void ObjectQuery::onListing(IEvent* e)
 {
     Reference<ObjectQuery> self(this);
-    nv::message r = messageOf(e);
+    nv::message r = replyMessageOf(e);
     if (isError(r, nullptr, nullptr)) {
         stop();
         return;

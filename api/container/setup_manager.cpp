@@ -15,12 +15,6 @@ const uint32_t kFinished = keyOf(STD_FINISHED, TAG_BOOL);
 // The setup manager's element of its type key.
 const uint32_t kSetupKey = 0xFFFB;
 
-nv::message messageOf(IEvent* e)
-{
-    MessageEvent* me = dynamic_cast<MessageEvent*>(e);
-    return me ? me->getMessage() : nv::message();
-}
-
 }  // namespace
 
 SetupEvent::SetupEvent(bool done, const string& text) : done(done ? 1 : 0), text(text)
@@ -204,7 +198,7 @@ void SetupManager::onReply(IEvent* e)
 {
     Reference<SetupManager> self(this);
     pending = nullptr;
-    nv::message r = messageOf(e);
+    nv::message r = replyMessageOf(e);
     uint32_t code = 0;
     string text;
     if (isError(r, &code, &text)) {
