@@ -5,23 +5,7 @@
 # still ended cleanly; a second run finds the folder there and ends the same way.
 set -u
 exe=$1
-if [ "${RUVELO_NS:-}" != 1 ] || [ -z "${WINEPREFIX:-}" ]; then
-  echo "data_directory_test.sh: not inside the test namespace (use tools/ns.sh)" >&2
-  exit 125
-fi
-shared=$WINEPREFIX
-work=$(mktemp -d)
-export WINEPREFIX="$work/prefix"
-cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$WINEPREFIX"
-cp -a "$shared"/*.reg "$WINEPREFIX"/
-[ -e "$shared/.update-timestamp" ] && cp -a "$shared/.update-timestamp" "$WINEPREFIX"/
-cp -a "$shared/dosdevices" "$WINEPREFIX"/
-cp -al "$shared/drive_c" "$WINEPREFIX"/
+. "$(dirname "$0")/../harness/private_prefix.sh" data_directory_test.sh
 # Only this copy's links go: the shared prefix keeps its files.
 rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Zentravo
 fail=0

@@ -5,25 +5,7 @@
 set -euo pipefail
 dpi=$1
 shift
-if [ "${RUVELO_NS:-}" != 1 ] || [ -z "${WINEPREFIX:-}" ]; then
-  echo "run_at_dpi.sh: not inside the test namespace (use tools/ns.sh)" >&2
-  exit 125
-fi
-shared=$WINEPREFIX
-work=$(mktemp -d)
-export WINEPREFIX="$work/prefix"
-cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$WINEPREFIX"
-# The registry is copied (it is what changes); the Windows folder is hard-linked, which is
-# instant and which Wine only reads here.
-cp -a "$shared"/*.reg "$WINEPREFIX"/
-[ -e "$shared/.update-timestamp" ] && cp -a "$shared/.update-timestamp" "$WINEPREFIX"/
-cp -a "$shared/dosdevices" "$WINEPREFIX"/
-cp -al "$shared/drive_c" "$WINEPREFIX"/
+. "$(dirname "$0")/../harness/private_prefix.sh" run_at_dpi.sh
 
 # Wine reads the DPI from either key when its server starts: both are written straight
 # into the copied registry files, so no server runs here before the test's own (starting

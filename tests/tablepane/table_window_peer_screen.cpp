@@ -277,10 +277,10 @@ TEST_F(TableWindowPeer, ButtonsFollowThePoliciesAndTheSelection)
     // Two rows selected: Remove and Disable on, Comment (one object only) off.
     screen::clickAt(rowPoint(w, 0));
     ASSERT_TRUE(pumpUntil([&] { return widget(w)->hasSelection(); }));
+    // Ctrl, the click and its release in one input, so no other window sees Ctrl held.
     Point second = rowPoint(w, 1);
-    screen::xdotool("keydown ctrl");
-    screen::clickAt(second);
-    screen::xdotool("keyup ctrl");
+    screen::moveMouse(second.x, second.y);
+    ASSERT_TRUE(screen::xdotool("keydown ctrl click 1 keyup ctrl"));
     ASSERT_TRUE(pumpUntil([&] {
         std::vector<uint32_t> ids;
         widget(w)->getSelection(ids);

@@ -43,9 +43,13 @@ protected:
         top = makeTop(Rect(Point(250, 40), Point(760, 600)), "mdi host");
         area = createMDIFrame();
         top->add(area);
+        screen::bringToFront(top->getHandle());
+        // The host's client size is final only once its first sizes have been taken
+        // in; a busy machine delivers them late.
+        screen::settle();
         Rect c = top->getClientAreaBounds();
         area->setBounds(nullptr, Rect(Point(0, 0), Point(c.width(), c.height())), 0);
-        screen::bringToFront(top->getHandle());
+        screen::settle();
         if (!screen::xdotool("mousemove 1 1"))
             skip = true;
     }
@@ -137,11 +141,13 @@ TEST_F(Mdi, DraggingStopsAtTheAreaLimits)
 
     p->setBounds(nullptr, start, 0);
     drag(p, Point(80, 8), area->toScreen(Point(300, a.height() + 300)));
+    a = area->getClientAreaBounds();
     EXPECT_EQ(a.height() - cap, p->getBounds().top) << "far down: the caption stays in";
 
     p->setBounds(nullptr, start, 0);
     drag(p, Point(80, 8), area->toScreen(Point(1000, -500)));
     EXPECT_EQ(0, p->getBounds().top);
+    a = area->getClientAreaBounds();
     EXPECT_EQ(a.width() - 16, p->getBounds().left);
     // The restore bounds followed the moves.
     EXPECT_EQ(p->getBounds(), p->getRestoreBounds());

@@ -24,6 +24,23 @@
 
 namespace {
 
+// A combo box tells of a choice, and of typing when it has an edit of its own.
+void listenToCombo(IComboBox* combo, EventListener* listener, bool on)
+{
+    if (!combo)
+        return;
+    ITextEdit* edit = combo->getEdit();
+    if (on) {
+        combo->addChangeListener(listener);
+        if (edit)
+            edit->addChangeListener(listener);
+    } else {
+        combo->removeChangeListener(listener);
+        if (edit)
+            edit->removeChangeListener(listener);
+    }
+}
+
 const uint32_t kNone = 0xFFFFFFFFu;
 
 class NoticeEvent : public IEvent {};
@@ -171,22 +188,8 @@ public:
     virtual bool isEditable() { return false; }
 
 private:
-    void attachCombo()
-    {
-        if (!combo)
-            return;
-        combo->addChangeListener(selection);
-        if (ITextEdit* edit = combo->getEdit())
-            edit->addChangeListener(selection);
-    }
-    void detachCombo()
-    {
-        if (!combo)
-            return;
-        combo->removeChangeListener(selection);
-        if (ITextEdit* edit = combo->getEdit())
-            edit->removeChangeListener(selection);
-    }
+    void attachCombo() { listenToCombo(combo, selection, true); }
+    void detachCombo() { listenToCombo(combo, selection, false); }
     void onSelection(IEvent*)
     {
         if (!combo || !combo->isShown())
@@ -700,22 +703,8 @@ public:
     }
 
 private:
-    void attachCombo()
-    {
-        if (!combo)
-            return;
-        combo->addChangeListener(edited);
-        if (ITextEdit* edit = combo->getEdit())
-            edit->addChangeListener(edited);
-    }
-    void detachCombo()
-    {
-        if (!combo)
-            return;
-        combo->removeChangeListener(edited);
-        if (ITextEdit* edit = combo->getEdit())
-            edit->removeChangeListener(edited);
-    }
+    void attachCombo() { listenToCombo(combo, edited, true); }
+    void detachCombo() { listenToCombo(combo, edited, false); }
     void stopFollowing()
     {
         if (!following)
