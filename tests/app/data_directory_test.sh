@@ -20,6 +20,10 @@ for round in 1 2; do
   grep -q "couldn't make directory" <<<"$text" && { echo "round $round: $text"; fail=1; }
   made=$(find "$WINEPREFIX/drive_c/users" -type d -path '*/AppData/Roaming/Zentravo/Ruvelo' | wc -l)
   [ "$made" = 1 ] || { echo "round $round: $made data directories"; fail=1; }
+  # The next round starts its own server: one still closing this round's desktop
+  # could refuse the program's first window.
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
 done
 [ $fail = 0 ] && echo "data directory ok"
 exit $fail
