@@ -36,6 +36,11 @@ ScreenWindow::ScreenWindow(int x, int y, int w, int h, COLORREF background)
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
     waitPainted(hwnd);
+    // The first window of a fresh display reaches the screen a little after its paint:
+    // wait until its background shows in the middle.
+    DWORD start = GetTickCount();
+    while (Screenshot(x + w / 2, y + h / 2, 1, 1).at(0, 0) != background && GetTickCount() - start < 5000)
+        settleWindows();
 }
 
 ScreenWindow::~ScreenWindow()
