@@ -6,22 +6,10 @@ import socket
 import struct
 import time
 
-import pytest
 
 from routerpeer import ids, m2
-from routerpeer.control import Controller
 from routerpeer.framing import Deframer, frame
-from routerpeer.server import Peer
 from routerpeer.testclient import TestClient
-
-
-@pytest.fixture
-def peer():
-    p = Peer(profile={"user": "admin", "password": "pw"})
-    ctl = Controller(p)
-    p.control = lambda **req: json.loads(ctl.handle_line(json.dumps(req)))
-    yield p
-    p.close()
 
 
 def fetch_request(name, offset):

@@ -1,14 +1,10 @@
 """The peer's ordered tables, single objects, actions, queries, setup wizards and
 held commands, driven by the client side of routerpeer.testclient."""
-import json
 import time
 
-import pytest
 
 from routerpeer import ids, m2
-from routerpeer.control import Controller
-from routerpeer.server import Peer
-from routerpeer.testclient import TestClient
+from routerpeer.testclient import connect_admin as connect
 
 CMD = ids.COMMANDS
 ERR = ids.ERRORS
@@ -21,21 +17,6 @@ K_PAGE = ids.make_key(ids.MESSAGE, 0xFE000F)
 K_NUMBER = ids.make_key(ids.U32, 0x10002)
 K_ORIG = ids.make_key(ids.U32, 0xFF0012)
 K_REQID = ids.make_key(ids.U32, 0xFF0006)
-
-
-@pytest.fixture
-def peer():
-    p = Peer(profile={"user": "admin", "password": "pw"})
-    ctl = Controller(p)
-    p.control = lambda **req: json.loads(ctl.handle_line(json.dumps(req)))
-    yield p
-    p.close()
-
-
-def connect(peer):
-    c = TestClient("127.0.0.1", peer.port, timeout=3.0)
-    assert c.login(b"admin", b"pw")[0]
-    return c
 
 
 def objs(msg):

@@ -1,14 +1,11 @@
 """The peer's object tables, driven by the client side of routerpeer.testclient:
 paging, subscriptions with credit, edits with their notifications, policies."""
 import ipaddress
-import json
 
 import pytest
 
 from routerpeer import ids, m2
-from routerpeer.control import Controller
-from routerpeer.server import Peer
-from routerpeer.testclient import TestClient
+from routerpeer.testclient import connect_admin as connect
 
 CMD = ids.COMMANDS
 ERR = ids.ERRORS
@@ -24,21 +21,6 @@ K_QUERY = ids.make_key(ids.MESSAGE | ids.ARRAY, 0xFE0016)
 K_QUERY_OP = ids.make_key(ids.U32, 0xFE0017)
 K_OBJ_COUNT = ids.make_key(ids.U32, 0xFE0019)
 PATH = [20, 3]
-
-
-@pytest.fixture
-def peer():
-    p = Peer(profile={"user": "admin", "password": "pw"})
-    ctl = Controller(p)
-    p.control = lambda **req: json.loads(ctl.handle_line(json.dumps(req)))
-    yield p
-    p.close()
-
-
-def connect(peer):
-    c = TestClient("127.0.0.1", peer.port, timeout=3.0)
-    assert c.login(b"admin", b"pw")[0]
-    return c
 
 
 def rows(n):

@@ -108,3 +108,10 @@ class TestClient:
             if r.get(ids.K_TYPE) == ids.TYPE_REPLY and r.get(ids.K_REQID) == reqid:
                 return r
         raise ClientError("no reply")
+
+
+def connect_admin(peer):
+    """A client logged in as the admin of a test peer."""
+    c = TestClient("127.0.0.1", peer.port, timeout=3.0)
+    assert c.login(b"admin", b"pw")[0]
+    return c
