@@ -1,7 +1,6 @@
 """The peer's file service (channel 2 and the messages to (2, 2)) and its
 crash-report listener, driven over a raw socket and routerpeer.testclient."""
 import gzip
-import json
 import socket
 import struct
 import time
