@@ -63,7 +63,7 @@ bool startSession(const nv::message& start, IWindow* window, IDescriptorCache* c
         sessionCache = engine->createDescriptorCache(sessionFetcher);
         cache = sessionCache;
         if (cache && copy.hasItem(START_PACKAGE_INDEX)) {
-            uint32_t missing = cache->checkIndex(copy.getRaw(START_PACKAGE_INDEX, nv::bytes()));
+            int64_t missing = cache->checkIndex(copy.getRaw(START_PACKAGE_INDEX, nv::bytes()));
             cout << "needs to download " << missing << endl;
         }
     }

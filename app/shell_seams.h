@@ -9,6 +9,7 @@
 #include "api/message/message.h"
 #include "foundation/base.h"
 #include "foundation/export.h"
+#include "foundation/listener.h"
 #include "foundation/string.h"
 
 class IFetcher;
@@ -16,13 +17,30 @@ class IWindow;
 class GroupList;
 class SessionList;
 
-// The per-router package cache as session start uses it.
+// The per-router package cache as the connect window and session start use it.
 class RUVELO_EXPORT IDescriptorCache : public virtual IBase {
 public:
-    // Compares a fetched package index with the cache folder; the bytes still to fetch.
-    virtual uint32_t checkIndex(const nv::bytes& index) = 0;
+    // Fetches the router's package index through the cache's fetcher, then every
+    // package not yet current; the progress listener hears each download event and
+    // the end or the failure.
+    virtual void fetchIndex() = 0;
+    // Compares a package index with the cache folder and starts the downloads: the
+    // bytes still to fetch, or -1 when the index is unusable (the error text is set).
+    virtual int64_t checkIndex(const nv::bytes& index) = 0;
     // Loads every cached service file; false when one could not be loaded.
     virtual bool loadAll() = 0;
+    // Called (without an event object) on every download event and at the end or failure.
+    virtual void setProgressListener(EventListener* listener) = 0;
+    // Every package fetched, or failed (errorText not empty).
+    virtual bool isFinished() = 0;
+    virtual uint64_t bytesReceived() = 0;
+    virtual uint64_t bytesToFetch() = 0;
+    // Empty while all is well.
+    virtual string errorText() = 0;
+    // The index fetch failed because the router has no index.
+    virtual bool isIndexMissing() = 0;
+    // The index bytes as fetched (for a hand-off); empty before.
+    virtual nv::bytes indexBytes() = 0;
 };
 
 class RUVELO_EXPORT IDescriptorEngine : public virtual IBase {

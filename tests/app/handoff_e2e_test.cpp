@@ -13,6 +13,7 @@
 #include "app/shell_seams.h"
 #include "app/start_ids.h"
 #include "app/startup.h"
+#include "tests/app/stub_cache.h"
 #include "tests/link/peer_link.h"
 #include "tests/link/recorders.h"
 
@@ -20,10 +21,7 @@ namespace {
 
 // ---- the child: the program's start-up with stand-ins for the engine and the main window ----
 
-struct ChildCache : IDescriptorCache {
-    uint32_t checkIndex(const nv::bytes&) override { return 0; }
-    bool loadAll() override { return true; }
-};
+struct ChildCache : StubDescriptorCache {};
 
 struct ChildEngine : IDescriptorEngine {
     void registerServiceProvider() override {}

@@ -19,6 +19,7 @@
 #include "app/session_start.h"
 #include "app/shell_seams.h"
 #include "app/start_ids.h"
+#include "tests/app/stub_cache.h"
 #include "tests/link/fake_connection.h"
 #include "vuz/msgbox/message_box.h"
 #include "vuz/window/message_loop.h"
@@ -159,8 +160,8 @@ TEST(HandoffPipe, AMessageFarLargerThanThePipeArrivesIntact)
     EXPECT_TRUE(throughStdin(std::string()).empty());
 }
 
-struct FakeCache : IDescriptorCache {
-    uint32_t checkIndex(const nv::bytes& index) override
+struct FakeCache : StubDescriptorCache {
+    int64_t checkIndex(const nv::bytes& index) override
     {
         checked.push_back(index);
         return 0;
