@@ -6,3 +6,8 @@ void assertFailed(const char* file, int line)
     cout << "ASSERT in " << file << ":" << line << endl;
     abortProcess();
 }
+
+void assertLogged(const char* file, int line)
+{
+    cout << "ASSERT in " << file << ":" << line << endl;
+}

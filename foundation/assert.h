@@ -11,3 +11,14 @@
         if (!(condition))                     \
             assertFailed(__FILE__, __LINE__); \
     } while (0)
+
+// The same line for what a descriptor or the router can reach: logged, and the
+// caller goes on (it refuses the one item and returns). file is the place the
+// line names, which descriptor code gives as its folder ("gen/type").
+RUVELO_EXPORT void assertLogged(const char* file, int line);
+
+#define ASSERT_LOGGED(condition)              \
+    do {                                      \
+        if (!(condition))                     \
+            assertLogged(__FILE__, __LINE__); \
+    } while (0)
