@@ -46,6 +46,9 @@ def main(argv=None):
     ap.add_argument("--control", choices=("none", "stdio", "tcp"), default="none")
     ap.add_argument("--control-port", type=int, default=0)
     ap.add_argument("--quiet", action="store_true", help="no event lines on standard error")
+    ap.add_argument("--demo", action="store_true",
+                    help="serve the demo router's live tables (interfaces, addresses, routes, "
+                         "leases, firewall, log, system objects), changing once a second")
     ap.add_argument("--exec", dest="exec_", action="store_true",
                     help="run the program named after it (and an optional --) with "
                          "RUVELO_PEER and RUVELO_PEER_CONTROL set, and exit with its status")
@@ -68,6 +71,10 @@ def main(argv=None):
     peer = Peer(args.host, args.port, profile, echo=echo)
     done = threading.Event()
     controller = Controller(peer, on_quit=done.set)
+    ticker = None
+    if args.demo:
+        from routerpeer import demo_tables
+        ticker = demo_tables.DemoTicker(demo_tables.install(peer)).start()
 
     control = args.control
     if cmd and control == "none":
@@ -112,6 +119,8 @@ def main(argv=None):
             except KeyboardInterrupt:
                 pass
     finally:
+        if ticker:
+            ticker.stop()
         if server:
             server.close()
         peer.close()

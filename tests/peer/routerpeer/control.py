@@ -218,6 +218,9 @@ class Controller:
             return objects.control(peer, req)
         if cmd.startswith("job"):
             return jobs.control(peer, req)
+        if cmd.startswith("demo"):
+            from . import demo_tables
+            return demo_tables.control(peer, req)
         if cmd == "connections":
             with peer.lock:
                 return {"connections": [c.describe() for c in peer.conns.values()]}

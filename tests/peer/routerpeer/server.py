@@ -94,6 +94,7 @@ class Peer:
         self.registry.reset()
         self.tables = {}
         self.jobs = {}
+        self.demo = None
         self.faults.clear()
         self.events.clear()
         files.reset(self)
