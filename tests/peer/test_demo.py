@@ -1,6 +1,10 @@
 """The demo router's live tables: rows present, counters and the log moving on
 the demo clock (stepped by the test, never by waiting), edits against the tables
 and the system objects."""
+import json
+import os
+import struct
+
 import pytest
 
 from routerpeer import demo_tables as demo
@@ -228,3 +232,90 @@ def test_same_seed_same_figures(peer):
         assert a.resources.fields == b.resources.fields
     finally:
         other.close()
+
+
+# The demo descriptor package against the demo router: every field a descriptor
+# binds is one the router serves, with the same value type.
+PACKAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "demo", "package")
+LETTERS = {"s": ids.STRING, "u": ids.U32, "q": ids.U64, "b": ids.BOOL, "r": ids.RAW,
+           "a": ids.ADDR6, "m": ids.MESSAGE, "U": ids.U32 | ids.ARRAY, "S": ids.STRING | ids.ARRAY}
+FIXED = {"enable": ids.make_key(ids.BOOL, 0xFE000A), "invalid": ids.make_key(ids.BOOL, 0xFE0008),
+         "dynamic": ids.make_key(ids.BOOL, 0xFE0007), "comment": ids.make_key(ids.STRING, 0xFE0009)}
+
+
+def package_containers():
+    out = []
+    for name in sorted(os.listdir(PACKAGE)):
+        if name.endswith(".jg"):
+            with open(os.path.join(PACKAGE, name), "rb") as f:
+                for svc in json.loads(f.read().decode("utf-8")):
+                    out += [(name, svc, c) for c in svc["c"]]
+    return out
+
+
+def slot_keys(slot):
+    """The message keys a slot binds."""
+    if slot["type"] in FIXED:
+        return [FIXED[slot["type"]]]
+    keys = []
+    for k in ("id", "maskid", "highid", "portid", "timeid"):
+        v = slot.get(k)
+        if isinstance(v, str):
+            keys.append(ids.make_key(LETTERS[v[0]], int(v[1:], 16)))
+    return keys
+
+
+def served_fields(router, path):
+    path = tuple(path)
+    if path in router.tables:
+        fields = {}
+        for _, row in router.tables[path].rows:
+            fields.update(row)
+        return fields
+    return dict(router.items[path].fields)
+
+
+def test_package_binds_only_what_the_demo_router_serves(peer):
+    router = demo.install(peer)
+    containers = package_containers()
+    served = set(router.tables) | set(router.items)
+    assert {tuple(c["path"]) for _, _, c in containers} == served
+    for name, svc, c in containers:
+        fields = served_fields(router, c["path"])
+        for slot in c["c"]:
+            for key in slot_keys(slot):
+                assert key in fields, "%s %s/%s: %s binds %s, which %s does not serve" % (
+                    name, svc["name"], c["title"], slot.get("name", slot["type"]), hex(key), c["path"])
+            values = slot.get("values", {})
+            if slot["type"] == "enm" and values.get("type") == "static":
+                m = values["map"]
+                known = set(range(len(m))) if isinstance(m, list) else {int(k) for k in m}
+                key = slot_keys(slot)[0]
+                for _, row in router.tables.get(tuple(c["path"]), Table0()).rows:
+                    assert row[key] in known, "%s %s: value %d has no name" % (
+                        c["title"], slot["name"], row[key])
+            if values.get("type") == "dynamic" or values.get("values", {}).get("type") == "dynamic":
+                path = values.get("path") or values["values"]["path"]
+                assert tuple(path) in router.tables
+
+
+class Table0:
+    rows = ()
+
+
+def test_package_layout():
+    names = sorted(os.listdir(PACKAGE))
+    assert {"halvnix.jg", "icons.png", "icons24.png", "icons32.png", "version", "skins"} <= set(names)
+    with open(os.path.join(PACKAGE, "version")) as f:
+        assert f.read().strip() == demo.VERSION
+    for name, size in (("icons.png", 16), ("icons24.png", 24), ("icons32.png", 32)):
+        with open(os.path.join(PACKAGE, name), "rb") as f:
+            data = f.read()
+        assert data[:8] == b"\x89PNG\r\n\x1a\n"
+        width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", data[16:29])
+        # The client cuts 32 icons a row from RGBA sheets with 8 bits a channel.
+        assert (width, depth, colour, interlace) == (32 * size, 8, 6, 0) and height % size == 0
+    with open(os.path.join(PACKAGE, "skins", "demo.json"), "rb") as f:
+        skin = json.loads(f.read().decode("utf-8"))
+    services = {svc["name"] for _, svc, _ in package_containers()}
+    assert set(skin) <= services
