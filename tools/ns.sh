@@ -23,23 +23,36 @@ export WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 
+# "ns.sh --display :0 COMMAND..." shows the windows on that display (a local one: its
+# socket is a file, which the private network namespace still reaches) instead of
+# a private Xvfb display.
+host_display=""
+if [ "${1:-}" = --display ]; then
+  host_display=${2:?ns.sh: --display needs a display}
+  shift 2
+fi
 xvfb_log=$(mktemp)
-dfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac 3>"$dfile" >"$xvfb_log" 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 200); do
-  display=$(tr -dc 0-9 <"$dfile")
-  [ -n "$display" ] && break
-  sleep 0.05
-done
-rm -f "$dfile"
-[ -n "$display" ] || { echo "ns.sh: Xvfb did not start" >&2; cat "$xvfb_log" >&2; exit 1; }
-export DISPLAY=":$display"
+xvfb_pid=""
+if [ -n "$host_display" ]; then
+  export DISPLAY="$host_display"
+else
+  dfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac 3>"$dfile" >"$xvfb_log" 2>&1 &
+  xvfb_pid=$!
+  display=""
+  for _ in $(seq 200); do
+    display=$(tr -dc 0-9 <"$dfile")
+    [ -n "$display" ] && break
+    sleep 0.05
+  done
+  rm -f "$dfile"
+  [ -n "$display" ] || { echo "ns.sh: Xvfb did not start" >&2; cat "$xvfb_log" >&2; exit 1; }
+  export DISPLAY=":$display"
+fi
 
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
-  kill "$xvfb_pid" >/dev/null 2>&1 || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" >/dev/null 2>&1 || true
   rm -f "$xvfb_log"
 }
 trap cleanup EXIT

@@ -1,19 +1,130 @@
 #!/usr/bin/env bash
-# Inside the namespace: the demo router on loopback port 8291, then the client against it:
-# linkdemo.exe logs in and prints the router's board information, then ruvelo64.exe starts.
+# Inside the namespace (tools/run.sh starts it): the demo router on loopback port 8291
+# with its live tables and the demo descriptor package, a login check with linkdemo.exe,
+# then ruvelo64.exe against the demo router.
+#
+#   run-inside.sh --mode display|shot [--shot FILE.png] [--save-session]
+#
+# display: the client runs until it ends. shot: each step waits, up to its time limit,
+# for what the demo router sees of the client (login, package index, main window, a
+# live table), then the screen is saved to FILE.png.
+# RUVELO_USER and RUVELO_PASSWORD (admin, demo) are the demo login; RUVELO_DEMO_PORT
+# the router port (8291; its control channel listens on the next port).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${RUVELO_BUILD:-$top/build}
 user=${RUVELO_USER:-admin}
 password=${RUVELO_PASSWORD:-demo}
-/usr/bin/python3 "$top/tests/peer/peer.py" --user "$user" --password "$password" --port 8291 &
+port=${RUVELO_DEMO_PORT:-8291}
+control=$((port + 1))
+mode=display
+shot=""
+save_session=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --mode) mode=$2; shift 2 ;;
+    --shot) shot=$2; shift 2 ;;
+    --save-session) save_session=1; shift ;;
+    *) echo "run-inside.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+[ "$mode" = display ] || [ -n "$shot" ] || { echo "run-inside.sh: --mode shot needs --shot FILE" >&2; exit 2; }
+
+peer_py="$top/tests/peer/peer.py"
+package="$top/tests/peer/demo/package"
+session="$top/tests/peer/demo/demo-session"
+wait_py=(/usr/bin/python3 "$top/tests/peer/demo/demo_wait.py" --control "127.0.0.1:$control")
+logs="$build/demo"
+mkdir -p "$logs"
+peer_log="$logs/peer.log"
+client_log="$logs/ruvelo64.log"
+
+fail() {
+  echo "run: $*" >&2
+  exit 1
+}
+
+# 1. The demo router. Serving the package needs the peer's --packages; a peer without
+# it still serves the tables (the client then finds no descriptors to load).
+peer_args=(--demo --quiet --user "$user" --password "$password" --port "$port"
+           --control tcp --control-port "$control")
+if /usr/bin/python3 "$peer_py" --help | grep -q -- --packages; then
+  peer_args+=(--packages "$package" --profile '{"sysinfo_extra": {"string:0x18": "demo"}}')
+else
+  echo "run: this peer cannot serve descriptor packages yet (no --packages): the client will find none" >&2
+fi
+/usr/bin/python3 "$peer_py" "${peer_args[@]}" >"$peer_log" 2>&1 &
 peer=$!
-trap 'kill $peer 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  (exec 3<>/dev/tcp/127.0.0.1/8291) 2>/dev/null && break
+client=""
+cleanup() {
+  [ -z "$client" ] || kill "$client" 2>/dev/null || true
+  kill "$peer" 2>/dev/null || true
+}
+trap cleanup EXIT
+up=0
+for _ in $(seq 100); do
+  kill -0 "$peer" 2>/dev/null || { cat "$peer_log" >&2; fail "the demo router ended at start (log above)"; }
+  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && (exec 3<>"/dev/tcp/127.0.0.1/$control") 2>/dev/null; then
+    up=1
+    break
+  fi
   sleep 0.1
 done
-echo "== linkdemo.exe 127.0.0.1:8291 $user"
-"$top/tools/winerun" "$build/win/api/connection/linkdemo.exe" 127.0.0.1:8291 "$user" "$password"
-echo "== ruvelo64.exe"
-"$top/tools/winerun" "$build/win/app/ruvelo64.exe" 127.0.0.1:8291 "$user" "$password"
+[ "$up" = 1 ] || fail "the demo router is not listening on 127.0.0.1:$port after 10 s (log: $peer_log)"
+echo "== demo router on 127.0.0.1:$port, user $user (log: $peer_log)"
+
+# 2. A login from the link layer alone: the router and the login work.
+echo "== linkdemo.exe 127.0.0.1:$port $user"
+"$top/tools/winerun" "$build/win/api/connection/linkdemo.exe" "127.0.0.1:$port" "$user" "$password" ||
+  fail "linkdemo.exe could not log in to the demo router (exit $?)"
+
+# 3. The client. With address, login and password its connect window fills its form
+# and connects by itself. With the demo session, the main window reopens the windows
+# saved in it (a live table).
+mark=$("${wait_py[@]}" mark) || fail "the demo router's control channel does not answer"
+args=("127.0.0.1:$port" "$user" "$password")
+if [ "$save_session" = 1 ]; then
+  args+=("$(winepath -w "$session")")
+  echo "== quitting the client saves its open windows to $session.vor"
+elif [ -f "$session.vor" ]; then
+  copy=$(mktemp -d)
+  cp "$session.vor" "$copy/demo-session.vor"
+  args+=("$(winepath -w "$copy/demo-session")")
+fi
+echo "== ruvelo64.exe ${args[0]} $user"
+if [ "$mode" = display ]; then
+  "$top/tools/winerun" "$build/win/app/ruvelo64.exe" "${args[@]}"
+  exit $?
+fi
+"$top/tools/winerun" "$build/win/app/ruvelo64.exe" "${args[@]}" >"$client_log" 2>&1 &
+client=$!
+
+# Waits for one step, a second at a time, while the client runs.
+step() {
+  local name=$1 limit=$2 what=$3 rc deadline=$((SECONDS + $2))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    rc=0
+    "${wait_py[@]}" --since "$mark" --timeout 1 --quiet "$name" || rc=$?
+    [ "$rc" = 0 ] && return 0
+    [ "$rc" = 1 ] || fail "$what failed (see above)"
+    if ! kill -0 "$client" 2>/dev/null; then
+      rc=0
+      wait "$client" || rc=$?
+      cat "$client_log" >&2
+      fail "ruvelo64.exe ended (exit $rc) before it $what (its output above)"
+    fi
+  done
+  fail "ruvelo64.exe has not $what within $limit s (output: $client_log, router: $peer_log)"
+}
+step login 60 "logged in to the demo router"
+if [[ " ${peer_args[*]} " == *" --packages "* ]]; then
+  step index 60 "fetched the descriptor package index"
+fi
+step main-window 120 "opened its main window"
+if [ -f "$session.vor" ]; then
+  step table 60 "opened a live table from the demo session"
+else
+  echo "run: no demo session ($session.vor, made by tools/run.sh --save-session): the screenshot shows the main window without a table" >&2
+fi
+import -window root "$shot" || fail "could not save the screenshot to $shot"
+echo "== screenshot: $shot"
