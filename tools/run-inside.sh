@@ -3,13 +3,17 @@
 # with its live tables and the demo descriptor package, a login check with linkdemo.exe,
 # then ruvelo64.exe against the demo router.
 #
-#   run-inside.sh --mode display|shot [--shot FILE.png] [--save-session]
+#   run-inside.sh --mode display|shot [--shot FILE.png] [--save-session] [--session FILE.vor]
+#                 [--client COMMAND]
 #
 # display: the client runs until it ends. shot: each step waits, up to its time limit,
 # for what the demo router sees of the client (login, package index, main window, a
-# live table), then the screen is saved to FILE.png.
-# RUVELO_USER and RUVELO_PASSWORD (admin, demo) are the demo login; RUVELO_DEMO_PORT
-# the router port (8291; its control channel listens on the next port).
+# live table), then the screen is saved to FILE.png. --session names the session file
+# (default tests/peer/demo/demo-session.vor) that the client reopens its windows from.
+# --client runs COMMAND ADDRESS USER PASSWORD [SESSION] instead of ruvelo64.exe (a dry
+# run of the steps: tests/peer/demo/standin_client.py).
+# RUVELO_USER and RUVELO_PASSWORD (admin, demo) are the demo login; RUVELO_DEMO_PORT the
+# router port (8291; its control channel listens on the next port).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${RUVELO_BUILD:-$top/build}
@@ -20,11 +24,15 @@ control=$((port + 1))
 mode=display
 shot=""
 save_session=0
+session="$top/tests/peer/demo/demo-session"
+client_cmd=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --mode) mode=$2; shift 2 ;;
     --shot) shot=$2; shift 2 ;;
     --save-session) save_session=1; shift ;;
+    --session) session=${2%.vor}; shift 2 ;;
+    --client) read -r -a client_cmd <<<"$2"; shift 2 ;;
     *) echo "run-inside.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -32,7 +40,6 @@ done
 
 peer_py="$top/tests/peer/peer.py"
 package="$top/tests/peer/demo/package"
-session="$top/tests/peer/demo/demo-session"
 wait_py=(/usr/bin/python3 "$top/tests/peer/demo/demo_wait.py" --control "127.0.0.1:$control")
 logs="$build/demo"
 mkdir -p "$logs"
@@ -56,9 +63,11 @@ fi
 /usr/bin/python3 "$peer_py" "${peer_args[@]}" >"$peer_log" 2>&1 &
 peer=$!
 client=""
+copy=""
 cleanup() {
   [ -z "$client" ] || kill "$client" 2>/dev/null || true
   kill "$peer" 2>/dev/null || true
+  [ -z "$copy" ] || rm -rf "$copy"
 }
 trap cleanup EXIT
 up=0
@@ -91,12 +100,14 @@ elif [ -f "$session.vor" ]; then
   cp "$session.vor" "$copy/demo-session.vor"
   args+=("$(winepath -w "$copy/demo-session")")
 fi
-echo "== ruvelo64.exe ${args[0]} $user"
+[ "${#client_cmd[@]}" != 0 ] || client_cmd=("$top/tools/winerun" "$build/win/app/ruvelo64.exe")
+client_name=$(basename "${client_cmd[-1]}")
+echo "== $client_name ${args[0]} $user"
 if [ "$mode" = display ]; then
-  "$top/tools/winerun" "$build/win/app/ruvelo64.exe" "${args[@]}"
+  "${client_cmd[@]}" "${args[@]}"
   exit $?
 fi
-"$top/tools/winerun" "$build/win/app/ruvelo64.exe" "${args[@]}" >"$client_log" 2>&1 &
+"${client_cmd[@]}" "${args[@]}" >"$client_log" 2>&1 &
 client=$!
 
 # Waits for one step, a second at a time, while the client runs.
@@ -106,15 +117,15 @@ step() {
     rc=0
     "${wait_py[@]}" --since "$mark" --timeout 1 --quiet "$name" || rc=$?
     [ "$rc" = 0 ] && return 0
-    [ "$rc" = 1 ] || fail "$what failed (see above)"
+    [ "$rc" = 1 ] || fail "stopped at the step \"$name\" (see above)"
     if ! kill -0 "$client" 2>/dev/null; then
       rc=0
       wait "$client" || rc=$?
       cat "$client_log" >&2
-      fail "ruvelo64.exe ended (exit $rc) before it $what (its output above)"
+      fail "$client_name ended (exit $rc) before it $what (its output above)"
     fi
   done
-  fail "ruvelo64.exe has not $what within $limit s (output: $client_log, router: $peer_log)"
+  fail "$client_name has not $what within $limit s (output: $client_log, router: $peer_log)"
 }
 step login 60 "logged in to the demo router"
 if [[ " ${peer_args[*]} " == *" --packages "* ]]; then
