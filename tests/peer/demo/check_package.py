@@ -9,7 +9,8 @@ resolves each container's type and prints it after the lines the loading
 logged. Printed per file: the resolved types, then a summary of what the engine
 refused or does not build yet (slot kinds with "is not supported yet", any
 "ASSERT in" or error line) and the container kinds the package uses.
-Exit status 1 when typedump is missing or a file does not parse.
+Exit status 1 when typedump is missing or a file does not parse, and with
+--strict also when the engine refused a slot, key or name for another reason.
 """
 import argparse
 import collections
@@ -29,6 +30,8 @@ def main(argv=None):
     ap.add_argument("--typedump", default=os.path.join(
         os.environ.get("RUVELO_BUILD", os.path.join(TOP, "build")), "host", "tests", "gen", "typedump"))
     ap.add_argument("--quiet", action="store_true", help="only the summary")
+    ap.add_argument("--strict", action="store_true",
+                    help="exit 1 when the engine refused anything other than a kind it does not build yet")
     args = ap.parse_args(argv)
     if not os.access(args.typedump, os.X_OK):
         print("typedump not found at %s (build it: JOBS=3 bash tools/build.sh --target typedump)"
@@ -77,6 +80,8 @@ def main(argv=None):
     print("other problems: %s" % ("none" if not problems else ""))
     for p in problems:
         print("  " + p)
+    if args.strict and problems:
+        status = 1
     return status
 
 
