@@ -74,6 +74,7 @@ def main(argv=None):
     ticker = None
     if args.demo:
         from routerpeer import demo_tables
+        peer.events.keep = 20000
         ticker = demo_tables.DemoTicker(demo_tables.install(peer)).start()
 
     control = args.control

@@ -319,3 +319,11 @@ def test_package_layout():
         skin = json.loads(f.read().decode("utf-8"))
     services = {svc["name"] for _, svc, _ in package_containers()}
     assert set(skin) <= services
+
+
+def test_event_log_keeps_the_newest_when_bounded(peer):
+    peer.events.keep = 3
+    for i in range(5):
+        peer.events.add(None, "note", n=i)
+    evs = peer.events.list("note")
+    assert [e["n"] for e in evs] == [2, 3, 4] and evs[-1]["seq"] == peer.events.seq

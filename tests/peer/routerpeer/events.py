@@ -10,6 +10,9 @@ class EventLog:
         self.events = []
         self.seq = 0
         self.echo = echo
+        # 0 keeps every event; a long-running demo router keeps only the newest
+        # ones, or its log would grow by every notification it sends.
+        self.keep = 0
 
     def add(self, _conn, _event, **data):
         with self.cond:
@@ -17,6 +20,8 @@ class EventLog:
             ev = {"seq": self.seq, "t": round(time.monotonic(), 3), "conn": _conn, "event": _event}
             ev.update(data)
             self.events.append(ev)
+            if self.keep and len(self.events) > self.keep:
+                del self.events[:len(self.events) - self.keep]
             self.cond.notify_all()
         if self.echo:
             self.echo(ev)
