@@ -52,6 +52,14 @@ def main(argv=None):
             print("%s: does not parse: %s" % (name, e))
             status = 1
             continue
+        # The file's own bytes through the engine's parser: typedump reads the
+        # array (of services here, so its types mean nothing) or says it is not one.
+        raw = subprocess.run([args.typedump, path], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, timeout=60)
+        if raw.returncode != 0:
+            print("%s: the engine's parser does not read it: %s" % (
+                name, raw.stderr.decode("utf-8", "replace").strip()))
+            status = 1
         containers = []
         for svc in services:
             for c in svc.get("c", []):
