@@ -202,6 +202,9 @@ def test_edits_against_the_tables(peer, router):
 
 def test_system_objects_get_set_and_notify(peer, router):
     c = connect(peer)
+    # No policy entries: what the user may do follows the login's policy bits.
+    r = c.request(demo.PATH_IDENTITY, CMD["CMD_GETPOLICIES"])
+    assert ids.K_ERRNO not in r and objs(r) == []
     st = m2.Message()
     st[demo.ID_IDENTITY] = b"Office"
     assert ids.K_ERRNO not in c.request(demo.PATH_IDENTITY, CMD["CMD_SET"], st)
