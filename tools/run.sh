@@ -39,6 +39,11 @@ ns_args=()
 inside_args=(--mode shot)
 if [ -z "$shot" ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   ns_args=(--display "$DISPLAY")
+  # The namespace runs as root (through sudo, which keeps XAUTHORITY): name the
+  # display's cookie file so that root may use the display too.
+  if [ -z "${XAUTHORITY:-}" ] && [ -f "$HOME/.Xauthority" ]; then
+    export XAUTHORITY="$HOME/.Xauthority"
+  fi
   inside_args=(--mode display)
   echo "run.sh: showing the windows on display $DISPLAY"
 else
