@@ -55,7 +55,8 @@ fail() {
 # it still serves the tables (the client then finds no descriptors to load).
 peer_args=(--demo --quiet --user "$user" --password "$password" --port "$port"
            --control tcp --control-port "$control")
-if /usr/bin/python3 "$peer_py" --help | grep -q -- --packages; then
+peer_help=$(/usr/bin/python3 "$peer_py" --help)
+if [[ "$peer_help" == *--packages* ]]; then
   peer_args+=(--packages "$package" --profile '{"sysinfo_extra": {"string:0x18": "demo"}}')
 else
   echo "run: this peer cannot serve descriptor packages yet (no --packages): the client will find none" >&2
