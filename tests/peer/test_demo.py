@@ -330,3 +330,37 @@ def test_event_log_keeps_the_newest_when_bounded(peer):
         peer.events.add(None, "note", n=i)
     evs = peer.events.list("note")
     assert [e["n"] for e in evs] == [2, 3, 4] and evs[-1]["seq"] == peer.events.seq
+
+
+def test_the_clock_ticks_quietly_and_tells_when_it_is_set(peer, router):
+    c = connect(peer)
+    # The main window's subscription: its own notify command, no reply asked.
+    sub = m2.Message()
+    sub[demo.K_NOTIFYCMD] = 0x60001
+    c.send(sub, list(demo.PATH_CLOCK), reply=False, cmd=CMD["CMD_SUBSCRIBE"])
+    assert peer.control(cmd="wait", event="message", path=list(demo.PATH_CLOCK),
+                        cmd_value="CMD_SUBSCRIBE", timeout_ms=3000)["ok"]
+    advance(peer, 3)
+    # The clock moved, and nobody was told (the next message is the reply).
+    clock = c.request(demo.PATH_CLOCK, CMD["CMD_GET"])
+    assert clock[demo.CLOCK_DATE] + clock[demo.CLOCK_TIME] == demo.EPOCH + 3
+    # Setting it: the subscriber hears of it with its command; the router keeps the new time.
+    st = m2.Message()
+    st[demo.CLOCK_TIME] = 12 * 3600
+    st[demo.CLOCK_DATE] = demo.EPOCH - demo.EPOCH % 86400 + 86400
+    c.send(st, list(demo.PATH_CLOCK), cmd=CMD["CMD_SET"])
+    n = c.receive()
+    while n.get(ids.K_TYPE) == ids.TYPE_REPLY:
+        n = c.receive()
+    assert n[ids.K_CMD] == 0x60001 and list(n[ids.K_FROM]) == list(demo.PATH_CLOCK)
+    assert objs(n)[0][demo.CLOCK_TIME] == 12 * 3600
+    set_to = demo.EPOCH - demo.EPOCH % 86400 + 86400 + 12 * 3600
+    advance(peer, 2)
+    clock = c.request(demo.PATH_CLOCK, CMD["CMD_GET"])
+    assert clock[demo.CLOCK_DATE] + clock[demo.CLOCK_TIME] == set_to + 2
+    # The log line of the fifth second carries the new time.
+    assert getall(c, demo.PATH_LOG)[-1][demo.LOG_TIME] == set_to + 2
+    # The time zone is the router's.
+    st = m2.Message()
+    st[demo.CLOCK_GMT_OFFSET] = 0
+    assert c.request(demo.PATH_CLOCK, CMD["CMD_SET"], st)[ids.K_ERRNO] == ERR["ERROR_NOTALLOWED"]

@@ -54,6 +54,7 @@ K_INACTIVE = b(0xFE0008)
 K_DESCR = s(0xFE0009)
 K_DISABLED = b(0xFE000A)
 K_NAME = s(0xFE0010)
+K_NOTIFYCMD = u32(0xFF0011)
 
 # Router paths of the demo's tables and objects.
 PATH_INTERFACES = (20, 0)
@@ -142,16 +143,19 @@ class DemoClock:
 class ItemObject:
     """One router object that is not part of a table (the clock, the identity,
     the system resources): CMD_GET answers its fields, CMD_SET merges fields
-    into it (when writable), subscribers get every change as a notification
-    whose STD_OBJS element carries no STD_ID."""
+    into it (when writable; `on_set` may turn them into other changes),
+    subscribers get every change as a notification whose STD_OBJS element
+    carries no STD_ID, with the command they asked for in SYS_NOTIFYCMD
+    (CMD_NOTIFY otherwise)."""
 
-    def __init__(self, peer, path, fields, writable=()):
+    def __init__(self, peer, path, fields, writable=(), on_set=None):
         self.peer = peer
         self.path = tuple(path)
         self.lock = threading.RLock()
         self.fields = _msg(fields)
         self.writable = set(writable)
-        self.subscribers = {}  # conn id -> {"to": [...], "conn": conn}
+        self.on_set = on_set
+        self.subscribers = {}  # conn id -> {"to": [...], "conn": conn, "cmd": command}
 
     def handle(self, request, conn):
         cmd = request.get(K_CMD)
@@ -165,7 +169,8 @@ class ItemObject:
                 rep[K_OBJS] = []
                 return [(rep, {})]
             if cmd == CMD["CMD_SUBSCRIBE"]:
-                self.subscribers[conn.id] = {"to": request.frm, "conn": conn}
+                self.subscribers[conn.id] = {"to": request.frm, "conn": conn,
+                                             "cmd": request.get(K_NOTIFYCMD, CMD["CMD_NOTIFY"])}
                 return [(make_reply(request), {})]
             if cmd == CMD["CMD_UNSUBSCRIBE"]:
                 self.subscribers.pop(conn.id, None)
@@ -181,6 +186,8 @@ class ItemObject:
                                                 "read-only field"), {})]
                         continue
                     changes[k] = v
+                if self.on_set:
+                    changes = self.on_set(changes)
                 self.fields.update(changes)
                 out = [(make_reply(request), {})]
                 if changes:
@@ -188,10 +195,11 @@ class ItemObject:
                 return out
         return [(make_error(request, ERR["ERROR_NOTIMP"]), {})]
 
-    def update(self, changes):
+    def update(self, changes, notify=True):
         with self.lock:
             self.fields.update(changes)
-        self.notify()
+        if notify:
+            self.notify()
 
     def notify(self):
         with self.lock:
@@ -202,7 +210,7 @@ class ItemObject:
             msg = m2.Message()
             msg[K_TO] = list(sub["to"])
             msg[K_FROM] = list(self.path)
-            msg[K_CMD] = CMD["CMD_NOTIFY"]
+            msg[K_CMD] = sub["cmd"]
             msg[K_OBJS] = [element]
             if sub["conn"].secure.send_message(msg):
                 told += 1
@@ -241,6 +249,7 @@ class DemoRouter:
         self.rand = random.Random(seed)
         self.lock = threading.RLock()
         self.seconds = 0  # whole seconds run so far
+        self.clock_offset = 0  # what setting the clock moved it by
         self.tables = {}
         self.items = {}
         self._traffic = {}
@@ -256,8 +265,8 @@ class DemoRouter:
         self.peer.registry.add(Handler(path, None, fn=t.handle, prefix=True))
         return t
 
-    def _item(self, path, fields, writable=()):
-        o = ItemObject(self.peer, path, fields, writable)
+    def _item(self, path, fields, writable=(), on_set=None):
+        o = ItemObject(self.peer, path, fields, writable, on_set)
         self.items[tuple(path)] = o
         self.peer.registry.add(Handler(path, None, fn=o.handle))
         return o
@@ -322,7 +331,8 @@ class DemoRouter:
         self._log_line("system,info,account", "user admin logged in from 127.0.0.1 via ruvelo")
         now = EPOCH
         self.clock_item = self._item(PATH_CLOCK, {
-            CLOCK_TIME: now % 86400, CLOCK_DATE: now - now % 86400, CLOCK_GMT_OFFSET: 3600})
+            CLOCK_TIME: now % 86400, CLOCK_DATE: now - now % 86400, CLOCK_GMT_OFFSET: 3600},
+            writable=(CLOCK_TIME, CLOCK_DATE), on_set=self._set_clock)
         self.identity = self._item(PATH_IDENTITY, {
             ID_IDENTITY: b"HomeRouter", ID_VERSION: VERSION.encode(),
             ID_BUILD_TIME: b"Dec/01/2026 10:00:00"}, writable=(ID_IDENTITY,))
@@ -344,7 +354,16 @@ class DemoRouter:
 
     # The router's clock.
     def router_time(self):
-        return EPOCH + self.seconds
+        return EPOCH + self.seconds + self.clock_offset
+
+    def _set_clock(self, changes):
+        """Setting the clock moves the router's time (and so the log's) from now on."""
+        with self.clock_item.lock:
+            date = changes.get(CLOCK_DATE, self.clock_item.fields.get(CLOCK_DATE, 0))
+            tod = changes.get(CLOCK_TIME, self.clock_item.fields.get(CLOCK_TIME, 0))
+        self.clock_offset = date - date % 86400 + tod % 86400 - EPOCH - self.seconds
+        now = self.router_time()
+        return {CLOCK_TIME: now % 86400, CLOCK_DATE: now - now % 86400}
 
     def _log_line(self, topics, text):
         """Appends a log line and drops the oldest beyond LOG_KEEP; -> the elements
@@ -469,8 +488,11 @@ class DemoRouter:
             self.log.notify(elements)
 
         # The system objects.
+        # The clock goes on without notifications: clients tick it themselves and
+        # hear only of a clock that was set.
         now = self.router_time()
-        self.clock_item.update({CLOCK_TIME: now % 86400, CLOCK_DATE: now - now % 86400})
+        self.clock_item.update({CLOCK_TIME: now % 86400, CLOCK_DATE: now - now % 86400},
+                               notify=False)
         load = int(4 + 30 * wave * wave + self.rand.randrange(6))
         free = 812 * 2**20 - int(60 * 2**20 * wave) - self.rand.randrange(2**20)
         self.resources.update({RES_UPTIME: sec, RES_CPU_LOAD: min(load, 100),
