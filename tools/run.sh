@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
     --shot) shot=${2:?--shot needs a file name}; shift 2 ;;
     --save-session) save_session=1; shift ;;
     --no-build) do_build=0; shift ;;
-    -h|--help) sed -n 2,15p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n 2,14p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
