@@ -4,12 +4,14 @@
 # then ruvelo64.exe against the demo router.
 #
 #   run-inside.sh --mode display|shot [--shot FILE.png] [--save-session] [--session FILE.vor]
-#                 [--client COMMAND]
+#                 [--click X,Y] [--client COMMAND]
 #
 # display: the client runs until it ends. shot: each step waits, up to its time limit,
 # for what the demo router sees of the client (login, package index, main window, a
 # live table), then the screen is saved to FILE.png. --session names the session file
-# (default tests/peer/demo/demo-session.vor) that the client reopens its windows from.
+# (default tests/peer/demo/demo-session.vor) that the client reopens its windows from;
+# without one, --click X,Y clicks that point of the screen (a launcher entry) once the
+# main window is up, and the table step waits for the table it opens.
 # --client runs COMMAND ADDRESS USER PASSWORD [SESSION] instead of ruvelo64.exe (a dry
 # run of the steps: tests/peer/demo/standin_client.py).
 # RUVELO_USER and RUVELO_PASSWORD (admin, demo) are the demo login; RUVELO_DEMO_PORT the
@@ -26,12 +28,14 @@ shot=""
 save_session=0
 session="$top/tests/peer/demo/demo-session"
 client_cmd=()
+click=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --mode) mode=$2; shift 2 ;;
     --shot) shot=$2; shift 2 ;;
     --save-session) save_session=1; shift ;;
     --session) session=${2%.vor}; shift 2 ;;
+    --click) click=$2; shift 2 ;;
     --client) read -r -a client_cmd <<<"$2"; shift 2 ;;
     *) echo "run-inside.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -135,8 +139,12 @@ fi
 step main-window 120 "opened its main window"
 if [ -f "$session.vor" ]; then
   step table 60 "opened a live table from the demo session"
+elif [ -n "$click" ]; then
+  [[ "$click" =~ ^[0-9]+,[0-9]+$ ]] || fail "--click wants X,Y in screen pixels, not $click"
+  xdotool mousemove "${click%,*}" "${click#*,}" click 1 || fail "xdotool could not click at $click"
+  step table 60 "opened a live table after the click at $click"
 else
-  echo "run: no demo session ($session.vor, made by tools/run.sh --save-session): the screenshot shows the main window without a table" >&2
+  echo "run: no demo session ($session.vor, made by tools/run.sh --save-session) and no --click: the screenshot shows the main window without a table" >&2
 fi
 import -window root "$shot" || fail "could not save the screenshot to $shot"
 echo "== screenshot: $shot"

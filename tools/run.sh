@@ -3,7 +3,7 @@
 # tables and the demo descriptor package) on loopback and the client against it,
 # inside the private namespace.
 #
-#   bash tools/run.sh [--shot FILE.png] [--save-session] [--no-build]
+#   bash tools/run.sh [--shot FILE.png] [--click X,Y] [--save-session] [--no-build]
 #
 # With a display ($DISPLAY answers), the windows show on it and the run lasts until
 # the client ends. Without one (or with --shot), the same runs on the namespace's
@@ -11,19 +11,22 @@
 # window and a live table, saves a screenshot and prints where it is.
 # --save-session (display only): quitting the client saves its open windows as the
 # demo session (tests/peer/demo/demo-session.vor), which later runs reopen, so the
-# screenshot shows a live table.
+# screenshot shows a live table; without the session, --click X,Y clicks that point of
+# the virtual screen (a launcher entry) once the main window is up.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${RUVELO_BUILD:-$top/build}
 shot=""
 save_session=0
+click=""
 do_build=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --shot) shot=${2:?--shot needs a file name}; shift 2 ;;
     --save-session) save_session=1; shift ;;
+    --click) click=${2:?--click needs X,Y}; shift 2 ;;
     --no-build) do_build=0; shift ;;
-    -h|--help) sed -n 2,14p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n 2,15p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -58,4 +61,5 @@ else
   echo "run.sh: no display${DISPLAY:+ answers at $DISPLAY}: running on the virtual display, screenshot to $shot"
 fi
 [ "$save_session" = 0 ] || inside_args+=(--save-session)
+[ -z "$click" ] || inside_args+=(--click "$click")
 exec "$top/tools/ns.sh" "${ns_args[@]}" "$top/tools/run-inside.sh" "${inside_args[@]}"
