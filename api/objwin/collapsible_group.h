@@ -18,7 +18,7 @@ class ViewCondition;
 class RUVELO_EXPORT CollapsibleGroup : public IView {
 public:
     // Without a header the group counts as open (its views are never shown). The
-    // form's group takes the views; neither it nor the rows are held beyond the form.
+    // form's group takes the views (it is not held: it holds the group).
     CollapsibleGroup(ViewGroup* formGroup, IFormRows* rows, IGroupHeader* header, bool* expanded);
     ~CollapsibleGroup() override;
 
@@ -34,6 +34,7 @@ public:
 
     // A click on the header.
     void headerClicked();
+    void onHeaderClick(IEvent*) { headerClicked(); }
     bool isExpanded() const { return expanded; }
 
     // IView
@@ -65,7 +66,7 @@ private:
         void* value;
     };
     ViewGroup* formGroup;  // not held: it holds this group
-    IFormRows* rows;
+    Reference<IFormRows> rows;
     Reference<IGroupHeader> header;
     bool* expandedFlag;
     std::vector<Reference<IView>> presenceViews;

@@ -22,8 +22,7 @@ typedef bool (*VariantTest)(const uint32_t* value, void* datum);
 
 class RUVELO_EXPORT VariantPane : public IView {
 public:
-    // Keyed by a view's value. Rows go to the given rows; neither is held beyond the
-    // pane's life (the form holds them).
+    // Keyed by a view's value; the rows receive the rows of the cases' views.
     VariantPane(IObject* object, IFormRows* rows, IView* selector);
     // Keyed by a 4-byte field of the object's record, followed through its owner.
     VariantPane(IObject* object, IFormRows* rows, IObject* source, const member& field);
@@ -80,7 +79,7 @@ private:
     void onSelector(IEvent*);
 
     Reference<IObject> object;
-    IFormRows* rows;
+    Reference<IFormRows> rows;
     Reference<IView> selectorView;
     Reference<IObject> source;
     member field;
