@@ -98,6 +98,8 @@ private:
     void onObjectEvent(IEvent* event);
     void onDestroyed(IEvent* event);
     void onSubmitResult(IEvent* event);
+    void noteResult(IEvent* event);
+    void keepUserValues();
     void onReloadResult(IEvent* event);
     void onRemoveResult(IEvent* event);
     void onPendingForClose(IEvent* event);
@@ -123,6 +125,10 @@ private:
     bool closed;
     bool removed;       // the router removed the object; it is never sent under its old id
     bool pendingState;  // the state Enable or Disable is to set
+    // The router refused the last commit: the user's values, kept in the form while
+    // the map reloads the router's, and the form counts as edited until sent again.
+    bool refused;
+    nv::message userValues;
     int fieldCount;
     int flagCount;
 };

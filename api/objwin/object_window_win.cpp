@@ -159,8 +159,8 @@ const char kCommitTitle[] = "Request for commit";
 
 ObjectWindow::ObjectWindow(IObject* object, int layout, bool readOnly, bool embedded)
     : PaneWindow(createObjectPane(object, layout, true)), object(object), readOnlyFlag(readOnly),
-      embedded(embedded), customTitle(false), closed(false), removed(false), pendingState(false), fieldCount(0),
-      flagCount(0)
+      embedded(embedded), customTitle(false), closed(false), removed(false), pendingState(false), refused(false),
+      fieldCount(0), flagCount(0)
 {
     retain();  // until the frame's window goes
     int em = emToPixels(0.4f);
@@ -257,7 +257,7 @@ bool ObjectWindow::isReadOnly()
 
 bool ObjectWindow::isEdited()
 {
-    if (pane->isEdited())
+    if (refused || pane->isEdited())
         return true;
     // A set-only object (the router gives nothing to read) is always sent.
     ObjectHolder* holder = owner ? castTo<ObjectHolder>(owner, CAST_OBJECT_HOLDER) : nullptr;
@@ -404,16 +404,45 @@ void ObjectWindow::submit(After after)
     o->submit(object, result);
 }
 
+void ObjectWindow::noteResult(IEvent* event)
+{
+    if (succeeded(event)) {
+        refused = false;
+        return;
+    }
+    // A refused commit leaves the window open with the user's values (the owner shows
+    // the router's error): the record holds them now, the map is about to reload the
+    // router's.
+    IPacker* packer = object ? object->getPacker() : nullptr;
+    if (!packer || closed)
+        return;
+    userValues = nv::message();
+    packer->pack(userValues, object->record());
+    refused = true;
+}
+
+void ObjectWindow::keepUserValues()
+{
+    // The form's group has just loaded the router's values into unedited views: they
+    // show the user's again, and the object keeps the router's.
+    IPacker* packer = object->getPacker();
+    nv::message routers;
+    packer->pack(routers, object->record());
+    packer->unpack(userValues, object->record());
+    pane->updateAll();
+    packer->unpack(routers, object->record());
+}
+
 void ObjectWindow::onSubmitResult(IEvent* event)
 {
-    // A failed commit leaves the window open with the user's values; the owner shows
-    // the router's error.
+    noteResult(event);
     if (succeeded(event))
         close();
 }
 
 void ObjectWindow::onReloadResult(IEvent* event)
 {
+    noteResult(event);
     if (succeeded(event) && !closed)
         pane->loadAll();
 }
@@ -541,6 +570,8 @@ void ObjectWindow::onObjectEvent(IEvent* event)
         return;
     Reference<ObjectWindow> self(this);
     if (e->getKind() != MAP_REMOVED) {
+        if (refused)
+            keepUserValues();
         refresh();
         return;
     }

@@ -52,6 +52,7 @@ const uint32_t kPort = 0x7F0022;      // u32
 const uint32_t kHost = 0x7F0023;      // string
 const uint32_t kLimit = 0x7F0024;     // u32, 0 = none
 const uint32_t kNote = 0x7F0025;      // string
+const uint32_t kScale = 0x7F0026;     // u32
 
 class Rule;
 void buildForm(ObjectWindow* w, Rule* r);
@@ -68,10 +69,11 @@ public:
         unsigned char enabled;
         string comment;
         string note;
+        uint32_t scale;
     };
     Rec rec;
 
-    Rule() { rec.kind = 1, rec.port = 0, rec.limit = 0, rec.enabled = 1; }
+    Rule() { rec.kind = 1, rec.port = 0, rec.limit = 0, rec.enabled = 1, rec.scale = 0; }
     IPacker* getPacker() override { return packer(); }
     void* record() override { return &rec; }
     string toString() override { return rec.name; }
@@ -99,6 +101,7 @@ public:
             p->add(createStringPacker(member(offsetof(Rec, comment), mbr_type_string), kComment),
                    OBJ_VALUE_COMMENT);
             p->add(createStringPacker(member(offsetof(Rec, note), mbr_type_string), kNote), 0x105);
+            p->add(createU32Packer(u32(offsetof(Rec, scale)), kScale), 0x106);
         }
         return p;
     }
@@ -163,7 +166,7 @@ void buildForm(ObjectWindow* w, Rule* r)
     w->addConditionalView(views.note, named, string());
     ViewCondition* tcp = w->createCondition(false);
     tcp->addTerm(views.kind, &isTcp);
-    views.scale = textView(string("Scale"), &rec.port, numberConvertor(10, 0, 65535, 0, 0), 8, 1);
+    views.scale = textView(string("Scale"), &rec.scale, numberConvertor(10, 0, 65535, 0, 0), 8, 1);
     w->registerView(string("scale"), views.scale);
     w->addConditionalView(views.scale, tcp, string());
     views.group = w->addCollapsibleGroup(string("Advanced"), nullptr);
@@ -189,7 +192,7 @@ std::string row(const char* name, uint32_t limit = 0)
 {
     return std::string("{\"u32:STD_ID\":1,\"string:0xfe0010\":\"") + name +
            "\",\"u32:0x7f0021\":1,\"u32:0x7f0022\":80,\"string:0x7f0023\":\"\",\"u32:0x7f0024\":" +
-           std::to_string(limit) + ",\"bool:0xfe000a\":false,\"string:0xfe0009\":\"first\",\"string:0x7f0025\":\"\"}";
+           std::to_string(limit) + ",\"bool:0xfe000a\":false,\"string:0xfe0009\":\"first\",\"string:0x7f0025\":\"\",\"u32:0x7f0026\":4}";
 }
 
 std::vector<std::string> errors;
@@ -273,7 +276,9 @@ protected:
     {
         ITextEdit* e = editOf(v);
         ASSERT_TRUE(e);
-        ASSERT_TRUE(e->isShown());
+        // Rows shown a moment ago are placed once the form has been laid out again.
+        screen::settle();
+        ASSERT_TRUE(pumpUntil([&] { return e->isShown() && e->getBounds().width() > 0; }));
         screen::clickAt(screen::middleOf(e));
         ASSERT_TRUE(pumpUntil([&] { return e->hasFocus(); }));
         screen::pressKey(VK_HOME);
