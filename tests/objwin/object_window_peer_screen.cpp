@@ -19,6 +19,8 @@
 #include "api/objwin/variant_pane.h"
 #include "api/packer/packer_group.h"
 #include "api/packer/packers.h"
+#include "api/tablepane/table_window.h"
+#include "api/tablepane/window_opener.h"
 #include "app/error_display.h"
 #include "tests/link/peer_link.h"
 #include "tests/toolkit/screen.h"
@@ -28,6 +30,7 @@
 #include "vuz/mdi/mdi.h"
 #include "vuz/msgbox/message_box.h"
 #include "vuz/persist/settings.h"
+#include "vuz/table/table.h"
 #include "vuz/toolbar/toolbar.h"
 #include "vuz/view/choice_view.h"
 #include "vuz/view/text_view.h"
@@ -587,6 +590,67 @@ TEST_F(ObjectWindowPeer, ARemovalOfAnUneditedObjectClosesItsWindow)
     ASSERT_TRUE(w);
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,12],\"objs\":[],\"dead\":[1]}"));
     EXPECT_TRUE(closed(w));
+}
+
+// The name of a Rule row.
+class RuleNameColumn : public ITableColumn {
+public:
+    static const string& name(IBase* o)
+    {
+        static const string none;
+        Rule* r = dynamic_cast<Rule*>(o);
+        return r ? r->rec.name : none;
+    }
+    bool isAlwaysShown() override { return true; }
+    bool isSet(IBase*) override { return true; }
+    string getText(IBase* o) override { return name(o); }
+    bool less(IBase* a, IBase* b) override { return strcmp(name(a).c_str(), name(b).c_str()) < 0; }
+    IEventSource* changeSource() override { return nullptr; }
+    int32_t category(IBase*) override { return -1; }
+    string categoryName(IBase*) override { return string(); }
+};
+
+// The road of one edit from the table: a double click on the row opens the object's
+// window, two fields are edited, OK sends one set, and the router's notification
+// brings the row its new name.
+TEST_F(ObjectWindowPeer, ADoubleClickedRowOpensItsWindowAndTheRowFollowsTheEdit)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row("lan")));
+    setProducerWindowOpener([](IWindowProducer* p, void* context) { openWindow(p, context); });
+    TablePaneWindow* tw = createTableWindow(string("Rules"), false);
+    IWindow* pane = castTo<IWindow>(tw, CAST_WINDOW);
+    area->add(pane);
+    pane->setBounds(nullptr, Rect(Point(10, 10), Point(500, 300)), 0);
+    pane->setVisible(true);
+    area->activate(pane);
+    tw->addColumn(new RuleNameColumn, string("Name"), 160, string(), true, nullptr, false);
+    tw->setMap(map);
+    ::TableWindow* t = dynamic_cast<::TableWindow*>(tw->getTable());
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(pumpUntil([&] { return t->model().rowCount() == 1; }));
+    screen::settle();
+
+    POINT pt = {40, t->dataTop() + t->model().rowHeight() / 2};
+    ClientToScreen(t->getHandle(), &pt);
+    Point at(pt.x, pt.y);
+    lastWindow = nullptr;
+    screen::mouseSteps({{screen::Mouse::Move, at},
+                        {screen::Mouse::LeftDown, at, false},
+                        {screen::Mouse::LeftUp, at, false},
+                        {screen::Mouse::LeftDown, at, false},
+                        {screen::Mouse::LeftUp, at, false}});
+    ASSERT_TRUE(pumpUntil([&] { return lastWindow && area->getPaneCount() == 2; }));
+    ObjectWindow* w = lastWindow;
+    ASSERT_TRUE(pumpUntil([&] { return w->getFrame()->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(typeInto(views.name, "wan"));
+    ASSERT_NO_FATAL_FAILURE(typeInto(views.port, "443"));
+    ASSERT_NO_FATAL_FAILURE(click(w, OBJWIN_OK));
+    long set = received(CMD_SETOBJ, "\"u32:STD_ID\":1,\"string:0xfe0010\":\"wan\",\"u32:0x7f0022\":443");
+    ASSERT_GT(set, 0);
+    ASSERT_TRUE(pumpUntil([&] { return area->getPaneCount() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return std::string(RuleNameColumn::name(t->model().rowObject(0)).c_str()) == "wan"; }));
+    EXPECT_TRUE(noneSince(CMD_SETOBJ, set));
+    setProducerWindowOpener(nullptr);
 }
 
 }  // namespace
