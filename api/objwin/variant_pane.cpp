@@ -25,6 +25,13 @@ bool VariantPane::Case::accepts(const uint32_t* value) const
     return false;
 }
 
+std::vector<Reference<ViewGroup>> VariantPane::Case::groups() const
+{
+    std::vector<Reference<ViewGroup>> all(1, group);
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+}
+
 VariantPane::VariantPane(IObject* object, IFormRows* rows, IView* selector)
     : object(object), rows(rows), selectorView(selector), current(-1), tab(false), memberValue(0)
 {
@@ -62,12 +69,12 @@ void VariantPane::addCase(Case* c)
 
 void VariantPane::addValueCase(const std::vector<uint32_t>& values)
 {
-    addCase(new Case{values, nullptr, nullptr, nullptr, {}});
+    addCase(new Case{values, nullptr, nullptr, nullptr, {}, {}});
 }
 
 void VariantPane::addFunctionCase(VariantTest test, void* datum)
 {
-    addCase(new Case{{}, test, datum, nullptr, {}});
+    addCase(new Case{{}, test, datum, nullptr, {}, {}});
 }
 
 ObjectGrid* VariantPane::addObjectGrid(const string& title, unsigned columns)
@@ -110,8 +117,14 @@ void VariantPane::addConditionalView(IView* view, ViewCondition* condition, cons
 IObject* VariantPane::setObject(IObject* other)
 {
     IObject* previous = receiving ? receiving->object() : object.get();
+    if (cases.empty()) {
+        // Views need a case first; so does another object's group.
+        assertLogged(__FILE__, __LINE__);
+        return previous;
+    }
     Reference<ViewGroup> g(createViewGroup(other, other ? other->getOwner() : nullptr));
-    extraGroups.push_back(g);
+    // Its views are shown, checked and committed with the case they are added to.
+    cases.back()->more.push_back(g);
     receiving = g;
     return previous;
 }
@@ -151,7 +164,7 @@ void VariantPane::selectorChanged()
         return;
     if (found < 0) {
         if (current >= 0) {
-            cases[static_cast<size_t>(current)]->group->cancel();
+            cancelCase(current);
             showCase(current, false);
         }
         current = -1;
@@ -164,7 +177,7 @@ void VariantPane::selectorChanged()
     if (tab && current < 0)
         rows->showTab(true);
     if (current >= 0) {
-        cases[static_cast<size_t>(current)]->group->cancel();
+        cancelCase(current);
         showCase(current, false);
     }
     current = found;
@@ -179,37 +192,54 @@ void VariantPane::onSelector(IEvent*)
     selectorChanged();
 }
 
+void VariantPane::cancelCase(int index)
+{
+    for (Reference<ViewGroup>& g : cases[static_cast<size_t>(index)]->groups())
+        g->cancel();
+}
+
 void VariantPane::load()
 {
     Reference<VariantPane> self(this);
     for (Case* c : std::vector<Case*>(cases))
-        c->group->loadAll();
+        for (Reference<ViewGroup>& g : c->groups())
+            g->loadAll();
     selectorChanged();
 }
 
 void VariantPane::commit()
 {
     if (current >= 0)
-        cases[static_cast<size_t>(current)]->group->commitAll();
+        for (Reference<ViewGroup>& g : cases[static_cast<size_t>(current)]->groups())
+            g->commitAll();
 }
 
 bool VariantPane::update()
 {
     for (Case* c : std::vector<Case*>(cases))
-        c->group->updateAll();
+        for (Reference<ViewGroup>& g : c->groups())
+            g->updateAll();
     return false;
 }
 
 bool VariantPane::isModified()
 {
-    return current >= 0 && cases[static_cast<size_t>(current)]->group->anyModified();
+    if (current < 0)
+        return false;
+    for (Reference<ViewGroup>& g : cases[static_cast<size_t>(current)]->groups())
+        if (g->anyModified())
+            return true;
+    return false;
 }
 
 bool VariantPane::isValid()
 {
     if (current < 0)
         return true;
-    return cases[static_cast<size_t>(current)]->group->validate(errorCaption, errorMessage);
+    for (Reference<ViewGroup>& g : cases[static_cast<size_t>(current)]->groups())
+        if (!g->validate(errorCaption, errorMessage))
+            return false;
+    return true;
 }
 
 void VariantPane::errorText(string& caption, string& text)
@@ -220,11 +250,16 @@ void VariantPane::errorText(string& caption, string& text)
 
 bool VariantPane::startResolve(EventListener* done)
 {
-    return current >= 0 && cases[static_cast<size_t>(current)]->group->setListener(done);
+    if (current < 0)
+        return false;
+    bool waits = false;
+    for (Reference<ViewGroup>& g : cases[static_cast<size_t>(current)]->groups())
+        waits = g->setListener(done) || waits;
+    return waits;
 }
 
 void VariantPane::cancelResolve()
 {
     if (current >= 0)
-        cases[static_cast<size_t>(current)]->group->cancel();
+        cancelCase(current);
 }

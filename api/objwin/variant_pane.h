@@ -70,12 +70,16 @@ private:
         VariantTest test;
         void* datum;
         Reference<ViewGroup> group;
+        // Groups of other objects whose views belong to this case (setObject).
+        std::vector<Reference<ViewGroup>> more;
         std::vector<Reference<IView>> views;
         bool accepts(const uint32_t* value) const;
+        std::vector<Reference<ViewGroup>> groups() const;
     };
     void addCase(Case* c);
     const uint32_t* selectorValue();
     void showCase(int index, bool shown);
+    void cancelCase(int index);
     void onSelector(IEvent*);
 
     Reference<IObject> object;
@@ -87,7 +91,6 @@ private:
     std::vector<Case*> cases;
     int current;  // -1: no current case
     Reference<ViewGroup> receiving;
-    std::vector<Reference<ViewGroup>> extraGroups;  // made by setObject
     string errorCaption, errorMessage;
     bool tab;
     uint32_t memberValue;

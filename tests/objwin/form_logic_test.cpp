@@ -187,6 +187,28 @@ TEST_F(VariantFixture, TheSelectorChoosesTheCaseShown)
     EXPECT_TRUE(pane->isModified());
 }
 
+TEST_F(VariantFixture, ViewsOfAnotherObjectGoWithTheirCase)
+{
+    build();
+    Reference<Item> other(new Item);
+    EXPECT_EQ(static_cast<IObject*>(object.get()), pane->setObject(other));
+    FakeView* d = new FakeView("d");
+    pane->addView(d, string());  // another object's view in the last case
+    EXPECT_FALSE(d->isVisible());
+    selector->set(500);
+    EXPECT_TRUE(d->isVisible());
+    d->valid = false;
+    EXPECT_FALSE(pane->isValid());
+    d->valid = true;
+    pane->commit();
+    EXPECT_EQ(1, d->commits);
+    EXPECT_EQ(1, c->commits);
+    pane->load();
+    EXPECT_EQ(1, d->loads);
+    selector->set(1);
+    EXPECT_FALSE(d->isVisible());
+}
+
 TEST_F(VariantFixture, ATabVariantShowsItsTabOnlyWhileACaseMatches)
 {
     pane->setInTab(true);

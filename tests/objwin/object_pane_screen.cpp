@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "api/comment/comment_window.h"
 #include "api/objwin/object_grid.h"
 #include "api/objwin/object_window.h"
 #include "api/objwin/variant_pane.h"
@@ -286,6 +287,72 @@ TEST_F(ObjectPanes, WhatADescriptorCanGetWrongIsLoggedAndIgnored)
     EXPECT_TRUE(w->validateAndCommit(true));
     EXPECT_EQ(50u, thing->rec.a);
     w->close();
+}
+
+// A saved session's comment window comes back through the "cmnt" provider, which asks
+// the object's own provider (named by the saved subtype) for the object.
+TEST_F(ObjectPanes, ASavedCommentWindowComesBackThroughItsProviders)
+{
+    struct Owner : IObjectOwner {
+        void addObjectListener(IObject*, EventListener*) override {}
+        void removeObjectListener(IObject*, EventListener*) override {}
+        void submit(IObject*, EventListener*) override {}
+        void refresh(IObject*, uint32_t) override {}
+        bool policiesKnown() override { return true; }
+        bool canChange() override { return true; }
+        string getTypeKey() override { return string("things"); }
+    };
+    struct Things : IObjectProvider {
+        void lookup(const string&, unsigned id, IObjectConsumer* consumer) override
+        {
+            Reference<IObjectConsumer> keep(consumer);
+            consumer->consume(id == 3 ? static_cast<IObject*>(thing) : nullptr);
+        }
+        Thing* thing = nullptr;
+    };
+    struct Catch : IObjectConsumer {
+        void consume(IBase* o) override
+        {
+            got = o;
+            calls++;
+        }
+        Reference<IBase> got;
+        int calls = 0;
+    };
+    Reference<Owner> owner(new Owner);
+    Reference<Things> things(new Things);
+    things->thing = thing;
+    thing->setOwner(owner);
+    thing->setID(3);
+    registerProvider(string("things"), things);
+    initCommentManager();
+
+    Reference<Catch> found(new Catch), missing(new Catch);
+    lookupObject(string("cmnt"), string("things"), 3, found);
+    lookupObject(string("cmnt"), string("things"), 4, missing);
+    ASSERT_EQ(1, found->calls);
+    CommentWindow* c = dynamic_cast<CommentWindow*>(found->got.get());
+    ASSERT_TRUE(c);
+    EXPECT_EQ(static_cast<IObject*>(thing.get()), c->getObject());
+    EXPECT_EQ(c, findCommentWindow(thing));
+    EXPECT_EQ(string("cmnt"), c->getType());
+    EXPECT_EQ(string("things"), c->getSubtype());
+    EXPECT_EQ(3u, c->getProducerID());
+    EXPECT_EQ(string("Comment for eth0"), c->createWindow()->getText());
+    EXPECT_EQ(1, missing->calls);
+    EXPECT_FALSE(missing->got);
+
+    // Placed as the window manager places it, then closed: the next request makes a
+    // new window.
+    area->add(c->createWindow());
+    c->createWindow()->setVisible(true);
+    screen::settle();
+    c->cancel();
+    screen::settle();
+    EXPECT_EQ(nullptr, findCommentWindow(thing));
+    found->got = nullptr;
+    unregisterProvider(string("things"), things);
+    thing->setOwner(nullptr);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "api/tablepane/window_opener.h"
 #include "app/error_display.h"
 #include "tests/link/peer_link.h"
+#include "tests/object/test_objects.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
 #include "vuz/convertor/number.h"
@@ -312,10 +313,10 @@ protected:
 
     // The peer's record: the sequence number of the first message after `since` with
     // that command and fields (-1 when none came within 5 s).
-    long received(long cmd, const std::string& match, long since = 0)
+    long received(long cmd, const std::string& match, long since = 0, const char* path = "[20,12]")
     {
         std::string req = "{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":0,\"since\":" +
-                          std::to_string(since) + ",\"path\":[20,12],\"cmd_value\":" + std::to_string(cmd) +
+                          std::to_string(since) + ",\"path\":" + path + ",\"cmd_value\":" + std::to_string(cmd) +
                           ",\"match\":{" + match + "}}";
         std::string reply;
         if (!pumpUntil([&] { return peer.ok(req, &reply); }, 5000))
@@ -589,6 +590,34 @@ TEST_F(ObjectWindowPeer, ARemovalOfAnUneditedObjectClosesItsWindow)
     ObjectWindow* w = open(rule);
     ASSERT_TRUE(w);
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,12],\"objs\":[],\"dead\":[1]}"));
+    EXPECT_TRUE(closed(w));
+}
+
+// A sub-object of the rule that the router keeps at a path of its own: its requests
+// carry the rule's id, and its fields land in a view group of its own.
+TEST_F(ObjectWindowPeer, AHeldSubObjectIsFetchedUnderTheObjectsId)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row("lan")));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"job\",\"path\":[22,4],\"kind\":\"object\",\"fields\":"
+                        "{\"string:STD_NAME\":\"resolver\",\"u32:0x10002\":53}}"));
+    ObjectWindow* w = createObjectWindow(rule, OBJECT_PANE_STACK, false, false);
+    buildForm(w, rule);
+    const uint32_t path[] = {22, 4, 0xFFFFFFFF};
+    Reference<Item> sub(new Item);
+    EXPECT_EQ(static_cast<IObject*>(rule), w->attachHolder(sub, path, kNoObjectId));
+    IView* subName = textView(string("Resolver"), &sub->rec.name, textConvertor(0, 32, false), 12, 1);
+    w->addView(string("name"), subName, string());
+    EXPECT_EQ(subName, w->findView(sub, string("name")));
+    EXPECT_EQ(views.name, w->findView(nullptr, string("name")));
+    IWindow* frame = w->getFrame();
+    area->add(frame);
+    frame->setBounds(nullptr, Rect(Point(10, 10), Point(700, 560)), 0);
+    frame->setVisible(true);
+    w->loadAll();
+    ASSERT_GT(received(CMD_GET, "\"u32:STD_ID\":1", 0, "[22,4]"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return textOf(subName) == "resolver"; })) << textOf(subName);
+    EXPECT_EQ("lan", textOf(views.name));
+    w->close();
     EXPECT_TRUE(closed(w));
 }
 
