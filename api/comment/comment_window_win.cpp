@@ -125,7 +125,8 @@ CommentWindow::CommentWindow(IObject* object) : object(object), edited(false), o
     loadText();
 }
 
-CommentWindow::~CommentWindow() {}
+CommentWindow::~CommentWindow()
+{}
 
 void* CommentWindow::cast(unsigned id)
 {

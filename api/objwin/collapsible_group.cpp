@@ -11,7 +11,8 @@ void CollapsibleGroup::setDefaultViewMaker(DefaultViewMaker maker)
     defaultViewMaker = maker;
 }
 
-CollapsibleGroup::CollapsibleGroup(ViewGroup* formGroup, IFormRows* rows, IGroupHeader* header, bool* expanded)
+CollapsibleGroup::CollapsibleGroup(ViewGroup* formGroup, IFormRows* rows, IGroupHeader* header,
+                                   bool* expanded)
     : formGroup(formGroup), rows(rows), header(header), expandedFlag(expanded), expanded(!header),
       userToggled(false)
 {
@@ -19,7 +20,8 @@ CollapsibleGroup::CollapsibleGroup(ViewGroup* formGroup, IFormRows* rows, IGroup
         header->setOpen(false);
 }
 
-CollapsibleGroup::~CollapsibleGroup() {}
+CollapsibleGroup::~CollapsibleGroup()
+{}
 
 void CollapsibleGroup::addView(IView* view, const string& text)
 {
@@ -51,8 +53,8 @@ void CollapsibleGroup::addConditionalView(IView* view, ViewCondition* condition,
         condition->addTarget(view);
 }
 
-void CollapsibleGroup::addDefaultConditionalView(uint32_t* value, IConvertor* convertor, ViewCondition* condition,
-                                                 const string& text)
+void CollapsibleGroup::addDefaultConditionalView(uint32_t* value, IConvertor* convertor,
+                                                 ViewCondition* condition, const string& text)
 {
     Reference<IConvertor> keep(convertor);
     if (!value || !convertor || !defaultViewMaker)

@@ -3,7 +3,11 @@
 #include "api/objwin/object_grid.h"
 #include "api/objwin/view_host.h"
 
-IViewHost::~IViewHost() {}
-IFormRows::~IFormRows() {}
-IGroupHeader::~IGroupHeader() {}
-ObjectGrid::~ObjectGrid() {}
+IViewHost::~IViewHost()
+{}
+IFormRows::~IFormRows()
+{}
+IGroupHeader::~IGroupHeader()
+{}
+ObjectGrid::~ObjectGrid()
+{}

@@ -15,7 +15,8 @@ namespace {
 
 class Grid : public ObjectGrid {
 public:
-    Grid(IObject* object, const string& title, unsigned columns) : object(object), title(title), current(0), shows(1)
+    Grid(IObject* object, const string& title, unsigned columns)
+        : object(object), title(title), current(0), shows(1)
     {
         if (columns < 1)
             columns = 1;

@@ -163,7 +163,8 @@ ObjectPane::ObjectPane(IObject* object, int layout, bool fieldPaneFlag)
     setObject(object);
 }
 
-ObjectPane::~ObjectPane() {}
+ObjectPane::~ObjectPane()
+{}
 
 void* ObjectPane::cast(unsigned id)
 {

@@ -17,8 +17,10 @@
 
 // ---- PaneWindow: every form operation goes to the inner pane ----------------------------
 
-PaneWindow::PaneWindow(ObjectPane* pane) : pane(pane) {}
-PaneWindow::~PaneWindow() {}
+PaneWindow::PaneWindow(ObjectPane* pane) : pane(pane)
+{}
+PaneWindow::~PaneWindow()
+{}
 
 void PaneWindow::setMargins(const Insets& margins)
 {
@@ -159,16 +161,16 @@ const char kCommitTitle[] = "Request for commit";
 
 ObjectWindow::ObjectWindow(IObject* object, int layout, bool readOnly, bool embedded)
     : PaneWindow(createObjectPane(object, layout, true)), object(object), readOnlyFlag(readOnly),
-      embedded(embedded), customTitle(false), closed(false), removed(false), pendingState(false), refused(false),
-      fieldCount(0), flagCount(0)
+      embedded(embedded), customTitle(false), closed(false), removed(false), pendingState(false),
+      refused(false), fieldCount(0), flagCount(0)
 {
     retain();  // until the frame's window goes
     int em = emToPixels(0.4f);
     if (embedded) {
         frame = createSurroundedPane(0, 0);
     } else {
-        IMDIPane* mdi = createMDIPane(object ? object->getName() : string(), object ? object->getIcon() : nullptr,
-                                      em, 2);
+        IMDIPane* mdi =
+            createMDIPane(object ? object->getName() : string(), object ? object->getIcon() : nullptr, em, 2);
         mdi->setAutoExpand(true);
         frame = mdi;
     }
@@ -232,7 +234,8 @@ ObjectWindow::ObjectWindow(IObject* object, int layout, bool readOnly, bool embe
     refresh();
 }
 
-ObjectWindow::~ObjectWindow() {}
+ObjectWindow::~ObjectWindow()
+{}
 
 void* ObjectWindow::cast(unsigned id)
 {
@@ -290,7 +293,8 @@ void ObjectWindow::addStatusField(void* value, IConvertor* convertor, bool hideW
     statusBar->addField(key);
     if (width)
         statusBar->setWeight(key, width);
-    pane->addView(string(), new StatusFieldView(createStatusText(statusBar, key), value, convertor, hideWhenUnset),
+    pane->addView(string(),
+                  new StatusFieldView(createStatusText(statusBar, key), value, convertor, hideWhenUnset),
                   string());
 }
 
@@ -365,8 +369,8 @@ void ObjectWindow::commitAndSubmit(After after)
         return;
     }
     // A host name being looked up may still make the form valid: wait for it.
-    Reference<EventListener> pending(
-        createRefListener(this, after == CLOSE ? &ObjectWindow::onPendingForClose : &ObjectWindow::onPendingForReload));
+    Reference<EventListener> pending(createRefListener(
+        this, after == CLOSE ? &ObjectWindow::onPendingForClose : &ObjectWindow::onPendingForReload));
     if (pane->setPendingListener(pending))
         return;
     if (pane->validateAndCommit(true))
@@ -399,8 +403,8 @@ void ObjectWindow::submit(After after)
             close();
         return;
     }
-    Reference<EventListener> result(
-        createRefListener(this, after == CLOSE ? &ObjectWindow::onSubmitResult : &ObjectWindow::onReloadResult));
+    Reference<EventListener> result(createRefListener(
+        this, after == CLOSE ? &ObjectWindow::onSubmitResult : &ObjectWindow::onReloadResult));
     o->submit(object, result);
 }
 

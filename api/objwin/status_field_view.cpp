@@ -4,7 +4,8 @@ StatusFieldView::StatusFieldView(IStatusText* target, void* value, IConvertor* c
     : target(target), valuePointer(value), convertor(convertor), hideWhenUnset(hideWhenUnset)
 {}
 
-StatusFieldView::~StatusFieldView() {}
+StatusFieldView::~StatusFieldView()
+{}
 
 void StatusFieldView::load()
 {

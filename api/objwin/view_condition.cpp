@@ -1,6 +1,7 @@
 #include "api/objwin/view_condition.h"
 
-IFormLayout::~IFormLayout() {}
+IFormLayout::~IFormLayout()
+{}
 
 ViewCondition::ViewCondition(bool hide, IFormLayout* layout)
     : current(true), hide(hide), parent(nullptr), layout(layout)

@@ -435,8 +435,8 @@ TEST_F(WindowLogicTest, OkApplyAndRemovalDecisions)
     const Case cases[] = {
         {one, false, false, false, false},
         {one, false, true, true, true},
-        {one, true, true, false, true},               // a read-only window closes on OK
-        {fresh, false, false, true, true},            // a new object is sent unedited
+        {one, true, true, false, true},                  // a read-only window closes on OK
+        {fresh, false, false, true, true},               // a new object is sent unedited
         {map->findObject(3), false, true, false, true},  // dynamic: OK closes
     };
     for (const Case& c : cases) {

@@ -196,7 +196,9 @@ std::string row(const char* name, uint32_t limit = 0)
 {
     return std::string("{\"u32:STD_ID\":1,\"string:0xfe0010\":\"") + name +
            "\",\"u32:0x7f0021\":1,\"u32:0x7f0022\":80,\"string:0x7f0023\":\"\",\"u32:0x7f0024\":" +
-           std::to_string(limit) + ",\"bool:0xfe000a\":false,\"string:0xfe0009\":\"first\",\"string:0x7f0025\":\"\",\"u32:0x7f0026\":4}";
+           std::to_string(limit) +
+           ",\"bool:0xfe000a\":false,\"string:0xfe0009\":\"first\",\"string:0x7f0025\":\"\",\"u32:0x7f0026\":"
+           "4}";
 }
 
 std::vector<std::string> errors;
@@ -315,9 +317,9 @@ protected:
     // that command and fields (-1 when none came within 5 s).
     long received(long cmd, const std::string& match, long since = 0, const char* path = "[20,12]")
     {
-        std::string req = "{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":0,\"since\":" +
-                          std::to_string(since) + ",\"path\":" + path + ",\"cmd_value\":" + std::to_string(cmd) +
-                          ",\"match\":{" + match + "}}";
+        std::string req =
+            "{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":0,\"since\":" + std::to_string(since) +
+            ",\"path\":" + path + ",\"cmd_value\":" + std::to_string(cmd) + ",\"match\":{" + match + "}}";
         std::string reply;
         if (!pumpUntil([&] { return peer.ok(req, &reply); }, 5000))
             return -1;
@@ -331,9 +333,13 @@ protected:
         screen::settle();
         pumpUntil([] { return false; }, 200);
         return peer.ok("{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":0,\"absent\":true,\"since\":" +
-                       std::to_string(since) + ",\"path\":[20,12],\"cmd_value\":" + std::to_string(cmd) + "}");
+                       std::to_string(since) + ",\"path\":[20,12],\"cmd_value\":" + std::to_string(cmd) +
+                       "}");
     }
-    bool closed(ObjectWindow*) { return pumpUntil([&] { return area->getPaneCount() == 0; }); }
+    bool closed(ObjectWindow*)
+    {
+        return pumpUntil([&] { return area->getPaneCount() == 0; });
+    }
 
     Reference<MDIFrame> area;
     FormWindow* form = nullptr;
@@ -351,8 +357,8 @@ TEST_F(ObjectWindowPeer, OkSendsOneSetWithTheEditsAndTheRouterAnswerComesBack)
     EXPECT_EQ("lan", textOf(views.name));
     EXPECT_EQ("80", textOf(views.port));
     IToolbar* tb = w->getToolbar();
-    for (int id : {OBJWIN_OK, OBJWIN_CANCEL, OBJWIN_APPLY, OBJWIN_DISABLE, OBJWIN_COMMENT, OBJWIN_COPY,
-                   OBJWIN_REMOVE})
+    for (int id :
+         {OBJWIN_OK, OBJWIN_CANCEL, OBJWIN_APPLY, OBJWIN_DISABLE, OBJWIN_COMMENT, OBJWIN_COPY, OBJWIN_REMOVE})
         EXPECT_TRUE(tb->isButtonVisible(id)) << id;
     EXPECT_FALSE(tb->isButtonVisible(OBJWIN_ENABLE));
     EXPECT_FALSE(w->isEdited());
@@ -361,8 +367,9 @@ TEST_F(ObjectWindowPeer, OkSendsOneSetWithTheEditsAndTheRouterAnswerComesBack)
     ASSERT_NO_FATAL_FAILURE(typeInto(views.port, "8080"));
     EXPECT_TRUE(w->isEdited());
     ASSERT_NO_FATAL_FAILURE(click(w, OBJWIN_OK));
-    long set = received(CMD_SETOBJ, "\"u32:STD_ID\":1,\"string:0xfe0010\":\"wan\",\"u32:0x7f0022\":8080,"
-                                    "\"u32:0x7f0021\":1,\"string:0xfe0009\":\"first\"");
+    long set = received(CMD_SETOBJ,
+                        "\"u32:STD_ID\":1,\"string:0xfe0010\":\"wan\",\"u32:0x7f0022\":8080,"
+                        "\"u32:0x7f0021\":1,\"string:0xfe0009\":\"first\"");
     ASSERT_GT(set, 0);
     EXPECT_TRUE(closed(w));
     // The router's notification brings the new values into the map's object.
@@ -385,8 +392,9 @@ TEST_F(ObjectWindowPeer, ApplyKeepsTheWindowAFailedSetKeepsTheTextAndCancelSends
     EXPECT_EQ("dmz", textOf(views.name));
 
     // The router refuses the next set: the window stays with the user's text.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_fail\",\"path\":[20,12],\"cmd_value\":\"CMD_SETOBJ\","
-                        "\"error\":\"ERROR_NOTALLOWED\",\"errstr\":\"locked\",\"count\":1}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table_fail\",\"path\":[20,12],\"cmd_value\":\"CMD_SETOBJ\","
+                "\"error\":\"ERROR_NOTALLOWED\",\"errstr\":\"locked\",\"count\":1}"));
     ASSERT_NO_FATAL_FAILURE(typeInto(views.name, "guest"));
     ASSERT_NO_FATAL_FAILURE(click(w, OBJWIN_OK));
     long refused = received(CMD_SETOBJ, "\"string:0xfe0010\":\"guest\"", set);
@@ -469,7 +477,8 @@ TEST_F(ObjectWindowPeer, TheVariantFollowsItsSelectorAndConditionsFollowTheTypin
 
     // OK sends the case shown (the port); the host typed in the other case stays out.
     ASSERT_NO_FATAL_FAILURE(click(w, OBJWIN_OK));
-    ASSERT_GT(received(CMD_SETOBJ, "\"string:0xfe0010\":\"x\",\"u32:0x7f0021\":1,\"string:0x7f0023\":\"\""), 0);
+    ASSERT_GT(received(CMD_SETOBJ, "\"string:0xfe0010\":\"x\",\"u32:0x7f0021\":1,\"string:0x7f0023\":\"\""),
+              0);
     EXPECT_TRUE(closed(w));
 }
 
@@ -521,15 +530,27 @@ TEST_F(ObjectWindowPeer, TheCommentWindowEditsTheComment)
     openCommentFor(rule);
     screen::settle();
     EXPECT_EQ(2u, area->getPaneCount());
+    EXPECT_EQ(c, findCommentWindow(rule));
+    // Loading is no edit: a change of the object before any typing shows.
+    EXPECT_FALSE(c->isEdited());
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,12],\"objs\":[{\"u32:STD_ID\":1,"
+                        "\"string:0xfe0009\":\"first\",\"string:0xfe0010\":\"lan\"}]}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,12],\"objs\":[{\"u32:STD_ID\":1,"
+                        "\"string:0xfe0009\":\"firs\"}]}"));
+    ASSERT_TRUE(pumpUntil([&] { return e->getText() == string("firs"); })) << e->getText().c_str();
+    EXPECT_FALSE(c->isEdited());
 
     screen::clickAt(screen::middleOf(e));
     ASSERT_TRUE(pumpUntil([&] { return e->hasFocus(); }));
     screen::pressKey(VK_END);
+    screen::pressKey('T');
     screen::pressKey('2');
     ASSERT_TRUE(pumpUntil([&] { return e->getText() == string("first2"); }));
+    EXPECT_TRUE(c->isEdited());
     // A change of the object meanwhile leaves the user's text alone.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,12],\"objs\":[{\"u32:STD_ID\":1,"
-                        "\"string:0xfe0009\":\"router\"}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,12],\"objs\":[{\"u32:STD_ID\":1,"
+                "\"string:0xfe0009\":\"router\"}]}"));
     ASSERT_TRUE(pumpUntil([&] { return rule->rec.comment == string("router"); }));
     EXPECT_EQ(string("first2"), e->getText());
     IWindow* okButton = c->getToolbar()->getButton(0);
@@ -598,8 +619,9 @@ TEST_F(ObjectWindowPeer, ARemovalOfAnUneditedObjectClosesItsWindow)
 TEST_F(ObjectWindowPeer, AHeldSubObjectIsFetchedUnderTheObjectsId)
 {
     ASSERT_NO_FATAL_FAILURE(table(row("lan")));
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"job\",\"path\":[22,4],\"kind\":\"object\",\"fields\":"
-                        "{\"string:STD_NAME\":\"resolver\",\"u32:0x10002\":53}}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"job\",\"path\":[22,4],\"kind\":\"object\",\"fields\":"
+                "{\"string:STD_NAME\":\"resolver\",\"u32:0x10002\":53}}"));
     ObjectWindow* w = createObjectWindow(rule, OBJECT_PANE_STACK, false, false);
     buildForm(w, rule);
     const uint32_t path[] = {22, 4, 0xFFFFFFFF};
@@ -677,7 +699,8 @@ TEST_F(ObjectWindowPeer, ADoubleClickedRowOpensItsWindowAndTheRowFollowsTheEdit)
     long set = received(CMD_SETOBJ, "\"u32:STD_ID\":1,\"string:0xfe0010\":\"wan\",\"u32:0x7f0022\":443");
     ASSERT_GT(set, 0);
     ASSERT_TRUE(pumpUntil([&] { return area->getPaneCount() == 1; }));
-    ASSERT_TRUE(pumpUntil([&] { return std::string(RuleNameColumn::name(t->model().rowObject(0)).c_str()) == "wan"; }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return std::string(RuleNameColumn::name(t->model().rowObject(0)).c_str()) == "wan"; }));
     EXPECT_TRUE(noneSince(CMD_SETOBJ, set));
     setProducerWindowOpener(nullptr);
 }
