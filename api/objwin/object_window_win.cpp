@@ -244,7 +244,7 @@ void* ObjectWindow::cast(unsigned id)
     if (id == CAST_TABBED_PANE)
         return pane->cast(id);
     if (id == CAST_TOOLBAR)
-        return static_cast<IWindow*>(toolbar.get());
+        return toolbar.get();  // as IToolbar, as the toolbar answers itself
     return frame ? frame->cast(id) : nullptr;
 }
 

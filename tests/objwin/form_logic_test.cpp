@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/comment/comment.h"
+#include "api/container/ordered_map.h"
 #include "api/objwin/collapsible_group.h"
 #include "api/objwin/status_field_view.h"
 #include "api/objwin/variant_pane.h"
@@ -467,6 +468,20 @@ TEST_F(WindowLogicTest, ACopyIsANewObjectOfTheMapWithTheSourcesFields)
     EXPECT_EQ(string("note"), item->rec.comment);
     Reference<Item> loose(new Item);
     EXPECT_EQ(nullptr, makeObjectCopy(loose));
+}
+
+TEST_F(WindowLogicTest, ACopyInAnOrderedListGoesRightAfterItsSource)
+{
+    Reference<OrderedObjectMap> ordered(createOrderedObjectMap(&Item::create, kPath, true, true, 0));
+    ordered->activate(true);
+    router->flush();
+    ASSERT_EQ(3u, ordered->size());
+    Reference<IObject> first(makeObjectCopy(ordered->findObject(1)));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(2u, first->getOrderLink());  // sent as STD_NEXTID with the add
+    Reference<IObject> last(makeObjectCopy(ordered->findObject(3)));
+    EXPECT_EQ(kNoObjectId, last->getOrderLink());  // the end of the list
+    ordered->close();
 }
 
 TEST_F(WindowLogicTest, ACommentIsSubmittedOnlyForAnObjectTheRouterHolds)
