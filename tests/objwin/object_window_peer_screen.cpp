@@ -336,6 +336,23 @@ protected:
                        std::to_string(since) + ",\"path\":[20,12],\"cmd_value\":" + std::to_string(cmd) +
                        "}");
     }
+    // Waits for the box of that title and clicks its button; false when none came.
+    bool answerBox(const char* title, int button)
+    {
+        HWND box = nullptr;
+        if (!pumpUntil([&] { return (box = FindWindowA(nullptr, title)) != nullptr; }))
+            return false;
+        if (!screen::waitPainted(box))
+            return false;
+        IMessageBox* question = dynamic_cast<IMessageBox*>(IWindow::findWindow(box));
+        if (!question)
+            return false;
+        Rect r = question->getButtonBounds(button);
+        POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(box, &p);
+        screen::clickAt(Point(p.x, p.y));
+        return pumpUntil([&] { return !IsWindow(box); });
+    }
     bool closed(ObjectWindow*)
     {
         return pumpUntil([&] { return area->getPaneCount() == 0; });
@@ -441,6 +458,23 @@ TEST_F(ObjectWindowPeer, DisableEnableAndRemoveGoToTheMap)
     ASSERT_TRUE(pumpUntil([&] { return map->size() == 0; }));
 }
 
+// Disable with edits in the form asks first; "Yes" commits them and sends them with
+// the new state in one set.
+TEST_F(ObjectWindowPeer, DisableWithEditsAsksAndSendsThemTogether)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row("lan")));
+    ObjectWindow* w = open(rule);
+    ASSERT_TRUE(w);
+    ASSERT_NO_FATAL_FAILURE(typeInto(views.name, "wan"));
+    ASSERT_NO_FATAL_FAILURE(click(w, OBJWIN_DISABLE));
+    ASSERT_TRUE(answerBox("Request for commit", BOX_YES));
+    long set = received(CMD_SETOBJ, "\"u32:STD_ID\":1,\"string:0xfe0010\":\"wan\",\"bool:0xfe000a\":true");
+    ASSERT_GT(set, 0);
+    ASSERT_TRUE(pumpUntil([&] { return w->getToolbar()->isButtonVisible(OBJWIN_ENABLE) && !w->isEdited(); }));
+    EXPECT_EQ(1u, area->getPaneCount());
+    EXPECT_TRUE(noneSince(CMD_SETOBJ, set));
+}
+
 TEST_F(ObjectWindowPeer, TheVariantFollowsItsSelectorAndConditionsFollowTheTyping)
 {
     ASSERT_NO_FATAL_FAILURE(table(row("lan")));
@@ -533,10 +567,12 @@ TEST_F(ObjectWindowPeer, TheCommentWindowEditsTheComment)
     EXPECT_EQ(c, findCommentWindow(rule));
     // Loading is no edit: a change of the object before any typing shows.
     EXPECT_FALSE(c->isEdited());
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,12],\"objs\":[{\"u32:STD_ID\":1,"
-                        "\"string:0xfe0009\":\"first\",\"string:0xfe0010\":\"lan\"}]}"));
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,12],\"objs\":[{\"u32:STD_ID\":1,"
-                        "\"string:0xfe0009\":\"firs\"}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,12],\"objs\":[{\"u32:STD_ID\":1,"
+                "\"string:0xfe0009\":\"first\",\"string:0xfe0010\":\"lan\"}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,12],\"objs\":[{\"u32:STD_ID\":1,"
+                "\"string:0xfe0009\":\"firs\"}]}"));
     ASSERT_TRUE(pumpUntil([&] { return e->getText() == string("firs"); })) << e->getText().c_str();
     EXPECT_FALSE(c->isEdited());
 
@@ -573,6 +609,10 @@ TEST_F(ObjectWindowPeer, CopyOpensANewObjectsWindowWhoseOkAddsIt)
     screen::settle();
     EXPECT_EQ("lan", textOf(views.name));  // the form of the copy
     EXPECT_FALSE(copy->isEdited());
+    // Not added yet: it cannot be enabled or disabled.
+    ASSERT_NO_FATAL_FAILURE(click(copy, OBJWIN_DISABLE));
+    ASSERT_TRUE(answerBox("lan Error", BOX_OK));
+    EXPECT_TRUE(noneSince(CMD_SETOBJ, 0));
     ASSERT_NO_FATAL_FAILURE(typeInto(views.name, "lan2"));
     ASSERT_NO_FATAL_FAILURE(click(copy, OBJWIN_OK));
     ASSERT_GT(received(CMD_ADDOBJ, "\"string:0xfe0010\":\"lan2\",\"u32:0x7f0022\":80"), 0);
@@ -586,16 +626,7 @@ TEST_F(ObjectWindowPeer, ARemovalWhileEditedOffersACopyAndNeverSetsTheOldObject)
     ASSERT_TRUE(w);
     ASSERT_NO_FATAL_FAILURE(typeInto(views.name, "kept"));
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,12],\"objs\":[],\"dead\":[1]}"));
-    HWND box = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (box = FindWindowA(nullptr, "lan was removed")) != nullptr; }));
-    ASSERT_TRUE(screen::waitPainted(box));
-    IMessageBox* question = dynamic_cast<IMessageBox*>(IWindow::findWindow(box));
-    ASSERT_TRUE(question);
-    Rect yes = question->getButtonBounds(BOX_YES);
-    POINT p = {(yes.left + yes.right) / 2, (yes.top + yes.bottom) / 2};
-    ClientToScreen(box, &p);
-    screen::clickAt(Point(p.x, p.y));
-    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(box); }));
+    ASSERT_TRUE(answerBox("lan was removed", BOX_YES));
     EXPECT_FALSE(w->getObject()->hasID());
     EXPECT_EQ("kept", textOf(views.name));
     ASSERT_NO_FATAL_FAILURE(click(w, OBJWIN_OK));
