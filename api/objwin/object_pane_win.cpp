@@ -55,8 +55,8 @@ void placeViewRow(IFieldPane* pane, IWindow* container, IView* view, const strin
         if (!label)
             return;
         // The label holds the whole editor: outside a grid it takes the full width of
-        // the field pane's parent, inside a grid a full row of the cell.
-        if (container && !container->cast(CAST_GRID_PANE))
+        // the field pane's parent, inside a grid (or a tab of its own) a full row.
+        if (container && !container->cast(CAST_GRID_PANE) && !container->cast(CAST_TABBED_PANE))
             container->add(label);
         else
             pane->insertFullRowAfter(label, nullptr);
@@ -488,7 +488,8 @@ VariantPane* ObjectPane::variantTab(const string& name, IView* selector, IObject
     IFieldPane* pane = createFieldPane(true);
     pane->setInsets(even(6));
     tabs->addTab(name, pane, 0);
-    Reference<FieldRows> rows(new FieldRows(pane, tabs, tabs, pane));
+    // A whole-row editor stays a row of this pane: its parent is the tab strip.
+    Reference<FieldRows> rows(new FieldRows(pane, nullptr, tabs, pane));
     allRows.push_back(rows);
     fieldPane = pane;
     currentRows = rows;

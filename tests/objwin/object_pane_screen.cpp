@@ -161,6 +161,10 @@ TEST_F(ObjectPanes, SectionsAreTabsAndTheSelectedTabIsKeptWithTheWindow)
     ports->addValueCase({2});
     IView* port = number("Port", &thing->rec.b);
     ports->addView(port, string());
+    // In a tab of its own a whole-row editor stays a row of the tab's pane.
+    int children = static_cast<int>(castTo<ITabbedPane>(w, CAST_TABBED_PANE)->getChildrenCount());
+    ports->addView(framedTextView(string("Notes"), &thing->rec.name, true), string());
+    EXPECT_EQ(children, static_cast<int>(castTo<ITabbedPane>(w, CAST_TABBED_PANE)->getChildrenCount()));
     show(w);
 
     ITabbedPane* tabs = castTo<ITabbedPane>(w, CAST_TABBED_PANE);
@@ -258,6 +262,11 @@ TEST_F(ObjectPanes, WhatADescriptorCanGetWrongIsLoggedAndIgnored)
     ObjectWindow* w = createObjectWindow(thing, OBJECT_PANE_STACK, false, false);
     IView* a = number("A", &thing->rec.a);
     w->addView(string("a"), a, string());
+    // A whole-row editor goes beside the field pane, into the stack that holds it.
+    IWindow* stack = w->getPane()->getWindow();
+    EXPECT_EQ(1u, stack->getChildrenCount());
+    w->addView(string("notes"), framedTextView(string("Notes"), &thing->rec.name, true), string());
+    EXPECT_EQ(2u, stack->getChildrenCount());
     // Tab operations on a stacked form, and a 2-byte selector: nothing added.
     w->addTab(string("Extra"), createLabel(string("x"), true));
     w->continueSection(string("General"));
