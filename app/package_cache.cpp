@@ -95,6 +95,34 @@ uint32_t numberOf(const JSNode* n)
     return n->kind == JS_NUMBER ? (uint32_t)n->value.number : 0;
 }
 
+// The length of the text before the last comma that follows an object: commas inside
+// the objects (between their keys) or inside quoted texts do not end the list, so an
+// object not followed by a comma is not read. 0 when there is none.
+uint32_t lastObjectEnd(const char* text, uint32_t length)
+{
+    uint32_t depth = 0;
+    uint32_t end = 0;
+    char quote = 0;
+    for (uint32_t i = 0; i < length; ++i) {
+        char c = text[i];
+        if (quote) {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            end = i;
+        }
+    }
+    return end;
+}
+
 }  // namespace
 
 // ---- MemorySink ----------------------------------------------------------------
@@ -291,10 +319,7 @@ string DescriptorCache::parseIndex(const char* text, uint32_t length)
 {
     entries.clear();
     cacheFolder.clear();
-    uint32_t end = length;
-    while (end > 0 && text[end - 1] != ',')
-        --end;
-    uint32_t body = end > 0 ? end - 1 : 0;
+    uint32_t body = lastObjectEnd(text, length);
     JSParser parser;
     parser.init();
     parser.feed("[", 1);
