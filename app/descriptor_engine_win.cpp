@@ -5,6 +5,7 @@
 #include "app/package_cache.h"
 #include "app/service_file.h"
 #include "gen/predicate/predicate.h"
+#include "gen/service/service_host.h"
 #include "gen/service/service_registry.h"
 #include "gen/skin.h"
 #include "vuz/gdi/sprite.h"
@@ -36,12 +37,14 @@ DescriptorEngine::DescriptorEngine()
 {
     setPackagePresentQuery(packagePresent);
     setIconSheetsChanged(iconSheetsChanged);
+    setServiceHost(windowsServiceHost());
 }
 
 DescriptorEngine::~DescriptorEngine()
 {
     setPackagePresentQuery(nullptr);
     setIconSheetsChanged(nullptr);
+    setServiceHost(nullptr);
 }
 
 void DescriptorEngine::registerServiceProvider()

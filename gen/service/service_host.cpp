@@ -4,13 +4,11 @@
 
 IServiceHost::~IServiceHost() {}
 
-IServiceHost* defaultServiceHost();
-
 namespace {
 IServiceHost* installed = nullptr;
 
-#ifndef _WIN32
-// Without windows: launcher entries are logged and no window is made.
+// Until the shell installs the program's host (and in the host build): launcher
+// entries are logged and no window is made.
 class HeadlessHost : public IServiceHost {
 public:
     void addToLauncher(IService*, const string& text, uint32_t, uint32_t) override
@@ -30,16 +28,15 @@ public:
     void addSelectorPage(IWindow*, const string&, IWindow*, IObject*) override {}
     void completeSelector(IWindow*) override {}
 };
-#endif
-}  // namespace
 
-#ifndef _WIN32
-IServiceHost* defaultServiceHost()
+IServiceHost* headlessHost()
 {
     static HeadlessHost host;
     return &host;
 }
+}  // namespace
 
+#ifndef _WIN32
 TablePaneWindow* tableWindowOf(IWindow*)
 {
     return nullptr;
@@ -48,7 +45,7 @@ TablePaneWindow* tableWindowOf(IWindow*)
 
 IServiceHost* getServiceHost()
 {
-    return installed ? installed : defaultServiceHost();
+    return installed ? installed : headlessHost();
 }
 
 void setServiceHost(IServiceHost* host)

@@ -1,9 +1,10 @@
 #pragma once
 // What a service needs of the windows and the launcher around it: launcher entries,
 // the table window with its tabs, toolbar buttons on an action window and the
-// selector window. The Windows build answers with the real launcher, table window and
-// window manager; the host build has none (entries are logged, no window is made).
-// Tests install their own host to watch what a service asks for.
+// selector window. The program installs windowsServiceHost (the real launcher, table
+// window and window manager); until then, and in the host build, entries are logged
+// and no window is made. Tests install their own host to watch what a service asks
+// for.
 #include <stdint.h>
 
 #include "foundation/export.h"
@@ -37,10 +38,14 @@ public:
     virtual void completeSelector(IWindow* selector) = 0;
 };
 
-// The installed host, else the build's own. The host is not owned: whoever installs
+// The installed host, else the headless one. The host is not owned: whoever installs
 // one keeps it alive until it installs null again.
 RUVELO_EXPORT IServiceHost* getServiceHost();
 RUVELO_EXPORT void setServiceHost(IServiceHost* host);
+
+// The program's host (Windows build only): launcher entries open their service
+// through the window manager, table windows are TablePaneWindows.
+RUVELO_EXPORT IServiceHost* windowsServiceHost();
 
 // The table window whose window this is, when the build's host made it (a map
 // container adds its pane through it); null otherwise and in the host build.

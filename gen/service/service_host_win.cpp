@@ -115,7 +115,7 @@ public:
 
 }  // namespace
 
-IServiceHost* defaultServiceHost()
+IServiceHost* windowsServiceHost()
 {
     static WindowsHost host;
     return &host;

@@ -9,6 +9,8 @@
 #include "app/cache_prune.h"
 #include "app/package_cache.h"
 #include "app/service_file.h"
+#include "gen/js_parser.h"
+#include "gen/predicate/predicate.h"
 #include "gen/service/cservice.h"
 #include "gen/service/service_registry.h"
 #include "tests/app/cache_fixture.h"
@@ -385,6 +387,19 @@ TEST_F(CacheTest, LoadAllInIndexOrderStopsAtTheFirstFailure)
     EXPECT_EQ(str(iconSheetPath(16)), "");
     EXPECT_TRUE(isPackageLoaded("c"));
     EXPECT_FALSE(isPackageLoaded("b"));
+    // The "addon" predicate asks the same question through the seam the shell installs.
+    setPackagePresentQuery(isPackageLoaded);
+    for (const char* name : {"c", "b"}) {
+        std::string text = std::string("{type:'addon',value:'") + name + "'}";
+        JSParser parser;
+        parser.init();
+        parser.feed(text.c_str(), (uint32_t)text.size());
+        Predicate* addon = readPredicate(parser.finish());
+        ASSERT_NE(addon, nullptr);
+        EXPECT_EQ(addon->evaluate(nullptr), name[0] == 'c') << name;
+        delete addon;
+    }
+    setPackagePresentQuery(nullptr);
     resetLoadedPackages();
     EXPECT_FALSE(isPackageLoaded("c"));
     EXPECT_EQ(str(iconSheetPath(24)), "");
