@@ -34,10 +34,11 @@ protected:
         LinkE2E::TearDown();
     }
 
-    // One connect's worth of downloads: the index, then what is not current.
-    Reference<DescriptorCache> run()
+    // One connect's worth of downloads: the index, then what is not current (through
+    // the message fetcher, or the channel-2 fetcher of a legacy session).
+    Reference<DescriptorCache> run(bool channel = false)
     {
-        Reference<IFetcher> reader(createFileReader());
+        Reference<IFetcher> reader(channel ? createFileFetcher(getConnection()) : createFileReader());
         Reference<DescriptorCache> cache(new DescriptorCache(reader, string(data.path.c_str())));
         Reference<Progress> progress(new Progress);
         cache->setProgressListener(progress);
@@ -90,6 +91,18 @@ TEST_F(PackageCacheE2E, TheFirstRunFetchesTheSetTheSecondOnlyTheIndex)
     EXPECT_EQ(serviceCount(), 4u);
     EXPECT_TRUE(isPackageLoaded("extra"));
     EXPECT_EQ(std::string(iconSheetPath(16).c_str()), joinPath(folder, "icons.png"));
+}
+
+TEST_F(PackageCacheE2E, TheChannelFetcherFillsTheCacheAsWell)
+{
+    Reference<DescriptorCache> first = run(true);
+    EXPECT_EQ(std::string(first->errorText().c_str()), "");
+    std::string folder = cacheFolder(first);
+    EXPECT_EQ(data.list(data.list()[0]).size(), 6u);
+    EXPECT_EQ(readFile(joinPath(folder, "halvnix.jg")).substr(0, 2), "[\n");
+    // What the one fetcher wrote is current for the other.
+    Reference<DescriptorCache> second = run();
+    EXPECT_EQ(second->bytesToFetch(), 0u);
 }
 
 TEST_F(PackageCacheE2E, ACorruptedGzipGivesItsErrorAndLeavesNoCurrentChecksum)

@@ -53,7 +53,7 @@ def test_the_index_lists_the_main_file_first_and_every_package_as_served(peer, p
             gz = served(peer, name + ".gz")
             assert gzip.decompress(gz) == plain
             assert size == len(gz)
-            assert served(peer, name) is None
+            assert served(peer, name) == gz  # the channel-2 fetcher's name
     assert served(peer, "skins/demo.json") == b"{IP:{name:'Addressing'}}"
 
 

@@ -9,6 +9,9 @@ The set comes from a folder (peer.py --packages DIR):
     DIR/*.png            icon sheets (icons.png, icons24.png, icons32.png)
     DIR/skins/*.json     skins, fetched by name when the profile names one
 
+The channel-2 fetcher of a legacy session asks for a service file by its bare
+name (its first 11 bytes): the same gzip file is served under those names too.
+
 The index lists halvnix.jg first, then the other service files and the icon
 sheets by name, one object and a comma per line:
 
@@ -97,8 +100,15 @@ class PackageSet:
             data = self.served(name, plain)
             if name in self.corrupt and len(data) >= 8:
                 data = data[:-8] + bytes([data[-8] ^ 0x5A]) + data[-7:]
-            served_name = name if name.lower().endswith(".png") else name + ".gz"
-            s.put(served_name.encode("latin-1"), data)
+            raw = name.encode("latin-1")
+            if name.lower().endswith(".png"):
+                s.put(raw, data)
+            else:
+                # The message fetcher asks for NAME.gz; the channel-2 fetcher asks for
+                # the bare name, cut to the 11 bytes its request has room for.
+                s.put(raw + b".gz", data)
+                s.put(raw, data)
+                s.put(raw[:11], data)
         for name, data in self.skins.items():
             s.put(("skins/" + name).encode("latin-1"), data)
 
