@@ -224,7 +224,8 @@ PackageCache::PackageCache(IFetcher* f)
     : fetcher(f), current(0), indexMissing(false), indexRead(false), done(0), toFetch(0)
 {}
 
-PackageCache::~PackageCache() {}
+PackageCache::~PackageCache()
+{}
 
 void PackageCache::setProgressListener(EventListener* listener)
 {
@@ -252,7 +253,8 @@ void PackageCache::notifyProgress()
 
 // ---- DescriptorCache -----------------------------------------------------------
 
-DescriptorCache::DescriptorCache(IFetcher* f, const string& directory) : PackageCache(f), dataDirectory(directory)
+DescriptorCache::DescriptorCache(IFetcher* f, const string& directory)
+    : PackageCache(f), dataDirectory(directory)
 {
     indexListener = createListener(this, &DescriptorCache::onIndexFetched);
     fileListener = createListener(this, &DescriptorCache::onFileFetched);

@@ -23,10 +23,10 @@ struct JSNode;
 // One entry of the router's package index.
 struct RUVELO_EXPORT PackageEntry {
     string name;
-    string version;  // may be empty for icon sheets
-    uint32_t size;   // bytes, as counted for progress
-    uint32_t crc;    // identifies the package's content
-    bool upToDate;   // the file and a matching checksum file are in the cache folder
+    string version;   // may be empty for icon sheets
+    uint32_t size;    // bytes, as counted for progress
+    uint32_t crc;     // identifies the package's content
+    bool upToDate;    // the file and a matching checksum file are in the cache folder
     bool compressed;  // fetched as gzip and inflated while written: all but ".png"
 };
 

@@ -169,7 +169,8 @@ void DescriptorService::start()
         c->start();
 }
 
-void DescriptorService::hook1() {}
+void DescriptorService::hook1()
+{}
 
 void DescriptorService::hook2()
 {
@@ -297,13 +298,15 @@ IWindow* DescriptorService::createTableWindow()
 
 // ---- ContainerProducer ------------------------------------------------------------
 
-ContainerProducer::ContainerProducer(const string& serviceShortName, CType* c) : subtype(serviceShortName), container(c)
+ContainerProducer::ContainerProducer(const string& serviceShortName, CType* c)
+    : subtype(serviceShortName), container(c)
 {
     subtype.append("/");
     subtype.append(makeShortName(c ? c->title : nullptr));
 }
 
-ContainerProducer::~ContainerProducer() {}
+ContainerProducer::~ContainerProducer()
+{}
 
 void* ContainerProducer::cast(unsigned)
 {
@@ -349,7 +352,8 @@ CService::CService(const char* name, const char* title, uint32_t prio)
     registerService(object);
 }
 
-CService::CService(const JSNode* node) : object(new DescriptorService(nullptr, nullptr, nullptr, kDefaultPrio, true))
+CService::CService(const JSNode* node)
+    : object(new DescriptorService(nullptr, nullptr, nullptr, kDefaultPrio, true))
 {
     registerService(object);
     if (!node || (node->kind != JS_OBJECT && node->kind != JS_ARRAY))

@@ -2,7 +2,8 @@
 
 #include "foundation/stream.h"
 
-IServiceHost::~IServiceHost() {}
+IServiceHost::~IServiceHost()
+{}
 
 namespace {
 IServiceHost* installed = nullptr;

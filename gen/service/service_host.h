@@ -21,7 +21,8 @@ public:
     virtual ~IServiceHost();
     // icon 0: none; otherwise an index of the program's icon sheets.
     virtual void addToLauncher(IService* service, const string& text, uint32_t icon, uint32_t prio) = 0;
-    virtual void addToLauncherGroup(IService* service, const string& group, const string& text, uint32_t prio) = 0;
+    virtual void addToLauncherGroup(IService* service, const string& group, const string& text,
+                                    uint32_t prio) = 0;
     virtual void setLauncherGroupIcon(const string& group, uint32_t icon, uint32_t prio) = 0;
     // The window a table window shows as (what the window manager places); null when
     // none could be made.

@@ -71,7 +71,8 @@ public:
         Reference<IMenuEntry> entry(new LauncherItem(text, image, new OpenProducer(service)));
         ::addToLauncher(entry, prio);
     }
-    void addToLauncherGroup(IService* service, const string& group, const string& text, uint32_t prio) override
+    void addToLauncherGroup(IService* service, const string& group, const string& text,
+                            uint32_t prio) override
     {
         Reference<IMenuEntry> entry(new LauncherItem(text, nullptr, new OpenProducer(service)));
         addEntryToLauncherGroup(entry, group, prio);

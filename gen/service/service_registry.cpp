@@ -47,7 +47,8 @@ void startServices()
         registry()[i]->start();
 }
 
-void stopServices() {}
+void stopServices()
+{}
 
 void resetServices()
 {

@@ -107,7 +107,10 @@ public:
         mkdir(path.c_str(), 0755);
 #endif
     }
-    ~ScratchDir() { removeAll(path); }
+    ~ScratchDir()
+    {
+        removeAll(path);
+    }
     static void removeAll(const std::string& folder)
     {
         vector<string> names;
@@ -215,8 +218,7 @@ public:
     }
     void runAll()
     {
-        for (int guard = 0; guard < 1000000 && step(); ++guard) {
-        }
+        for (int guard = 0; guard < 1000000 && step(); ++guard) {}
     }
 
     std::map<std::string, std::string> files;

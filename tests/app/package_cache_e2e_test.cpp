@@ -75,9 +75,9 @@ TEST_F(PackageCacheE2E, TheFirstRunFetchesTheSetTheSecondOnlyTheIndex)
     EXPECT_EQ(opened(), "list halvnix.jg.gz extra.jg.gz icons.png");
     std::string folder = cacheFolder(first);
     EXPECT_EQ(data.list().size(), 1u);
-    EXPECT_EQ(data.list(data.list()[0]), (std::vector<std::string>{"extra.jg", "extra.jg.crc", "halvnix.jg",
-                                                                    "halvnix.jg.crc", "icons.png",
-                                                                    "icons.png.crc"}));
+    EXPECT_EQ(data.list(data.list()[0]),
+              (std::vector<std::string>{"extra.jg", "extra.jg.crc", "halvnix.jg", "halvnix.jg.crc",
+                                        "icons.png", "icons.png.crc"}));
     EXPECT_EQ(readFile(joinPath(folder, "halvnix.jg")).substr(0, 2), "[\n");
     EXPECT_EQ(readFile(joinPath(folder, "icons.png")).substr(1, 3), "PNG");
     EXPECT_EQ(first->bytesReceived(), first->bytesToFetch());
@@ -131,7 +131,8 @@ TEST_F(PackageCacheE2E, ACorruptedGzipGivesItsErrorAndLeavesNoCurrentChecksum)
 TEST_F(PackageCacheE2E, HostileNamesInTheIndexAreNeitherFetchedNorWritten)
 {
     for (const char* name : {"../evil.jg", "..\\\\evil2.jg", "C:evil3.jg", "CON", "nul.jg", "x.jg.crc"})
-        ASSERT_TRUE(peer.ok(std::string(R"({"cmd":"package_add","text":"[{name:'Evil'}]","name":")") + name + "\"}"))
+        ASSERT_TRUE(
+            peer.ok(std::string(R"({"cmd":"package_add","text":"[{name:'Evil'}]","name":")") + name + "\"}"))
             << name;
     opened();
     Reference<DescriptorCache> cache = run();

@@ -104,13 +104,16 @@ TEST_F(CacheTest, IndexEdgeCases)
     } cases[] = {
         // An entry without a version is skipped, an icon sheet needs none.
         {"{name:'x.jg',size:10,crc:1},{name:'i.png',size:3,crc:1},", "no halvnix.jg found", {"i.png"}},
-        {"{name:'i.PNG',size:3,crc:1},{name:'halvnix.jg',version:'1.0',size:1,crc:2},", "", {"i.PNG", "halvnix.jg"}},
+        {"{name:'i.PNG',size:3,crc:1},{name:'halvnix.jg',version:'1.0',size:1,crc:2},",
+         "",
+         {"i.PNG", "halvnix.jg"}},
         // Keys by their first four characters; "crc" only whole; the later key wins.
         {"{names:'halvnix.jg',versions:'7.1',sizes:4,crcx:9,crc:3},", "", {"halvnix.jg"}},
         {"{name:'a.jg',name:'halvnix.jg',version:'1.1',size:0,size:5,crc:1},", "", {"halvnix.jg"}},
         // Wrong kinds count as empty or 0.
         {"{name:5,version:'7.1',size:10,crc:5},{name:'halvnix.jg',version:'7.1',size:'x',crc:5},",
-         "no halvnix.jg found", {}},
+         "no halvnix.jg found",
+         {}},
         {"{name:'halvnix.jg',version:7,size:10,crc:5},", "no halvnix.jg found", {}},
         {"", "no halvnix.jg found", {}},
         {"no comma at all", "no halvnix.jg found", {}},
@@ -125,17 +128,19 @@ TEST_F(CacheTest, IndexEdgeCases)
         EXPECT_EQ(names(), c.names);
     }
     // The first halvnix.jg names the folder.
-    EXPECT_EQ(parse("{name:'halvnix.jg',version:'7.2',size:1,crc:8},{name:'halvnix.jg',version:'7.3',size:1,crc:9},"),
-              "");
+    EXPECT_EQ(
+        parse(
+            "{name:'halvnix.jg',version:'7.2',size:1,crc:8},{name:'halvnix.jg',version:'7.3',size:1,crc:9},"),
+        "");
     EXPECT_EQ(folder(), joinPath(data.path, "7.2-8"));
 }
 
 TEST_F(CacheTest, NamesThatCouldLeaveTheFolderOrOpenADeviceAreRefusedWhenTheIndexIsRead)
 {
-    const char* refused[] = {"../evil.jg", "a/b.jg", "a\\b.jg", "c:x.jg", "C:\\x.jg", ".", "..",
-                             "CON", "con.jg", "NUL.png", "Com1.jg", "lpt9", "AUX.x.jg", "prn ",
-                             "x.jg.", " x.jg", "x.jg.crc", "x.jg.part", "a*b.jg", "a?.jg", "a\tb.jg",
-                             "CONIN$.jg"};
+    const char* refused[] = {"../evil.jg", "a/b.jg", "a\\b.jg", "c:x.jg",   "C:\\x.jg", ".",
+                             "..",         "CON",    "con.jg",  "NUL.png",  "Com1.jg",  "lpt9",
+                             "AUX.x.jg",   "prn ",   "x.jg.",   " x.jg",    "x.jg.crc", "x.jg.part",
+                             "a*b.jg",     "a?.jg",  "a\tb.jg", "CONIN$.jg"};
     std::string index = "{name:'halvnix.jg',version:'7.1',size:10,crc:5},";
     for (const char* n : refused) {
         EXPECT_FALSE(isSafePackageName(string(n))) << n;
@@ -160,7 +165,8 @@ TEST_F(CacheTest, NamesThatCouldLeaveTheFolderOrOpenADeviceAreRefusedWhenTheInde
                 q += '\\';
             q += *p;
         }
-        EXPECT_EQ(parse("{name:'halvnix.jg',version:'" + q + "',size:10,crc:5},"), "no halvnix.jg found") << v;
+        EXPECT_EQ(parse("{name:'halvnix.jg',version:'" + q + "',size:10,crc:5},"), "no halvnix.jg found")
+            << v;
     }
     // So is one too long for a path.
     EXPECT_EQ(parse("{name:'halvnix.jg',version:'" + std::string(300, '7') + "',size:10,crc:5},"),
@@ -178,9 +184,10 @@ TEST_F(CacheTest, AHostileNameInTheIndexIsNeitherFetchedNorWritten)
     fetcher->files["halvnix.jg.gz"] = gzipOf("[]");
     fetcher->files["../evil.jg.gz"] = gzipOf("[{name:'evil'}]");
     fetcher->files["CON.gz"] = gzipOf("[]");
-    EXPECT_EQ(check("{name:'halvnix.jg',version:'7.1',size:2,crc:5},{name:'../evil.jg',version:'7.1',size:2,crc:5},"
-                    "{name:'CON',version:'7.1',size:2,crc:5},"),
-              2);
+    EXPECT_EQ(
+        check("{name:'halvnix.jg',version:'7.1',size:2,crc:5},{name:'../evil.jg',version:'7.1',size:2,crc:5},"
+              "{name:'CON',version:'7.1',size:2,crc:5},"),
+        2);
     fetcher->runAll();
     EXPECT_EQ(str(cache->errorText()), "");
     EXPECT_EQ(fetcher->requested, (std::vector<std::string>{"halvnix.jg.gz"}));
@@ -248,11 +255,10 @@ TEST_F(CacheTest, ThePackageSetArrivesOnceThenIsCurrent)
     fetcher->files["halvnix.jg.gz"] = gzipOf("[{name:'main'}]");
     fetcher->files["extra.jg.gz"] = gzipOf("[" + big + "]");
     fetcher->files["icons.png"] = std::string(5000, 'P');
-    std::string index = "{name:'halvnix.jg',version:'7.1',size:" +
-                        std::to_string(fetcher->files["halvnix.jg.gz"].size()) +
-                        ",crc:5},{name:'extra.jg',version:'7.1',size:" +
-                        std::to_string(fetcher->files["extra.jg.gz"].size()) +
-                        ",crc:77},{name:'icons.png',size:5000,crc:9},";
+    std::string index =
+        "{name:'halvnix.jg',version:'7.1',size:" + std::to_string(fetcher->files["halvnix.jg.gz"].size()) +
+        ",crc:5},{name:'extra.jg',version:'7.1',size:" +
+        std::to_string(fetcher->files["extra.jg.gz"].size()) + ",crc:77},{name:'icons.png',size:5000,crc:9},";
     uint64_t total = fetcher->files["halvnix.jg.gz"].size() + fetcher->files["extra.jg.gz"].size() + 5000;
     EXPECT_EQ(check(index), (int64_t)total);
     EXPECT_EQ(cache->bytesToFetch(), total);
@@ -265,7 +271,7 @@ TEST_F(CacheTest, ThePackageSetArrivesOnceThenIsCurrent)
     EXPECT_EQ(str(cache->errorText()), "");
     EXPECT_EQ(cache->bytesReceived(), total);
     EXPECT_EQ(data.list("7.1-5"), (std::vector<std::string>{"extra.jg", "extra.jg.crc", "halvnix.jg",
-                                                             "halvnix.jg.crc", "icons.png", "icons.png.crc"}));
+                                                            "halvnix.jg.crc", "icons.png", "icons.png.crc"}));
     EXPECT_TRUE(readFile(joinPath(folder(), "extra.jg")) == "[" + big + "]");
     EXPECT_EQ(readFile(joinPath(folder(), "extra.jg.crc")), "77\n");
     EXPECT_GT(progress->calls, 3);
@@ -349,17 +355,19 @@ TEST_F(CacheTest, APackageThatInflatesWithoutBoundIsStoppedAndDeleted)
 
 TEST_F(CacheTest, SizesAreSummedIn64Bits)
 {
-    std::string index = "{name:'halvnix.jg',version:'7.1',size:4294967295,crc:5},"
-                        "{name:'a.jg',version:'7.1',size:4294967295,crc:5},{name:'b.png',size:2,crc:5},";
+    std::string index =
+        "{name:'halvnix.jg',version:'7.1',size:4294967295,crc:5},"
+        "{name:'a.jg',version:'7.1',size:4294967295,crc:5},{name:'b.png',size:2,crc:5},";
     EXPECT_EQ(check(index), (int64_t)0x1FFFFFFFFull + 1);
     EXPECT_EQ(cache->bytesToFetch(), 0x200000000ull);
 }
 
 TEST_F(CacheTest, LoadAllInIndexOrderStopsAtTheFirstFailure)
 {
-    const char* index = "{name:'halvnix.jg',version:'7.1',size:1,crc:1},{name:'a.jg',version:'7.1',size:1,crc:1},"
-                        "{name:'icons24.png',size:1,crc:1},{name:'b.PNG',size:1,crc:1},"
-                        "{name:'c.jg',version:'7.1',size:1,crc:1},";
+    const char* index =
+        "{name:'halvnix.jg',version:'7.1',size:1,crc:1},{name:'a.jg',version:'7.1',size:1,crc:1},"
+        "{name:'icons24.png',size:1,crc:1},{name:'b.PNG',size:1,crc:1},"
+        "{name:'c.jg',version:'7.1',size:1,crc:1},";
     ASSERT_EQ(parse(index), "");
     std::string dir = folder();
     for (const char* n : {"halvnix.jg", "a.jg", "icons24.png", "b.PNG", "c.jg"})
@@ -467,9 +475,13 @@ TEST_F(ServiceFileTest, ElementsBecomeServicesOneAtATime)
 
 TEST_F(ServiceFileTest, A0x1AByteIsTextLikeAnyOther)
 {
-    std::string text = "[{name:'a\x1A" "b'},{name:'c'}]";
+    std::string text =
+        "[{name:'a\x1A"
+        "b'},{name:'c'}]";
     EXPECT_TRUE(load(text));
-    EXPECT_EQ(loaded(), (std::vector<std::string>{"a\x1A" "b", "c"}));
+    EXPECT_EQ(loaded(), (std::vector<std::string>{"a\x1A"
+                                                  "b",
+                                                  "c"}));
 }
 
 TEST_F(ServiceFileTest, ElementsAcrossBlockBoundaries)

@@ -37,7 +37,8 @@ class RecordingHost : public IServiceHost {
 public:
     void addToLauncher(IService*, const string& text, uint32_t icon, uint32_t prio) override
     {
-        log.push_back("entry " + str(text) + " icon " + std::to_string(icon) + " prio " + std::to_string(prio));
+        log.push_back("entry " + str(text) + " icon " + std::to_string(icon) + " prio " +
+                      std::to_string(prio));
     }
     void addToLauncherGroup(IService*, const string& group, const string& text, uint32_t prio) override
     {
@@ -53,10 +54,7 @@ public:
         return fakeWindow(0);
     }
     void addTableTab(IWindow*, const string& title) override { log.push_back("tab " + str(title)); }
-    bool isActionWindow(IWindow* w) override
-    {
-        return w >= fakeWindow(kActionWindow) && w <= fakeWindow(15);
-    }
+    bool isActionWindow(IWindow* w) override { return w >= fakeWindow(kActionWindow) && w <= fakeWindow(15); }
     void addToolbarButton(IWindow*, const string& text, IWindowProducer* p) override
     {
         log.push_back("button " + str(text) + " " + str(p->getSubtype()));
@@ -129,7 +127,10 @@ protected:
     {
         return *new FakeContainer(&host.log, title, table, window);
     }
-    static DescriptorService* last() { return static_cast<DescriptorService*>(serviceAt(serviceCount() - 1)); }
+    static DescriptorService* last()
+    {
+        return static_cast<DescriptorService*>(serviceAt(serviceCount() - 1));
+    }
     static Predicate* predicate(const char* text)
     {
         Doc d(text);
@@ -142,8 +143,9 @@ protected:
 
 TEST_F(ServiceTest, DescriptorKeys)
 {
-    Doc d("{name:'Interfaces',group:'IP',groupIcon:7,title:'IP Address List',prio:'x',icon:3,nonpublic:1,"
-          "selector:0,unknown:5,c:[{type:'map'},{type:'nothing'}],name:'Addresses',pred:{type:'ruvelo'}}");
+    Doc d(
+        "{name:'Interfaces',group:'IP',groupIcon:7,title:'IP Address List',prio:'x',icon:3,nonpublic:1,"
+        "selector:0,unknown:5,c:[{type:'map'},{type:'nothing'}],name:'Addresses',pred:{type:'ruvelo'}}");
     CService s(d.root);
     DescriptorService* o = s.descriptorService();
     ASSERT_EQ(serviceCount(), 1u);
@@ -203,7 +205,8 @@ TEST_F(ServiceTest, LauncherEntries)
     CService soloRenamed("Other", "Other", 90);
     CService nameless(nullptr, "No Name", 100);
     loadSkin(nullptr, 0);
-    const char* skin = "{IP:{name:'Addressing',Pool:{name:'Pools'}},Tools:{Ping:0},Solo:0,Other:{name:'Elsewhere'}}";
+    const char* skin =
+        "{IP:{name:'Addressing',Pool:{name:'Pools'}},Tools:{Ping:0},Solo:0,Other:{name:'Elsewhere'}}";
     loadSkin(skin, (uint32_t)strlen(skin));
     host.take();
 
@@ -267,7 +270,8 @@ TEST_F(ServiceTest, TableWindows)
     initServices();
     host.take();
     EXPECT_EQ(one.service()->createWindow(), fakeWindow(0));
-    EXPECT_EQ(host.take(), (std::vector<std::string>{"table window Address List", "add Address", "add Check"}));
+    EXPECT_EQ(host.take(),
+              (std::vector<std::string>{"table window Address List", "add Address", "add Check"}));
 
     // Two map containers: tabs named by the skin, a hidden one left out; a hidden
     // container flag leaves a container out altogether.
@@ -277,7 +281,10 @@ TEST_F(ServiceTest, TableWindows)
     CService routes("Routes", "Routes", 1);
     FakeContainer& gone = container("Gone", true);
     gone.hidden = true;
-    routes.add(container("Static", true)).add(container("Dynamic", true)).add(gone).add(container("Rules", true));
+    routes.add(container("Static", true))
+        .add(container("Dynamic", true))
+        .add(gone)
+        .add(container("Rules", true));
     routes.add(container("Tool", false, 5));
     initServices();
     host.take();
@@ -292,7 +299,8 @@ TEST_F(ServiceTest, TableWindows)
     initServices();
     host.take();
     EXPECT_EQ(late.service()->createWindow(), fakeWindow(0));
-    EXPECT_EQ(host.take(), (std::vector<std::string>{"table window Late", "add -", "add Nothing", "add Table"}));
+    EXPECT_EQ(host.take(),
+              (std::vector<std::string>{"table window Late", "add -", "add Nothing", "add Table"}));
 }
 
 TEST_F(ServiceTest, SingleAndActionWindows)
