@@ -47,12 +47,14 @@ DescriptorService::~DescriptorService()
         free(const_cast<char*>(name));
         free(const_cast<char*>(title));
     }
+    for (ContainerProducer* p : producers)
+        if (p) {
+            p->forgetContainer();
+            p->release();
+        }
     for (uint32_t i = containers.size(); i > 0; --i)
         delete containers[i - 1];
     delete predicate;
-    for (ContainerProducer* p : producers)
-        if (p)
-            p->release();
 }
 
 void* DescriptorService::cast(unsigned id)

@@ -106,6 +106,9 @@ public:
     string getSubtype() override;
     uint32_t getProducerID() override;
     CType* getContainer() const { return container; }
+    // The service is going with its containers: a producer still held elsewhere (a
+    // toolbar button, a saved window list) then makes no window.
+    void forgetContainer() { container = nullptr; }
 
 private:
     string subtype;

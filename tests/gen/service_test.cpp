@@ -396,8 +396,12 @@ TEST_F(ServiceTest, TheServiceProviderFindsServicesAndContainersBySubtype)
     EXPECT_EQ(s->findContainer("Ethernet"), &ether);
     EXPECT_EQ(s->findContainer(nullptr), nullptr);
 
+    // A producer held beyond its service makes no window once the service is gone.
+    Reference<ContainerProducer> kept(p);
     // After a restart with the same titles the same subtype is found again.
     resetServices();
+    EXPECT_EQ(kept->createWindow(), nullptr);
+    EXPECT_EQ(str(kept->getSubtype()), "interface/ethernet");
     CService again("Interface", "Interface", 1);
     again.add(container("Interface", true)).add(container("Ethernet", false, 4));
     initServices();
