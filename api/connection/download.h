@@ -50,6 +50,9 @@ public:
     string write(const uint8_t* bytes, uint32_t length) override;
     uint32_t bytesWritten() override { return count; }
     bool open(const string& path) override;
+    // The most bytes the file may take (0: no limit); a write beyond it fails with
+    // "file too large" and removes the file.
+    void setOutputLimit(uint64_t limit) { outputLimit = limit; }
 
 private:
     void discard();
@@ -57,6 +60,7 @@ private:
     string path;
     uint32_t count;
     bool ended;
+    uint64_t outputLimit = 0;
 };
 
 struct z_stream_s;
@@ -71,6 +75,10 @@ public:
     string write(const uint8_t* bytes, uint32_t length) override;
     uint32_t bytesWritten() override { return count; }
     bool open(const string& path) override;
+    // The most inflated bytes the file may take (0: no limit): a small download must
+    // not inflate until the disk is full. Beyond it the write fails with "file too
+    // large" and the file is removed.
+    void setOutputLimit(uint64_t limit) { outputLimit = limit; }
 
 private:
     string fail(const char* text);
@@ -88,6 +96,8 @@ private:
     uint32_t inflated;
     uint8_t trailer[8];
     uint32_t trailerLength;
+    uint64_t outputLimit = 0;
+    uint64_t outputBytes = 0;
 };
 
 // The channel-2 fetcher; it reads channel 2 of the connection from now until

@@ -10,6 +10,7 @@ const uint32_t kInflateBuffer = 8192;
 const char* const kWriteFailed = "could not write to disk";
 const char* const kBadFormat = "bad file format";
 const char* const kCorrupted = "corrupted gzip";
+const char* const kTooLarge = "file too large";
 
 uint32_t le32(const uint8_t* p)
 {
@@ -92,6 +93,10 @@ string FileSink::write(const uint8_t* bytes, uint32_t length)
         ended = true;
         return string();
     }
+    if (outputLimit != 0 && (uint64_t)count + length > outputLimit) {
+        discard();
+        return string(kTooLarge);
+    }
     if (file == -1 || !download_file::write(file, bytes, length)) {
         discard();
         return string(kWriteFailed);
@@ -134,6 +139,7 @@ bool GzipFileSink::open(const string& p)
     crc = 0;
     inflated = 0;
     trailerLength = 0;
+    outputBytes = 0;
     path = p;
     file = download_file::create(path.c_str());
     return file != -1;
@@ -216,6 +222,9 @@ string GzipFileSink::write(const uint8_t* bytes, uint32_t length)
         int r = inflate(stream, Z_NO_FLUSH);
         uint32_t have = (uint32_t)(sizeof out - stream->avail_out);
         if (have > 0) {
+            outputBytes += have;
+            if (outputLimit != 0 && outputBytes > outputLimit)
+                return fail(kTooLarge);
             if (file == -1 || !download_file::write(file, out, have))
                 return fail(kWriteFailed);
             crc = crc32(crc, out, have);

@@ -19,3 +19,12 @@ RUVELO_EXPORT void startServices();
 RUVELO_EXPORT void stopServices();
 // Drops every service (a later session in the same process, and tests).
 RUVELO_EXPORT void resetServices();
+// The first service whose group matches (both null, or both present and equal) and
+// whose name equals the given one; null when none (a null name matches nothing).
+RUVELO_EXPORT IService* getService(const char* group, const char* name);
+// Disables the service getService finds; nothing when there is none.
+RUVELO_EXPORT void disableService(const char* group, const char* name);
+// Registers the object provider "srvc" once for the life of the program: given a
+// subtype it hands the consumer the first producer a service knows for it (the
+// service itself or one of its container producers), or null.
+RUVELO_EXPORT void registerServiceProvider();

@@ -170,8 +170,8 @@ Outcome startChildCapturing(const nv::message& start)
 
 TEST(Launch, AHandedOverSessionThatCannotStartGoesOnAsANormalRun)
 {
-    // No descriptor engine in this build: the session cannot load its services, so the
-    // child lets the connection go and starts as a copy for that router would.
+    // A hand-over without a package index: the session cannot load its services, so
+    // the child lets the connection go and starts as a copy for that router would.
     nv::message start;
     start.setString(START_CONNECT_TO, string("10.0.0.1"));
     nv::message handOver;
@@ -180,7 +180,7 @@ TEST(Launch, AHandedOverSessionThatCannotStartGoesOnAsANormalRun)
     start.setMessage(START_HANDOVER, handOver);
     Outcome r = startChildCapturing(start);
     EXPECT_EQ(0u, r.exitCode);
-    EXPECT_TRUE(has(r.out, "no descriptor engine")) << r.out;
+    EXPECT_FALSE(has(r.out, "no descriptor engine")) << r.out;
     EXPECT_TRUE(has(r.out, "Could not start plugins\n")) << r.out;
     EXPECT_TRUE(has(r.out, "exiting\n")) << r.out;
     EXPECT_FALSE(has(r.out, "\nrun\n")) << r.out;

@@ -26,6 +26,7 @@ import threading  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from routerpeer.control import Controller, ControlServer, serve_stdio  # noqa: E402
+from routerpeer import packages  # noqa: E402
 from routerpeer.server import Peer  # noqa: E402
 
 
@@ -49,6 +50,8 @@ def main(argv=None):
     ap.add_argument("--demo", action="store_true",
                     help="serve the demo router's live tables (interfaces, addresses, routes, "
                          "leases, firewall, log, system objects), changing once a second")
+    ap.add_argument("--packages", metavar="DIR",
+                    help="serve the descriptor package set of DIR (routerpeer/packages.py)")
     ap.add_argument("--exec", dest="exec_", action="store_true",
                     help="run the program named after it (and an optional --) with "
                          "RUVELO_PEER and RUVELO_PEER_CONTROL set, and exit with its status")
@@ -69,6 +72,8 @@ def main(argv=None):
             profile[k] = getattr(args, k)
     echo = None if args.quiet else _echo
     peer = Peer(args.host, args.port, profile, echo=echo)
+    if args.packages:
+        packages.load(peer, args.packages)
     done = threading.Event()
     controller = Controller(peer, on_quit=done.set)
     ticker = None

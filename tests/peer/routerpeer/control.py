@@ -32,13 +32,18 @@ Commands
   file        {name, hex | path | text, part}
                                          a file of the file service (files.py) -> {"size"}
   files                                  -> {"files"}
+  packages    {dir}                      the descriptor package set as served (dir: load
+                                         that folder) -> {"version", "index", "entries"}
+  package_corrupt {name}                 that service file served with a spoiled gzip
+  package_change  {name, text}           new content and crc, the index rebuilt
+  package_add     {name, text, entry}    one more index entry and file (packages.py)
 """
 import json
 import socket
 import sys
 import threading
 
-from . import files, ids, jobs, jsonform, objects
+from . import files, ids, jobs, jsonform, objects, packages
 from .handlers import Handler
 from .framing import frame
 
@@ -233,6 +238,9 @@ class Controller:
                 self.on_quit()
             return {}
         res = files.control(peer, cmd, req)
+        if res is not None:
+            return res
+        res = packages.control(peer, cmd, req)
         if res is not None:
             return res
         raise ControlError("unknown command %r" % cmd)

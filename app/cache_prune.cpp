@@ -1,0 +1,122 @@
+#include "app/cache_prune.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "app/file_utils.h"
+#include "foundation/stream.h"
+
+namespace {
+
+// Whether the text reads as a version ("7.1", "6.49.1", "6.49rc1", "7.2beta3",
+// "6.49test"): what names a cache folder, as against the data directory's other
+// entries. The ordering key itself belongs to the upgrade check.
+bool isVersionText(const char* text)
+{
+    char* end = nullptr;
+    strtol(text, &end, 10);
+    if (end == text || *end != '.')
+        return false;
+    const char* p = end + 1;
+    long patch = 0;
+    strtol(p, &end, 10);
+    if (end == p)
+        return false;
+    p = end;
+    if (*p == '.') {
+        ++p;
+        patch = strtol(p, &end, 10);
+        if (end == p)
+            return false;
+        p = end;
+    }
+    if (*p == 0)
+        return true;
+    static const char* const words[] = {"alpha", "beta", "rc", "final"};
+    bool word = false;
+    for (const char* w : words) {
+        size_t n = strlen(w);
+        if (strncmp(p, w, n) == 0) {
+            p += n;
+            word = true;
+            break;
+        }
+    }
+    if (!word)
+        return strcmp(p, "test") == 0;
+    if (patch != 0)
+        return *p == 0;
+    if (*p == 0)
+        return true;
+    strtol(p, &end, 10);
+    return end != p && *end == 0;
+}
+
+string join(const string& folder, const char* name)
+{
+    string p(folder);
+    p += package_files::separator();
+    p.append(name);
+    return p;
+}
+
+}  // namespace
+
+bool isMonthOrMoreAfter(const CivilDate& date, const CivilDate& today)
+{
+    int64_t months = ((int64_t)today.year * 12 + today.month) - ((int64_t)date.year * 12 + date.month);
+    if (today.day < date.day)
+        --months;
+    return months >= 1;
+}
+
+void deleteFolderFiles(const string& folder)
+{
+    vector<string> names;
+    if (folder.empty() || !listDirectory(folder, names))
+        return;
+    for (const string& name : names) {
+        if (name.empty() || name.c_str()[0] == '.')
+            continue;
+        string path = join(folder, name.c_str());
+        if (package_files::isFolder(path))
+            deleteFolderFiles(path);
+        else
+            package_files::removeFile(path);
+    }
+}
+
+void pruneDescriptorCache(const string& dataDirectory, bool deleteAll, const CivilDate& today)
+{
+    vector<string> names;
+    if (dataDirectory.empty() || !listDirectory(dataDirectory, names))
+        return;
+    for (const string& name : names) {
+        uint32_t hyphen = name.find('-');
+        string stem = hyphen == string::npos ? name : name.substr(0, hyphen);
+        if (!isVersionText(stem.c_str()))
+            continue;
+        string folder = join(dataDirectory, name.c_str());
+        if (!package_files::isFolder(folder))
+            continue;
+        if (deleteAll) {
+            deleteFolderFiles(folder);
+            continue;
+        }
+        // The main service file's checksum is rewritten whenever the set is refreshed;
+        // folders of earlier releases name it by its stem.
+        static const char* const marks[] = {"halvnix.jg.crc", "system.crc", "halvenix.crc", "halvnix.crc"};
+        for (const char* mark : marks) {
+            string path = join(folder, mark);
+            if (!package_files::isFile(path))
+                continue;
+            CivilDate written;
+            if (package_files::modifiedDate(path, &written) && isMonthOrMoreAfter(written, today)) {
+                cout << "pruning descriptor cache " << folder << endl;
+                deleteFolderFiles(folder);
+            }
+            break;
+        }
+    }
+}

@@ -1,0 +1,517 @@
+#include "app/package_cache.h"
+
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <set>
+#include <string>
+
+#include "app/package_files.h"
+#include "app/service_file.h"
+#include "foundation/stream.h"
+#include "gen/js_parser.h"
+
+namespace {
+
+const char* const kMainFile = "halvnix.jg";
+// Longest cache folder path: Windows paths end at 260 characters, and a package
+// name and its temporary ending still follow the folder.
+const uint32_t kMaxFolderPath = 160;
+const uint32_t kSizeMultiple = 64;
+const uint64_t kSizeFloor = 4u << 20;
+const uint64_t kSizeCap = 256u << 20;
+
+std::set<std::string>& loadedNames()
+{
+    static std::set<std::string>* names = new std::set<std::string>();
+    return *names;
+}
+
+string sheets[3];
+IconSheetsChanged sheetsHook = nullptr;
+
+void setSheet(uint32_t i, const string& path)
+{
+    sheets[i] = path;
+    if (sheetsHook)
+        sheetsHook();
+}
+
+bool endsWithNoCase(const string& text, const char* end)
+{
+    uint32_t n = (uint32_t)strlen(end);
+    if (text.length() < n)
+        return false;
+    const char* t = text.c_str() + text.length() - n;
+    for (uint32_t i = 0; i < n; ++i)
+        if (tolower((unsigned char)t[i]) != tolower((unsigned char)end[i]))
+            return false;
+    return true;
+}
+
+bool equalsNoCase(const char* a, uint32_t length, const char* b)
+{
+    if (strlen(b) != length)
+        return false;
+    for (uint32_t i = 0; i < length; ++i)
+        if (toupper((unsigned char)a[i]) != (unsigned char)b[i])
+            return false;
+    return true;
+}
+
+bool isDeviceName(const string& name)
+{
+    // Windows opens the device for the bare name and for the name with any extension.
+    uint32_t stem = name.find('.');
+    if (stem == string::npos)
+        stem = name.length();
+    while (stem > 0 && name.c_str()[stem - 1] == ' ')
+        --stem;
+    const char* t = name.c_str();
+    static const char* const fixed[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+    for (const char* d : fixed)
+        if (equalsNoCase(t, stem, d))
+            return true;
+    if (stem == 4 && (equalsNoCase(t, 3, "COM") || equalsNoCase(t, 3, "LPT")) && t[3] >= '0' && t[3] <= '9')
+        return true;
+    return false;
+}
+
+// The first four bytes of a key as one word: keys are NUL-padded to four bytes.
+bool keyIs(const char* key, const char* four)
+{
+    return key && memcmp(key, four, 4) == 0;
+}
+
+string textOf(const JSNode* n)
+{
+    return n->kind == JS_STRING ? string(n->value.text) : string();
+}
+
+uint32_t numberOf(const JSNode* n)
+{
+    return n->kind == JS_NUMBER ? (uint32_t)n->value.number : 0;
+}
+
+// The length of the text before the last comma that follows an object: commas inside
+// the objects (between their keys) or inside quoted texts do not end the list, so an
+// object not followed by a comma is not read. 0 when there is none.
+uint32_t lastObjectEnd(const char* text, uint32_t length)
+{
+    uint32_t depth = 0;
+    uint32_t end = 0;
+    char quote = 0;
+    for (uint32_t i = 0; i < length; ++i) {
+        char c = text[i];
+        if (quote) {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            end = i;
+        }
+    }
+    return end;
+}
+
+}  // namespace
+
+// ---- MemorySink ----------------------------------------------------------------
+
+string MemorySink::write(const uint8_t* bytes, uint32_t length)
+{
+    if (length > kMaxBytes - data.size())
+        return string("file too large");
+    data.insert(data.end(), bytes, bytes + length);
+    return string();
+}
+
+bool MemorySink::open(const string&)
+{
+    return false;
+}
+
+// ---- free functions ----------------------------------------------------------
+
+uint64_t packageSizeLimit(uint32_t announced)
+{
+    uint64_t limit = (uint64_t)announced * kSizeMultiple;
+    if (limit < kSizeFloor)
+        limit = kSizeFloor;
+    return limit > kSizeCap ? kSizeCap : limit;
+}
+
+bool isSafePackageName(const string& name)
+{
+    uint32_t n = name.length();
+    if (n == 0 || n > 64)
+        return false;
+    const char* t = name.c_str();
+    for (uint32_t i = 0; i < n; ++i) {
+        unsigned char c = (unsigned char)t[i];
+        if (c < 0x20 || c == 0x7F || strchr("/\\:*?\"<>|", c))
+            return false;
+    }
+    if (t[n - 1] == '.' || t[n - 1] == ' ' || t[0] == ' ')
+        return false;
+    if (isDeviceName(name))
+        return false;
+    return !endsWithNoCase(name, ".crc") && !endsWithNoCase(name, ".part");
+}
+
+string cacheFolderFor(const string& dataDirectory, const string& version, uint32_t crc)
+{
+    if (dataDirectory.empty())
+        return string();
+    char number[16];
+    snprintf(number, sizeof number, "%u", crc);
+    string folder(dataDirectory);
+    folder += package_files::separator();
+    folder.append(version);
+    folder.append("-");
+    folder.append(number);
+    if (folder.length() > kMaxFolderPath)
+        return string();
+    package_files::makeFolder(folder);
+    return folder;
+}
+
+bool isPackageLoaded(const char* baseName)
+{
+    return baseName && loadedNames().count(std::string(baseName)) != 0;
+}
+
+string iconSheetPath(uint32_t pixels)
+{
+    switch (pixels) {
+    case 16:
+        return sheets[0];
+    case 24:
+        return sheets[1];
+    case 32:
+        return sheets[2];
+    default:
+        return string();
+    }
+}
+
+void setIconSheetsChanged(IconSheetsChanged hook)
+{
+    sheetsHook = hook;
+}
+
+void resetLoadedPackages()
+{
+    loadedNames().clear();
+    for (string& s : sheets)
+        s.clear();
+    if (sheetsHook)
+        sheetsHook();
+}
+
+// ---- PackageCache --------------------------------------------------------------
+
+PackageCache::PackageCache(IFetcher* f)
+    : fetcher(f), current(0), indexMissing(false), indexRead(false), done(0), toFetch(0)
+{}
+
+PackageCache::~PackageCache()
+{}
+
+void PackageCache::setProgressListener(EventListener* listener)
+{
+    progress = listener;
+}
+
+bool PackageCache::isFinished()
+{
+    return !error.empty() || (indexRead && current >= entries.size());
+}
+
+uint64_t PackageCache::bytesReceived()
+{
+    return done + (fileSink ? fileSink->bytesWritten() : 0);
+}
+
+void PackageCache::notifyProgress()
+{
+    // The listener may drop the cache (the connect window resets): hold both.
+    Reference<IBase> self(this);
+    Reference<EventListener> l(progress);
+    if (l)
+        l->onEvent(nullptr);
+}
+
+// ---- DescriptorCache -----------------------------------------------------------
+
+DescriptorCache::DescriptorCache(IFetcher* f, const string& directory)
+    : PackageCache(f), dataDirectory(directory)
+{
+    indexListener = createListener(this, &DescriptorCache::onIndexFetched);
+    fileListener = createListener(this, &DescriptorCache::onFileFetched);
+}
+
+DescriptorCache::~DescriptorCache()
+{
+    // The fetcher holds the plain binders of a download still running: it must not
+    // call into a cache that is gone.
+    if (fetcher && !fetcher->isIdle())
+        fetcher->cancel();
+}
+
+string DescriptorCache::filePath(const string& name) const
+{
+    string p(cacheFolder);
+    p += package_files::separator();
+    p.append(name);
+    return p;
+}
+
+string DescriptorCache::crcFilePath(const PackageEntry& entry) const
+{
+    // The whole name: "x.jg" and "x.png" each have a checksum of their own.
+    string p = filePath(entry.name);
+    p.append(".crc");
+    return p;
+}
+
+string DescriptorCache::partFilePath(const string& name) const
+{
+    string p = filePath(name);
+    p.append(".part");
+    return p;
+}
+
+void DescriptorCache::addEntry(const JSNode* node)
+{
+    if (!node || (node->kind != JS_OBJECT && node->kind != JS_ARRAY))
+        return;
+    PackageEntry e{string(), string(), 0, 0, false, true};
+    for (const JSNode* c = node->value.child; c; c = c->next) {
+        if (keyIs(c->name, "name"))
+            e.name = textOf(c);
+        else if (keyIs(c->name, "vers"))
+            e.version = textOf(c);
+        else if (keyIs(c->name, "size"))
+            e.size = numberOf(c);
+        else if (keyIs(c->name, "crc\0"))
+            e.crc = numberOf(c);
+    }
+    bool png = endsWithNoCase(e.name, ".png");
+    if (e.name.empty() || e.size == 0 || (e.version.empty() && !png))
+        return;
+    if (!isSafePackageName(e.name)) {
+        cout << "refused package name " << e.name << endl;
+        return;
+    }
+    e.compressed = !png;
+    entries.push_back(e);
+}
+
+string DescriptorCache::parseIndex(const char* text, uint32_t length)
+{
+    entries.clear();
+    cacheFolder.clear();
+    uint32_t body = lastObjectEnd(text, length);
+    JSParser parser;
+    parser.init();
+    parser.feed("[", 1);
+    if (parser.feed(text, body) != (int32_t)body || parser.feed("]", 1) != 1)
+        return string("corrupted list.gum file");
+    JSNode* top = parser.result();
+    if (top && (top->kind == JS_ARRAY || top->kind == JS_OBJECT))
+        for (const JSNode* c = top->value.child; c; c = c->next)
+            addEntry(c);
+    for (const PackageEntry& e : entries) {
+        if (strcmp(e.name.c_str(), kMainFile) != 0)
+            continue;
+        // The version names the folder: it must not lead out of the data directory.
+        if (isSafePackageName(e.version))
+            cacheFolder = cacheFolderFor(dataDirectory, e.version, e.crc);
+        break;
+    }
+    if (cacheFolder.empty())
+        return string("no halvnix.jg found");
+    return string();
+}
+
+bool DescriptorCache::crcMatches(const PackageEntry& e) const
+{
+    if (!package_files::isFile(filePath(e.name)))
+        return false;
+    FILE* f = fopen(crcFilePath(e).c_str(), "rb");
+    if (!f)
+        return false;
+    char line[16];
+    bool read = fgets(line, sizeof line, f) != nullptr;
+    fclose(f);
+    if (!read || !isdigit((unsigned char)line[0]))
+        return false;
+    char* end = nullptr;
+    unsigned long long value = strtoull(line, &end, 10);
+    if (*end != '\n' && *end != '\r' && *end != 0)
+        return false;
+    return value == e.crc;
+}
+
+int64_t DescriptorCache::checkIndex(const nv::bytes& bytes)
+{
+    Reference<IBase> self(this);
+    index = bytes;
+    string copy((const char*)bytes.data(), (uint32_t)bytes.size());
+    error = parseIndex(copy.c_str(), copy.length());
+    if (!error.empty()) {
+        notifyProgress();
+        return -1;
+    }
+    indexRead = true;
+    current = 0;
+    done = 0;
+    toFetch = 0;
+    for (PackageEntry& e : entries) {
+        e.upToDate = crcMatches(e);
+        if (!e.upToDate)
+            toFetch += e.size;
+    }
+    int64_t result = (int64_t)toFetch;
+    fetchNext();
+    return result;
+}
+
+void DescriptorCache::fetchIndex()
+{
+    if (!fetcher) {
+        fail(string("could not fetch index"));
+        return;
+    }
+    indexSink = new MemorySink;
+    fetcher->start(indexSink, indexName(), false, indexListener);
+}
+
+void DescriptorCache::onIndexFetched(IEvent*)
+{
+    Reference<IBase> self(this);
+    if (!fetcher->isIdle())
+        return;
+    Reference<MemorySink> sink(indexSink);
+    indexSink = nullptr;
+    if (!fetcher->hasError() && sink) {
+        checkIndex(sink->data);
+        return;
+    }
+    if (fetcher->getErrorCode() == 2)
+        indexMissing = true;
+    fail(string("could not fetch index"));
+}
+
+void DescriptorCache::fail(const string& text)
+{
+    error = text;
+    notifyProgress();
+}
+
+void DescriptorCache::fetchNext()
+{
+    while (current < entries.size() && entries[current].upToDate)
+        ++current;
+    if (current >= entries.size()) {
+        notifyProgress();
+        return;
+    }
+    const PackageEntry& e = entries[current];
+    // The old checksum goes first: a package interrupted from here on is never
+    // taken for current.
+    package_files::removeFile(crcFilePath(e));
+    if (e.compressed) {
+        GzipFileSink* sink = new GzipFileSink;
+        sink->setOutputLimit(packageSizeLimit(e.size));
+        fileSink = sink;
+    } else {
+        FileSink* sink = new FileSink;
+        sink->setOutputLimit(packageSizeLimit(e.size));
+        fileSink = sink;
+    }
+    if (!fetcher || !fileSink->open(partFilePath(e.name))) {
+        fileSink = nullptr;
+        fail(string("could not create file"));
+        return;
+    }
+    fetcher->start(fileSink, e.name, e.compressed, fileListener);
+}
+
+void DescriptorCache::onFileFetched(IEvent*)
+{
+    Reference<IBase> self(this);
+    notifyProgress();
+    if (!fetcher->isIdle() || !error.empty() || current >= entries.size())
+        return;
+    fileSink = nullptr;
+    const PackageEntry& e = entries[current];
+    if (fetcher->hasError()) {
+        package_files::removeFile(partFilePath(e.name));
+        string text = fetcher->getErrorText();
+        if (text.empty()) {
+            text = string("could not fetch ");
+            text.append(e.name);
+        }
+        fail(text);
+        return;
+    }
+    if (!package_files::replaceFile(partFilePath(e.name), filePath(e.name))) {
+        package_files::removeFile(partFilePath(e.name));
+        fail(string("could not create file"));
+        return;
+    }
+    // Without its checksum file the package is simply fetched again next time.
+    if (FILE* f = fopen(crcFilePath(e).c_str(), "wb")) {
+        fprintf(f, "%u\n", e.crc);
+        fclose(f);
+    }
+    done += e.size;
+    ++current;
+    fetchNext();
+}
+
+bool DescriptorCache::loadAll()
+{
+    if (cacheFolder.empty() || !loadServiceFile(filePath(string(kMainFile))))
+        return false;
+    for (const PackageEntry& e : entries) {
+        const char* n = e.name.c_str();
+        if (strcmp(n, kMainFile) == 0)
+            continue;
+        if (strcmp(n, "icons.png") == 0) {
+            setSheet(0, filePath(e.name));
+            continue;
+        }
+        if (strcmp(n, "icons24.png") == 0) {
+            setSheet(1, filePath(e.name));
+            continue;
+        }
+        if (strcmp(n, "icons32.png") == 0) {
+            setSheet(2, filePath(e.name));
+            continue;
+        }
+        if (endsWithNoCase(e.name, ".png"))
+            continue;
+        // The index reader refused these already; a cache filled otherwise still
+        // never reads outside its folder.
+        if (!isSafePackageName(e.name))
+            continue;
+        uint32_t point = e.name.rfind('.');
+        std::string base(n, point == string::npos ? e.name.length() : point);
+        loadedNames().insert(base);
+        if (!loadServiceFile(filePath(e.name)))
+            return false;
+    }
+    return true;
+}
