@@ -1,12 +1,11 @@
 #include "app/connect/connect_window.h"
 
 #include <windows.h>
-#include <objbase.h>
-#include <shellapi.h>
 
 #include "api/connection/connection.h"
 #include "api/connection/discovery.h"
 #include "app/connect/connect_window_class.h"
+#include "app/connect/open_browser.h"
 #include "app/data_directory.h"
 #include "app/handoff_win.h"
 #include "app/session_files.h"
@@ -595,8 +594,7 @@ bool ConnectWindow::handOffToChild(nv::message& start)
 
 void ConnectWindow::openBrowser(const string& address)
 {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    openInBrowser(address);
     quitHook(0);
 }
 
