@@ -12,7 +12,6 @@
 
 class ICheckBox;
 class IComboBox;
-class IDeckPane;
 class IFieldPane;
 class IMenu;
 class IStatusBar;
@@ -135,7 +134,7 @@ private:
     ICheckBox* autoReconnect = nullptr;
     IFieldPane* form = nullptr;
     IToolbar* buttons = nullptr;
-    IDeckPane* deck = nullptr;
+    IWindow* separator = nullptr;
     ITabbedPane* tabs = nullptr;
     ITextEdit* changeLog = nullptr;
     IStatusBar* status = nullptr;

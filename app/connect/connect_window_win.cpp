@@ -19,7 +19,6 @@
 #include "vuz/gdi/dpi.h"
 #include "vuz/menu/menu.h"
 #include "vuz/msgbox/message_box.h"
-#include "vuz/panes/deck_pane.h"
 #include "vuz/panes/stack_pane.h"
 #include "vuz/persist/message.h"
 #include "vuz/statusbar/status_bar.h"
@@ -174,23 +173,27 @@ void ConnectWindow::build()
     buttons->setDefaultButton(CONNECT_CONNECT);
     stack->add(buttons);
 
-    deck = createDeckPane();
+    add(stack);
+
+    // Below the form: the lists (or the change log of Check For Updates) take what
+    // height is left above the status bar.
     tabs = createTabbedPane();
-    tabs->addTab(string("Managed"), createStackPane(0, Insets(0, 0, 0, 0)), 0);
-    tabs->addTab(string("Neighbors"), createStackPane(0, Insets(0, 0, 0, 0)), 1);
-    tabs->addTab(string("ReLVO Neighbors"), createStackPane(0, Insets(0, 0, 0, 0)), 2);
+    // The pages are placeholders until the address book and the neighbour lists
+    // fill them; a tab shows only over a page with a size.
+    tabs->addTab(string("Managed"), createLabel(string("No address list is open."), true), 0);
+    tabs->addTab(string("Neighbors"), createLabel(string("No neighbours listed."), true), 1);
+    tabs->addTab(string("ReLVO Neighbors"), createLabel(string("No neighbours listed."), true), 2);
     tabs->setTabVisible(2, false);
-    deck->add(tabs);
+    add(tabs);
     changeLog = static_cast<ITextEdit*>(createTextEdit(true, false, false));
     changeLog->setEditable(false);
-    deck->add(changeLog);
-    deck->select(0);
-    stack->add(deck);
-    stack->add(createSeparator(false));
+    changeLog->setVisible(false);
+    add(changeLog);
+    separator = createSeparator(false);
+    add(separator);
     status = createStatusBar();
     status->addField(0);
-    stack->add(status);
-    add(stack);
+    add(status);
 
     connectTo->addChangeListener(editListener);
     password->addChangeListener(editListener);
@@ -284,13 +287,28 @@ void ConnectWindow::paint(IDC*) {}
 
 void ConnectWindow::layout()
 {
-    if (content)
-        content->setBounds(nullptr, getClientAreaBounds(), 0);
+    if (!content)
+        return;
+    Rect area = getClientAreaBounds();
+    int width = area.right - area.left;
+    int top = content->computeSize(width, SIZE_PREFERRED).y;
+    int statusHeight = status->computeSize(width, SIZE_PREFERRED).y;
+    int lineHeight = separator->computeSize(width, SIZE_PREFERRED).y;
+    int bottom = area.bottom - statusHeight;
+    content->setBounds(nullptr, Rect(Point(area.left, area.top), Point(width, top)), 0);
+    Rect lists(Point(area.left, area.top + top), Point(width, bottom - lineHeight - area.top - top));
+    if (lists.bottom < lists.top)
+        lists.bottom = lists.top;
+    tabs->setBounds(nullptr, lists, 0);
+    changeLog->setBounds(nullptr, lists, 0);
+    separator->setBounds(nullptr, Rect(Point(area.left, bottom - lineHeight), Point(width, lineHeight)), 0);
+    status->setBounds(nullptr, Rect(Point(area.left, bottom), Point(width, statusHeight)), 0);
 }
 
 Point ConnectWindow::computeSize(int w, int h)
 {
     Point size = content ? content->computeSize(w, h) : Point(100, 100);
+    size.y += status->computeSize(size.x, SIZE_PREFERRED).y + separator->computeSize(size.x, SIZE_PREFERRED).y;
     if (size.x < 1)
         size.x = 100;
     if (size.y < 1)
@@ -491,7 +509,8 @@ void ConnectWindow::enableForm(bool enabled)
     autosave->setEnabled(enabled);
     newWindow->setEnabled(enabled);
     autoReconnect->setEnabled(enabled);
-    deck->setVisible(enabled);
+    // While connecting the lists give way; the change log only shows on its own.
+    tabs->setVisible(enabled && !changeLog->isVisible());
     showButton(CONNECT_ADD_SET, enabled);
     relayout();
 }
@@ -678,7 +697,8 @@ void ConnectWindow::load(IMessage* record)
         toggleAdvancedMode();
     setLegacyMode(readBool(record, "leg", false));
     tabs->loadState(record);
-    deck->select(0);
+    changeLog->setVisible(false);
+    tabs->setVisible(true);
     clearStatus();
 }
 

@@ -1,0 +1,406 @@
+// The connect window on the test display against the test peer: its form, tabs,
+// menus and keys, and the road from a real click on Connect to session start, with
+// the errors, the countdown and Cancel while the peer holds an answer. The engine
+// and the main window are stand-ins: the cache fetches one real file from the peer,
+// and the main window only records the start message it is given.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/connection/connection.h"
+#include "api/connection/download.h"
+#include "api/connection/login_info.h"
+#include "api/connection/looper.h"
+#include "app/connect/connect_window.h"
+#include "app/connect/connect_window_class.h"
+#include "app/shell_seams.h"
+#include "app/start_ids.h"
+#include "tests/app/shell_fixture.h"
+#include "tests/app/stub_cache.h"
+#include "tests/peer/peer_control.h"
+#include "tests/toolkit/screen.h"
+#include "vuz/gdi/dpi.h"
+#include "vuz/menu/menu.h"
+#include "vuz/tabs/tabbed_pane.h"
+#include "vuz/toolbar/toolbar.h"
+#include "vuz/widget/check_box.h"
+#include "vuz/widget/text_edit.h"
+#include "vuz/window/message_loop.h"
+
+namespace {
+
+int quits = 0;
+void recordQuit(int)
+{
+    ++quits;
+}
+
+ConnectWindow* current = nullptr;
+
+struct MemorySink : IDownloadSink {
+    string write(const uint8_t* b, uint32_t n) override
+    {
+        data.append(reinterpret_cast<const char*>(b), n);
+        return string();
+    }
+    uint32_t bytesWritten() override { return (uint32_t)data.size(); }
+    bool open(const string&) override { return true; }
+    std::string data;
+};
+
+// Fetches the package index "list" from the peer through the fetcher the connect
+// road chose, and reports like the real cache.
+struct PeerCache : StubDescriptorCache {
+    explicit PeerCache(IFetcher* f) : fetcher(f) {}
+    void fetchIndex() override
+    {
+        ++fetches;
+        statusAtFetch = current ? str(current->statusText()) : std::string();
+        sink = new MemorySink;
+        step = createListener(this, &PeerCache::onStep);
+        fetcher->start(sink, string("list"), false, step);
+    }
+    void onStep(IEvent*)
+    {
+        if (fetcher->isIdle()) {
+            done = true;
+            if (fetcher->hasError())
+                error = fetcher->getErrorText();
+        }
+        if (progress)
+            progress->onEvent(nullptr);
+    }
+    void setProgressListener(EventListener* l) override { progress = l; }
+    bool isFinished() override { return done; }
+    string errorText() override { return error; }
+    bool loadAll() override { return true; }
+    Reference<IFetcher> fetcher;
+    Reference<MemorySink> sink;
+    Reference<EventListener> step;
+    Reference<EventListener> progress;
+    bool done = false;
+    string error;
+    int fetches = 0;
+    std::string statusAtFetch;
+};
+
+struct StandInEngine : IDescriptorEngine {
+    void registerServiceProvider() override {}
+    void pruneDescriptorCache() override {}
+    IDescriptorCache* createDescriptorCache(IFetcher* f) override
+    {
+        cache = new PeerCache(f);
+        return cache;
+    }
+    bool loadServiceFile(const string&) override { return true; }
+    void loadSkin(const nv::bytes& d) override { skin.assign(d.begin(), d.end()); }
+    void resetSession() override {}
+    Reference<PeerCache> cache;
+    std::string skin;
+};
+
+struct StandInWindows : IShellWindows {
+    IWindow* createConnectWindow() override { return ::createConnectWindow(); }
+    void applyStartMessage(IWindow* w, const nv::message& start) override { applyConnectStartMessage(w, start); }
+    void startMainWindow(const nv::message& start) override { started.push_back(start); }
+    std::vector<nv::message> started;
+};
+
+class ConnectWindowScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PeerControl::available()) << "run under tests/peer/peer.py --exec";
+        ASSERT_TRUE(peer.connect());
+        ASSERT_TRUE(peer.ok("{\"cmd\":\"reset\"}"));
+        ASSERT_TRUE(peer.ok("{\"cmd\":\"profile\",\"user\":\"admin\",\"password\":\"pw\"}"));
+        ASSERT_TRUE(peer.ok("{\"cmd\":\"file\",\"name\":\"list\",\"text\":\"system.jg 1 100\\n\"}"));
+        quits = 0;
+        setConnectQuit(recordQuit);
+        engine = new StandInEngine;
+        setDescriptorEngine(engine);
+        windows = new StandInWindows;
+        setShellWindows(windows);
+        window = dynamic_cast<ConnectWindow*>(windows->createConnectWindow());
+        ASSERT_TRUE(window);
+        current = window;
+        setMainWindow(window);
+        window->setBounds(nullptr, Rect(Point(40, 40), window->computeSize(SIZE_PREFERRED, SIZE_PREFERRED)), 0);
+        window->setVisible(true);
+        ASSERT_TRUE(screen::bringToFront(window->getHandle()));
+    }
+    void TearDown() override
+    {
+        current = nullptr;
+        if (window && !window->isDestroyed())
+            window->destroy();
+        window = nullptr;
+        setMainWindow(nullptr);
+        setShellWindows(nullptr);
+        setDescriptorEngine(nullptr);
+        if (getConnection())
+            getConnection()->close(false, string());
+        releaseConnection();
+        releaseLogin();
+        screen::settle();
+    }
+
+    // The router, login and password in the form, without connecting by itself.
+    void fill(const std::string& address, const char* password = "pw")
+    {
+        nv::message start;
+        start.setString(START_CONNECT_TO, string(address.c_str()));
+        start.setString(START_LOGIN, string("admin"));
+        start.setString(START_PASSWORD, string(password));
+        start.setBool(START_NO_AUTO_CONNECT, true);
+        windows->applyStartMessage(window, start);
+    }
+    std::string peerAddress()
+    {
+        return PeerControl::routerHost() + ":" + std::to_string(PeerControl::routerPort());
+    }
+    void click(int id) { screen::clickAt(screen::middleOf(window->buttonRow()->getButton(id))); }
+    bool shown(int id) { return window->buttonRow()->isButtonVisible(id); }
+    std::string status() { return str(window->statusText()); }
+    bool statusIs(const std::string& s) { return status() == s; }
+    bool idle() { return shown(CONNECT_CONNECT) && !shown(CONNECT_CANCEL) && !window->getFlow()->isConnecting(); }
+    // Waits until the peer has received a message for the path (polling between turns
+    // of the loop, which the client needs to send it).
+    bool peerGot(const char* path, int cmd)
+    {
+        std::string q = std::string("{\"cmd\":\"wait\",\"timeout_ms\":0,\"path\":") + path +
+                        ",\"cmd_value\":" + std::to_string(cmd) + "}";
+        return screen::pumpUntil([&] { return peer.ok(q); }, 20000);
+    }
+
+    PeerControl peer;
+    Reference<StandInEngine> engine;
+    Reference<StandInWindows> windows;
+    Reference<ConnectWindow> window;
+};
+
+TEST_F(ConnectWindowScreen, TheFormTabsMenusAndKeys)
+{
+    char title[128] = {0};
+    GetWindowTextA(window->getHandle(), title, sizeof title);
+    EXPECT_STREQ("RuVelo (64bit) v3.42", title);
+    ASSERT_TRUE(screen::waitPainted(window->getHandle()));
+    // The form has the focus in Connect To, with the buttons of the idle window.
+    EXPECT_TRUE(window->connectToEdit()->hasFocus());
+    EXPECT_TRUE(shown(CONNECT_CONNECT));
+    EXPECT_FALSE(shown(CONNECT_CANCEL));
+    EXPECT_FALSE(shown(CONNECT_ALL));
+    ITabbedPane* tabs = window->tabPane();
+    ASSERT_EQ(3, tabs->getTabCount());
+    EXPECT_EQ("Managed", str(tabs->getTabName(0)));
+    EXPECT_EQ("Neighbors", str(tabs->getTabName(1)));
+    EXPECT_TRUE(tabs->isTabVisible(1));
+    EXPECT_FALSE(tabs->isTabVisible(2));
+    screen::clickAt(window->toScreen(Point((tabs->getTabBounds(1).left + tabs->getTabBounds(1).right) / 2,
+                                           (tabs->getTabBounds(1).top + tabs->getTabBounds(1).bottom) / 2)));
+    EXPECT_EQ(1, tabs->getSelectedTab());
+
+    HMENU bar = GetMenu(window->getHandle());
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(2, GetMenuItemCount(bar));
+    char text[64];
+    GetMenuStringA(bar, 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ("Tools", text);
+    GetMenuStringA(GetSubMenu(bar, 0), MENU_EXIT, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ("Exit", text);
+    GetMenuStringA(GetSubMenu(bar, 1), MENU_ZOOM_IN, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ("Zoom In\tCtrl+=", text);
+
+    // Escape and Ctrl+F4 leave the window as it is.
+    window->connectToEdit()->requestFocus();
+    screen::pressKey(VK_ESCAPE);
+    screen::pressKey(VK_F4, true);
+    screen::settle();
+    EXPECT_FALSE(window->isDestroyed());
+    EXPECT_TRUE(IsWindowVisible(window->getHandle()));
+    EXPECT_EQ(0, quits);
+
+    // Ctrl+= and Ctrl+- zoom through the accelerators.
+    int dpi = getDpi();
+    screen::pressKey(VK_OEM_PLUS, true);
+    EXPECT_TRUE(screen::pumpUntil([&] { return getDpi() > dpi; }));
+    screen::pressKey(VK_OEM_MINUS, true);
+    EXPECT_TRUE(screen::pumpUntil([&] { return getDpi() == dpi; }));
+
+    // Tools > Advanced Mode by the mouse and the keyboard shows the advanced rows.
+    EXPECT_FALSE(window->isAdvancedMode());
+    RECT item;
+    ASSERT_TRUE(GetMenuItemRect(window->getHandle(), bar, 1, &item));
+    std::thread pick(screen::keysToMenu, std::vector<WORD>{VK_DOWN, VK_RETURN});
+    screen::clickAt(Point((item.left + item.right) / 2, (item.top + item.bottom) / 2));
+    pick.join();
+    EXPECT_TRUE(screen::pumpUntil([&] { return window->isAdvancedMode(); }));
+    EXPECT_EQ(MF_CHECKED, GetMenuState(GetSubMenu(bar, 1), MENU_ADVANCED, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+TEST_F(ConnectWindowScreen, ALoginReachesSessionStartWithTheMergedStartMessage)
+{
+    // A router that also names fields of the start message it has no say in.
+    ASSERT_TRUE(peer.ok(
+        "{\"cmd\":\"profile\",\"sysinfo_extra\":{\"string:0x18\":\"dark\",\"string:0x3ea\":\"\\\\\\\\evil\\\\s\","
+        "\"string:0x3ef\":\"\\\\\\\\evil\\\\a.cdb\",\"string:0x1\":\"root\",\"string:0x3\":\"stolen\","
+        "\"string:0x3e8\":\"203.0.113.9\",\"bool:0x3f5\":true}}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"file\",\"name\":\"skins/dark.json\",\"text\":\"{\\\"dark\\\":1}\"}"));
+    fill(peerAddress());
+    click(CONNECT_CONNECT);
+    ASSERT_TRUE(screen::pumpUntil([&] { return !windows->started.empty(); }, 30000)) << status();
+    ASSERT_TRUE(engine->cache);
+    EXPECT_EQ("Downloading descriptors...", engine->cache->statusAtFetch);
+    EXPECT_EQ("system.jg 1 100\n", engine->cache->sink->data);
+    EXPECT_EQ("{\"dark\":1}", engine->skin);
+    const nv::message& s = windows->started[0];
+    EXPECT_EQ("HX-5009", str(s.getString(0x20000015, string())));
+    EXPECT_EQ("dark", str(s.getString(0x20000018, string())));
+    EXPECT_EQ("admin", str(s.getString(START_LOGIN, string())));
+    EXPECT_EQ("pw", str(s.getString(START_PASSWORD, string())));
+    EXPECT_EQ(peerAddress(), str(s.getString(START_CONNECT_TO, string())));
+    EXPECT_EQ(std::string::npos, str(s.getString(START_SESSION_FILE, string())).find("evil"));
+    EXPECT_FALSE(s.hasItem(START_ADDRESS_FILE));
+    EXPECT_FALSE(s.getBool(START_NEW_WINDOW, false));
+    // Session start took the window down and the session up.
+    EXPECT_TRUE(window->isDestroyed());
+    EXPECT_TRUE(getConnection() && getConnection()->isOpen());
+    EXPECT_EQ(0, quits);
+}
+
+TEST_F(ConnectWindowScreen, AWrongPasswordGivesItsText)
+{
+    fill(peerAddress(), "wrong");
+    // The password typed for real over the wrong one.
+    window->passwordEdit()->setText(string());
+    screen::clickAt(screen::middleOf(window->passwordEdit()));
+    for (WORD k : {'N', 'O', 'P', 'E'})
+        screen::pressKey(k);
+    EXPECT_EQ("nope", str(window->passwordEdit()->getText()));
+    screen::pressKey(VK_RETURN);
+    ASSERT_TRUE(screen::pumpUntil([&] { return statusIs("ERROR: wrong username or password"); }, 30000))
+        << status();
+    EXPECT_TRUE(idle());
+    EXPECT_TRUE(windows->started.empty());
+}
+
+TEST_F(ConnectWindowScreen, ARefusedPortCountsDownUntilCancel)
+{
+    fill("127.0.0.1:1");
+    click(CONNECT_CONNECT);
+    ASSERT_TRUE(screen::pumpUntil([&] { return status().find(". Will retry in 5 seconds") != std::string::npos; },
+                                  30000))
+        << status();
+    EXPECT_EQ(0u, status().find("could not connect to 127.0.0.1:1 Reason:")) << status();
+    EXPECT_TRUE(shown(CONNECT_CANCEL));
+    EXPECT_FALSE(shown(CONNECT_CONNECT));
+    ASSERT_TRUE(screen::pumpUntil([&] { return status().find(". Will retry in 4 seconds") != std::string::npos; },
+                                  30000));
+    click(CONNECT_CANCEL);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ("", status());
+    EXPECT_FALSE(window->getFlow()->isCountingDown());
+}
+
+TEST_F(ConnectWindowScreen, AMinimumVersionAboveOursIsRefused)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"profile\",\"sysinfo_extra\":{\"string:0x16\":\"9.1\"}}"));
+    fill(peerAddress());
+    click(CONNECT_CONNECT);
+    ASSERT_TRUE(screen::pumpUntil(
+        [&] { return statusIs("ERROR: router requires newer ruvelo, please upgrade"); }, 30000))
+        << status();
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(engine->cache);
+    EXPECT_TRUE(windows->started.empty());
+}
+
+TEST_F(ConnectWindowScreen, CancelReturnsToIdleWhileThePeerHoldsAnAnswer)
+{
+    // The system information held.
+    std::string reply;
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[13,4],\"cmd_value\":7,\"none\":true}", &reply));
+    std::string held = PeerControl::member(reply, "id");
+    fill(peerAddress());
+    click(CONNECT_CONNECT);
+    ASSERT_TRUE(peerGot("[13,4]", 7));
+    ASSERT_TRUE(screen::pumpUntil([&] { return statusIs("Logging in..."); }));
+    click(CONNECT_CANCEL);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(nullptr, getConnection());
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"unregister\",\"id\":" + held + "}"));
+
+    // A file read held during the download.
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[2,2],\"cmd_value\":4,\"none\":true}"));
+    click(CONNECT_CONNECT);
+    ASSERT_TRUE(screen::pumpUntil([&] { return engine->cache && engine->cache->fetches == 1; }, 30000)) << status();
+    ASSERT_TRUE(peerGot("[2,2]", 4));
+    EXPECT_TRUE(shown(CONNECT_CANCEL));
+    click(CONNECT_CANCEL);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ("", status());
+    EXPECT_TRUE(windows->started.empty());
+    // The window connects again afterwards as if nothing had happened.
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"reset\"}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"profile\",\"user\":\"admin\",\"password\":\"pw\"}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"file\",\"name\":\"list\",\"text\":\"x\"}"));
+    click(CONNECT_CONNECT);
+    ASSERT_TRUE(screen::pumpUntil([&] { return !windows->started.empty(); }, 30000)) << status();
+}
+
+// Alt+F4 ends the program with code 0: run in a child copy of this program, whose
+// exit code the test reads.
+int runAltF4Child()
+{
+    setConnectQuit(nullptr);
+    Reference<IWindow> w(createConnectWindow());
+    setMainWindow(w);
+    w->setBounds(nullptr, Rect(Point(60, 60), w->computeSize(SIZE_PREFERRED, SIZE_PREFERRED)), 0);
+    w->setVisible(true);
+    if (!screen::bringToFront(w->getHandle()))
+        return 3;
+    INPUT in[4];
+    ZeroMemory(in, sizeof in);
+    WORD keys[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
+    for (int i = 0; i < 4; ++i) {
+        in[i].type = INPUT_KEYBOARD;
+        in[i].ki.wVk = keys[i];
+        in[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(4, in, sizeof(INPUT));
+    // The quit message ends the process inside the loop with its code.
+    screen::pumpUntil([] { return false; }, 20000);
+    return 4;
+}
+
+TEST(ConnectWindowQuit, AltF4EndsTheProgramWithCodeZero)
+{
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string line = std::string("\"") + self + "\" --alt-f4-child";
+    STARTUPINFOA si;
+    ZeroMemory(&si, sizeof si);
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    ASSERT_TRUE(screen::pumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 60000));
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(0u, code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && strcmp(argv[1], "--alt-f4-child") == 0)
+        return runAltF4Child();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
