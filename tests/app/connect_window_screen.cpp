@@ -352,6 +352,35 @@ TEST_F(ConnectWindowScreen, CancelReturnsToIdleWhileThePeerHoldsAnAnswer)
     ASSERT_TRUE(screen::pumpUntil([&] { return !windows->started.empty(); }, 30000)) << status();
 }
 
+TEST_F(ConnectWindowScreen, ARouterWithoutTheSecureLoginNeedsLegacyMode)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"profile\",\"secure_login\":false}"));
+    fill(peerAddress());
+    click(CONNECT_CONNECT);
+    ASSERT_TRUE(screen::pumpUntil(
+        [&] {
+            return statusIs("ERROR: router does not support secure connection, please enable Legacy Mode if you "
+                            "want to connect anyway");
+        },
+        30000))
+        << status();
+    EXPECT_TRUE(idle());
+
+    // Tools > Legacy Mode, then the challenge login on the same connection, and the
+    // package index read on the connection's own file channel.
+    HMENU bar = GetMenu(window->getHandle());
+    RECT item;
+    ASSERT_TRUE(GetMenuItemRect(window->getHandle(), bar, 1, &item));
+    std::thread pick(screen::keysToMenu, std::vector<WORD>{VK_DOWN, VK_DOWN, VK_RETURN});
+    screen::clickAt(Point((item.left + item.right) / 2, (item.top + item.bottom) / 2));
+    pick.join();
+    ASSERT_TRUE(screen::pumpUntil([&] { return window->isLegacyMode(); }));
+    click(CONNECT_CONNECT);
+    ASSERT_TRUE(screen::pumpUntil([&] { return !windows->started.empty(); }, 30000)) << status();
+    EXPECT_EQ("system.jg 1 100\n", engine->cache->sink->data);
+    EXPECT_EQ("HX-5009", str(windows->started[0].getString(0x20000015, string())));
+}
+
 // Alt+F4 ends the program with code 0: run in a child copy of this program, whose
 // exit code the test reads.
 int runAltF4Child()
