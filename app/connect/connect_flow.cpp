@@ -174,6 +174,16 @@ void ConnectFlow::onConnect()
     formToMessage(form, start);
     if (!descriptorFiles.empty())
         start.setStringArray(START_DESCRIPTOR_FILES, descriptorFiles);
+    if (form.agent.length() > 0) {
+        // Connecting through an agent needs the agent's own entry: its login.
+        nv::message entry;
+        if (!view->findAddressEntry(form.agent, &entry)) {
+            error(string("ReLVO Agent not found. Add it to Managed List"));
+            return;
+        }
+        error(string("could not start relvo connection"));
+        return;
+    }
     connect();
 }
 

@@ -49,6 +49,9 @@ public:
     virtual bool startSession(const nv::message& start, IDescriptorCache* cache, Connection* connection) = 0;
     // Hands the logged-in session to a child copy; true when it started.
     virtual bool handOffToChild(nv::message& start) = 0;
+    // The address-list entry whose address is the text, as a start message of its
+    // own; false when the list has none.
+    virtual bool findAddressEntry(const string& address, nv::message* entry) = 0;
     // Opens a web address with the system's browser and ends the program.
     virtual void openBrowser(const string& address) = 0;
 };

@@ -34,6 +34,8 @@ struct ConnectForm {
     string note;
     string group;
     string sessionsFolder;
+    // The ReLVO agent to connect through (empty: connect directly).
+    string agent;
     bool autosaveShown = false;
     bool autosave = true;
     bool autoReconnect = true;

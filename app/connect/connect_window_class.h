@@ -86,6 +86,7 @@ public:
     bool startSession(const nv::message& start, IDescriptorCache* cache, Connection* connection) override;
     bool handOffToChild(nv::message& start) override;
     void openBrowser(const string& address) override;
+    bool findAddressEntry(const string& address, nv::message* entry) override;
 
     void applyStartMessage(const nv::message& start);
     void onCommand(int id);
@@ -103,6 +104,7 @@ public:
     IMenu* menuBar() { return menus; }
     IMenu* toolsMenu() { return tools; }
     ICheckBox* newWindowBox() { return newWindow; }
+    ICheckBox* findKeepPassword() { return keepPassword; }
     ICheckBox* autoReconnectBox() { return autoReconnect; }
     bool isAdvancedMode() const { return advancedMode; }
     string statusText() const { return shownStatus; }
@@ -117,6 +119,7 @@ private:
     void onFormEdited(IEvent* e);
     void clearStatus();
     void quit();
+    void updateZoomItems();
 
     Reference<ConnectFlow> flow;
     Reference<IWindow> content;

@@ -198,6 +198,7 @@ void ConnectWindow::build()
     connectTo->addChangeListener(editListener);
     password->addChangeListener(editListener);
     note->addChangeListener(editListener);
+    agent->getEdit()->addChangeListener(editListener);
 
     menus = createMenu();
     file = createPopupMenu();
@@ -261,6 +262,7 @@ void ConnectWindow::realize(IWindow* parent)
     a.key = VK_SUBTRACT;
     keys.push_back(a);
     createAccelerators(keys);
+    updateZoomItems();
     registerPersistent(static_cast<IWindow*>(this), this);
     persistentRegistered = true;
 }
@@ -417,8 +419,7 @@ void ConnectWindow::onCommand(int id)
         dpiChanged();
         Rect b = getBounds();
         setBounds(nullptr, Rect(Point(b.left, b.top), computeSize(SIZE_PREFERRED, SIZE_PREFERRED)), 0);
-        tools->enable(MENU_ZOOM_IN, snapDpi(next + 1) != next);
-        tools->enable(MENU_ZOOM_OUT, snapDpi(next - 1) != next);
+        updateZoomItems();
         break;
     }
     case MENU_CREDITS:
@@ -429,6 +430,14 @@ void ConnectWindow::onCommand(int id)
         cout << "command " << id << " is not in this build" << endl;
         break;
     }
+}
+
+void ConnectWindow::updateZoomItems()
+{
+    // Each step goes to the next snapped DPI; at either end there is none.
+    int dpi = getDpi();
+    tools->enable(MENU_ZOOM_IN, snapDpi(dpi + 1) > dpi);
+    tools->enable(MENU_ZOOM_OUT, snapDpi(dpi - 1) < dpi);
 }
 
 void ConnectWindow::toggleAdvancedMode()
@@ -574,6 +583,7 @@ ConnectForm ConnectWindow::readForm()
     f.note = note->getText();
     f.group = group->getEdit()->getText();
     f.sessionsFolder = sessionsFolder;
+    f.agent = agent->isVisible() ? agent->getEdit()->getTrimmedText() : string();
     f.autosaveShown = autosave->isVisible();
     f.autosave = autosave->isChecked();
     f.autoReconnect = autoReconnect->isChecked();
@@ -615,6 +625,12 @@ void ConnectWindow::openBrowser(const string& address)
 {
     openInBrowser(address);
     quitHook(0);
+}
+
+bool ConnectWindow::findAddressEntry(const string&, nv::message*)
+{
+    // The address list arrives with the address book.
+    return false;
 }
 
 void ConnectWindow::onAutoConnect(IEvent*)

@@ -101,6 +101,7 @@ struct RecordingView : IConnectView {
         return true;
     }
     void openBrowser(const string& a) override { browsed = str(a); }
+    bool findAddressEntry(const string&, nv::message*) override { return false; }
 
     std::string last() const { return statuses.empty() ? std::string() : statuses.back(); }
 
@@ -432,6 +433,11 @@ TEST_F(ConnectFlowTest, TextsThatDoNotConnect)
     EXPECT_TRUE(view.connections.empty());
     view.form.connectTo = string("");
     flow->onConnect();
+    EXPECT_TRUE(view.connections.empty());
+    view.form.connectTo = string("00:0C:42:00:00:01");
+    view.form.agent = string("10.0.0.9");
+    flow->onConnect();
+    EXPECT_EQ("ERROR: ReLVO Agent not found. Add it to Managed List", view.last());
     EXPECT_TRUE(view.connections.empty());
 }
 

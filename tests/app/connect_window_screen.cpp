@@ -25,6 +25,7 @@
 #include "tests/toolkit/screen.h"
 #include "vuz/gdi/dpi.h"
 #include "vuz/menu/menu.h"
+#include "vuz/persist/message.h"
 #include "vuz/tabs/tabbed_pane.h"
 #include "vuz/toolbar/toolbar.h"
 #include "vuz/widget/check_box.h"
@@ -379,6 +380,92 @@ TEST_F(ConnectWindowScreen, ARouterWithoutTheSecureLoginNeedsLegacyMode)
     ASSERT_TRUE(screen::pumpUntil([&] { return !windows->started.empty(); }, 30000)) << status();
     EXPECT_EQ("system.jg 1 100\n", engine->cache->sink->data);
     EXPECT_EQ("HX-5009", str(windows->started[0].getString(0x20000015, string())));
+}
+
+TEST_F(ConnectWindowScreen, AStartMessageWithRouterLoginAndPasswordConnectsByItself)
+{
+    nv::message start;
+    start.setString(START_CONNECT_TO, string(peerAddress().c_str()));
+    start.setString(START_LOGIN, string("admin"));
+    start.setString(START_PASSWORD, string("pw"));
+    windows->applyStartMessage(window, start);
+    EXPECT_FALSE(window->newWindowBox()->isVisible());
+    ASSERT_TRUE(screen::pumpUntil([&] { return !windows->started.empty(); }, 30000)) << status();
+    EXPECT_EQ("admin", str(windows->started[0].getString(START_LOGIN, string())));
+}
+
+TEST_F(ConnectWindowScreen, ALostSessionWithoutAutoReconnectTicksUntilReconnect)
+{
+    nv::message start;
+    start.setString(START_CONNECT_TO, string(peerAddress().c_str()));
+    start.setString(START_LOGIN, string("admin"));
+    start.setString(START_PASSWORD, string("pw"));
+    start.setBool(START_CONNECTION_LOST, true);
+    start.setBool(START_AUTO_RECONNECT, false);
+    start.setBool(START_NEW_WINDOW, true);
+    windows->applyStartMessage(window, start);
+    std::string prefix = "Router " + peerAddress() + " has been disconnected ";
+    EXPECT_EQ(0u, status().find(prefix)) << status();
+    EXPECT_NE(std::string::npos, status().find(" ago")) << status();
+    EXPECT_TRUE(shown(CONNECT_RECONNECT));
+    EXPECT_TRUE(shown(CONNECT_CANCEL));
+    EXPECT_FALSE(shown(CONNECT_CONNECT));
+    EXPECT_FALSE(window->newWindowBox()->isVisible());
+    EXPECT_FALSE(window->autoReconnectBox()->isChecked());
+    // The ticker counts on while nothing is pressed.
+    std::string first = status();
+    ASSERT_TRUE(screen::pumpUntil([&] { return status() != first; }, 10000)) << status();
+    EXPECT_EQ(0u, status().find(prefix)) << status();
+    click(CONNECT_RECONNECT);
+    ASSERT_TRUE(screen::pumpUntil([&] { return !windows->started.empty(); }, 30000)) << status();
+    // The copy started for a lost session connects here, never in yet another copy.
+    EXPECT_FALSE(windows->started[0].getBool(START_NEW_WINDOW, false));
+    EXPECT_FALSE(windows->started[0].hasBool(START_CONNECTION_LOST));
+}
+
+TEST_F(ConnectWindowScreen, TheSettingsRecordKeepsTheFormAndZoomStopsAtTheEnds)
+{
+    fill("10.1.2.3", "kept");
+    Reference<IMessage> record(createMessage());
+    window->save(record, 0);
+    EXPECT_EQ("10.1.2.3", str(*record->get(string("addr"))));
+    EXPECT_EQ("admin", str(*record->get(string("login"))));
+    EXPECT_EQ("kept", str(*record->get(string("pwd"))));
+    EXPECT_EQ(std::string(1, '\1'), str(*record->get(string("keeppwd"))));
+    EXPECT_EQ(std::string(1, '\1'), str(*record->get(string("secure"))));
+    // Keep Password cleared by a real click: the password is not kept.
+    screen::clickAt(screen::middleOf(window->findKeepPassword()));
+    ASSERT_FALSE(window->findKeepPassword()->isChecked());
+    window->save(record, 0);
+    EXPECT_EQ("", str(*record->get(string("pwd"))));
+
+    // Another window loads the record; a malformed bool keeps its default.
+    record->set(string("autorecon"), string("yes"));
+    record->set(string("leg"), string("\x01"));
+    window->destroy();
+    window = dynamic_cast<ConnectWindow*>(windows->createConnectWindow());
+    current = window;
+    setMainWindow(window);
+    window->load(record);
+    EXPECT_EQ("10.1.2.3", str(window->connectToEdit()->getText()));
+    EXPECT_EQ("", str(window->passwordEdit()->getText()));
+    EXPECT_TRUE(window->autoReconnectBox()->isChecked());
+    EXPECT_TRUE(window->isLegacyMode());
+
+    // Zoom In is greyed at the largest DPI, Zoom Out at the smallest.
+    HMENU tools = GetSubMenu(GetMenu(window->getHandle()), 1);
+    for (int i = 0; i < 20; ++i)
+        window->onCommand(MENU_ZOOM_IN);
+    EXPECT_EQ(MF_GRAYED, GetMenuState(tools, MENU_ZOOM_IN, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_EQ(0u, GetMenuState(tools, MENU_ZOOM_OUT, MF_BYCOMMAND) & MF_GRAYED);
+    int largest = getDpi();
+    for (int i = 0; i < 40; ++i)
+        window->onCommand(MENU_ZOOM_OUT);
+    EXPECT_LT(getDpi(), largest);
+    EXPECT_EQ(MF_GRAYED, GetMenuState(tools, MENU_ZOOM_OUT, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_EQ(0u, GetMenuState(tools, MENU_ZOOM_IN, MF_BYCOMMAND) & MF_GRAYED);
+    while (getDpi() < 96)
+        window->onCommand(MENU_ZOOM_IN);
 }
 
 // Alt+F4 ends the program with code 0: run in a child copy of this program, whose
