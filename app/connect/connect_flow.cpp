@@ -85,14 +85,8 @@ bool replyOf(IEvent* e, nv::message* out)
 }  // namespace
 
 ConnectFlow::ConnectFlow(IConnectView* view)
-    : view(view),
-      phase(PHASE_IDLE),
-      legacyUsed(false),
-      ticking(false),
-      lostAtMs(0),
-      lastStatusError(false),
-      hooks(&replyOnlyHooks),
-      stateListener(nullptr)
+    : view(view), phase(PHASE_IDLE), legacyUsed(false), ticking(false), lostAtMs(0), lastStatusError(false),
+      hooks(&replyOnlyHooks), stateListener(nullptr)
 {
     retryListener = createListener(this, &ConnectFlow::onRetryTimer);
     retryListener->retain();
@@ -290,8 +284,9 @@ void ConnectFlow::onKeyExchangeDone(IEvent* e)
         return;
     }
     if (!view->isLegacyMode()) {
-        fail(string("router does not support secure connection, please enable Legacy Mode if you want to "
-                    "connect anyway"));
+        fail(
+            string("router does not support secure connection, please enable Legacy Mode if you want to "
+                   "connect anyway"));
         return;
     }
     legacyUsed = true;

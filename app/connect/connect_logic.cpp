@@ -71,7 +71,8 @@ void formToMessage(const ConnectForm& form, nv::message& start)
     // Trimmed: a blank copied along with the address is no part of it.
     while (address.length() > 0 && (address[0] == ' ' || address[0] == '\t'))
         address.erase(0, 1);
-    while (address.length() > 0 && (address[address.length() - 1] == ' ' || address[address.length() - 1] == '\t'))
+    while (address.length() > 0 &&
+           (address[address.length() - 1] == ' ' || address[address.length() - 1] == '\t'))
         address.erase(address.length() - 1, 1);
     start.setString(START_CONNECT_TO, address);
     start.setBool(START_SECURE, true);

@@ -51,7 +51,10 @@ enum : int {
 typedef void (*ConnectQuit)(int code);
 RUVELO_EXPORT void setConnectQuit(ConnectQuit quit);
 
-class RUVELO_EXPORT ConnectWindow : public IWindow, public IConnectView, public IPersistent, public IDefaultButton {
+class RUVELO_EXPORT ConnectWindow : public IWindow,
+                                    public IConnectView,
+                                    public IPersistent,
+                                    public IDefaultButton {
 public:
     ConnectWindow();
     ~ConnectWindow() override;

@@ -159,8 +159,8 @@ void ConnectWindow::build()
     buttons->addTrailingButton(CONNECT_DISCONNECT_RELVO, string("Disconnect From ReLVO"), nullptr, string());
     buttons->addTrailingButton(CONNECT_TO_RELVO, string("Connect To ReLVO"), nullptr, string());
     buttons->addTrailingButton(CONNECT_CONNECT, string("Connect"), nullptr, string());
-    static const int ids[] = {CONNECT_ADD_SET,  CONNECT_TO_RELVO, CONNECT_DISCONNECT_RELVO, CONNECT_CONNECT,
-                              CONNECT_ALL,      CONNECT_RECONNECT, CONNECT_UPGRADE,         CONNECT_CANCEL};
+    static const int ids[] = {CONNECT_ADD_SET, CONNECT_TO_RELVO,  CONNECT_DISCONNECT_RELVO, CONNECT_CONNECT,
+                              CONNECT_ALL,     CONNECT_RECONNECT, CONNECT_UPGRADE,          CONNECT_CANCEL};
     for (int id : ids)
         buttons->setListener(id, buttonListener);
     buttons->setButtonVisible(CONNECT_DISCONNECT_RELVO, false);
@@ -228,8 +228,8 @@ void ConnectWindow::build()
     menus->addItem(2, string("Tools"), tools);
     // The address-list files, the sessions folder, the cache and the upgrade
     // come with the address book and the upgrade checker: greyed until then.
-    static const int later[] = {MENU_NEW,           MENU_OPEN,         MENU_SAVE_AS,
-                                MENU_IMPORT,        MENU_EXPORT,       MENU_EXPORT_NO_PASSWORDS,
+    static const int later[] = {MENU_NEW,           MENU_OPEN,        MENU_SAVE_AS,
+                                MENU_IMPORT,        MENU_EXPORT,      MENU_EXPORT_NO_PASSWORDS,
                                 MENU_MOVE_SESSIONS, MENU_CLEAR_CACHE, MENU_CHECK_UPDATES};
     for (int id : later) {
         IMenu* m = id < MENU_ADVANCED ? file : tools;
@@ -285,7 +285,8 @@ void* ConnectWindow::cast(unsigned id)
     return IWindow::cast(id);
 }
 
-void ConnectWindow::paint(IDC*) {}
+void ConnectWindow::paint(IDC*)
+{}
 
 void ConnectWindow::layout()
 {
@@ -310,7 +311,8 @@ void ConnectWindow::layout()
 Point ConnectWindow::computeSize(int w, int h)
 {
     Point size = content ? content->computeSize(w, h) : Point(100, 100);
-    size.y += status->computeSize(size.x, SIZE_PREFERRED).y + separator->computeSize(size.x, SIZE_PREFERRED).y;
+    size.y +=
+        status->computeSize(size.x, SIZE_PREFERRED).y + separator->computeSize(size.x, SIZE_PREFERRED).y;
     if (size.x < 1)
         size.x = 100;
     if (size.y < 1)
@@ -423,8 +425,9 @@ void ConnectWindow::onCommand(int id)
         break;
     }
     case MENU_CREDITS:
-        showBigMessageBox(string("Halvenix Credits"),
-                          string("RuVelo " RUVELO_VERSION_TEXT "\r\n\r\nThe management client of Halvenix routers."));
+        showBigMessageBox(
+            string("Halvenix Credits"),
+            string("RuVelo " RUVELO_VERSION_TEXT "\r\n\r\nThe management client of Halvenix routers."));
         break;
     default:
         cout << "command " << id << " is not in this build" << endl;

@@ -77,7 +77,10 @@ struct DrivenEngine : IDescriptorEngine {
 struct RecordingView : IConnectView {
     void beginConnecting() override { ++connecting; }
     void resetControls() override { ++resets; }
-    void showStatus(const string& text, bool error) override { statuses.push_back((error ? "ERROR: " : "") + str(text)); }
+    void showStatus(const string& text, bool error) override
+    {
+        statuses.push_back((error ? "ERROR: " : "") + str(text));
+    }
     ConnectForm readForm() override { return form; }
     bool isLegacyMode() override { return legacy; }
     Connection* makeConnection(bool) override
@@ -317,7 +320,8 @@ TEST_F(ConnectFlowTest, ARefusedConnectionCountsDownAndTriesAgain)
 {
     flow->onConnect();
     connection()->fireState(0, string("connection refused"));
-    EXPECT_EQ("could not connect to 10.0.0.1 Reason:connection refused. Will retry in 5 seconds", view.last());
+    EXPECT_EQ("could not connect to 10.0.0.1 Reason:connection refused. Will retry in 5 seconds",
+              view.last());
     EXPECT_TRUE(flow->isCountingDown());
     EXPECT_EQ(0, view.resets);  // Cancel stays shown while counting down
     for (int left = 4; left >= 1; --left) {

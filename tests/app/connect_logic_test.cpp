@@ -87,11 +87,21 @@ TEST(ConnectLogic, VersionTextsOrderLikeReleases)
         const char* text;
         uint32_t key;
     } cases[] = {
-        {"6.49", 0x06316600},      {"6.49.1", 0x06316601},  {"6.49rc1", 0x06316301},
-        {"6.49beta3", 0x06316203}, {"6.49test", 0x06316680}, {"6.49alpha", 0x06316100},
-        {"6.49final", 0x06316600}, {"3.42", 0x032A6600},     {" 3.42", 0x032A6600},
-        {"6.49.1rc1", 0},          {"6.x", 0},               {"6", 0},
-        {"", 0},                   {"6.49test1", 0},         {"6.49rc1x", 0},
+        {"6.49", 0x06316600},
+        {"6.49.1", 0x06316601},
+        {"6.49rc1", 0x06316301},
+        {"6.49beta3", 0x06316203},
+        {"6.49test", 0x06316680},
+        {"6.49alpha", 0x06316100},
+        {"6.49final", 0x06316600},
+        {"3.42", 0x032A6600},
+        {" 3.42", 0x032A6600},
+        {"6.49.1rc1", 0},
+        {"6.x", 0},
+        {"6", 0},
+        {"", 0},
+        {"6.49test1", 0},
+        {"6.49rc1x", 0},
         {"6.49zeta", 0},
     };
     for (const Case& c : cases)
@@ -108,7 +118,7 @@ TEST(ConnectLogic, AMinimumVersionAboveOursIsRefused)
         const char* minimum;  // null: absent
         bool refused;
     } cases[] = {
-        {nullptr, false}, {"", false},    {"3.42", false}, {"3.41", false}, {"3.42rc1", false},
+        {nullptr, false}, {"", false},      {"3.42", false},    {"3.41", false},          {"3.42rc1", false},
         {"3.43", true},   {"3.42.1", true}, {"4.0beta1", true}, {"not a version", false},
     };
     for (const Case& c : cases) {

@@ -106,7 +106,10 @@ struct StandInEngine : IDescriptorEngine {
 
 struct StandInWindows : IShellWindows {
     IWindow* createConnectWindow() override { return ::createConnectWindow(); }
-    void applyStartMessage(IWindow* w, const nv::message& start) override { applyConnectStartMessage(w, start); }
+    void applyStartMessage(IWindow* w, const nv::message& start) override
+    {
+        applyConnectStartMessage(w, start);
+    }
     void startMainWindow(const nv::message& start) override { started.push_back(start); }
     std::vector<nv::message> started;
 };
@@ -130,7 +133,8 @@ protected:
         ASSERT_TRUE(window);
         current = window;
         setMainWindow(window);
-        window->setBounds(nullptr, Rect(Point(40, 40), window->computeSize(SIZE_PREFERRED, SIZE_PREFERRED)), 0);
+        window->setBounds(nullptr, Rect(Point(40, 40), window->computeSize(SIZE_PREFERRED, SIZE_PREFERRED)),
+                          0);
         window->setVisible(true);
         ASSERT_TRUE(screen::bringToFront(window->getHandle()));
     }
@@ -168,7 +172,10 @@ protected:
     bool shown(int id) { return window->buttonRow()->isButtonVisible(id); }
     std::string status() { return str(window->statusText()); }
     bool statusIs(const std::string& s) { return status() == s; }
-    bool idle() { return shown(CONNECT_CONNECT) && !shown(CONNECT_CANCEL) && !window->getFlow()->isConnecting(); }
+    bool idle()
+    {
+        return shown(CONNECT_CONNECT) && !shown(CONNECT_CANCEL) && !window->getFlow()->isConnecting();
+    }
     // Waits until the peer has received a message for the path (polling between turns
     // of the loop, which the client needs to send it).
     bool peerGot(const char* path, int cmd)
@@ -247,7 +254,8 @@ TEST_F(ConnectWindowScreen, ALoginReachesSessionStartWithTheMergedStartMessage)
 {
     // A router that also names fields of the start message it has no say in.
     ASSERT_TRUE(peer.ok(
-        "{\"cmd\":\"profile\",\"sysinfo_extra\":{\"string:0x18\":\"dark\",\"string:0x3ea\":\"\\\\\\\\evil\\\\s\","
+        "{\"cmd\":\"profile\",\"sysinfo_extra\":{\"string:0x18\":\"dark\",\"string:0x3ea\":"
+        "\"\\\\\\\\evil\\\\s\","
         "\"string:0x3ef\":\"\\\\\\\\evil\\\\a.cdb\",\"string:0x1\":\"root\",\"string:0x3\":\"stolen\","
         "\"string:0x3e8\":\"203.0.113.9\",\"bool:0x3f5\":true}}"));
     ASSERT_TRUE(peer.ok("{\"cmd\":\"file\",\"name\":\"skins/dark.json\",\"text\":\"{\\\"dark\\\":1}\"}"));
@@ -293,14 +301,14 @@ TEST_F(ConnectWindowScreen, ARefusedPortCountsDownUntilCancel)
 {
     fill("127.0.0.1:1");
     click(CONNECT_CONNECT);
-    ASSERT_TRUE(screen::pumpUntil([&] { return status().find(". Will retry in 5 seconds") != std::string::npos; },
-                                  30000))
+    ASSERT_TRUE(screen::pumpUntil(
+        [&] { return status().find(". Will retry in 5 seconds") != std::string::npos; }, 30000))
         << status();
     EXPECT_EQ(0u, status().find("could not connect to 127.0.0.1:1 Reason:")) << status();
     EXPECT_TRUE(shown(CONNECT_CANCEL));
     EXPECT_FALSE(shown(CONNECT_CONNECT));
-    ASSERT_TRUE(screen::pumpUntil([&] { return status().find(". Will retry in 4 seconds") != std::string::npos; },
-                                  30000));
+    ASSERT_TRUE(screen::pumpUntil(
+        [&] { return status().find(". Will retry in 4 seconds") != std::string::npos; }, 30000));
     click(CONNECT_CANCEL);
     EXPECT_TRUE(idle());
     EXPECT_EQ("", status());
@@ -338,7 +346,8 @@ TEST_F(ConnectWindowScreen, CancelReturnsToIdleWhileThePeerHoldsAnAnswer)
     // A file read held during the download.
     ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[2,2],\"cmd_value\":4,\"none\":true}"));
     click(CONNECT_CONNECT);
-    ASSERT_TRUE(screen::pumpUntil([&] { return engine->cache && engine->cache->fetches == 1; }, 30000)) << status();
+    ASSERT_TRUE(screen::pumpUntil([&] { return engine->cache && engine->cache->fetches == 1; }, 30000))
+        << status();
     ASSERT_TRUE(peerGot("[2,2]", 4));
     EXPECT_TRUE(shown(CONNECT_CANCEL));
     click(CONNECT_CANCEL);
@@ -360,8 +369,9 @@ TEST_F(ConnectWindowScreen, ARouterWithoutTheSecureLoginNeedsLegacyMode)
     click(CONNECT_CONNECT);
     ASSERT_TRUE(screen::pumpUntil(
         [&] {
-            return statusIs("ERROR: router does not support secure connection, please enable Legacy Mode if you "
-                            "want to connect anyway");
+            return statusIs(
+                "ERROR: router does not support secure connection, please enable Legacy Mode if you "
+                "want to connect anyway");
         },
         30000))
         << status();
@@ -504,7 +514,8 @@ TEST(ConnectWindowQuit, AltF4EndsTheProgramWithCodeZero)
     PROCESS_INFORMATION pi;
     ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     CloseHandle(pi.hThread);
-    ASSERT_TRUE(screen::pumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 60000));
+    ASSERT_TRUE(
+        screen::pumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 60000));
     DWORD code = 99;
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
