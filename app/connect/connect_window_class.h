@@ -122,6 +122,7 @@ private:
     void onFormEdited(IEvent* e);
     void clearStatus();
     void quit();
+    void saveSettingsFile();
     void updateZoomItems();
 
     Reference<ConnectFlow> flow;

@@ -21,6 +21,8 @@
 #include "vuz/msgbox/message_box.h"
 #include "vuz/panes/stack_pane.h"
 #include "vuz/persist/message.h"
+#include "vuz/persist/placement.h"
+#include "vuz/persist/settings.h"
 #include "vuz/statusbar/status_bar.h"
 #include "vuz/tabs/tabbed_pane.h"
 #include "vuz/toolbar/toolbar.h"
@@ -391,9 +393,20 @@ bool ConnectWindow::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
     return false;
 }
 
+void ConnectWindow::saveSettingsFile()
+{
+    // The form as it was left is what the next start shows. Saved while the window
+    // and its controls are whole: quitting and handing over to a session both
+    // take the window down right after.
+    string path = settingsPath();
+    if (path.length() > 0 && getMainWindow() == this)
+        saveSettings(path);
+}
+
 void ConnectWindow::quit()
 {
     Reference<IWindow> hold(this);
+    saveSettingsFile();
     flow->cancel();
     destroy();
     quitHook(0);
@@ -612,6 +625,7 @@ uint64_t ConnectWindow::nowMs()
 bool ConnectWindow::startSession(const nv::message& start, IDescriptorCache* cache, Connection* connection)
 {
     Reference<IWindow> hold(this);
+    saveSettingsFile();
     releaseDiscovery();
     if (::startSession(start, this, cache, connection))
         return true;

@@ -26,6 +26,8 @@
 #include "vuz/gdi/dpi.h"
 #include "vuz/menu/menu.h"
 #include "vuz/persist/message.h"
+#include "vuz/persist/settings.h"
+#include "app/data_directory.h"
 #include "vuz/tabs/tabbed_pane.h"
 #include "vuz/toolbar/toolbar.h"
 #include "vuz/widget/check_box.h"
@@ -449,10 +451,27 @@ TEST_F(ConnectWindowScreen, TheSettingsRecordKeepsTheFormAndZoomStopsAtTheEnds)
     window->save(record, 0);
     EXPECT_EQ("", str(*record->get(string("pwd"))));
 
+    // Exit writes the settings file the settings were loaded from.
+    std::string file = str(getDataDirectory()) + "\\connect_test.cfg.vor";
+    DeleteFileA(file.c_str());
+    loadSettings(string(file.c_str()));
+    window->connectToEdit()->setText(string("10.9.9.9"));
+    window->onCommand(MENU_EXIT);
+    EXPECT_TRUE(window->isDestroyed());
+    EXPECT_EQ(1, quits);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(file.c_str()));
+    clearSettings();
+    readSettingsFile(string(file.c_str()));
+    IMessage* saved = getSettings(SETTINGS_MAIN, nullptr, 0);
+    ASSERT_TRUE(saved && saved->get(string("addr")));
+    EXPECT_EQ("10.9.9.9", str(*saved->get(string("addr"))));
+    EXPECT_EQ("", str(*saved->get(string("pwd"))));
+    clearSettings();
+    DeleteFileA(file.c_str());
+
     // Another window loads the record; a malformed bool keeps its default.
     record->set(string("autorecon"), string("yes"));
     record->set(string("leg"), string("\x01"));
-    window->destroy();
     window = dynamic_cast<ConnectWindow*>(windows->createConnectWindow());
     current = window;
     setMainWindow(window);
