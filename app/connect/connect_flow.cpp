@@ -205,6 +205,13 @@ void ConnectFlow::connect()
         handler->close();
         handler = nullptr;
     }
+    if (connection) {
+        Reference<Connection> old(connection);
+        connection = nullptr;
+        old->close(false, string());
+        if (getConnection() == old.get())
+            releaseConnection();
+    }
     retry.stop();
     removeTimer(retryListener, nullptr);
     phase = PHASE_CONNECTING;
