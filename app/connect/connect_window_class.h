@@ -124,6 +124,7 @@ private:
     void quit();
     void saveSettingsFile();
     void updateZoomItems();
+    void setZoomDpi(int dpi);
 
     Reference<ConnectFlow> flow;
     Reference<IWindow> content;

@@ -428,13 +428,8 @@ void ConnectWindow::onCommand(int id)
     case MENU_ZOOM_OUT: {
         int dpi = getDpi();
         int next = snapDpi(id == MENU_ZOOM_IN ? dpi + 1 : dpi - 1);
-        if (next == dpi)
-            break;
-        setDpi(next, snapDpi(getWindowDpi(this)));
-        dpiChanged();
-        Rect b = getBounds();
-        setBounds(nullptr, Rect(Point(b.left, b.top), computeSize(SIZE_PREFERRED, SIZE_PREFERRED)), 0);
-        updateZoomItems();
+        if (next != dpi)
+            setZoomDpi(next);
         break;
     }
     case MENU_CREDITS:
@@ -446,6 +441,15 @@ void ConnectWindow::onCommand(int id)
         cout << "command " << id << " is not in this build" << endl;
         break;
     }
+}
+
+void ConnectWindow::setZoomDpi(int dpi)
+{
+    setDpi(dpi, snapDpi(getWindowDpi(this)));
+    dpiChanged();
+    Rect b = getBounds();
+    setBounds(nullptr, Rect(Point(b.left, b.top), computeSize(SIZE_PREFERRED, SIZE_PREFERRED)), 0);
+    updateZoomItems();
 }
 
 void ConnectWindow::updateZoomItems()
@@ -729,6 +733,15 @@ void ConnectWindow::load(IMessage* record)
     if (readBool(record, "adv", false) != advancedMode)
         toggleAdvancedMode();
     setLegacyMode(readBool(record, "leg", false));
+    string* zoom = record->get(string("zoom"));
+    if (zoom && zoom->length() == 4) {
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(zoom->c_str());
+        int32_t steps = (int32_t)((uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) |
+                                  ((uint32_t)b[3] << 24));
+        int dpi = rescaleDPI(snapDpi(getWindowDpi(this)), steps);
+        if (dpi != getDpi())
+            setZoomDpi(dpi);
+    }
     tabs->loadState(record);
     changeLog->setVisible(false);
     tabs->setVisible(true);
@@ -753,6 +766,10 @@ void ConnectWindow::save(IMessage* record, unsigned)
     writeBool(record, "secure", true);
     writeBool(record, "adv", advancedMode);
     writeBool(record, "leg", legacyMode);
+    uint32_t steps = (uint32_t)getZoom();
+    char zoom[4] = {(char)(steps & 0xFF), (char)((steps >> 8) & 0xFF), (char)((steps >> 16) & 0xFF),
+                    (char)(steps >> 24)};
+    record->set(string("zoom"), string(zoom, 4));
     tabs->saveState(record);
 }
 

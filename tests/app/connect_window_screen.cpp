@@ -495,6 +495,23 @@ TEST_F(ConnectWindowScreen, TheSettingsRecordKeepsTheFormAndZoomStopsAtTheEnds)
     EXPECT_EQ(0u, GetMenuState(tools, MENU_ZOOM_IN, MF_BYCOMMAND) & MF_GRAYED);
     while (getDpi() < 96)
         window->onCommand(MENU_ZOOM_IN);
+
+    // The zoom step is kept in the record and taken back.
+    ASSERT_EQ(96, getDpi());
+    window->onCommand(MENU_ZOOM_IN);
+    int zoomed = getDpi();
+    EXPECT_GT(zoomed, 96);
+    window->save(record, 0);
+    EXPECT_EQ(std::string("\x01\x00\x00\x00", 4), str(*record->get(string("zoom"))));
+    window->onCommand(MENU_ZOOM_OUT);
+    EXPECT_EQ(96, getDpi());
+    window->load(record);
+    EXPECT_EQ(zoomed, getDpi());
+    // A malformed value changes nothing.
+    record->set(string("zoom"), string("\x02"));
+    window->load(record);
+    EXPECT_EQ(zoomed, getDpi());
+    window->onCommand(MENU_ZOOM_OUT);
 }
 
 // Alt+F4 ends the program with code 0: run in a child copy of this program, whose
