@@ -120,6 +120,8 @@ private:
     void onButton(IEvent* e);
     void onAutoConnect(IEvent* e);
     void onFormEdited(IEvent* e);
+    void onFieldFocus(IEvent* e);
+    void onFieldBlur(IEvent* e);
     void clearStatus();
     void quit();
     void saveSettingsFile();
@@ -152,6 +154,9 @@ private:
     Reference<EventListener> buttonListener;
     Reference<EventListener> autoConnectListener;
     Reference<EventListener> editListener;
+    Reference<EventListener> fieldFocusListener;
+    Reference<EventListener> fieldBlurListener;
+    bool formFocused = false;
     bool advancedMode = false;
     bool legacyMode = false;
     bool persistentRegistered = false;

@@ -95,6 +95,8 @@ ConnectWindow::ConnectWindow()
     buttonListener = createListener(this, &ConnectWindow::onButton);
     autoConnectListener = createListener(this, &ConnectWindow::onAutoConnect);
     editListener = createListener(this, &ConnectWindow::onFormEdited);
+    fieldFocusListener = createListener(this, &ConnectWindow::onFieldFocus);
+    fieldBlurListener = createListener(this, &ConnectWindow::onFieldBlur);
     build();
 }
 
@@ -201,6 +203,12 @@ void ConnectWindow::build()
     password->addChangeListener(editListener);
     note->addChangeListener(editListener);
     agent->getEdit()->addChangeListener(editListener);
+    ITextEdit* fields[] = {connectTo,        login,           password, note, session->getEdit(),
+                           group->getEdit(), agent->getEdit()};
+    for (ITextEdit* f : fields) {
+        f->addFocusListener(fieldFocusListener);
+        f->addBlurListener(fieldBlurListener);
+    }
 
     menus = createMenu();
     file = createPopupMenu();
@@ -336,14 +344,23 @@ void ConnectWindow::showingWindow(bool shown)
 
 bool ConnectWindow::isDefault()
 {
-    IWindow* focus = getFocusWindow();
-    if (!focus)
-        return false;
-    // A list with the focus takes Enter itself.
-    for (IWindow* w = focus; w; w = w->getParent())
-        if (w == tabs)
-            return false;
-    return buttons->hasDefaultButton();
+    // Enter connects only from the form's fields; elsewhere the control with the
+    // focus (a list, a box, a button) has it.
+    return formFocused && buttons->hasDefaultButton();
+}
+
+void ConnectWindow::onFieldFocus(IEvent*)
+{
+    formFocused = true;
+    if (buttons->isButtonVisible(CONNECT_CONNECT))
+        buttons->setDefaultButton(CONNECT_CONNECT);
+}
+
+void ConnectWindow::onFieldBlur(IEvent*)
+{
+    formFocused = false;
+    if (buttons->isButtonVisible(CONNECT_CONNECT))
+        buttons->setDefaultButton(-1);
 }
 
 void ConnectWindow::press()

@@ -292,6 +292,17 @@ TEST_F(ConnectWindowScreen, AWrongPasswordGivesItsText)
     for (WORD k : {'N', 'O', 'P', 'E'})
         screen::pressKey(k);
     EXPECT_EQ("nope", str(window->passwordEdit()->getText()));
+    // Enter on a check box is the box's, not Connect's.
+    screen::clickAt(screen::middleOf(window->findKeepPassword()));
+    ASSERT_FALSE(window->findKeepPassword()->isChecked());
+    EXPECT_FALSE(window->buttonRow()->hasDefaultButton());
+    screen::pressKey(VK_RETURN);
+    screen::settle();
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(nullptr, getConnection());
+    // From the form's fields Enter connects.
+    screen::clickAt(screen::middleOf(window->passwordEdit()));
+    EXPECT_TRUE(window->buttonRow()->hasDefaultButton());
     screen::pressKey(VK_RETURN);
     ASSERT_TRUE(screen::pumpUntil([&] { return statusIs("ERROR: wrong username or password"); }, 30000))
         << status();
