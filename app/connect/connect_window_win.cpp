@@ -728,6 +728,8 @@ void ConnectWindow::applyStartMessage(const nv::message& start)
 
 void ConnectWindow::load(IMessage* record)
 {
+    if (isDestroyed())
+        return;
     bool present = false;
     string addr = readText(record, "addr", &present);
     if (connectTo->getText().length() == 0)
@@ -767,6 +769,9 @@ void ConnectWindow::load(IMessage* record)
 
 void ConnectWindow::save(IMessage* record, unsigned)
 {
+    // Taken down, the controls no longer hold the form: the record keeps what it has.
+    if (isDestroyed())
+        return;
     record->set(string("addr"), connectTo->getTrimmedText());
     record->set(string("login"), login->getTrimmedText());
     writeBool(record, "keeppwd", keepPassword->isChecked());
