@@ -163,6 +163,19 @@ bool RetryCountdown::tick()
     return true;
 }
 
+string sessionTextFromPath(const string& folder, const string& path)
+{
+    string text(path);
+    // Only a file inside the folder: a folder "C:\sx" is not inside "C:\s".
+    string inside(folder);
+    inside.append("\\");
+    if (folder.length() > 0)
+        stripPrefix(text, inside.c_str());
+    if (endsWithNoCase(text, ".vor"))
+        text.erase(text.length() - 4, 4);
+    return text;
+}
+
 nv::bytes legacyResponse(const string& password, const nv::bytes& challenge)
 {
     MD5Context md5;

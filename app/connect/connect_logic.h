@@ -94,6 +94,10 @@ private:
     bool running = false;
 };
 
+// The Session text for a session file chosen with Browse...: the path without the
+// sessions folder and the "\" after it, and without its ".vor" ending.
+RUVELO_EXPORT string sessionTextFromPath(const string& folder, const string& path);
+
 // The legacy login's answer to the router's challenge: one zero byte, then MD5 of
 // (a zero byte, the password, the challenge).
 RUVELO_EXPORT nv::bytes legacyResponse(const string& password, const nv::bytes& challenge);

@@ -108,6 +108,8 @@ public:
     IMenu* toolsMenu() { return tools; }
     ICheckBox* newWindowBox() { return newWindow; }
     ICheckBox* findKeepPassword() { return keepPassword; }
+    IComboBox* sessionCombo() { return session; }
+    IToolbar* browseBar() { return browse; }
     ICheckBox* autoReconnectBox() { return autoReconnect; }
     bool isAdvancedMode() const { return advancedMode; }
     string statusText() const { return shownStatus; }
@@ -125,6 +127,7 @@ private:
     void clearStatus();
     void quit();
     void saveSettingsFile();
+    void browseSession();
     void updateZoomItems();
     void setZoomDpi(int dpi);
 

@@ -1,6 +1,8 @@
 #include "app/connect/connect_window.h"
 
 #include <windows.h>
+#include <commdlg.h>
+#include <string.h>
 
 #include "api/connection/connection.h"
 #include "api/connection/discovery.h"
@@ -123,6 +125,7 @@ void ConnectWindow::build()
     session = static_cast<IComboBox*>(createComboBox(createEnum(sessionNames), true));
     browse = createToolbar(false);
     browse->addButton(1, string("Browse..."), nullptr, string());
+    browse->setListener(1, buttonListener);
     row(form, "Session:", session, browse);
     session->getEdit()->setText(string("<own>"));
     note = static_cast<ITextEdit*>(row(form, "Note:", newEdit()));
@@ -504,6 +507,10 @@ void ConnectWindow::onButton(IEvent* e)
     if (!te)
         return;
     Reference<IWindow> hold(this);
+    if (te->getToolbar() == browse) {
+        browseSession();
+        return;
+    }
     switch (te->getId()) {
     case CONNECT_CONNECT:
     case CONNECT_ALL:
@@ -663,6 +670,26 @@ void ConnectWindow::openBrowser(const string& address)
 {
     openInBrowser(address);
     quitHook(0);
+}
+
+void ConnectWindow::browseSession()
+{
+    string name = session->getEdit()->getText();
+    if (name == string("<none>"))
+        name = string("<own>");
+    string path = sessionFilePath(sessionsFolder, name, connectTo->getTrimmedText());
+    // The dialog works in a buffer of 260 characters: a longer path starts it empty.
+    char file[260] = {0};
+    if (path.length() < sizeof file)
+        memcpy(file, path.c_str(), path.length());
+    OPENFILENAMEA ofn;
+    initOpenFileName(&ofn, file, getHandle(), "Open Session", "RuVelo Session\0*.VOR\0All Files\0*.*\0",
+                     "VOR", OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
+    if (!GetOpenFileNameA(&ofn)) {
+        cout << "GetOpenFileName failed" << endl;
+        return;
+    }
+    session->getEdit()->setText(sessionTextFromPath(sessionsFolder, string(file)));
 }
 
 bool ConnectWindow::findAddressEntry(const string&, nv::message*)

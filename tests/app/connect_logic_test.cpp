@@ -217,6 +217,20 @@ TEST(ConnectLogic, TheCountdownRunsFromFiveToZeroThenConnects)
     EXPECT_EQ("could not connect to r Reason:refused. Will retry in 0 seconds", str(c.text()));
 }
 
+TEST(ConnectLogic, ABrowsedSessionFileBecomesTheSessionText)
+{
+    struct Case {
+        const char* path;
+        const char* text;
+    } cases[] = {
+        {"C:\\s\\router.vor", "router"},           {"C:\\s\\router.VOR", "router"},
+        {"C:\\s\\sub\\router.vor", "sub\\router"}, {"D:\\elsewhere\\router.vor", "D:\\elsewhere\\router"},
+        {"C:\\s\\router.txt", "router.txt"},       {"C:\\sx\\router.vor", "C:\\sx\\router"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, str(sessionTextFromPath(string("C:\\s"), string(c.path)))) << c.path;
+}
+
 TEST(ConnectLogic, TheLegacyResponseIsAZeroByteAndTheDigest)
 {
     nv::bytes challenge;

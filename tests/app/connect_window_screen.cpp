@@ -31,6 +31,7 @@
 #include "vuz/tabs/tabbed_pane.h"
 #include "vuz/toolbar/toolbar.h"
 #include "vuz/widget/check_box.h"
+#include "vuz/widget/combo_box.h"
 #include "vuz/widget/text_edit.h"
 #include "vuz/window/message_loop.h"
 
@@ -523,6 +524,47 @@ TEST_F(ConnectWindowScreen, TheSettingsRecordKeepsTheFormAndZoomStopsAtTheEnds)
     window->load(record);
     EXPECT_EQ(zoomed, getDpi());
     window->onCommand(MENU_ZOOM_OUT);
+}
+
+TEST_F(ConnectWindowScreen, BrowseTakesASessionFileFromTheSessionsFolder)
+{
+    fill("10.1.2.3");
+    window->onCommand(MENU_ADVANCED);
+    ASSERT_TRUE(window->isAdvancedMode());
+    screen::settle();
+    std::string file = str(getDataDirectory()) + "\\sessions\\10.1.2.3.vor";
+    HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    CloseHandle(h);
+    window->sessionCombo()->getEdit()->setText(string("<none>"));
+    // The dialog opens on the session file of the address; Enter takes it.
+    std::thread answer([] {
+        HWND dialog = nullptr;
+        for (int i = 0; i < 1000 && !dialog; ++i) {
+            dialog = FindWindowA(nullptr, "Open Session");
+            if (!dialog || !IsWindowVisible(dialog)) {
+                dialog = nullptr;
+                Sleep(10);
+            }
+        }
+        if (dialog) {
+            // The dialog's own loop takes the key; the click below returns once the
+            // dialog has closed.
+            SetForegroundWindow(dialog);
+            INPUT in[2];
+            ZeroMemory(in, sizeof in);
+            in[0].type = in[1].type = INPUT_KEYBOARD;
+            in[0].ki.wVk = in[1].ki.wVk = VK_RETURN;
+            in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(2, in, sizeof(INPUT));
+        }
+    });
+    screen::clickAt(screen::middleOf(window->browseBar()->getButton(1)));
+    answer.join();
+    EXPECT_TRUE(screen::pumpUntil([&] {
+        return window->sessionCombo()->getEdit()->getText() == string("10.1.2.3");
+    })) << str(window->sessionCombo()->getEdit()->getText());
+    DeleteFileA(file.c_str());
 }
 
 // Alt+F4 ends the program with code 0: run in a child copy of this program, whose
