@@ -1,7 +1,8 @@
-// One input, three readers: the bytes as a hand-off stream (in pieces whose sizes
+// One input, four readers: the bytes as a hand-off stream (in pieces whose sizes
 // the input's first byte picks), as a key-value record file (what was read writes
-// back and reads the same), and as connect-to text (a true result names a host that
-// parses again the same way).
+// back and reads the same), as connect-to text (a true result names a host that
+// parses again the same way), and as the router's system information merged into a
+// start message (and its version text).
 // Run: tools/fuzz.sh fuzz_shell 600 fuzz/app/corpus
 
 #include <stddef.h>
@@ -10,9 +11,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "app/connect/connect_logic.h"
 #include "app/connect_to.h"
 #include "app/handoff.h"
 #include "app/key_value_record.h"
+#include "app/start_ids.h"
+#include "app/version.h"
 #include "fuzz/quiet_log.h"
 
 namespace {
@@ -77,5 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool mac;
     if (parseConnectTo(text, host, port, mac) && !mac && port && port > 65535)
         abort();
+
+    // The same bytes as the router's system information: whatever it holds, the
+    // start message keeps its own login.
+    nv::message reply;
+    if (reply.parse(data, (uint32_t)size)) {
+        nv::message start;
+        start.setString(START_LOGIN, string("me"));
+        mergeSystemInformation(start, reply);
+        if (start.getString(START_LOGIN, string()) != string("me"))
+            abort();
+        needsNewerClient(start);
+    }
+    parseVersion(text);
     return 0;
 }

@@ -189,3 +189,18 @@ def test_legacy_login_answers_the_challenge(peer, password, ok):
     r = c.request([13, 4], legacy.CMD_LEGACY_LOGIN,
                   {legacy.K_USER: b"admin", legacy.K_CHALLENGE: ch, legacy.K_RESPONSE: response})
     assert r.get(ids.K_STATUS) == ids.STATUS_ERROR
+
+
+def test_a_router_without_the_secure_login_ignores_it_and_serves_the_legacy_session():
+    p = Peer(profile={"user": "admin", "password": "pw", "board_name": "HX-9", "secure_login": False})
+    try:
+        c = LegacyClient(p.port)
+        # A secure hello first, as a client tries before it falls back.
+        c.sock.sendall(frame(6, b"\x00" * 40))
+        assert c.exchange() == 248
+        info = jsonform.from_message(c.request([13, 4], 7))
+        assert info["string:0x15"] == "HX-9"
+        assert p.events.list("hello") == []
+        assert [e["text"] for e in p.events.list("violation")] == []
+    finally:
+        p.close()

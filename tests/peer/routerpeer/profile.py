@@ -31,6 +31,9 @@ DEFAULTS = {
     "qs_caps": 0,
     # Extra fields merged into the system-information reply (JSON message form).
     "sysinfo_extra": {},
+    # False: a router from before the secure login. It never answers channel 6, and
+    # a client that then opens the legacy session on channel 5 is served there.
+    "secure_login": True,
     # Requests nobody handles: "error" answers ERROR_BRKPATH / ERROR_NOTIMP,
     # "ignore" answers nothing.
     "unhandled": "error",

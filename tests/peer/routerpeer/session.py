@@ -71,7 +71,10 @@ class PeerConnection:
                 if not data:
                     break
                 for chbyte, ch, payload in self.deframer.feed(data):
-                    if ch == SECURE_CHANNEL:
+                    if ch == SECURE_CHANNEL and not self.peer.profile["secure_login"]:
+                        self.log.add(self.id, "chunk", channel=ch, channel_byte=chbyte,
+                                     length=len(payload), hex=payload.hex())
+                    elif ch == SECURE_CHANNEL:
                         self.secure.on_chunk(chbyte, payload)
                     elif ch == LEGACY_CHANNEL and self._legacy():
                         self.secure.on_chunk(chbyte, payload)

@@ -1,0 +1,585 @@
+#include "app/connect/connect_flow.h"
+
+#include "api/connection/connection.h"
+#include "api/connection/download.h"
+#include "api/connection/handler.h"
+#include "api/connection/legacy_proxy.h"
+#include "api/connection/link_timer.h"
+#include "api/connection/login_info.h"
+#include "api/connection/login_result.h"
+#include "api/connection/looper.h"
+#include "app/connect_to.h"
+#include "app/shell_seams.h"
+#include "app/start_ids.h"
+#include "foundation/stream.h"
+#include "vuz/convertor/time.h"
+
+// A listener of one connect attempt. Disconnect cuts it, so that whatever still
+// holds it (a pending request, a timer, a fetcher, the session layer) reaches
+// nobody when it fires late.
+class FlowListener : public EventListener {
+public:
+    typedef void (ConnectFlow::*Method)(IEvent*);
+    FlowListener(ConnectFlow* flow, Method method) : flow(flow), method(method) {}
+    void onEvent(IEvent* e) override
+    {
+        if (!flow)
+            return;
+        Reference<IBase> hold(flow);
+        (flow->*method)(e);
+    }
+    void cut() { flow = nullptr; }
+
+private:
+    ConnectFlow* flow;
+    Method method;
+};
+
+namespace {
+const uint32_t kSystemPath[] = {13, 4, 0xFFFFFFFF};
+const uint32_t kSystemInfoCmd = 7;
+const uint32_t kChallengeCmd = 4;
+const uint32_t kLegacyLoginCmd = 1;
+const uint32_t kChallenge = 0x30000009;
+const uint32_t kResponse = 0x3000000A;
+const uint32_t kUser = 0x20000001;
+const int kRetryCount = 5;
+
+// The attempt's handler takes replies only: nothing else is addressed to it.
+class ReplyOnlyHooks : public IHandlerHooks {
+public:
+    void onRequest(nv::message&) override {}
+    void onReply(uint32_t, nv::message&) override {}
+};
+ReplyOnlyHooks replyOnlyHooks;
+
+// The skin document is kept in memory, never written to the cache.
+class MemorySink : public IDownloadSink {
+public:
+    string write(const uint8_t* bytes, uint32_t length) override
+    {
+        // A skin is a small text document; a router that sends without end is cut.
+        if (data.size() + length > kMaxSkinBytes)
+            return string("skin too large");
+        data.insert(data.end(), bytes, bytes + length);
+        return string();
+    }
+    uint32_t bytesWritten() override { return (uint32_t)data.size(); }
+    bool open(const string&) override
+    {
+        data.clear();
+        return true;
+    }
+    nv::bytes data;
+    static const uint32_t kMaxSkinBytes = 16u << 20;
+};
+
+bool replyOf(IEvent* e, nv::message* out)
+{
+    MessageEvent* me = dynamic_cast<MessageEvent*>(e);
+    if (!me)
+        return false;
+    *out = me->getMessage();
+    return true;
+}
+}  // namespace
+
+ConnectFlow::ConnectFlow(IConnectView* view)
+    : view(view), phase(PHASE_IDLE), legacyUsed(false), ticking(false), lostAtMs(0), lastStatusError(false),
+      hooks(&replyOnlyHooks), stateListener(nullptr)
+{
+    retryListener = createListener(this, &ConnectFlow::onRetryTimer);
+    retryListener->retain();
+    tickerListener = createListener(this, &ConnectFlow::onTicker);
+    tickerListener->retain();
+}
+
+ConnectFlow::~ConnectFlow()
+{
+    removeTimer(retryListener, nullptr);
+    removeTimer(tickerListener, nullptr);
+    cutListeners();
+    if (fetcher)
+        fetcher->cancel();
+    if (skinFetcher)
+        skinFetcher->cancel();
+    if (handler)
+        handler->close();
+    retryListener->release();
+    tickerListener->release();
+}
+
+EventListener* ConnectFlow::bind(void (ConnectFlow::*method)(IEvent*))
+{
+    FlowListener* l = new FlowListener(this, method);
+    listeners.push_back(Reference<FlowListener>(l));
+    return l;
+}
+
+void ConnectFlow::cutListeners()
+{
+    std::vector<Reference<FlowListener>> old;
+    old.swap(listeners);
+    for (size_t i = 0; i < old.size(); ++i) {
+        old[i]->cut();
+        removeTimer(old[i], nullptr);
+    }
+    stateListener = nullptr;
+}
+
+void ConnectFlow::setStartMessage(const nv::message& m)
+{
+    start = m;
+    descriptorFiles.clear();
+    if (start.hasArray(START_DESCRIPTOR_FILES))
+        descriptorFiles = start.getStringArray(START_DESCRIPTOR_FILES);
+}
+
+void ConnectFlow::status(const string& text)
+{
+    lastStatus = text;
+    lastStatusError = false;
+    view->showStatus(text, false);
+}
+
+void ConnectFlow::error(const string& text)
+{
+    cout << "ERROR: " << text << endl;
+    lastStatus = text;
+    lastStatusError = true;
+    phase = PHASE_IDLE;
+    view->showStatus(text, true);
+}
+
+void ConnectFlow::fail(const string& text)
+{
+    error(text);
+    disconnect();
+}
+
+void ConnectFlow::onConnect()
+{
+    if (ticking) {
+        reconnect();
+        return;
+    }
+    cout << "ConnectWindow::onConnect" << endl;
+    ConnectForm form = view->readForm();
+    formToMessage(form, start);
+    if (!descriptorFiles.empty())
+        start.setStringArray(START_DESCRIPTOR_FILES, descriptorFiles);
+    if (form.agent.length() > 0) {
+        // Connecting through an agent needs the agent's own entry: its login.
+        nv::message entry;
+        if (!view->findAddressEntry(form.agent, &entry)) {
+            error(string("ReLVO Agent not found. Add it to Managed List"));
+            return;
+        }
+        error(string("could not start relvo connection"));
+        return;
+    }
+    connect();
+}
+
+void ConnectFlow::connect()
+{
+    string text = start.getString(START_CONNECT_TO, string());
+    if (text.length() == 0)
+        return;
+    if (text.find("http://") == 0) {
+        view->openBrowser(text);
+        return;
+    }
+    string host;
+    uint32_t port = 0;
+    bool mac = false;
+    if (!parseConnectTo(text, host, port, mac)) {
+        string t("invalid address - ");
+        t.append(text);
+        error(t);
+        return;
+    }
+    // A new attempt starts from nothing left by an earlier one.
+    cutListeners();
+    if (handler) {
+        handler->close();
+        handler = nullptr;
+    }
+    if (connection) {
+        Reference<Connection> old(connection);
+        connection = nullptr;
+        old->close(false, string());
+        if (getConnection() == old.get())
+            releaseConnection();
+    }
+    retry.stop();
+    removeTimer(retryListener, nullptr);
+    phase = PHASE_CONNECTING;
+    legacyUsed = false;
+    view->beginConnecting();
+    string s("Connecting to ");
+    s.append(text);
+    s.append("...");
+    status(s);
+    handler = createHandler(hooks, 0xFFFFFFFF);
+    handler->attach();
+    connection = view->makeConnection(mac);
+    if (!connection) {
+        fail(connectFailedText(text, string("no connection")));
+        return;
+    }
+    stateListener = bind(&ConnectFlow::onConnectionState);
+    connection->addStateListener(stateListener);
+    connection->connect(host, port);
+}
+
+void ConnectFlow::onConnectionState(IEvent* e)
+{
+    IConnectionEvent* ce = dynamic_cast<IConnectionEvent*>(e);
+    if (!ce)
+        return;
+    if (ce->getState() == 1) {
+        if (phase != PHASE_CONNECTING)
+            return;
+        phase = PHASE_LOGIN;
+        status(string("Logging in..."));
+        addTimer(1, bind(&ConnectFlow::onLoginTimer), nullptr, false);
+        return;
+    }
+    // Closed before the session took the connection.
+    if (phase == PHASE_LOGIN) {
+        // The router dropped the login itself: no retry would change that.
+        fail(string("Router refused connection"));
+        return;
+    }
+    string connectTo = start.getString(START_CONNECT_TO, string());
+    string reason = ce->getText();
+    nv::message keep(start);
+    disconnect();
+    start = keep;
+    phase = PHASE_RETRY;
+    retry.start(connectFailedText(connectTo, reason), kRetryCount);
+    retryCountdown();
+}
+
+void ConnectFlow::onLoginTimer(IEvent*)
+{
+    if (phase != PHASE_LOGIN)
+        return;
+    cout << "startKeyExchange" << endl;
+    legacyUsed = false;
+    string user = start.getString(START_LOGIN, string());
+    string password = start.getString(START_PASSWORD, string());
+    getLooper()->getProxy()->login(user, password, bind(&ConnectFlow::onKeyExchangeDone));
+    // Held by the session until the key exchange is over.
+    nv::message m;
+    handler->requestCmd(kSystemInfoCmd, kSystemPath, m, bind(&ConnectFlow::onSystemInfo), 0);
+}
+
+void ConnectFlow::onKeyExchangeDone(IEvent* e)
+{
+    ILoginResult* r = dynamic_cast<ILoginResult*>(e);
+    if (!r || r->isOk() || phase != PHASE_LOGIN)
+        return;
+    cout << "kex failed" << endl;
+    if (!r->isNoAnswer()) {
+        fail(string("wrong username or password"));
+        return;
+    }
+    if (!connection || !connection->isOpen()) {
+        fail(string("Router refused connection"));
+        return;
+    }
+    if (!view->isLegacyMode()) {
+        fail(
+            string("router does not support secure connection, please enable Legacy Mode if you want to "
+                   "connect anyway"));
+        return;
+    }
+    legacyUsed = true;
+    createLegacyProxy();
+    nv::message m;
+    handler->requestCmd(kChallengeCmd, kSystemPath, m, bind(&ConnectFlow::onLegacyChallenge), 0);
+}
+
+void ConnectFlow::onLegacyChallenge(IEvent* e)
+{
+    nv::message reply;
+    if (!replyOf(e, &reply) || phase != PHASE_LOGIN)
+        return;
+    if (isError(reply, nullptr, nullptr) || !reply.hasItem(kChallenge)) {
+        fail(string("could not start authentication"));
+        return;
+    }
+    nv::bytes challenge = reply.getRaw(kChallenge, nv::bytes());
+    nv::message m;
+    m.setString(kUser, start.getString(START_LOGIN, string()));
+    m.setRaw(kChallenge, challenge);
+    m.setRaw(kResponse, legacyResponse(start.getString(START_PASSWORD, string()), challenge));
+    handler->requestCmd(kLegacyLoginCmd, kSystemPath, m, bind(&ConnectFlow::onSystemInfo), 0);
+}
+
+void ConnectFlow::onSystemInfo(IEvent* e)
+{
+    nv::message reply;
+    if (!replyOf(e, &reply) || phase != PHASE_LOGIN)
+        return;
+    if (isError(reply, nullptr, nullptr)) {
+        fail(string("wrong username or password"));
+        return;
+    }
+    mergeSystemInformation(start, reply);
+    if (needsNewerClient(start)) {
+        status(string());
+        fail(string("router requires newer ruvelo, please upgrade"));
+        return;
+    }
+    if (start.hasArray(START_DESCRIPTOR_FILES)) {
+        phase = PHASE_PLUGINS;
+        addTimer(1, bind(&ConnectFlow::onPluginTimer), nullptr, false);
+        return;
+    }
+    startDownload();
+}
+
+void ConnectFlow::startDownload()
+{
+    phase = PHASE_DOWNLOAD;
+    status(string("Downloading descriptors..."));
+    IDescriptorEngine* engine = getDescriptorEngine();
+    if (!engine) {
+        cout << "no descriptor engine: nothing to download" << endl;
+        downloadSkin();
+        return;
+    }
+    // The legacy session of a direct connection reads files on its own channel.
+    if (legacyUsed && connection)
+        fetcher = createFileFetcher(connection);
+    else
+        fetcher = createFileReader();
+    cache = engine->createDescriptorCache(fetcher);
+    if (!cache) {
+        downloadSkin();
+        return;
+    }
+    rate.start(view->nowMs());
+    cache->setProgressListener(bind(&ConnectFlow::onDescriptorProgress));
+    cache->fetchIndex();
+}
+
+void ConnectFlow::onDescriptorProgress(IEvent*)
+{
+    if (phase != PHASE_DOWNLOAD || !cache)
+        return;
+    if (cache->isFinished() || cache->errorText().length() > 0) {
+        downloadSkin();
+        return;
+    }
+    uint64_t total = cache->bytesToFetch();
+    if (total == 0)
+        return;
+    string rateText;
+    uint64_t done = cache->bytesReceived();
+    if (!rate.sample(view->nowMs(), done, &rateText))
+        return;
+    status(downloadText(done, total, rateText));
+}
+
+void ConnectFlow::downloadSkin()
+{
+    phase = PHASE_SKIN;
+    string name = start.getString(SYSINFO_SKIN, string());
+    if (name.length() == 0 || (cache && cache->errorText().length() > 0)) {
+        addTimer(1, bind(&ConnectFlow::onPluginTimer), nullptr, false);
+        return;
+    }
+    skinSink = new MemorySink();
+    skinFetcher = createFileReader();
+    string file("skins/");
+    file.append(name);
+    file.append(".json");
+    status(string("Downloading skin..."));
+    skinFetcher->start(skinSink, file, false, bind(&ConnectFlow::onSkinProgress));
+}
+
+void ConnectFlow::onSkinProgress(IEvent*)
+{
+    if (phase != PHASE_SKIN || !skinFetcher || !skinFetcher->isIdle())
+        return;
+    if (skinFetcher->hasError()) {
+        // The router's look is optional: the session runs with the default one.
+        cout << "skin download failed: " << skinFetcher->getErrorText() << endl;
+    } else {
+        skin = static_cast<MemorySink*>(skinSink.get())->data;
+        if (IDescriptorEngine* engine = getDescriptorEngine())
+            engine->loadSkin(skin);
+    }
+    skinFetcher = nullptr;
+    skinSink = nullptr;
+    addTimer(1, bind(&ConnectFlow::onPluginTimer), nullptr, false);
+}
+
+void ConnectFlow::onPluginTimer(IEvent*)
+{
+    if (phase != PHASE_SKIN && phase != PHASE_PLUGINS)
+        return;
+    if (cache && cache->errorText().length() > 0) {
+        fail(cache->errorText());
+        return;
+    }
+    startPlugins();
+}
+
+void ConnectFlow::startPlugins()
+{
+    phase = PHASE_PLUGINS;
+    status(string());
+    if (start.getBool(START_NEW_WINDOW, false)) {
+        addTimer(0, bind(&ConnectFlow::onHandOffTimer), nullptr, false);
+        return;
+    }
+    if (connection && stateListener)
+        connection->removeStateListener(stateListener);
+    stateListener = nullptr;
+    Reference<IBase> self(this);
+    Reference<IDescriptorCache> holdCache(cache);
+    Reference<Connection> holdConnection(connection);
+    if (view->startSession(start, cache, connection)) {
+        // The session owns the connection now; this window is gone.
+        cutListeners();
+        phase = PHASE_IDLE;
+        return;
+    }
+    fail(string("Could not start plugins"));
+}
+
+void ConnectFlow::onHandOffTimer(IEvent*)
+{
+    if (phase != PHASE_PLUGINS)
+        return;
+    nv::message child(start);
+    if (cache && !cache->indexBytes().empty())
+        child.setRaw(START_PACKAGE_INDEX, cache->indexBytes());
+    if (!skin.empty())
+        child.setRaw(START_SKIN, skin);
+    child.removeBool(START_NEW_WINDOW);
+    if (connection && stateListener)
+        connection->removeStateListener(stateListener);
+    stateListener = nullptr;
+    bool started = view->handOffToChild(child);
+    disconnect();
+    view->resetControls();
+    if (!started)
+        error(string("Could not start plugins"));
+}
+
+void ConnectFlow::retryCountdown()
+{
+    status(retry.text());
+    addTimer(1000, retryListener, nullptr, false);
+}
+
+void ConnectFlow::onRetryTimer(IEvent*)
+{
+    if (!retry.isRunning())
+        return;
+    bool now = retry.tick();
+    status(retry.text());
+    if (!now) {
+        addTimer(1000, retryListener, nullptr, false);
+        return;
+    }
+    cout << "Reconnecting...." << endl;
+    connect();
+}
+
+void ConnectFlow::connectionLost(const string& routerName, bool autoReconnect)
+{
+    lostRouter = routerName;
+    lostAtMs = view->nowMs();
+    string text("Router ");
+    text.append(routerName);
+    text.append(" has been disconnected");
+    if (autoReconnect) {
+        phase = PHASE_RETRY;
+        retry.start(text, kRetryCount);
+        retryCountdown();
+        return;
+    }
+    ticking = true;
+    onTicker(nullptr);
+}
+
+void ConnectFlow::onTicker(IEvent*)
+{
+    if (!ticking)
+        return;
+    uint32_t seconds = (uint32_t)((view->nowMs() - lostAtMs) / 1000);
+    Reference<IConvertor> interval(intervalConvertor(0, 0xFFFFFFFF, 1));
+    string text("Router ");
+    text.append(lostRouter);
+    text.append(" has been disconnected ");
+    text.append(interval->format(&seconds));
+    text.append(" ago");
+    status(text);
+    addTimer(1000, tickerListener, nullptr, false);
+}
+
+void ConnectFlow::reconnect()
+{
+    ticking = false;
+    removeTimer(tickerListener, nullptr);
+    connect();
+}
+
+void ConnectFlow::cancel()
+{
+    ticking = false;
+    removeTimer(tickerListener, nullptr);
+    retry.clearError();
+    retry.stop();
+    removeTimer(retryListener, nullptr);
+    phase = PHASE_IDLE;
+    lastStatus = string();
+    lastStatusError = false;
+    view->resetControls();
+    disconnect();
+}
+
+void ConnectFlow::disconnect()
+{
+    cout << "disconnect" << endl;
+    Reference<IBase> self(this);
+    cutListeners();
+    if (handler) {
+        handler->close();
+        handler = nullptr;
+    }
+    if (fetcher) {
+        fetcher->cancel();
+        fetcher->stop();
+    }
+    cache = nullptr;
+    fetcher = nullptr;
+    if (skinFetcher) {
+        skinFetcher->cancel();
+        skinFetcher->stop();
+    }
+    skinFetcher = nullptr;
+    skinSink = nullptr;
+    skin.clear();
+    start = nv::message();
+    if (phase != PHASE_RETRY)
+        phase = PHASE_IDLE;
+    if (connection) {
+        Reference<Connection> c(connection);
+        connection = nullptr;
+        c->close(false, string());
+        if (getConnection() == c.get())
+            releaseConnection();
+    }
+    if (ILooper* looper = peekLooper())
+        looper->setProxy(nullptr);
+    getLogin()->clearLoggedIn();
+    releaseLogin();
+}

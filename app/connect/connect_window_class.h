@@ -1,0 +1,171 @@
+#pragma once
+// The connect window's class, for the code that builds it and for its tests: the
+// form, the button row, the tabs, the menus and the status bar around the
+// connect road (ConnectFlow).
+#include <windows.h>
+
+#include "app/connect/connect_flow.h"
+#include "foundation/base.h"
+#include "vuz/persist/persistent.h"
+#include "vuz/window/default_button.h"
+#include "vuz/window/window.h"
+
+class ICheckBox;
+class IComboBox;
+class IFieldPane;
+class IMenu;
+class IStatusBar;
+class ITabbedPane;
+class ITextEdit;
+class IToolbar;
+
+// Command ids of the button row and the menus.
+enum : int {
+    CONNECT_ADD_SET = 1,
+    CONNECT_TO_RELVO = 2,
+    CONNECT_DISCONNECT_RELVO = 3,
+    CONNECT_CONNECT = 5,
+    CONNECT_ALL = 6,
+    CONNECT_RECONNECT = 7,
+    CONNECT_UPGRADE = 8,
+    CONNECT_CANCEL = 9,
+    MENU_NEW = 1000,
+    MENU_OPEN = 1001,
+    MENU_SAVE_AS = 1002,
+    MENU_EXIT = 1004,
+    MENU_ADVANCED = 1005,
+    MENU_LEGACY = 1006,
+    MENU_ZOOM_IN = 1007,
+    MENU_ZOOM_OUT = 1008,
+    MENU_IMPORT = 1011,
+    MENU_EXPORT = 1012,
+    MENU_EXPORT_NO_PASSWORDS = 1013,
+    MENU_MOVE_SESSIONS = 1015,
+    MENU_CLEAR_CACHE = 1016,
+    MENU_CHECK_UPDATES = 1018,
+    MENU_CREDITS = 1020,
+};
+
+// How the window ends the program; tests put their own in place so that a quit
+// does not end the test program.
+typedef void (*ConnectQuit)(int code);
+RUVELO_EXPORT void setConnectQuit(ConnectQuit quit);
+
+class RUVELO_EXPORT ConnectWindow : public IWindow,
+                                    public IConnectView,
+                                    public IPersistent,
+                                    public IDefaultButton {
+public:
+    ConnectWindow();
+    ~ConnectWindow() override;
+
+    // IWindow
+    void realize(IWindow* parent) override;
+    void destroyed() override;
+    void* cast(unsigned id) override;
+    void paint(IDC* dc) override;
+    bool onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result) override;
+    bool isTopWindow() override { return true; }
+    void layout() override;
+    Point computeSize(int w, int h) override;
+    void showingWindow(bool shown) override;
+
+    // IDefaultButton: Enter runs Connect unless a list has the focus.
+    bool isDefault() override;
+    void press() override;
+
+    // IPersistent
+    void load(IMessage* record) override;
+    void save(IMessage* record, unsigned flags) override;
+
+    // IConnectView
+    void beginConnecting() override;
+    void resetControls() override;
+    void showStatus(const string& text, bool error) override;
+    ConnectForm readForm() override;
+    bool isLegacyMode() override { return legacyMode; }
+    Connection* makeConnection(bool mac) override;
+    uint64_t nowMs() override;
+    bool startSession(const nv::message& start, IDescriptorCache* cache, Connection* connection) override;
+    bool handOffToChild(nv::message& start) override;
+    void openBrowser(const string& address) override;
+    bool findAddressEntry(const string& address, nv::message* entry) override;
+
+    void applyStartMessage(const nv::message& start);
+    void onCommand(int id);
+    void toggleAdvancedMode();
+    void setLegacyMode(bool on);
+
+    // ---- for the tests ----
+    ConnectFlow* getFlow() { return flow; }
+    ITextEdit* connectToEdit() { return connectTo; }
+    ITextEdit* loginEdit() { return login; }
+    ITextEdit* passwordEdit() { return password; }
+    IToolbar* buttonRow() { return buttons; }
+    ITabbedPane* tabPane() { return tabs; }
+    IStatusBar* statusBar() { return status; }
+    IMenu* menuBar() { return menus; }
+    IMenu* toolsMenu() { return tools; }
+    ICheckBox* newWindowBox() { return newWindow; }
+    ICheckBox* findKeepPassword() { return keepPassword; }
+    IComboBox* sessionCombo() { return session; }
+    IToolbar* browseBar() { return browse; }
+    ICheckBox* autoReconnectBox() { return autoReconnect; }
+    bool isAdvancedMode() const { return advancedMode; }
+    string statusText() const { return shownStatus; }
+    bool statusIsError() const { return shownError; }
+
+private:
+    void build();
+    void enableForm(bool enabled);
+    void showButton(int id, bool visible);
+    void onButton(IEvent* e);
+    void onAutoConnect(IEvent* e);
+    void onFormEdited(IEvent* e);
+    void onFieldFocus(IEvent* e);
+    void onFieldBlur(IEvent* e);
+    void clearStatus();
+    void quit();
+    void saveSettingsFile();
+    void browseSession();
+    void updateZoomItems();
+    void setZoomDpi(int dpi);
+
+    Reference<ConnectFlow> flow;
+    Reference<IWindow> content;
+    ITextEdit* connectTo = nullptr;
+    ITextEdit* login = nullptr;
+    ITextEdit* password = nullptr;
+    ITextEdit* note = nullptr;
+    IComboBox* session = nullptr;
+    IComboBox* group = nullptr;
+    IComboBox* agent = nullptr;
+    IToolbar* browse = nullptr;
+    ICheckBox* keepPassword = nullptr;
+    ICheckBox* autosave = nullptr;
+    ICheckBox* newWindow = nullptr;
+    ICheckBox* autoReconnect = nullptr;
+    IFieldPane* form = nullptr;
+    IToolbar* buttons = nullptr;
+    IWindow* separator = nullptr;
+    ITabbedPane* tabs = nullptr;
+    ITextEdit* changeLog = nullptr;
+    IStatusBar* status = nullptr;
+    Reference<IMenu> menus;
+    IMenu* file = nullptr;
+    IMenu* tools = nullptr;
+    Reference<EventListener> buttonListener;
+    Reference<EventListener> autoConnectListener;
+    Reference<EventListener> editListener;
+    Reference<EventListener> fieldFocusListener;
+    Reference<EventListener> fieldBlurListener;
+    bool formFocused = false;
+    bool advancedMode = false;
+    bool legacyMode = false;
+    bool persistentRegistered = false;
+    string shownStatus;
+    bool shownError = false;
+    string sessionsFolder;
+    string addressFile;
+    int instanceCount = 0;
+};
