@@ -5,53 +5,10 @@
 #include <string.h>
 
 #include "app/file_utils.h"
+#include "app/version.h"
 #include "foundation/stream.h"
 
 namespace {
-
-// Whether the text reads as a version ("7.1", "6.49.1", "6.49rc1", "7.2beta3",
-// "6.49test"): what names a cache folder, as against the data directory's other
-// entries. The ordering key itself belongs to the upgrade check.
-bool isVersionText(const char* text)
-{
-    char* end = nullptr;
-    strtol(text, &end, 10);
-    if (end == text || *end != '.')
-        return false;
-    const char* p = end + 1;
-    long patch = 0;
-    strtol(p, &end, 10);
-    if (end == p)
-        return false;
-    p = end;
-    if (*p == '.') {
-        ++p;
-        patch = strtol(p, &end, 10);
-        if (end == p)
-            return false;
-        p = end;
-    }
-    if (*p == 0)
-        return true;
-    static const char* const words[] = {"alpha", "beta", "rc", "final"};
-    bool word = false;
-    for (const char* w : words) {
-        size_t n = strlen(w);
-        if (strncmp(p, w, n) == 0) {
-            p += n;
-            word = true;
-            break;
-        }
-    }
-    if (!word)
-        return strcmp(p, "test") == 0;
-    if (patch != 0)
-        return *p == 0;
-    if (*p == 0)
-        return true;
-    strtol(p, &end, 10);
-    return end != p && *end == 0;
-}
 
 string join(const string& folder, const char* name)
 {
@@ -95,7 +52,7 @@ void pruneDescriptorCache(const string& dataDirectory, bool deleteAll, const Civ
     for (const string& name : names) {
         uint32_t hyphen = name.find('-');
         string stem = hyphen == string::npos ? name : name.substr(0, hyphen);
-        if (!isVersionText(stem.c_str()))
+        if (parseVersion(stem) == 0)
             continue;
         string folder = join(dataDirectory, name.c_str());
         if (!package_files::isFolder(folder))
