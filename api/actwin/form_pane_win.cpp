@@ -48,8 +48,6 @@ void FormPane::onDestroyed(IEvent*)
     group = nullptr;
     children.clear();
     delegate = nullptr;
-    if (container)
-        container->removeDestroyListener(destroyListener);
     release();
 }
 
