@@ -456,6 +456,17 @@ TEST_F(ActionWindows, TheSetupWizardWalksForwardAndBackAndFinishes)
     EXPECT_EQ("done", text(box->getMessage()));
     screen::pressKey(VK_RETURN);
     ASSERT_TRUE(screen::pumpUntil([&] { return boxTitled("br0") == nullptr; }));
+
+    // Made from an object: its owner's setup manager, or none.
+    Reference<Item> loose(new Item);
+    EXPECT_EQ(nullptr, createSetupWindow(loose.get()));
+    Reference<SetupManager> other(createSetupManager(&Item::create, kSetupPath));
+    SetupWindow* fromObject = createSetupWindow(other->getObject());
+    ASSERT_NE(nullptr, fromObject);
+    EXPECT_EQ(static_cast<IFormHost*>(fromObject), fromObject->cast(CAST_OBJECT_WINDOW));
+    Gone* otherGone = show(fromObject->getFrame());
+    ASSERT_NO_FATAL_FAILURE(click(fromObject->getButtons(), WIZARD_BUTTON_CANCEL));
+    ASSERT_TRUE(screen::pumpUntil([&] { return otherGone->gone; }));
 }
 
 TEST_F(ActionWindows, ThePageSwitcherShowsOnlyActivePagesUnlessTheUserChose)
