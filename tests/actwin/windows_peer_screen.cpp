@@ -321,6 +321,49 @@ TEST_F(ActionWindows, AOneShotQueryWithParametersHasGetAndNoStop)
     w->close();
 }
 
+const uint32_t kQueryRun[] = {40, 0xFFFFFFFF};
+
+TEST_F(ActionWindows, AQueryWithParametersStartsAndStopsFromItsButtons)
+{
+    job("\"path\":[40],\"kind\":\"query\",\"results\":30,\"per_poll\":3,\"finished\":false,\"run_id\":12");
+    Reference<FunctionObjectFactory> factory(new FunctionObjectFactory(&Item::create, 0xFFFFFFFF));
+    Reference<Item> argument(new Item);
+    argument->rec.name = "watch";
+    Reference<ObjectQuery> q(createObjectQuery(argument, factory, new Item, kQueryRun, false, 0));
+    q->setStartCommand(CMD_START, true);
+    q->setCancelCommand(CMD_CANCEL, true);
+    q->setPolling(100, 0);
+    QueryWindow* w = createQueryWindow(q, 0, false, false, false);
+    w->getTablePane()->addColumn(new NameColumn, string("Number"), 120, string(), true, nullptr, false);
+    w->loadAll();
+    show(w->getFrame());
+    IToolbar* tb = w->getButtons();
+    EXPECT_EQ("watch", title(w->getFrame()));
+    EXPECT_TRUE(enabled(tb, RUN_BUTTON_START));
+    EXPECT_FALSE(enabled(tb, RUN_BUTTON_STOP));
+    ASSERT_NO_FATAL_FAILURE(click(tb, RUN_BUTTON_START));
+    ASSERT_TRUE(screen::pumpUntil([&] { return title(w->getFrame()) == "watch (Running)"; }));
+    EXPECT_FALSE(enabled(tb, RUN_BUTTON_START));
+    EXPECT_TRUE(enabled(tb, RUN_BUTTON_STOP));
+    EXPECT_TRUE(peerReceived("[40]", CMD_START, "\"string:STD_NAME\":\"watch\""));
+    ::TableWindow* t = dynamic_cast<::TableWindow*>(w->getTablePane()->getTable());
+    ASSERT_TRUE(screen::pumpUntil([&] { return t->model().rowCount() >= 6; }, 10000));
+
+    ASSERT_NO_FATAL_FAILURE(click(tb, RUN_BUTTON_STOP));
+    ASSERT_TRUE(screen::pumpUntil([&] { return !q->isRunning(); }, 10000));
+    ASSERT_TRUE(screen::pumpUntil([&] { return title(w->getFrame()) == "watch"; }));
+    EXPECT_TRUE(enabled(tb, RUN_BUTTON_START));
+    EXPECT_FALSE(enabled(tb, RUN_BUTTON_STOP));
+    EXPECT_TRUE(peerReceived("[40]", CMD_CANCEL, "\"u32:STD_ID\":12"));
+    // No more listings once stopped.
+    uint32_t rows = t->model().rowCount();
+    std::string polled = state("[40]");
+    screen::pumpFor(400);
+    EXPECT_EQ(polled, state("[40]"));
+    EXPECT_EQ(rows, t->model().rowCount());
+    w->close();
+}
+
 const uint32_t kCommandPath[] = {36, 0xFFFFFFFF};
 
 TEST_F(ActionWindows, ADoitRunsOncePerClickAndStaysOpenAfterAFailure)
