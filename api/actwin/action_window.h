@@ -12,9 +12,6 @@ public:
                  EventListener* beforeStartListener, bool closeWhenDone);
     ~ActionWindow() override;
 
-    // The object window's operations that differ.
-    void addStatusText(void* value) override;
-    void addStatusField(void* value, IConvertor* convertor, bool hideWhenUnset, int width) override;
     // 3 the toolbar, 1006 this window (as PaneWindow), 1007 the form; the rest the frame.
     void* cast(unsigned id) override;
 

@@ -77,16 +77,6 @@ void* ActionWindow::cast(unsigned id)
     return frame ? frame->cast(id) : nullptr;
 }
 
-void ActionWindow::addStatusText(void* value)
-{
-    PaneWindow::addStatusText(value);
-}
-
-void ActionWindow::addStatusField(void* value, IConvertor* convertor, bool hideWhenUnset, int width)
-{
-    PaneWindow::addStatusField(value, convertor, hideWhenUnset, width);
-}
-
 // ---- IRunFace -------------------------------------------------------------------------
 
 void ActionWindow::setButtonEnabled(int id, bool enabled)

@@ -1,7 +1,8 @@
 #pragma once
 // The form of one object: view groups (one per object shown) whose views sit in rows
 // of field panes, checked, committed, loaded and refreshed together. Layout 1 makes
-// sections tabs; any other layout stacks the rows in one field pane under headers.
+// sections tabs; a larger layout is a grid of that many columns whose cells come one
+// by one; 0 and below stack the rows in one field pane under section headers.
 #include <vector>
 
 #include "api/actwin/form_host.h"

@@ -3,6 +3,7 @@
 
 #include "foundation/assert.h"
 #include "vuz/gdi/dpi.h"
+#include "vuz/panes/grid_pane.h"
 #include "vuz/panes/stack_pane.h"
 #include "vuz/tabs/tabbed_pane.h"
 #include "vuz/view/view.h"
@@ -16,11 +17,15 @@ FormPane::FormPane(IObject* o, int layout, bool flag)
 {
     retain();  // until the container's window goes
     int em = emToPixels(0.4f);
-    if (layout == 1) {
+    if (layout > 1) {
+        // Cells come with nextGridCell: until the first, views are only registered.
+        IGridPane* grid = createGridPane(0, 0, false);
+        grid->setColumns(layout);
+        container = grid;
+    } else if (layout == 1) {
         tabs = createTabbedPane();
         container = tabs;
     } else {
-        // Grid layouts stack their cells here: one field pane holds every row.
         container = createStackPane(0, Insets(em, em, em, em));
         fieldPane = newFieldPane();
         container->add(fieldPane);
@@ -242,7 +247,14 @@ void FormPane::selectTab(int index)
 
 void FormPane::nextGridCell()
 {
-    // Cells are stacked in the one field pane (see the header).
+    if (!container || !castTo<IGridPane>(container, CAST_GRID_PANE)) {
+        assertLogged(__FILE__, __LINE__);
+        return;
+    }
+    fieldPane = createFieldPane(false);
+    fieldPane->setInsets(Insets(6, 6, 6, 6));
+    container->add(fieldPane);
+    container->relayout();
 }
 
 void FormPane::setDelegate(IFormHost* d)

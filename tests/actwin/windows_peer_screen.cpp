@@ -436,6 +436,40 @@ TEST_F(ActionWindows, ADoitThatAsksFirstSendsNothingOnNoAndClosingDropsTheRunsAn
     ASSERT_TRUE(screen::pumpUntil([&] { return runner->inFlight() == 0; }));
 }
 
+TEST_F(ActionWindows, AFormOfTwoColumnsPlacesItsCellsSideBySide)
+{
+    Reference<Item> object(new Item);
+    object->rec.name = "grid";
+    object->rec.number = 7;
+    Reference<CommandRunner> runner(createCommandRunner(object, kCommandPath, 0xFE0020));
+    DoitWindow* w = createDoitWindow(object, string("Apply"), 2, string(), string());
+    // Before the first cell there is no field pane: margins do nothing, views are only
+    // registered.
+    w->setMargins(Insets(9, 9, 9, 9));
+    IView* early = textView(string("Early"), &object->rec.name, textConvertor(0, 64, false), 8, 1);
+    w->addView(string("early"), early, string());
+    EXPECT_EQ(early, w->findView(nullptr, string("early")));
+    EXPECT_EQ(nullptr, dynamic_cast<TextView*>(early)->getEdit());
+    IView* left = textView(string("Name"), &object->rec.name, textConvertor(0, 64, false), 8, 1);
+    IView* right = textView(string("Number"), &object->rec.number, numberConvertor(10, 0, 100, 0xFFFFFFFF, 0), 8, 1);
+    w->nextGridCell();
+    w->addView(string("name"), left, string());
+    w->nextGridCell();
+    w->addView(string("number"), right, string("items"));
+    w->loadAll();
+    show(w->getFrame(), Rect(Point(10, 10), Point(640, 240)));
+    ITextEdit* a = dynamic_cast<TextView*>(left)->getEdit();
+    ITextEdit* b = dynamic_cast<TextView*>(right)->getEdit();
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(screen::pumpUntil([&] { return a->isShown() && b->isShown(); }));
+    Point pa = screen::middleOf(a), pb = screen::middleOf(b);
+    EXPECT_GT(pb.x, pa.x + 60);
+    EXPECT_LT(abs(pb.y - pa.y), 4);
+    EXPECT_EQ("grid", text(a->getText()));
+    EXPECT_EQ("7", text(b->getText()));
+    w->close();
+}
+
 const uint32_t kSetupPath[] = {37, 0xFFFFFFFF};
 
 TEST_F(ActionWindows, TheSetupWizardWalksForwardAndBackAndFinishes)
