@@ -19,6 +19,7 @@
 #include "api/container/command_runner.h"
 #include "api/container/object_holder.h"
 #include "api/tablepane/table_pane.h"
+#include "foundation/listener_list.h"
 #include "tests/actwin/page_item.h"
 #include "tests/link/peer_link.h"
 #include "tests/object/test_objects.h"
@@ -239,6 +240,110 @@ TEST_F(ActionWindows, AnActionThatEndsShowsItsResultAndCloseWhenDoneCloses)
     ASSERT_NO_FATAL_FAILURE(click(w2->getButtons(), RUN_BUTTON_START));
     ASSERT_TRUE(screen::pumpUntil([&] { return gone->gone; }, 10000));
     EXPECT_NE(std::string::npos, state("[32]").find("\"polls\": 2")) << state("[32]");
+}
+
+// A form field whose content becomes acceptable only after a look-up the test ends.
+struct SlowView : IView {
+    IWindow* createLabel() override { return nullptr; }
+    IWindow* createWidget(IWindow*) override { return nullptr; }
+    void load() override {}
+    void commit() override { commits++; }
+    bool isModified() override { return false; }
+    void enable() override {}
+    void disable() override {}
+    bool isEnabled() override { return true; }
+    bool isVisible() override { return true; }
+    bool isValid() override { return valid; }
+    void errorText(string& caption, string& text) override
+    {
+        caption = string("Wrong Host");
+        text = string("Error in Host - host name expected!");
+    }
+    bool startResolve(EventListener* l) override
+    {
+        if (!resolves)
+            return false;
+        done = l;
+        return true;
+    }
+    void cancelResolve() override { done = nullptr; }
+    void finish()
+    {
+        valid = true;
+        Reference<EventListener> l(done);
+        done = nullptr;
+        Reference<IEvent> e(createEvent());
+        if (l)
+            l->onEvent(e);
+    }
+    bool valid = false;
+    bool resolves = true;
+    int commits = 0;
+    Reference<EventListener> done;
+};
+
+struct Count : EventListener {
+    void onEvent(IEvent* e) override
+    {
+        events++;
+        if (EditResult* r = dynamic_cast<EditResult*>(e))
+            failed.push_back(r->isFailed());
+    }
+    int events = 0;
+    std::vector<bool> failed;
+};
+
+std::vector<std::string> shownErrors;
+
+const uint32_t kLookupPath[] = {41, 0xFFFFFFFF};
+
+TEST_F(ActionWindows, StartWaitsForALookUpAndAnInvalidFormShowsItsError)
+{
+    job("\"path\":[41],\"kind\":\"action\",\"steps\":1,\"run_id\":3");
+    shownErrors.clear();
+    setFormErrorShower([](const string& caption, const string& t) { shownErrors.push_back(text(caption) + ": " + text(t)); });
+    Reference<Item> argument(new Item);
+    argument->rec.name = "host";
+    Reference<ObjectAction> action(createObjectAction(argument, new Item, kLookupPath));
+    action->setPollInterval(100);
+    Reference<Count> before(new Count), replies(new Count);
+    ActionWindow* w = createActionWindow(action, 0, true, replies, before, false);
+    SlowView* slow = new SlowView;
+    Reference<SlowView> keep(slow);
+    w->addView(string("host"), slow, string());
+    w->loadAll();
+    show(w->getFrame());
+    IToolbar* tb = w->getButtons();
+
+    // The look-up runs: Start waits for it, and nothing is shown or sent meanwhile.
+    ASSERT_NO_FATAL_FAILURE(click(tb, RUN_BUTTON_START));
+    ASSERT_TRUE(slow->done);
+    EXPECT_FALSE(action->isRunning());
+    EXPECT_EQ(0, before->events);
+    EXPECT_TRUE(shownErrors.empty());
+    slow->finish();
+    EXPECT_EQ(1, before->events);
+    EXPECT_EQ(1, slow->commits);
+    ASSERT_TRUE(screen::pumpUntil([&] { return !replies->failed.empty(); }));
+    EXPECT_EQ(std::vector<bool>({false}), replies->failed);
+    EXPECT_TRUE(peerReceived("[41]", CMD_START, "\"string:STD_NAME\":\"host\""));
+    ASSERT_TRUE(screen::pumpUntil([&] { return !action->isRunning() && enabled(tb, RUN_BUTTON_START); }, 10000));
+
+    // No look-up to wait for: the error shows and nothing starts.
+    slow->valid = false;
+    slow->resolves = false;
+    // Off the button and back: a second click where the pointer rests after the
+    // button was off and on again is not taken (seen under Wine; not looked into).
+    Point away = screen::middleOf(tb->getButton(RUN_BUTTON_STOP));
+    screen::moveMouse(away.x, away.y);
+    ASSERT_NO_FATAL_FAILURE(click(tb, RUN_BUTTON_START));
+    ASSERT_EQ(1u, shownErrors.size());
+    EXPECT_EQ("Wrong Host: Error in Host - host name expected!", shownErrors[0]);
+    EXPECT_FALSE(action->isRunning());
+    EXPECT_EQ(1, before->events);
+    EXPECT_NE(std::string::npos, state("[41]").find("\"runs\": 1")) << state("[41]");
+    setFormErrorShower(nullptr);
+    w->close();
 }
 
 const uint32_t kQueryA[] = {33, 0xFFFFFFFF};
