@@ -332,8 +332,8 @@ TEST_F(ActionWindows, StartWaitsForALookUpAndAnInvalidFormShowsItsError)
     // No look-up to wait for: the error shows and nothing starts.
     slow->valid = false;
     slow->resolves = false;
-    // Off the button and back: a second click where the pointer rests after the
-    // button was off and on again is not taken (seen under Wine; not looked into).
+    // Off the button and back, so this press is not taken with the first one at the
+    // same spot a moment ago (under Wine such a press was lost now and then).
     Point away = screen::middleOf(tb->getButton(RUN_BUTTON_STOP));
     screen::moveMouse(away.x, away.y);
     ASSERT_NO_FATAL_FAILURE(click(tb, RUN_BUTTON_START));
