@@ -8,23 +8,6 @@
 #include "vuz/statusbar/status_bar.h"
 #include "vuz/toolbar/toolbar.h"
 
-namespace {
-
-// Buttons the descriptor may still hide; their listener is the window's.
-void addButtons(IToolbar* toolbar, const std::vector<RunButton>& buttons, EventListener* listener)
-{
-    for (const RunButton& b : buttons) {
-        if (b.separator) {
-            toolbar->addSeparator(b.id);
-            toolbar->setButtonVisible(b.id, false);
-            continue;
-        }
-        toolbar->addButton(b.id, b.text, listener);
-    }
-}
-
-}  // namespace
-
 ActionWindow::ActionWindow(ObjectAction* a, int layout, bool framed, EventListener* startReplyListener,
                            EventListener* beforeStartListener, bool closeWhenDone)
     : action(a), startReply(startReplyListener), beforeStart(beforeStartListener),
@@ -55,7 +38,7 @@ ActionWindow::ActionWindow(ObjectAction* a, int layout, bool framed, EventListen
     toolbar = createToolbar(true);
     toolbar->setInsets(Insets(em, em, em, em));
     buttonListener = createListener(this, &ActionWindow::onButton);
-    addButtons(toolbar, actionButtons(framed, closeWhenDone), buttonListener);
+    addRunButtons(toolbar, actionButtons(framed, closeWhenDone), buttonListener);
     frame->setRight(toolbar);
     bool running = action->isRunning();
     setDefaultButton(running ? RUN_BUTTON_STOP : RUN_BUTTON_START);

@@ -31,8 +31,7 @@ DoitWindow::DoitWindow(IObject* o, const string& buttonText, int layout, const s
     toolbar = createToolbar(true);
     toolbar->setInsets(Insets(em, em, em, em));
     buttonListener = createListener(this, &DoitWindow::onButton);
-    for (const RunButton& b : doitButtons(buttonText))
-        toolbar->addButton(b.id, b.text, buttonListener);
+    addRunButtons(toolbar, doitButtons(buttonText), buttonListener);
     toolbar->setDefaultButton(RUN_BUTTON_START);
     frame->setRight(toolbar);
     if (progressText.length())

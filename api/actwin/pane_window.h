@@ -5,7 +5,10 @@
 // calls after filling the form. The action, query and doit windows derive from it.
 #include <stdint.h>
 
+#include <vector>
+
 #include "api/actwin/form_pane.h"
+#include "api/actwin/run_buttons.h"
 #include "foundation/export.h"
 
 class IConvertor;
@@ -65,6 +68,9 @@ protected:
     Reference<IStatusBar> statusBar;
     int32_t fieldCounter;
 };
+
+// Adds the buttons in order, all to one listener; a separator is added hidden.
+RUVELO_EXPORT void addRunButtons(IToolbar* toolbar, const std::vector<RunButton>& buttons, EventListener* listener);
 
 // A form view without a widget that writes its value into a status-bar field, so the
 // field is loaded and refreshed with the form.

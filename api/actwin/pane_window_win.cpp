@@ -57,6 +57,18 @@ IView* statusFieldView(IStatusBar* bar, int32_t key, void* value, IConvertor* co
     return new StatusFieldView(bar, key, value, convertor, hideWhenUnset);
 }
 
+void addRunButtons(IToolbar* toolbar, const std::vector<RunButton>& buttons, EventListener* listener)
+{
+    for (const RunButton& b : buttons) {
+        if (b.separator) {
+            toolbar->addSeparator(b.id);
+            toolbar->setButtonVisible(b.id, false);
+            continue;
+        }
+        toolbar->addButton(b.id, b.text, listener);
+    }
+}
+
 PaneWindow::PaneWindow() : fieldCounter(0)
 {}
 

@@ -39,14 +39,7 @@ QueryWindow::QueryWindow(ObjectQuery* q, int layout, bool closeWhenDone, bool fo
         top->setCenter(pane->getWindow());
         toolbar = createToolbar(true);
         toolbar->setInsets(Insets(em, em, em, em));
-        for (const RunButton& b : queryButtons(true, oneShot, closeWhenDone)) {
-            if (b.separator) {
-                toolbar->addSeparator(b.id);
-                toolbar->setButtonVisible(b.id, false);
-            } else {
-                toolbar->addButton(b.id, b.text, buttonListener);
-            }
-        }
+        addRunButtons(toolbar, queryButtons(true, oneShot, closeWhenDone), buttonListener);
         top->setRight(toolbar);
         frame->setTop(top);
         bool running = query->isRunning();
