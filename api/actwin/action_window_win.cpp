@@ -183,8 +183,9 @@ void ActionWindow::onDestroyed(IEvent*)
     release();
 }
 
-ActionWindow* createActionWindow(ObjectAction* action, int layout, bool framed, EventListener* startReplyListener,
-                                 EventListener* beforeStartListener, bool closeWhenDone)
+ActionWindow* createActionWindow(ObjectAction* action, int layout, bool framed,
+                                 EventListener* startReplyListener, EventListener* beforeStartListener,
+                                 bool closeWhenDone)
 {
     return new ActionWindow(action, layout, framed, startReplyListener, beforeStartListener, closeWhenDone);
 }

@@ -17,8 +17,8 @@ DoitWindow::DoitWindow(IObject* o, const string& buttonText, int layout, const s
 {
     retain();  // until the frame's window goes
     int em = emToPixels(0.4f);
-    IMDIPane* mdi = createMDIPane(object ? object->getName() : string(), object ? object->getIcon() : nullptr,
-                                  em, 0);
+    IMDIPane* mdi =
+        createMDIPane(object ? object->getName() : string(), object ? object->getIcon() : nullptr, em, 0);
     mdi->setAutoExpand(true);
     frame = mdi;
     frame->setInsets(Insets(0, 0, 0, 0));
@@ -154,8 +154,8 @@ void DoitWindow::onDestroyed(IEvent*)
     release();
 }
 
-DoitWindow* createDoitWindow(IObject* object, const string& buttonText, int layout, const string& progressText,
-                             const string& confirmText)
+DoitWindow* createDoitWindow(IObject* object, const string& buttonText, int layout,
+                             const string& progressText, const string& confirmText)
 {
     return new DoitWindow(object, buttonText, layout, progressText, confirmText);
 }

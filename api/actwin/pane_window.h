@@ -70,7 +70,8 @@ protected:
 };
 
 // Adds the buttons in order, all to one listener; a separator is added hidden.
-RUVELO_EXPORT void addRunButtons(IToolbar* toolbar, const std::vector<RunButton>& buttons, EventListener* listener);
+RUVELO_EXPORT void addRunButtons(IToolbar* toolbar, const std::vector<RunButton>& buttons,
+                                 EventListener* listener);
 
 // A form view without a widget that writes its value into a status-bar field, so the
 // field is loaded and refreshed with the form.

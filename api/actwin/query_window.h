@@ -49,5 +49,5 @@ private:
 };
 
 // A new window holding itself until its frame is destroyed.
-RUVELO_EXPORT QueryWindow* createQueryWindow(ObjectQuery* query, int layout, bool closeWhenDone, bool followTail,
-                                             bool oneShot);
+RUVELO_EXPORT QueryWindow* createQueryWindow(ObjectQuery* query, int layout, bool closeWhenDone,
+                                             bool followTail, bool oneShot);

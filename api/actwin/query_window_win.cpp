@@ -22,8 +22,8 @@ QueryWindow::QueryWindow(ObjectQuery* q, int layout, bool closeWhenDone, bool fo
         parameters = queryHasParameters(packed);
     }
     string name = object ? object->getName() : string();
-    IMDIPane* mdi = createMDIPane(runningTitle(name, query->isRunning()), object ? object->getIcon() : nullptr,
-                                  em, 0);
+    IMDIPane* mdi =
+        createMDIPane(runningTitle(name, query->isRunning()), object ? object->getIcon() : nullptr, em, 0);
     frame = mdi;
     frame->setInsets(Insets(0, 0, 0, 0));
     destroyListener = createListener(this, &QueryWindow::onDestroyed);
@@ -209,7 +209,8 @@ void QueryWindow::onDestroyed(IEvent*)
     release();
 }
 
-QueryWindow* createQueryWindow(ObjectQuery* query, int layout, bool closeWhenDone, bool followTail, bool oneShot)
+QueryWindow* createQueryWindow(ObjectQuery* query, int layout, bool closeWhenDone, bool followTail,
+                               bool oneShot)
 {
     return new QueryWindow(query, layout, closeWhenDone, followTail, oneShot);
 }

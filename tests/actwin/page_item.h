@@ -6,8 +6,8 @@
 #include "api/packer/packer_group.h"
 #include "api/packer/packers.h"
 
-const uint32_t kPageName = 0xFE0010;    // STD_NAME, string
-const uint32_t kPageActive = 0x10007;   // bool
+const uint32_t kPageName = 0xFE0010;   // STD_NAME, string
+const uint32_t kPageActive = 0x10007;  // bool
 
 class PageItem : public IObject {
 public:

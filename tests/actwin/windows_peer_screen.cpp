@@ -181,7 +181,8 @@ TEST_F(ActionWindows, AnActionRunsWithProgressAndStopCancelsIt)
     screen::pressKey(VK_BACK);
     screen::pressKey('9');
     ASSERT_NO_FATAL_FAILURE(click(tb, RUN_BUTTON_START));
-    ASSERT_TRUE(screen::pumpUntil([&] { return title(frame) == "10.0.0.9 (Running)"; }, 10000)) << title(frame);
+    ASSERT_TRUE(screen::pumpUntil([&] { return title(frame) == "10.0.0.9 (Running)"; }, 10000))
+        << title(frame);
     EXPECT_FALSE(enabled(tb, RUN_BUTTON_START));
     EXPECT_TRUE(enabled(tb, RUN_BUTTON_STOP));
     EXPECT_TRUE(peerReceived("[30]", CMD_START, "\"string:STD_NAME\":\"10.0.0.9\""));
@@ -222,7 +223,8 @@ TEST_F(ActionWindows, AnActionThatEndsShowsItsResultAndCloseWhenDoneCloses)
     ASSERT_NO_FATAL_FAILURE(click(tb, RUN_BUTTON_START));
     ASSERT_TRUE(screen::pumpUntil([&] { return action->getRunID() == 8 || !action->isRunning(); }, 10000));
     ASSERT_TRUE(screen::pumpUntil([&] { return !action->isRunning(); }, 10000));
-    ASSERT_TRUE(screen::pumpUntil([&] { return field(w->getStatusBar(), 0) == "30"; })) << field(w->getStatusBar(), 0);
+    ASSERT_TRUE(screen::pumpUntil([&] { return field(w->getStatusBar(), 0) == "30"; }))
+        << field(w->getStatusBar(), 0);
     EXPECT_EQ("scan", title(frame));
     EXPECT_TRUE(enabled(tb, RUN_BUTTON_START));
     EXPECT_FALSE(enabled(tb, RUN_BUTTON_STOP));
@@ -301,7 +303,9 @@ TEST_F(ActionWindows, StartWaitsForALookUpAndAnInvalidFormShowsItsError)
 {
     job("\"path\":[41],\"kind\":\"action\",\"steps\":1,\"run_id\":3");
     shownErrors.clear();
-    setFormErrorShower([](const string& caption, const string& t) { shownErrors.push_back(text(caption) + ": " + text(t)); });
+    setFormErrorShower([](const string& caption, const string& t) {
+        shownErrors.push_back(text(caption) + ": " + text(t));
+    });
     Reference<Item> argument(new Item);
     argument->rec.name = "host";
     Reference<ObjectAction> action(createObjectAction(argument, new Item, kLookupPath));
@@ -327,7 +331,8 @@ TEST_F(ActionWindows, StartWaitsForALookUpAndAnInvalidFormShowsItsError)
     ASSERT_TRUE(screen::pumpUntil([&] { return !replies->failed.empty(); }));
     EXPECT_EQ(std::vector<bool>({false}), replies->failed);
     EXPECT_TRUE(peerReceived("[41]", CMD_START, "\"string:STD_NAME\":\"host\""));
-    ASSERT_TRUE(screen::pumpUntil([&] { return !action->isRunning() && enabled(tb, RUN_BUTTON_START); }, 10000));
+    ASSERT_TRUE(
+        screen::pumpUntil([&] { return !action->isRunning() && enabled(tb, RUN_BUTTON_START); }, 10000));
 
     // No look-up to wait for: the error shows and nothing starts.
     slow->valid = false;
@@ -377,8 +382,8 @@ TEST_F(ActionWindows, QueryWindowsListLiveFollowTheTailWhenToldAndStayIndependen
     ::TableWindow* ta = dynamic_cast<::TableWindow*>(a->getTablePane()->getTable());
     ::TableWindow* tbl = dynamic_cast<::TableWindow*>(b->getTablePane()->getTable());
     ASSERT_TRUE(ta && tbl);
-    ASSERT_TRUE(screen::pumpUntil([&] { return ta->model().rowCount() == 60 && tbl->model().rowCount() == 60; },
-                                  20000))
+    ASSERT_TRUE(screen::pumpUntil(
+        [&] { return ta->model().rowCount() == 60 && tbl->model().rowCount() == 60; }, 20000))
         << ta->model().rowCount() << " " << tbl->model().rowCount();
     screen::settle();
     // The rows grew past the view: the one that follows its tail is at the end.
@@ -492,8 +497,8 @@ TEST_F(ActionWindows, ADoitRunsOncePerClickAndStaysOpenAfterAFailure)
     EXPECT_EQ(1u, runner->inFlight());
 
     // Refused: the window stays for another try.
-    ASSERT_TRUE(peer.ok(
-        "{\"cmd\":\"job_release\",\"path\":[36],\"order\":[0],\"errors\":{\"0\":\"ERROR_FAILED\"}}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"job_release\",\"path\":[36],\"order\":[0],\"errors\":{\"0\":\"ERROR_FAILED\"}}"));
     ASSERT_TRUE(screen::pumpUntil([&] { return enabled(tb, RUN_BUTTON_START); }));
     EXPECT_EQ("", field(w->getStatusBar(), 0));
     EXPECT_FALSE(gone->gone);
@@ -554,7 +559,8 @@ TEST_F(ActionWindows, AFormOfTwoColumnsPlacesItsCellsSideBySide)
     EXPECT_EQ(early, w->findView(nullptr, string("early")));
     EXPECT_EQ(nullptr, dynamic_cast<TextView*>(early)->getEdit());
     IView* left = textView(string("Name"), &object->rec.name, textConvertor(0, 64, false), 8, 1);
-    IView* right = textView(string("Number"), &object->rec.number, numberConvertor(10, 0, 100, 0xFFFFFFFF, 0), 8, 1);
+    IView* right =
+        textView(string("Number"), &object->rec.number, numberConvertor(10, 0, 100, 0xFFFFFFFF, 0), 8, 1);
     w->nextGridCell();
     w->addView(string("name"), left, string());
     w->nextGridCell();
@@ -587,8 +593,8 @@ TEST_F(ActionWindows, TheSetupWizardWalksForwardAndBackAndFinishes)
     const char* sections[] = {"General", "Bridge", "Routing"};
     for (const char* s : sections) {
         w->addSection(string(s), 0);
-        w->addView(string("name"), textView(string("Name"), &object->rec.name, textConvertor(1, 64, false), 16, 1),
-                   string());
+        w->addView(string("name"),
+                   textView(string("Name"), &object->rec.name, textConvertor(1, 64, false), 16, 1), string());
     }
     w->addTab(string("stray"), createLabel(string("no tabs here"), true));  // logged, nothing added
     w->loadAll();
@@ -616,8 +622,9 @@ TEST_F(ActionWindows, TheSetupWizardWalksForwardAndBackAndFinishes)
     EXPECT_NE(std::string::npos, state("[37]").find("\"setforms\": 1")) << state("[37]");
 
     // The router refuses the page once: the text shows and the page stays.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"job_fail\",\"path\":[37],\"cmd_value\":\"CMD_SETFORM\","
-                        "\"error\":\"0xFE0008\",\"errstr\":\"name taken\"}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"job_fail\",\"path\":[37],\"cmd_value\":\"CMD_SETFORM\","
+                "\"error\":\"0xFE0008\",\"errstr\":\"name taken\"}"));
     ASSERT_NO_FATAL_FAILURE(click(tb, WIZARD_BUTTON_NEXT));
     IMessageBox* box = nullptr;
     ASSERT_TRUE(screen::pumpUntil([&] { return (box = boxTitled("br0")) != nullptr; }));
@@ -657,15 +664,17 @@ TEST_F(ActionWindows, ThePageSwitcherShowsOnlyActivePagesUnlessTheUserChose)
     const bool active[] = {false, true, true};
     uint32_t paths[3][3];
     for (int i = 0; i < 3; i++) {
-        job("\"path\":[38," + std::to_string(i + 1) + "],\"kind\":\"object\",\"fields\":{\"string:STD_NAME\":\"" +
-            names[i] + "\",\"bool:0x10007\":" + (active[i] ? "true" : "false") + "}");
+        job("\"path\":[38," + std::to_string(i + 1) +
+            "],\"kind\":\"object\",\"fields\":{\"string:STD_NAME\":\"" + names[i] +
+            "\",\"bool:0x10007\":" + (active[i] ? "true" : "false") + "}");
         paths[i][0] = 38, paths[i][1] = static_cast<uint32_t>(i + 1), paths[i][2] = 0xFFFFFFFF;
         items[i] = new PageItem;
         holders[i] = createObjectHolder(items[i], paths[i], true);
         ASSERT_TRUE(holders[i]->activate());
     }
     ASSERT_TRUE(screen::pumpUntil([&] {
-        return items[0]->rec.name == "First" && items[1]->rec.name == "Second" && items[2]->rec.name == "Third";
+        return items[0]->rec.name == "First" && items[1]->rec.name == "Second" &&
+               items[2]->rec.name == "Third";
     }));
 
     PageSwitcherWindow* s = createPageSwitcherWindow(string("Interfaces"));
