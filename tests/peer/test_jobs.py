@@ -71,3 +71,10 @@ def test_held_commands_are_answered_in_the_order_asked(peer):
     first, second = c.receive(), c.receive()
     assert first[K_REQID] > second[K_REQID]
     assert second[ids.K_ERRNO] == ERR["ERROR_FAILED"]
+
+
+def test_query_results_grow_per_listing(peer):
+    peer.control(cmd="job", path=[25], kind="query", results=5, per_poll=2, finished=False)
+    c = connect(peer)
+    counts = [len(objs(c.request([25], CMD["CMD_GETALL"]))) for _ in range(4)]
+    assert counts == [2, 4, 5, 5]

@@ -9,7 +9,9 @@ requests whose SYS_TO starts with it; what it was asked is in the peer's record.
                  {u32 0x10002: 10 x poll number} and STD_FINISHED on the last
                  of `steps` polls (never with steps 0); CMD_CANCEL ends the run
   query          CMD_START -> STD_ID run id; CMD_GETALL -> `results` rows (ids
-                 from 1) in one page, STD_FINISHED when `finished`
+                 from 1) in one page, STD_FINISHED when `finished`; with
+                 `per_poll` the n-th listing holds only the first n x per_poll
+                 of them (results that grow while the query runs)
   setup          CMD_SETFORM -> the next page of `pages` ({pageno, title,
                  fields}: STD_PAGENO, STD_DESCR, STD_PAGE), then STD_FINISHED
                  with STD_DESCR "done"
@@ -18,7 +20,8 @@ requests whose SYS_TO starts with it; what it was asked is in the peer's record.
 Every kind takes scripted errors with job_fail.
 
 Control commands (control.py hands every command beginning "job" here):
-  job          {path, kind, fields, steps, run_id, results, finished, pages}
+  job          {path, kind, fields, steps, run_id, results, per_poll, finished,
+                pages}
   job_notify   {path, fields}       -> {"sent": subscribers told}
                (the object's own change: its fields take these too)
   job_fail     {path, cmd_value, error, errstr, count}
@@ -66,6 +69,7 @@ class Job:
         self.steps = int(req.get("steps", 0))
         self.run_id = ids.number(req.get("run_id", 1))
         self.results = int(req.get("results", 0))
+        self.per_poll = int(req.get("per_poll", 0))
         self.finished = bool(req.get("finished", True))
         self.pages = list(req.get("pages", []))
         self.failures = {}
@@ -136,7 +140,10 @@ class Job:
             self.polls += 1
             r = make_reply(request)
             objs = []
-            for i in range(1, self.results + 1):
+            shown = self.results
+            if self.per_poll:
+                shown = min(shown, self.polls * self.per_poll)
+            for i in range(1, shown + 1):
                 e = m2.Message()
                 e[K_ID] = i
                 e[K_NUMBER] = i
