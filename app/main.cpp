@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "app/shell_windows.h"
 #include "app/startup.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
@@ -9,5 +10,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     // OLE first, before any window exists: copy, paste and drag and drop then work in
     // the very first window the user sees.
     OleInitialize(nullptr);
+    setShellWindows(createShellWindows());
     return runStartup(instance, commandLineTail().c_str(), show);
 }

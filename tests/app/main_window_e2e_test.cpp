@@ -1,0 +1,629 @@
+// The main window against the test peer, with real clicks. A main window ends its
+// process when it goes, so each case runs in a copy of this program of its own
+// ("Child.*", started by the matching "MainWindow.*" case): the copy logs in to the
+// peer, registers fixture services, starts the main window from a start message and
+// drives it. A copy of the program started by the main window itself ("-", as a
+// Disconnect or a lost connection starts one) writes the start message it was handed
+// into the marker file the case names, so the case sees whether one was started and
+// with what.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/connection/connection.h"
+#include "api/connection/login_info.h"
+#include "api/launcher/launcher.h"
+#include "api/launcher/launcher_window.h"
+#include "api/object/object.h"
+#include "app/handoff_win.h"
+#include "app/main/main_texts.h"
+#include "app/main/main_window.h"
+#include "app/start_ids.h"
+#include "foundation/provider.h"
+#include "gen/service/service_registry.h"
+#include "tests/app/shell_fixture.h"
+#include "tests/peer/peer_control.h"
+#include "tests/toolkit/screen.h"
+#include "vuz/mdi/mdi.h"
+#include "vuz/menu/menu.h"
+#include "vuz/persist/settings.h"
+#include "vuz/toolbar/toolbar.h"
+#include "vuz/widget/label.h"
+#include "vuz/window/message_loop.h"
+
+namespace {
+
+const char kChildFlag[] = "RUVELO_MAIN_CHILD";
+const char kMarkerVar[] = "RUVELO_MAIN_MARKER";
+const char kSessionVar[] = "RUVELO_MAIN_SESSION";
+
+std::string envOf(const char* name)
+{
+    char value[1024];
+    DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+    return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
+}
+
+// ---- fixture services ----
+
+// A window of the fixture: an MDI pane titled with the entry's text.
+class FixtureProducer : public IWindowProducer {
+public:
+    FixtureProducer(const char* text, uint32_t id) : text(text), id(id) {}
+    IWindow* createWindow() override
+    {
+        ++made;
+        IMDIPane* pane = createMDIPane(string(text.c_str()), nullptr, 0, 0);
+        pane->setCenter(createLabel(string(text.c_str()), true));
+        return pane;
+    }
+    string getType() override { return string("fixture"); }
+    string getSubtype() override { return string(text.c_str()); }
+    uint32_t getProducerID() override { return id; }
+    std::string text;
+    uint32_t id;
+    int made = 0;
+};
+
+struct FixtureEntry {
+    const char* group;  // null: in the column itself
+    const char* text;
+    unsigned order;
+};
+
+// A service that adds its entries when it is started, and counts its init and start.
+class FixtureService : public IService {
+public:
+    explicit FixtureService(std::vector<FixtureEntry> entries) : entries(entries) {}
+    string getSubtype() override { return string("fixture"); }
+    void init() override { ++inits; }
+    void start() override
+    {
+        ++starts;
+        for (const FixtureEntry& e : entries) {
+            Reference<FixtureProducer> p(new FixtureProducer(e.text, (uint32_t)producers.size() + 1));
+            producers.push_back(p);
+            if (e.group)
+                addToLauncherGroup(p.get(), string(e.group), string(e.text), e.order);
+            else
+                addToLauncher(p.get(), string(e.text), nullptr, e.order);
+        }
+    }
+    FixtureProducer* producer(const char* text)
+    {
+        for (auto& p : producers)
+            if (p->text == text)
+                return p.get();
+        return nullptr;
+    }
+    std::vector<FixtureEntry> entries;
+    std::vector<Reference<FixtureProducer>> producers;
+    int inits = 0;
+    int starts = 0;
+};
+
+// Finds the fixture's windows again for a restored session.
+class FixtureProvider : public IObjectProvider {
+public:
+    explicit FixtureProvider(FixtureService* service) : service(service) {}
+    void lookup(string const& key, unsigned, IObjectConsumer* consumer) override
+    {
+        Reference<IObjectConsumer> hold(consumer);
+        consumer->consume(service->producer(key.c_str()));
+    }
+    FixtureService* service;
+};
+
+// ---- the copy that runs one case ----
+
+class Child : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.connect());
+        ASSERT_TRUE(peer.ok("{\"cmd\":\"reset\"}"));
+        ASSERT_TRUE(peer.ok("{\"cmd\":\"profile\",\"user\":\"admin\",\"password\":\"pw\",\"policy\":16384}"));
+        Connection* c = createConnection(false);
+        ASSERT_NE(nullptr, c);
+        c->connect(string(PeerControl::routerHost().c_str()), PeerControl::routerPort());
+        ASSERT_TRUE(screen::pumpUntil([&] { return c->isOpen(); }, 10000));
+        service = new FixtureService(fixtureEntries());
+        registerService(service.get());
+        provider = new FixtureProvider(service.get());
+        registerProvider(string("fixture"), provider.get());
+    }
+
+    static std::vector<FixtureEntry> fixtureEntries()
+    {
+        // Keys out of order, a tie, a group whose entries come in by text, another group.
+        return {{nullptr, "Routes", 30},   {nullptr, "Interfaces", 10}, {"Tools", "Trace", 40},
+                {nullptr, "Addresses", 20}, {"Tools", "Ping", 40},       {nullptr, "Leases", 30},
+                {"Extras", "Graphs", 50},   {nullptr, "Firewall", 60},   {nullptr, "Log", 70}};
+    }
+
+    // Starts the main window as session start does and waits until it is logged in
+    // and shown.
+    void startMain(nv::message start = nv::message())
+    {
+        start.setString(START_CONNECT_TO, string(PeerControl::routerHost().c_str()));
+        start.setString(START_LOGIN, string("admin"));
+        start.setString(START_PASSWORD, string("pw"));
+        startMainWindow(start);
+        main = getRunningMainWindow();
+        ASSERT_NE(nullptr, main);
+        ASSERT_TRUE(screen::pumpUntil([&] { return main->getPhase() == MAIN_PHASE_LOGGED_IN && main->isVisible(); },
+                                      15000));
+        ASSERT_TRUE(screen::bringToFront(main->getHandle()));
+        launcher = main->getLauncherWindow();
+        ASSERT_TRUE(screen::waitPainted(launcher->getHandle()));
+    }
+
+    std::vector<std::string> rows(Launcher* l)
+    {
+        std::vector<std::string> out;
+        for (int r = 0; IMenuEntry* e = l->entryAtRow(r); ++r) {
+            string name;
+            e->getName(name);
+            out.push_back(str(name));
+        }
+        return out;
+    }
+
+    IMenuEntry* entryNamed(Launcher* l, const char* text)
+    {
+        for (int r = 0; IMenuEntry* e = l->entryAtRow(r); ++r) {
+            string name;
+            e->getName(name);
+            if (str(name) == text)
+                return e;
+        }
+        return nullptr;
+    }
+
+    Point rowPoint(Launcher* l, const char* text)
+    {
+        int row = l->rowOf(entryNamed(l, text));
+        Rect r = l->rowBounds(row);
+        return l->toScreen(Point(r.left + r.width() / 3, r.top + r.height() / 2));
+    }
+
+    void clickRow(Launcher* l, const char* text)
+    {
+        ASSERT_NE(nullptr, entryNamed(l, text)) << text;
+        screen::clickAt(rowPoint(l, text));
+    }
+
+    std::vector<std::string> paneTitles()
+    {
+        std::vector<std::string> out;
+        MDIFrame* area = main->getMDIArea();
+        for (unsigned i = 0; i < area->getPaneCount(); ++i)
+            out.push_back(str(area->getPane(i)->getText()));
+        return out;
+    }
+
+    bool waitPane(const char* title)
+    {
+        return screen::pumpUntil([&] {
+            std::vector<std::string> t = paneTitles();
+            return !t.empty() && t[0] == title;
+        });
+    }
+
+    std::vector<std::string> peerSteps()
+    {
+        std::string reply;
+        peer.ok("{\"cmd\":\"events\",\"event\":\"safe_mode\"}", &reply);
+        std::vector<std::string> out;
+        for (size_t p = reply.find("\"action\": \""); p != std::string::npos;
+             p = reply.find("\"action\": \"", p + 1)) {
+            size_t start = p + 11;
+            out.push_back(reply.substr(start, reply.find('"', start) - start));
+        }
+        return out;
+    }
+
+    bool waitSteps(size_t n)
+    {
+        return screen::pumpUntil([&] { return peerSteps().size() >= n; }, 8000);
+    }
+
+    void clickButton(int id)
+    {
+        IWindow* b = main->getToolbar()->getButton(id);
+        ASSERT_NE(nullptr, b);
+        screen::clickAt(screen::middleOf(b));
+    }
+
+    // Opens the Session menu by a click on the menu bar and presses the keys in it.
+    void sessionMenuKeys(std::vector<WORD> keys)
+    {
+        RECT item;
+        ASSERT_TRUE(GetMenuItemRect(main->getHandle(), GetMenu(main->getHandle()), 0, &item));
+        std::thread pick(screen::keysToMenu, keys);
+        screen::click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+        pick.join();
+    }
+
+    PeerControl peer;
+    Reference<FixtureService> service;
+    Reference<FixtureProvider> provider;
+    MainWindow* main = nullptr;
+    Launcher* launcher = nullptr;
+};
+
+TEST_F(Child, TitleLauncherAndWindows)
+{
+    startMain();
+    EXPECT_EQ(1, service->inits);
+    EXPECT_EQ(1, service->starts);
+    std::string expected = "admin@" + PeerControl::routerHost() + " - RuVelo (64bit)";
+    char title[256];
+    GetWindowTextA(main->getHandle(), title, sizeof title);
+    EXPECT_EQ(expected, title);
+    // By order key, ties in arrival order; groups at their key; the main window's own two
+    // entries; the gap above "Windows".
+    EXPECT_EQ((std::vector<std::string>{"Interfaces", "Addresses", "Routes", "Leases", "Tools", "Extras", "Firewall",
+                                        "Log", "New RuVelo", "Exit", ""}),
+              rows(launcher));
+
+    // A click on an entry opens its window in the MDI area through the window manager,
+    // and the window is listed in "Windows".
+    clickRow(launcher, "Addresses");
+    ASSERT_TRUE(waitPane("Addresses"));
+    ASSERT_TRUE(screen::pumpUntil([&] { return entryNamed(launcher, "Windows") != nullptr; }));
+    EXPECT_EQ(1, service->producer("Addresses")->made);
+    // The same entry again brings the one window forward.
+    clickRow(launcher, "Interfaces");
+    ASSERT_TRUE(waitPane("Interfaces"));
+    clickRow(launcher, "Addresses");
+    ASSERT_TRUE(waitPane("Addresses"));
+    EXPECT_EQ(1, service->producer("Addresses")->made);
+    EXPECT_EQ(2u, paneTitles().size());
+
+    // A group opens its submenu on the press, its entries by text; the release over the
+    // group keeps it open.
+    clickRow(launcher, "Tools");
+    ASSERT_TRUE(screen::pumpUntil([&] { return launcher->getSubmenu() != nullptr; }));
+    Launcher* tools = launcher->getSubmenu();
+    ASSERT_TRUE(screen::waitPainted(tools->getHandle()));
+    EXPECT_EQ((std::vector<std::string>{"Ping", "Trace"}), rows(tools));
+    // Hovering over another group while the launcher follows the pointer opens that one.
+    Point extras = rowPoint(launcher, "Extras");
+    screen::moveMouse(extras.x, extras.y);
+    ASSERT_TRUE(screen::pumpUntil([&] {
+        Launcher* s = launcher->getSubmenu();
+        return s && rows(s) == std::vector<std::string>{"Graphs"};
+    }));
+    // Back to Tools, then a click on its entry opens that window and closes the menu.
+    Point toolsRow = rowPoint(launcher, "Tools");
+    screen::moveMouse(toolsRow.x, toolsRow.y);
+    ASSERT_TRUE(screen::pumpUntil([&] {
+        Launcher* s = launcher->getSubmenu();
+        return s && rows(s) == std::vector<std::string>{"Ping", "Trace"};
+    }));
+    tools = launcher->getSubmenu();
+    ASSERT_TRUE(screen::waitPainted(tools->getHandle()));
+    clickRow(tools, "Trace");
+    ASSERT_TRUE(waitPane("Trace"));
+    EXPECT_EQ(nullptr, launcher->getSubmenu());
+    EXPECT_FALSE(launcher->isTracking());
+
+    // Inline Comments and Hide Passwords through the Settings menu reach their
+    // listeners and the convertors' accessors.
+    EXPECT_TRUE(isHidingPasswords());
+    EXPECT_FALSE(isShowingInlineComments());
+    RECT item;
+    ASSERT_TRUE(GetMenuItemRect(main->getHandle(), GetMenu(main->getHandle()), 1, &item));
+    {
+        std::thread pick(screen::keysToMenu, std::vector<WORD>{VK_DOWN, VK_RETURN});
+        screen::click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+        pick.join();
+    }
+    ASSERT_TRUE(screen::pumpUntil([&] { return isShowingInlineComments(); }));
+    {
+        std::thread pick(screen::keysToMenu, std::vector<WORD>{VK_DOWN, VK_DOWN, VK_RETURN});
+        screen::click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+        pick.join();
+    }
+    ASSERT_TRUE(screen::pumpUntil([&] { return !isHidingPasswords(); }));
+}
+
+TEST_F(Child, MoreHoldsWhatDoesNotFit)
+{
+    startMain();
+    std::vector<std::string> all = rows(launcher);
+    EXPECT_EQ(nullptr, entryNamed(launcher, "More"));
+    // A main window too short for every row: "More" comes last and holds exactly the
+    // entries the column hides.
+    int rh = launcher->getRowHeight();
+    Rect b = main->getBounds();
+    Rect lb = launcher->getBounds();
+    int keep = 5;
+    main->setBounds(nullptr, Rect(b.origin(), Point(b.width(), b.height() - lb.height() + 2 + keep * rh + rh / 2)),
+                    0);
+    ASSERT_TRUE(screen::pumpUntil([&] { return entryNamed(launcher, "More") != nullptr; }));
+    std::vector<std::string> shown = rows(launcher);
+    EXPECT_EQ("More", shown.back());
+    EXPECT_LE((int)shown.size(), keep);
+    clickRow(launcher, "More");
+    ASSERT_TRUE(screen::pumpUntil([&] { return launcher->getSubmenu() != nullptr; }));
+    Launcher* more = launcher->getSubmenu();
+    ASSERT_TRUE(screen::waitPainted(more->getHandle()));
+    std::vector<std::string> overflow = rows(more);
+    // Every entry of the full column (groups aside, gaps aside) is either shown or in "More".
+    for (const std::string& text : all) {
+        if (text.empty() || text == "Tools" || text == "Extras")
+            continue;
+        bool inColumn = std::find(shown.begin(), shown.end(), text) != shown.end();
+        bool inMore = std::find(overflow.begin(), overflow.end(), text) != overflow.end();
+        EXPECT_NE(inColumn, inMore) << text;
+    }
+    ASSERT_NE(overflow.end(), std::find(overflow.begin(), overflow.end(), "Log"));
+    clickRow(more, "Log");
+    ASSERT_TRUE(waitPane("Log"));
+    // Tall again: "More" goes.
+    main->setBounds(nullptr, b, 0);
+    ASSERT_TRUE(screen::pumpUntil([&] { return entryNamed(launcher, "More") == nullptr; }));
+}
+
+TEST_F(Child, SafeModeUndoAndRedo)
+{
+    startMain();
+    IToolbar* bar = main->getToolbar();
+    clickButton(MAIN_BUTTON_SAFE_MODE);
+    ASSERT_TRUE(screen::pumpUntil([&] { return main->getSafeModeSession() != 0xFFFFFFFF; }));
+    EXPECT_EQ(0x51u, main->getSafeModeSession());
+    EXPECT_TRUE(bar->isChecked(MAIN_BUTTON_SAFE_MODE));
+    clickButton(MAIN_BUTTON_UNDO);
+    ASSERT_TRUE(waitSteps(2));
+    clickButton(MAIN_BUTTON_REDO);
+    ASSERT_TRUE(waitSteps(3));
+    clickButton(MAIN_BUTTON_SAFE_MODE);
+    ASSERT_TRUE(waitSteps(4));
+    EXPECT_EQ((std::vector<std::string>{"enter", "undo", "redo", "leave"}), peerSteps());
+    EXPECT_EQ(0xFFFFFFFFu, main->getSafeModeSession());
+    EXPECT_FALSE(bar->isChecked(MAIN_BUTTON_SAFE_MODE));
+    std::string reply;
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"events\",\"event\":\"safe_mode\"}", &reply));
+    EXPECT_NE(std::string::npos, reply.find("\"known\": true")) << reply;
+
+    // Taken over by another process: the button comes up, the session is forgotten.
+    clickButton(MAIN_BUTTON_SAFE_MODE);
+    ASSERT_TRUE(screen::pumpUntil([&] { return main->getSafeModeSession() != 0xFFFFFFFF; }));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"push\",\"message\":{\"u32[]:SYS_FROM\":[17],\"u32:SYS_CMD\":524292}}"));
+    ASSERT_TRUE(screen::pumpUntil([&] { return main->getSafeModeSession() == 0xFFFFFFFF; }));
+    EXPECT_FALSE(bar->isChecked(MAIN_BUTTON_SAFE_MODE));
+    HWND info = nullptr;
+    ASSERT_TRUE(screen::pumpUntil([&] { return (info = FindWindowA(nullptr, "Info")) != nullptr; }));
+    PostMessageA(info, WM_CLOSE, 0, 0);
+
+    // A refused entry: the button comes up again and no session is held.
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[17],\"cmd_value\":524291,\"error\":\"ERROR_BUSY\"}"));
+    ASSERT_TRUE(screen::pumpUntil([&] { return FindWindowA(nullptr, "Info") == nullptr; }));
+    clickButton(MAIN_BUTTON_SAFE_MODE);
+    ASSERT_TRUE(screen::pumpUntil([&] { return !bar->isChecked(MAIN_BUTTON_SAFE_MODE); }));
+    EXPECT_EQ(0xFFFFFFFFu, main->getSafeModeSession());
+}
+
+TEST_F(Child, ExitInSafeModeAsksAndNoKeepsTheSession)
+{
+    startMain();
+    clickButton(MAIN_BUTTON_SAFE_MODE);
+    ASSERT_TRUE(screen::pumpUntil([&] { return main->getSafeModeSession() != 0xFFFFFFFF; }));
+    // Disconnect asks first; No keeps the session and forgets the Disconnect.
+    sessionMenuKeys({VK_UP, VK_UP, VK_RETURN});
+    HWND question = nullptr;
+    ASSERT_TRUE(screen::pumpUntil([&] { return (question = FindWindowA(nullptr, "RuVelo")) != nullptr; }));
+    ASSERT_TRUE(screen::bringToFront(question));
+    screen::pressKey(VK_ESCAPE);
+    ASSERT_TRUE(screen::pumpUntil([&] { return FindWindowA(nullptr, "RuVelo") == nullptr; }));
+    EXPECT_FALSE(main->isDisconnectRequested());
+    EXPECT_EQ(MAIN_PHASE_LOGGED_IN, main->getPhase());
+    // Exit through the launcher ends the process with 0 (checked by the case that runs this).
+    screen::bringToFront(main->getHandle());
+    clickRow(launcher, "Exit");
+    ASSERT_TRUE(screen::pumpUntil([&] { return (question = FindWindowA(nullptr, "RuVelo")) != nullptr; }));
+    ASSERT_TRUE(screen::bringToFront(question));
+    screen::pressKey(VK_RETURN);
+    screen::pumpUntil([] { return false; }, 20000);
+    FAIL() << "still running after Exit";
+}
+
+TEST_F(Child, ExitEndsTheProcess)
+{
+    startMain();
+    clickRow(launcher, "Interfaces");
+    ASSERT_TRUE(waitPane("Interfaces"));
+    clickRow(launcher, "Exit");
+    screen::pumpUntil([] { return false; }, 20000);
+    FAIL() << "still running after Exit";
+}
+
+TEST_F(Child, DisconnectHandsTheSessionOn)
+{
+    startMain();
+    sessionMenuKeys({VK_UP, VK_UP, VK_RETURN});
+    screen::pumpUntil([] { return false; }, 20000);
+    FAIL() << "still running after Disconnect";
+}
+
+TEST_F(Child, ALostConnectionHandsTheSessionOn)
+{
+    startMain();
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"drop\"}"));
+    screen::pumpUntil([] { return false; }, 20000);
+    FAIL() << "still running after the connection went";
+}
+
+// The session file: windows open at Exit come back at the next start with that file.
+TEST_F(Child, SessionSavesItsWindows)
+{
+    nv::message start;
+    start.setString(START_SESSION_FILE, string(envOf(kSessionVar).c_str()));
+    startMain(start);
+    clickRow(launcher, "Routes");
+    ASSERT_TRUE(waitPane("Routes"));
+    clickRow(launcher, "Leases");
+    ASSERT_TRUE(waitPane("Leases"));
+    clickRow(launcher, "Exit");
+    screen::pumpUntil([] { return false; }, 20000);
+    FAIL() << "still running after Exit";
+}
+
+TEST_F(Child, SessionReopensItsWindows)
+{
+    nv::message start;
+    start.setString(START_SESSION_FILE, string(envOf(kSessionVar).c_str()));
+    startMain(start);
+    // Topmost last: "Leases" was on top.
+    ASSERT_TRUE(screen::pumpUntil([&] { return paneTitles().size() == 2; }, 10000));
+    EXPECT_EQ((std::vector<std::string>{"Leases", "Routes"}), paneTitles());
+    EXPECT_EQ(str(sessionLabel(string(envOf(kSessionVar).c_str()))).substr(0, 4),
+              str(main->getSessionBox()->getText()).substr(0, 4));
+}
+
+// ---- the cases, each a copy of this program ----
+
+struct Outcome {
+    DWORD code = 99;
+    bool handedOn = false;
+    std::string marker;
+};
+
+std::string ownPath()
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    return path;
+}
+
+std::string tempPath(const char* name)
+{
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    return std::string(dir) + name;
+}
+
+// expectCopy: how long to wait for the marker of a copy the case's main window
+// started: long when one is expected, a few seconds when none is.
+Outcome runCase(const char* name, bool expectCopy = false)
+{
+    Outcome out;
+    std::string marker = tempPath("ruvelo_main_marker.txt");
+    DeleteFileA(marker.c_str());
+    SetEnvironmentVariableA(kChildFlag, "1");
+    SetEnvironmentVariableA(kMarkerVar, marker.c_str());
+    std::string command = "\"" + ownPath() + "\" --gtest_filter=Child." + name;
+    STARTUPINFOA si;
+    ZeroMemory(&si, sizeof si);
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+        return out;
+    WaitForSingleObject(pi.hProcess, 180000);
+    GetExitCodeProcess(pi.hProcess, &out.code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    SetEnvironmentVariableA(kChildFlag, nullptr);
+    // A copy started by the main window writes its marker a moment after it starts.
+    int tries = expectCopy ? 300 : 50;
+    for (int i = 0; i < tries; ++i) {
+        FILE* f = fopen(marker.c_str(), "rb");
+        if (f) {
+            char text[512] = "";
+            size_t n = fread(text, 1, sizeof text - 1, f);
+            fclose(f);
+            text[n] = 0;
+            if (strstr(text, "end")) {
+                out.handedOn = true;
+                out.marker = text;
+                break;
+            }
+        }
+        if (out.code != 0)
+            break;
+        Sleep(100);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(MainWindow, TitleLauncherGroupsAndWindows)
+{
+    EXPECT_EQ(0u, runCase("TitleLauncherAndWindows").code);
+}
+
+TEST(MainWindow, MoreHoldsWhatDoesNotFit)
+{
+    EXPECT_EQ(0u, runCase("MoreHoldsWhatDoesNotFit").code);
+}
+
+TEST(MainWindow, SafeModeUndoAndRedo)
+{
+    EXPECT_EQ(0u, runCase("SafeModeUndoAndRedo").code);
+}
+
+TEST(MainWindow, ExitEndsWithZeroAndStartsNothing)
+{
+    Outcome o = runCase("ExitEndsTheProcess");
+    EXPECT_EQ(0u, o.code);
+    EXPECT_FALSE(o.handedOn) << o.marker;
+    o = runCase("ExitInSafeModeAsksAndNoKeepsTheSession");
+    EXPECT_EQ(0u, o.code);
+    EXPECT_FALSE(o.handedOn) << o.marker;
+}
+
+TEST(MainWindow, DisconnectAndALostConnectionStartACopy)
+{
+    Outcome o = runCase("DisconnectHandsTheSessionOn", true);
+    EXPECT_EQ(0u, o.code);
+    ASSERT_TRUE(o.handedOn);
+    EXPECT_NE(std::string::npos, o.marker.find("noauto=1 lost=0")) << o.marker;
+    EXPECT_NE(std::string::npos, o.marker.find("login=admin")) << o.marker;
+    o = runCase("ALostConnectionHandsTheSessionOn", true);
+    EXPECT_EQ(0u, o.code);
+    ASSERT_TRUE(o.handedOn);
+    EXPECT_NE(std::string::npos, o.marker.find("noauto=0 lost=1")) << o.marker;
+}
+
+TEST(MainWindow, ASessionFileKeepsItsWindows)
+{
+    std::string session = tempPath("ruvelo_main_session");
+    DeleteFileA((session + ".vor").c_str());
+    SetEnvironmentVariableA(kSessionVar, (session + ".vor").c_str());
+    EXPECT_EQ(0u, runCase("SessionSavesItsWindows").code);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((session + ".vor").c_str()));
+    EXPECT_EQ(0u, runCase("SessionReopensItsWindows").code);
+    DeleteFileA((session + ".vor").c_str());
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && strcmp(argv[1], "-") == 0) {
+        // Started by a main window: tell the case what it was handed.
+        nv::message start = readHandoffMessage();
+        std::string marker = envOf(kMarkerVar);
+        FILE* f = fopen(marker.c_str(), "wb");
+        if (f) {
+            fprintf(f, "noauto=%d lost=%d login=%s end\n", start.getBool(START_NO_AUTO_CONNECT, false) ? 1 : 0,
+                    start.getBool(START_CONNECTION_LOST, false) ? 1 : 0,
+                    start.getString(START_LOGIN, string()).c_str());
+            fclose(f);
+        }
+        return 0;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    if (envOf(kChildFlag).empty())
+        ::testing::GTEST_FLAG(filter) = ::testing::GTEST_FLAG(filter) == "*" ? "MainWindow.*" : ::testing::GTEST_FLAG(filter);
+    return RUN_ALL_TESTS();
+}
