@@ -1,6 +1,5 @@
 #include "api/launcher/launcher_window.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 #include "api/launcher/launcher_fit.h"
@@ -350,8 +349,6 @@ void Launcher::closeSubmenu()
 
 void Launcher::endTracking()
 {
-    if (getenv("RUVELO_LAUNCHER_TRACE"))
-        cout << "launcher: end tracking" << endl;
     setHighlight(-1);
     removeTimer(hoverListener, nullptr);
     closeSubmenu();
@@ -382,9 +379,6 @@ bool Launcher::overSubmenuRows(Point screen)
 
 bool Launcher::handleMove(Point screen)
 {
-    if (getenv("RUVELO_LAUNCHER_TRACE"))
-        cout << "launcher: move " << screen.x << "," << screen.y << " tracking " << (int)tracking << " row "
-             << rowAtPoint(fromScreen(screen)) << endl;
     if (submenu) {
         Reference<Launcher> sub(submenu);
         sub->handleMove(screen);
@@ -538,8 +532,6 @@ bool Launcher::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
         }
         return false;
     case WM_CAPTURECHANGED:
-        if (getenv("RUVELO_LAUNCHER_TRACE"))
-            cout << "launcher: capture changed" << endl;
         if (tracking && !popup && (HWND)l != getHandle()) {
             setHighlight(-1);
             removeTimer(hoverListener, nullptr);

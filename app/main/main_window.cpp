@@ -148,6 +148,11 @@ int32_t readInt32(IMessage* record, const char* key, int32_t fallback)
     return (int32_t)(p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
 }
 
+void postQuit(IEvent*)
+{
+    PostQuitMessage(0);
+}
+
 void fire(EventSourceList* source)
 {
     if (!source)
@@ -1112,5 +1117,9 @@ void MainWindow::destroyed()
     releaseIconSprites();
     unregisterPersistent(static_cast<IWindow*>(this), this);
     setMainWindow(nullptr);
-    PostQuitMessage(0);
+    // Posted once the destruction has run to its end: under Wine a quit posted while
+    // the window's children are still being destroyed can get lost on the way.
+    static FunctionListener quitLater(&postQuit);
+    quitLater.retain();
+    addTimer(0, &quitLater, nullptr, false);
 }

@@ -52,6 +52,22 @@ std::string envOf(const char* name)
     return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
 }
 
+// The program's own loop, as the main window ends it: with WM_QUIT the process ends
+// with its code. A process still running after 20 s fails.
+void loopUntilTheProcessEnds(const char* after)
+{
+    static std::string what;
+    what = after;
+    std::thread([] {
+        Sleep(20000);
+        printf("still running after %s\n", what.c_str());
+        fflush(stdout);
+        ExitProcess(7);
+    }).detach();
+    for (;;)
+        processNextMessage();
+}
+
 // ---- fixture services ----
 
 // A window of the fixture: an MDI pane titled with the entry's text.
@@ -82,19 +98,24 @@ struct FixtureEntry {
 // A service that adds its entries when it is started, and counts its init and start.
 class FixtureService : public IService {
 public:
-    explicit FixtureService(std::vector<FixtureEntry> entries) : entries(entries) {}
+    // The producers exist from the start, as a service's containers do: a saved
+    // session's windows are looked up before the services start.
+    explicit FixtureService(std::vector<FixtureEntry> entries) : entries(entries)
+    {
+        for (const FixtureEntry& e : entries)
+            producers.push_back(Reference<FixtureProducer>(new FixtureProducer(e.text, (uint32_t)producers.size() + 1)));
+    }
     string getSubtype() override { return string("fixture"); }
     void init() override { ++inits; }
     void start() override
     {
         ++starts;
         for (const FixtureEntry& e : entries) {
-            Reference<FixtureProducer> p(new FixtureProducer(e.text, (uint32_t)producers.size() + 1));
-            producers.push_back(p);
+            FixtureProducer* p = producer(e.text);
             if (e.group)
-                addToLauncherGroup(p.get(), string(e.group), string(e.text), e.order);
+                addToLauncherGroup(p, string(e.group), string(e.text), e.order);
             else
-                addToLauncher(p.get(), string(e.text), nullptr, e.order);
+                addToLauncher(p, string(e.text), nullptr, e.order);
         }
     }
     FixtureProducer* producer(const char* text)
@@ -347,13 +368,12 @@ TEST_F(Child, MoreHoldsWhatDoesNotFit)
     int rh = launcher->getRowHeight();
     Rect b = main->getBounds();
     Rect lb = launcher->getBounds();
-    int keep = 5;
-    main->setBounds(nullptr, Rect(b.origin(), Point(b.width(), b.height() - lb.height() + 2 + keep * rh + rh / 2)),
-                    0);
+    // As short as the window lets itself be made.
+    main->setBounds(nullptr, Rect(b.origin(), Point(b.width(), b.height() - lb.height() + 4 * rh)), 0);
     ASSERT_TRUE(screen::pumpUntil([&] { return entryNamed(launcher, "More") != nullptr; }));
     std::vector<std::string> shown = rows(launcher);
     EXPECT_EQ("More", shown.back());
-    EXPECT_LE((int)shown.size(), keep);
+    EXPECT_LE((int)shown.size(), (launcher->getClientAreaBounds().height() - 2) / rh);
     clickRow(launcher, "More");
     ASSERT_TRUE(screen::pumpUntil([&] { return launcher->getSubmenu() != nullptr; }));
     Launcher* more = launcher->getSubmenu();
@@ -399,7 +419,15 @@ TEST_F(Child, SafeModeUndoAndRedo)
     // Taken over by another process: the button comes up, the session is forgotten.
     clickButton(MAIN_BUTTON_SAFE_MODE);
     ASSERT_TRUE(screen::pumpUntil([&] { return main->getSafeModeSession() != 0xFFFFFFFF; }));
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"push\",\"message\":{\"u32[]:SYS_FROM\":[17],\"u32:SYS_CMD\":524292}}"));
+    // To the handler that asked for it, as the router sends it.
+    std::string asked;
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"wait\",\"event\":\"message\",\"path\":[17],\"cmd_value\":524291,"
+                        "\"pick\":\"fields.u32[]:SYS_FROM\"}",
+                        &asked));
+    std::string from = PeerControl::member(asked, "value");
+    ASSERT_FALSE(from.empty()) << asked;
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"push\",\"message\":{\"u32[]:SYS_TO\":" + from +
+                        ",\"u32[]:SYS_FROM\":[17],\"u32:SYS_CMD\":524292}}"));
     ASSERT_TRUE(screen::pumpUntil([&] { return main->getSafeModeSession() == 0xFFFFFFFF; }));
     EXPECT_FALSE(bar->isChecked(MAIN_BUTTON_SAFE_MODE));
     HWND info = nullptr;
@@ -434,8 +462,7 @@ TEST_F(Child, ExitInSafeModeAsksAndNoKeepsTheSession)
     ASSERT_TRUE(screen::pumpUntil([&] { return (question = FindWindowA(nullptr, "RuVelo")) != nullptr; }));
     ASSERT_TRUE(screen::bringToFront(question));
     screen::pressKey(VK_RETURN);
-    screen::pumpUntil([] { return false; }, 20000);
-    FAIL() << "still running after Exit";
+    loopUntilTheProcessEnds("Exit");
 }
 
 TEST_F(Child, ExitEndsTheProcess)
@@ -444,24 +471,21 @@ TEST_F(Child, ExitEndsTheProcess)
     clickRow(launcher, "Interfaces");
     ASSERT_TRUE(waitPane("Interfaces"));
     clickRow(launcher, "Exit");
-    screen::pumpUntil([] { return false; }, 20000);
-    FAIL() << "still running after Exit";
+    loopUntilTheProcessEnds("Exit");
 }
 
 TEST_F(Child, DisconnectHandsTheSessionOn)
 {
     startMain();
     sessionMenuKeys({VK_UP, VK_UP, VK_RETURN});
-    screen::pumpUntil([] { return false; }, 20000);
-    FAIL() << "still running after Disconnect";
+    loopUntilTheProcessEnds("Disconnect");
 }
 
 TEST_F(Child, ALostConnectionHandsTheSessionOn)
 {
     startMain();
     ASSERT_TRUE(peer.ok("{\"cmd\":\"drop\"}"));
-    screen::pumpUntil([] { return false; }, 20000);
-    FAIL() << "still running after the connection went";
+    loopUntilTheProcessEnds("the connection went");
 }
 
 // The session file: windows open at Exit come back at the next start with that file.
@@ -475,8 +499,7 @@ TEST_F(Child, SessionSavesItsWindows)
     clickRow(launcher, "Leases");
     ASSERT_TRUE(waitPane("Leases"));
     clickRow(launcher, "Exit");
-    screen::pumpUntil([] { return false; }, 20000);
-    FAIL() << "still running after Exit";
+    loopUntilTheProcessEnds("Exit");
 }
 
 TEST_F(Child, SessionReopensItsWindows)
