@@ -4,6 +4,7 @@
 
 #include "api/launcher/launcher_fit.h"
 #include "api/launcher/launcher_group.h"
+#include "api/message/debug.h"
 #include "api/object/object.h"
 #include "foundation/listener_list.h"
 #include "foundation/stream.h"
@@ -390,8 +391,12 @@ bool Launcher::handleMove(Point screen)
     }
     int row = rowAtPoint(fromScreen(screen));
     if (row >= 0) {
+        // The wait starts again when the pointer reaches another row; moves within the
+        // row (the system repeats the last one when windows come and go under the
+        // pointer) leave it running.
+        bool newRow = row != highlighted || !hasTimer(hoverListener, nullptr);
         setHighlight(row);
-        if (tracking && row != submenuRow) {
+        if (tracking && row != submenuRow && newRow) {
             removeTimer(hoverListener, nullptr);
             addTimer(kHoverMs, hoverListener, nullptr, false);
         }
@@ -508,7 +513,7 @@ bool Launcher::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
             return false;
         if (msg != WM_RBUTTONDOWN && msg != WM_MBUTTONDOWN && (w & MK_SHIFT) && (w & MK_CONTROL)) {
             // Shift and Ctrl with a left click switch the debug log instead.
-            cout << "launcher: debug switch" << endl;
+            enableDebug(!isDebugging());
             *result = 0;
             return true;
         }

@@ -32,6 +32,7 @@
 #include "tests/app/shell_fixture.h"
 #include "tests/peer/peer_control.h"
 #include "tests/toolkit/screen.h"
+#include "vuz/gdi/dpi.h"
 #include "vuz/mdi/mdi.h"
 #include "vuz/menu/menu.h"
 #include "vuz/persist/settings.h"
@@ -296,6 +297,35 @@ TEST_F(Child, TitleLauncherAndWindows)
                                         "Log", "New RuVelo", "Exit", ""}),
               rows(launcher));
 
+    // Pixels: group rows carry their arrow at the right edge, entries none; the row
+    // under the pointer is raised.
+    {
+        uint32_t ink = screen::rgbOf(GetSysColor(COLOR_BTNTEXT));
+        uint32_t light = screen::rgbOf(GetSysColor(COLOR_BTNHIGHLIGHT));
+        auto countIn = [&](const screen::Capture& c, Rect r, uint32_t rgb) {
+            int n = 0;
+            for (int y = r.top; y < r.bottom && y < c.height; ++y)
+                for (int x = r.left; x < r.right && x < c.width; ++x)
+                    n += c.at(x, y) == rgb;
+            return n;
+        };
+        auto arrowArea = [&](const char* text) {
+            Rect r = launcher->rowBounds(launcher->rowOf(entryNamed(launcher, text)));
+            return Rect(Point(r.right - 16, r.top + 2), Point(14, r.height() - 4));
+        };
+        screen::Capture before = screen::captureClient(launcher);
+        EXPECT_GT(countIn(before, arrowArea("Tools"), ink), 3);
+        EXPECT_EQ(0, countIn(before, arrowArea("Interfaces"), ink));
+        Rect logRow = launcher->rowBounds(launcher->rowOf(entryNamed(launcher, "Log")));
+        Point log = rowPoint(launcher, "Log");
+        screen::moveMouse(log.x, log.y);
+        ASSERT_TRUE(screen::pumpUntil([&] { return launcher->getHighlighted() == launcher->rowOf(entryNamed(launcher, "Log")); }));
+        ASSERT_TRUE(screen::pumpUntil([&] {
+            return countIn(screen::captureClient(launcher), logRow, light) > countIn(before, logRow, light) + logRow.width() / 2;
+        }));
+        EXPECT_FALSE(launcher->isTracking());
+    }
+
     // A click on an entry opens its window in the MDI area through the window manager,
     // and the window is listed in "Windows".
     clickRow(launcher, "Addresses");
@@ -488,6 +518,68 @@ TEST_F(Child, ALostConnectionHandsTheSessionOn)
     loopUntilTheProcessEnds("the connection went");
 }
 
+// The Session and Settings menus: zoom by its accelerators within 72 to 192 DPI, and
+// "New", which leaves no session file to save at Exit.
+TEST_F(Child, ZoomAndANewSession)
+{
+    nv::message start;
+    start.setString(START_SESSION_FILE, string(envOf(kSessionVar).c_str()));
+    startMain(start);
+    HMENU bar = GetMenu(main->getHandle());
+    HMENU session = GetSubMenu(bar, 0);
+    HMENU settings = GetSubMenu(bar, 1);
+    auto state = [](HMENU m, UINT id) { return GetMenuState(m, id, MF_BYCOMMAND); };
+    EXPECT_TRUE(state(session, MAIN_CMD_AUTOSAVE) & MF_CHECKED);
+    EXPECT_FALSE(state(session, MAIN_CMD_AUTOSAVE) & MF_GRAYED);
+    EXPECT_EQ("ruvelo_main_session", str(main->getSessionBox()->getText()));
+
+    ASSERT_EQ(96, getDpi());
+    ASSERT_TRUE(screen::bringToFront(main->getHandle()));
+    screen::pressKey(VK_OEM_PLUS, true);
+    ASSERT_TRUE(screen::pumpUntil([] { return getDpi() == 120; }));
+    EXPECT_FALSE(state(settings, MAIN_CMD_ZOOM_IN) & MF_GRAYED);
+    EXPECT_FALSE(state(settings, MAIN_CMD_ZOOM_OUT) & MF_GRAYED);
+    screen::pressKey(VK_SUBTRACT, true);
+    ASSERT_TRUE(screen::pumpUntil([] { return getDpi() == 96; }));
+    screen::pressKey(VK_OEM_MINUS, true);
+    ASSERT_TRUE(screen::pumpUntil([] { return getDpi() == 72; }));
+    // At the bottom of the table another step changes nothing and the item is greyed.
+    EXPECT_TRUE(state(settings, MAIN_CMD_ZOOM_OUT) & MF_GRAYED);
+    screen::pressKey(VK_OEM_MINUS, true);
+    screen::settle();
+    EXPECT_EQ(72, getDpi());
+    screen::pressKey(VK_ADD, true);
+    ASSERT_TRUE(screen::pumpUntil([] { return getDpi() == 96; }));
+
+    sessionMenuKeys({VK_DOWN, VK_RETURN});
+    ASSERT_TRUE(screen::pumpUntil([&] { return main->getSessionPath().length() == 0; }));
+    EXPECT_FALSE(state(session, MAIN_CMD_AUTOSAVE) & MF_CHECKED);
+    EXPECT_TRUE(state(session, MAIN_CMD_AUTOSAVE) & MF_GRAYED);
+    EXPECT_EQ("", str(main->getSessionBox()->getText()));
+    screen::bringToFront(main->getHandle());
+    clickRow(launcher, "Exit");
+    loopUntilTheProcessEnds("Exit");
+}
+
+// A refused login: the box says so, and closing it ends the process.
+TEST_F(Child, AWrongPasswordEndsWithItsBox)
+{
+    nv::message start;
+    start.setString(START_CONNECT_TO, string(PeerControl::routerHost().c_str()));
+    start.setString(START_LOGIN, string("admin"));
+    start.setString(START_PASSWORD, string("wrong"));
+    startMainWindow(start);
+    HWND box = nullptr;
+    ASSERT_TRUE(screen::pumpUntil([&] { return (box = FindWindowA(nullptr, "Halvenix RuVelo Error")) != nullptr; },
+                                  15000));
+    ASSERT_NE(nullptr, getRunningMainWindow());
+    EXPECT_EQ(MAIN_PHASE_ENDED, getRunningMainWindow()->getPhase());
+    EXPECT_FALSE(IsWindowVisible(getRunningMainWindow()->getHandle()));
+    ASSERT_TRUE(screen::bringToFront(box));
+    screen::pressKey(VK_RETURN);
+    loopUntilTheProcessEnds("the login box");
+}
+
 // The session file: windows open at Exit come back at the next start with that file.
 TEST_F(Child, SessionSavesItsWindows)
 {
@@ -617,6 +709,22 @@ TEST(MainWindow, DisconnectAndALostConnectionStartACopy)
     EXPECT_EQ(0u, o.code);
     ASSERT_TRUE(o.handedOn);
     EXPECT_NE(std::string::npos, o.marker.find("noauto=0 lost=1")) << o.marker;
+}
+
+TEST(MainWindow, ZoomAndANewSessionThatSavesNothing)
+{
+    std::string session = tempPath("ruvelo_main_session");
+    DeleteFileA((session + ".vor").c_str());
+    SetEnvironmentVariableA(kSessionVar, (session + ".vor").c_str());
+    EXPECT_EQ(0u, runCase("ZoomAndANewSession").code);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((session + ".vor").c_str()));
+}
+
+TEST(MainWindow, AWrongPasswordEndsWithItsBox)
+{
+    Outcome o = runCase("AWrongPasswordEndsWithItsBox");
+    EXPECT_EQ(0u, o.code);
+    EXPECT_FALSE(o.handedOn);
 }
 
 TEST(MainWindow, ASessionFileKeepsItsWindows)
