@@ -20,6 +20,7 @@
 
 #include "api/connection/connection.h"
 #include "api/connection/login_info.h"
+#include "api/container/object_holder.h"
 #include "api/launcher/launcher.h"
 #include "api/launcher/launcher_window.h"
 #include "api/object/object.h"
@@ -29,6 +30,10 @@
 #include "app/start_ids.h"
 #include "foundation/provider.h"
 #include "gen/service/service_registry.h"
+#include "gen/slots/string_kinds.h"
+#include "gen/type/ctype.h"
+#include "gen/type/descriptor_object.h"
+#include "tests/gen/type_loader.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/peer/peer_control.h"
 #include "tests/toolkit/screen.h"
@@ -256,6 +261,13 @@ protected:
     bool waitSteps(size_t n)
     {
         return screen::pumpUntil([&] { return peerSteps().size() >= n; }, 8000);
+    }
+
+    bool peerReceivedGet(const uint32_t* path)
+    {
+        std::string p = "[" + std::to_string(path[0]) + "," + std::to_string(path[1]) + "]";
+        return peer.ok("{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":0,\"path\":" + p +
+                       ",\"cmd_value\":\"CMD_GET\"}");
     }
 
     void clickButton(int id)
@@ -518,6 +530,45 @@ TEST_F(Child, ALostConnectionHandsTheSessionOn)
     loopUntilTheProcessEnds("the connection went");
 }
 
+// The title once the router has said who it is: the identity and version from the
+// holder at {24, 1}, board and architecture from the system resource at {24, 2},
+// which the main window asks for.
+TEST_F(Child, TitleFromTheRouter)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,1],\"cmd_value\":\"CMD_GET\","
+                        "\"reply\":{\"string:0x1\":\"gw\",\"string:0x2\":\"7.1\"}}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,2],\"cmd_value\":\"CMD_GET\","
+                        "\"reply\":{\"string:0x3\":\"HX-1\",\"string:0x4\":\"arm64\"}}"));
+    // The two objects as the router's descriptors type them.
+    static const char doc[] =
+        "[{title:'I', path:[24,1], c:[{type:'string', name:'Identity', id:'s1'}, {type:'string', name:'Version', id:'s2'}]},"
+        " {title:'R', path:[24,2], c:[{type:'string', name:'Board Name', id:'s3'},"
+        "                {type:'string', name:'Architecture Name', id:'s4'}]}]";
+    static LoadedTypes types;
+    loadTypes(types, doc, sizeof doc - 1);
+    ASSERT_TRUE(types.byTitle("I") && types.byTitle("R"));
+    CType& identityType = *types.byTitle("I");
+    CType& resourceType = *types.byTitle("R");
+    static const uint32_t identityPath[] = {24, 1, 0xFFFFFFFF};
+    static const uint32_t resourcePath[] = {24, 2, 0xFFFFFFFF};
+    Reference<ObjectHolder> identity(createObjectHolder(identityType.createObject(), identityPath, false));
+    Reference<ObjectHolder> resource(createObjectHolder(resourceType.createObject(), resourcePath, false));
+    identity->setGetCommand(CMD_GET, true);
+    resource->setGetCommand(CMD_GET, true);
+    startMain();
+    // The identity as the services would have fetched it; the board comes when the
+    // main window asks.
+    identity->get(0);
+    std::string expected = "admin@" + PeerControl::routerHost() + " (gw) - RuVelo (64bit) v7.1 on HX-1" +
+                           (daughter.length() ? std::string("+") + daughter.c_str() : std::string()) + " (arm64)";
+    char title[256] = "";
+    ASSERT_TRUE(screen::pumpUntil([&] {
+        GetWindowTextA(main->getHandle(), title, sizeof title);
+        return expected == title;
+    })) << title;
+    ASSERT_TRUE(peerReceivedGet(resourcePath));
+}
+
 // The Session and Settings menus: zoom by its accelerators within 72 to 192 DPI, and
 // "New", which leaves no session file to save at Exit.
 TEST_F(Child, ZoomAndANewSession)
@@ -709,6 +760,11 @@ TEST(MainWindow, DisconnectAndALostConnectionStartACopy)
     EXPECT_EQ(0u, o.code);
     ASSERT_TRUE(o.handedOn);
     EXPECT_NE(std::string::npos, o.marker.find("noauto=0 lost=1")) << o.marker;
+}
+
+TEST(MainWindow, TitleFromTheRouter)
+{
+    EXPECT_EQ(0u, runCase("TitleFromTheRouter").code);
 }
 
 TEST(MainWindow, ZoomAndANewSessionThatSavesNothing)
