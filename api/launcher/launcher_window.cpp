@@ -101,6 +101,13 @@ void Launcher::destroyed()
         setLauncherChangeListener(nullptr);
         theLauncher = nullptr;
     }
+    // The entries may hold what holds this window (an open window's entry holds the
+    // main window): let go of them with the window.
+    IMenuEntry* g = group;
+    group = nullptr;
+    highlighted = -1;
+    if (g)
+        g->release();
 }
 
 bool Launcher::isTopWindow()
@@ -158,7 +165,7 @@ Point Launcher::computeSize(int, int h)
     int margin = emToPixels(0.3f);
     int rows;
     if (popup) {
-        rows = (int)group->visibleCount(n);
+        rows = group ? (int)group->visibleCount(n) : 0;
     } else {
         IMenuEntry* more = getLauncherMore();
         int avail = (h == SIZE_PREFERRED || h == SIZE_MAXIMUM) ? -1 : h;

@@ -1116,6 +1116,8 @@ void MainWindow::destroyed()
     stopRouterClock();
     releaseIconSprites();
     unregisterPersistent(static_cast<IWindow*>(this), this);
+    // The launcher's entries of open windows hold this window: they go with it.
+    resetLauncher();
     setMainWindow(nullptr);
     // Posted once the destruction has run to its end: under Wine a quit posted while
     // the window's children are still being destroyed can get lost on the way.
