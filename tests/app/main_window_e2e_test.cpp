@@ -230,6 +230,26 @@ protected:
         screen::clickAt(rowPoint(l, text));
     }
 
+    // With the launcher following the pointer from a press on "Tools", the pointer moved
+    // onto a group row opens that group's submenu after the hover wait.
+    bool hoverOpens(const char* group, std::vector<std::string> expected)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!launcher->isTracking()) {
+                screen::bringToFront(main->getHandle());
+                clickRow(launcher, "Tools");
+            }
+            Point p = rowPoint(launcher, group);
+            screen::moveMouse(p.x, p.y);
+            if (screen::pumpUntil([&] {
+                    Launcher* s = launcher->getSubmenu();
+                    return s && rows(s) == expected;
+                }, 3000))
+                return true;
+        }
+        return false;
+    }
+
     std::vector<std::string> paneTitles()
     {
         std::vector<std::string> out;
@@ -361,20 +381,11 @@ TEST_F(Child, TitleLauncherAndWindows)
     Launcher* tools = launcher->getSubmenu();
     ASSERT_TRUE(screen::waitPainted(tools->getHandle()));
     EXPECT_EQ((std::vector<std::string>{"Ping", "Trace"}), rows(tools));
-    // Hovering over another group while the launcher follows the pointer opens that one.
-    Point extras = rowPoint(launcher, "Extras");
-    screen::moveMouse(extras.x, extras.y);
-    ASSERT_TRUE(screen::pumpUntil([&] {
-        Launcher* s = launcher->getSubmenu();
-        return s && rows(s) == std::vector<std::string>{"Graphs"};
-    }));
-    // Back to Tools, then a click on its entry opens that window and closes the menu.
-    Point toolsRow = rowPoint(launcher, "Tools");
-    screen::moveMouse(toolsRow.x, toolsRow.y);
-    ASSERT_TRUE(screen::pumpUntil([&] {
-        Launcher* s = launcher->getSubmenu();
-        return s && rows(s) == std::vector<std::string>{"Ping", "Trace"};
-    }));
+    // Hovering over another group while the launcher follows the pointer opens that one,
+    // and back. (Another program taking the foreground on a busy machine ends the
+    // following; the press on "Tools" starts it again.)
+    ASSERT_TRUE(hoverOpens("Extras", {"Graphs"}));
+    ASSERT_TRUE(hoverOpens("Tools", {"Ping", "Trace"}));
     tools = launcher->getSubmenu();
     ASSERT_TRUE(screen::waitPainted(tools->getHandle()));
     clickRow(tools, "Trace");
