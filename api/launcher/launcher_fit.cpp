@@ -1,6 +1,7 @@
 #include "api/launcher/launcher_fit.h"
 
-LauncherPlan planLauncher(const vector<LauncherRowInfo>& rows, unsigned moreCount, int clientHeight, int rowHeight)
+LauncherPlan planLauncher(const vector<LauncherRowInfo>& rows, unsigned moreCount, int clientHeight,
+                          int rowHeight)
 {
     LauncherPlan plan;
     int n = (int)rows.size() + 1;  // with "More"
@@ -26,7 +27,8 @@ LauncherPlan planLauncher(const vector<LauncherRowInfo>& rows, unsigned moreCoun
     return plan;
 }
 
-int launcherRowCount(unsigned rootChildren, unsigned moreChildren, int availableHeight, int rowHeight, int margin)
+int launcherRowCount(unsigned rootChildren, unsigned moreChildren, int availableHeight, int rowHeight,
+                     int margin)
 {
     int rows = (int)rootChildren;
     if (availableHeight >= 0 && rowHeight > 0 && rows * rowHeight + margin > availableHeight) {

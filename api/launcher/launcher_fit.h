@@ -26,14 +26,14 @@ struct LauncherPlan {
 // rows: the root's children before "More"; moreCount: the children of "More";
 // clientHeight and rowHeight in pixels. A "More" child is matched from the end with
 // the root's entries that are no group, as both lists hold them in the same order.
-RUVELO_EXPORT LauncherPlan planLauncher(const vector<LauncherRowInfo>& rows, unsigned moreCount, int clientHeight,
-                                        int rowHeight);
+RUVELO_EXPORT LauncherPlan planLauncher(const vector<LauncherRowInfo>& rows, unsigned moreCount,
+                                        int clientHeight, int rowHeight);
 
 // The number of rows the main launcher asks room for: every child of the root (with
 // "More"), or, when the available height (-1: none) is too short, the larger of the
 // rows that cannot move into "More" and the rows that fit, never below 0.
-RUVELO_EXPORT int launcherRowCount(unsigned rootChildren, unsigned moreChildren, int availableHeight, int rowHeight,
-                                   int margin);
+RUVELO_EXPORT int launcherRowCount(unsigned rootChildren, unsigned moreChildren, int availableHeight,
+                                   int rowHeight, int margin);
 
 // The visible row at a client y (rows start at y 2); -1 above the first row.
 RUVELO_EXPORT int launcherRowAt(int y, int rowHeight);

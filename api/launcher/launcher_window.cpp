@@ -62,7 +62,8 @@ Point pointOf(LPARAM l)
 }  // namespace
 
 Launcher::Launcher(IMenuEntry* group, bool popup)
-    : group(group), popup(popup), highlighted(-1), submenu(nullptr), submenuRow(-1), rowHeight(0), tracking(popup)
+    : group(group), popup(popup), highlighted(-1), submenu(nullptr), submenuRow(-1), rowHeight(0),
+      tracking(popup)
 {
     if (group)
         group->retain();
@@ -191,8 +192,7 @@ void Launcher::layout()
         r.emptyText = nameOf(c).length() == 0;
         rows.push_back(r);
     }
-    LauncherPlan plan =
-        planLauncher(rows, more->getCount(), getClientAreaBounds().height(), getRowHeight());
+    LauncherPlan plan = planLauncher(rows, more->getCount(), getClientAreaBounds().height(), getRowHeight());
     for (unsigned i = 0; i + 1 < n; ++i)
         if (!rows[i].group)
             group->setVisible(group->getChild(i), plan.rootVisible[i]);
@@ -472,7 +472,8 @@ void Launcher::handleButtonUp(Point screen)
             IMenuEntry* e = sub->entryAtRow(subRow);
             Launcher* deeper = sub->getSubmenu();
             if (deeper && deeper->rowAtPoint(deeper->fromScreen(screen)) >= 0) {
-                Reference<IMenuEntry> hold(deeper->entryAtRow(deeper->rowAtPoint(deeper->fromScreen(screen))));
+                Reference<IMenuEntry> hold(
+                    deeper->entryAtRow(deeper->rowAtPoint(deeper->fromScreen(screen))));
                 if (!hold->isGroup()) {
                     endTracking();
                     hold->activate();

@@ -71,8 +71,8 @@ private:
     int submenuRow;
     int rowHeight;
     bool tracking;
-    EventListener* hoverListener;    // held
-    EventListener* changeListener;   // held
+    EventListener* hoverListener;   // held
+    EventListener* changeListener;  // held
 };
 
 // Makes the main launcher (once per main window) and keeps it as the process-wide

@@ -43,32 +43,13 @@
 #include "vuz/window/timer.h"
 #include "vuz/winmgr/window_manager.h"
 
+
 namespace {
 
 MainWindow* theMain = nullptr;
 
-// Router paths of the shell.
-const uint32_t kSafeModePath[] = {17, 0xFFFFFFFF};
 const uint32_t kSystemResourcePath[] = {24, 2, 0xFFFFFFFF};
 const uint32_t kIdentityPath[] = {24, 1, 0xFFFFFFFF};
-
-// Commands of the safe-mode handler.
-enum : uint32_t {
-    CMD_UNDO = 0x80001,
-    CMD_REDO = 0x80002,
-    CMD_SAFE_MODE_ENTER = 0x80003,
-    CMD_SAFE_MODE_LOST = 0x80004,
-    CMD_SAFE_MODE_LEAVE = 0x80005,
-};
-
-const uint32_t kStdId = linkid::key(STD_ID, TAG_U32);
-// The user's policy bit that lets passwords be shown.
-const uint32_t kPolicyShowPasswords = 0x4000;
-
-// The settings keys of the main window's record.
-const char kHidePasswordsKey[] = "hpwd";
-const char kInlineCommentsKey[] = "inlc";
-const char kZoomKey[] = "zoom";
 
 // The Hide Passwords switch as a value the password views watch.
 class HidePasswordsValue : public IValue {
@@ -88,26 +69,6 @@ public:
 
 Reference<HidePasswordsValue> hidePasswordsValue;
 
-nv::message replyOf(IEvent* e)
-{
-    MessageEvent* me = dynamic_cast<MessageEvent*>(e);
-    return me ? me->getMessage() : nv::message();
-}
-
-bool pathIs(const nv::message& m, const uint32_t* path)
-{
-    vector<uint32_t> from = m.getU32Array(linkid::kFrom);
-    uint32_t n = 0;
-    while (path[n] != 0xFFFFFFFF)
-        ++n;
-    if (from.size() != n)
-        return false;
-    for (uint32_t i = 0; i < n; ++i)
-        if (from[i] != path[i])
-            return false;
-    return true;
-}
-
 string textOf(IObject* object, const char* slot)
 {
     if (!object)
@@ -115,42 +76,6 @@ string textOf(IObject* object, const char* slot)
     SlotFieldRef ref(slot);
     string* s = static_cast<string*>(ref.valueIn(object, ValueKind::text()));
     return s ? *s : string();
-}
-
-string packByte(bool on)
-{
-    char b = on ? 1 : 0;
-    return string(&b, 1);
-}
-
-bool readByte(IMessage* record, const char* key, bool* out)
-{
-    string* v = record->get(string(key));
-    if (!v || v->length() != 1)
-        return false;
-    *out = (*v)[0] != 0;
-    return true;
-}
-
-string packInt32(int32_t value)
-{
-    uint32_t v = (uint32_t)value;
-    char b[4] = {(char)(v & 0xFF), (char)((v >> 8) & 0xFF), (char)((v >> 16) & 0xFF), (char)((v >> 24) & 0xFF)};
-    return string(b, 4);
-}
-
-int32_t readInt32(IMessage* record, const char* key, int32_t fallback)
-{
-    string* v = record->get(string(key));
-    if (!v || v->length() != 4)
-        return fallback;
-    const unsigned char* p = (const unsigned char*)v->data();
-    return (int32_t)(p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
-}
-
-void postQuit(IEvent*)
-{
-    PostQuitMessage(0);
 }
 
 void fire(EventSourceList* source)
@@ -163,26 +88,15 @@ void fire(EventSourceList* source)
 
 }  // namespace
 
+
 // ---------------------------------------------------------------------------
 // Construction
 
 MainWindow::MainWindow(const nv::message& start)
-    : startMessage(start),
-      secure(false),
-      autosaveOff(false),
-      inlineComments(false),
-      hidePasswords(true),
-      connectionState(1),
-      phase(MAIN_PHASE_STARTING),
-      safeModeSession(0xFFFFFFFF),
-      disconnectRequested(false),
-      boardNameKnown(false),
-      toolbar(nullptr),
-      launcher(nullptr),
-      mdi(nullptr),
-      menuBar(nullptr),
-      sessionMenu(nullptr),
-      settingsMenu(nullptr)
+    : startMessage(start), secure(false), autosaveOff(false), inlineComments(false), hidePasswords(true),
+      connectionState(1), phase(MAIN_PHASE_STARTING), safeModeSession(0xFFFFFFFF), disconnectRequested(false),
+      boardNameKnown(false), toolbar(nullptr), launcher(nullptr), mdi(nullptr), menuBar(nullptr),
+      sessionMenu(nullptr), settingsMenu(nullptr)
 {
     address = start.getString(START_CONNECT_TO, string());
     login = start.getString(START_LOGIN, string());
@@ -471,7 +385,7 @@ void MainWindow::setHidePasswords(bool on)
     hidePasswords = on;
     if (settingsMenu) {
         settingsMenu->setChecked(MAIN_CMD_HIDE_PASSWORDS, on);
-        if (phase >= MAIN_PHASE_LOGGED_IN && !(getLogin()->getPolicy() & kPolicyShowPasswords))
+        if (phase >= MAIN_PHASE_LOGGED_IN && !(getLogin()->getPolicy() & MAIN_POLICY_SHOW_PASSWORDS))
             settingsMenu->enable(MAIN_CMD_HIDE_PASSWORDS, false);
     }
     fire(hidePasswordListeners);
@@ -637,149 +551,6 @@ void MainWindow::toggleAutosave()
 }
 
 // ---------------------------------------------------------------------------
-// Sessions
-
-void MainWindow::updateSessionLabel()
-{
-    if (sessionBox)
-        sessionBox->setText(sessionLabel(sessionPath));
-    if (sessionMenu) {
-        if (sessionPath.length() > 0) {
-            sessionMenu->setChecked(MAIN_CMD_AUTOSAVE, !autosaveOff);
-            sessionMenu->enable(MAIN_CMD_AUTOSAVE, true);
-        } else {
-            sessionMenu->setChecked(MAIN_CMD_AUTOSAVE, false);
-            sessionMenu->enable(MAIN_CMD_AUTOSAVE, false);
-        }
-    }
-    relayout();
-}
-
-namespace {
-
-bool askSessionFile(IWindow* owner, bool save, const string& sessionPath, string* chosen)
-{
-    char file[260];
-    string initial(sessionPath);
-    if (initial.length() > 0)
-        initial.append(".vor");
-    lstrcpynA(file, initial.c_str(), sizeof file);
-    string folder;
-    const char* s = sessionPath.c_str();
-    int cut = -1;
-    for (uint32_t i = 0; i < sessionPath.length(); ++i)
-        if (s[i] == '\\')
-            cut = (int)i;
-    if (cut >= 0) {
-        folder = string(s, (uint32_t)cut);
-    } else {
-        folder = getDataDirectory();
-        folder.append("\\sessions");
-    }
-    static const char filter[] = "RuVelo Session\0*.VOR\0";
-    OPENFILENAMEA record;
-    DWORD flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    initOpenFileName(&record, file, owner->getHandle(), save ? "Save Session As" : "Open Session", filter, "VOR",
-                     flags);
-    record.lpstrInitialDir = folder.c_str();
-    record.nFilterIndex = 1;
-    BOOL ok = save ? GetSaveFileNameA(&record) : GetOpenFileNameA(&record);
-    if (!ok)
-        return false;
-    *chosen = string(file);
-    return true;
-}
-
-}  // namespace
-
-void MainWindow::openSession()
-{
-    string file;
-    if (!askSessionFile(this, false, sessionPath, &file)) {
-        cout << "GetOpenFileName failed" << endl;
-        return;
-    }
-    closeAllWindows();
-    sessionPath = sessionPathOf(file);
-    sessionName = sessionPath;
-    removeDashboardApplets();
-    ::loadSettings(file);
-    IMessage* record = getSettings(SETTINGS_MAIN, nullptr, 0x4000);
-    if (record)
-        loadSettings(record);
-    updateSessionLabel();
-}
-
-void MainWindow::saveSession()
-{
-    string file(sessionPath);
-    file.append(".vor");
-    ::saveSettings(file);
-}
-
-void MainWindow::saveSessionAs()
-{
-    string file;
-    if (!askSessionFile(this, true, sessionPath, &file)) {
-        cout << "GetSaveFileName failed" << endl;
-        return;
-    }
-    sessionPath = sessionPathOf(file);
-    sessionName = sessionPath;
-    string path(sessionPath);
-    path.append(".vor");
-    ::saveSettings(path);
-    updateSessionLabel();
-}
-
-void MainWindow::newSession()
-{
-    sessionPath = string();
-    updateSessionLabel();
-    // Nothing is written until a Save As names a file.
-    clearSettings();
-}
-
-// ---------------------------------------------------------------------------
-// Settings
-
-void MainWindow::load(IMessage* record)
-{
-    loadSettings(record);
-}
-
-void MainWindow::save(IMessage* record, unsigned flags)
-{
-    saveSettings(record, flags);
-}
-
-void MainWindow::saveSettings(IMessage* record, unsigned flags)
-{
-    cout << "MainWindow::saveSettings" << endl;
-    saveAllWindows(record);
-    record->set(string(kHidePasswordsKey), packByte(hidePasswords));
-    record->set(string(kInlineCommentsKey), packByte(inlineComments));
-    record->set(string(kZoomKey), packInt32(getZoom()));
-    saveDashboard(record, flags);
-}
-
-void MainWindow::loadSettings(IMessage* record)
-{
-    Reference<IMessage> hold(record);
-    startWindowManager(this, record);
-    bool on = false;
-    if ((getLogin()->getPolicy() & kPolicyShowPasswords) && readByte(record, kHidePasswordsKey, &on))
-        setHidePasswords(on);
-    if (readByte(record, kInlineCommentsKey, &on))
-        setInlineComments(on);
-    int32_t steps = readInt32(record, kZoomKey, 0);
-    int dpi = rescaleDPI(getWindowDpi(this), steps);
-    if (dpi != getDpi())
-        setZoomDpi(dpi);
-    loadDashboard(record);
-}
-
-// ---------------------------------------------------------------------------
 // The window manager's host
 
 Rect MainWindow::getWorkArea()
@@ -833,7 +604,7 @@ void MainWindow::onLogin(IEvent* e)
         endWith("Halvenix RuVelo Error", "Wrong username or password");
         return;
     }
-    if (!(getLogin()->getPolicy() & kPolicyShowPasswords)) {
+    if (!(getLogin()->getPolicy() & MAIN_POLICY_SHOW_PASSWORDS)) {
         setHidePasswords(true);
         settingsMenu->enable(MAIN_CMD_HIDE_PASSWORDS, false);
     }
@@ -848,7 +619,8 @@ void MainWindow::onLogin(IEvent* e)
         file.append(".vor");
         ::loadSettings(file);
     }
-    Point corner((int32_t)startMessage.getU32(START_WINDOW_LEFT, 0), (int32_t)startMessage.getU32(START_WINDOW_TOP, 0));
+    Point corner((int32_t)startMessage.getU32(START_WINDOW_LEFT, 0),
+                 (int32_t)startMessage.getU32(START_WINDOW_TOP, 0));
     loadAllSettings(corner);
 
     cout << "startServices" << endl;
@@ -915,213 +687,4 @@ void MainWindow::updateTitle()
     }
     parts.architecture = textOf(systemResource, "Architecture Name");
     setText(mainTitle(parts));
-}
-
-// ---------------------------------------------------------------------------
-// Safe mode, undo and redo
-
-void MainWindow::onToolbar(IEvent* e)
-{
-    ToolbarEvent* te = dynamic_cast<ToolbarEvent*>(e);
-    if (!te)
-        return;
-    Reference<IWindow> self(this);
-    nv::message m;
-    switch (te->getId()) {
-    case MAIN_BUTTON_SAFE_MODE:
-        onSafeModeButton(toolbar->isChecked(MAIN_BUTTON_SAFE_MODE));
-        break;
-    case MAIN_BUTTON_UNDO:
-        getGlobalHandler()->requestCmd(CMD_UNDO, kSafeModePath, m, undoListener, 0);
-        break;
-    case MAIN_BUTTON_REDO:
-        getGlobalHandler()->requestCmd(CMD_REDO, kSafeModePath, m, redoListener, 0);
-        break;
-    default:
-        break;
-    }
-}
-
-void MainWindow::onSafeModeButton(bool pressed)
-{
-    nv::message m;
-    if (pressed) {
-        getGlobalHandler()->requestCmd(CMD_SAFE_MODE_ENTER, kSafeModePath, m, safeModeListener, 0);
-        return;
-    }
-    if (safeModeSession != 0xFFFFFFFF) {
-        m.setU32(kStdId, safeModeSession);
-        getGlobalHandler()->sendCmd(CMD_SAFE_MODE_LEAVE, kSafeModePath, m);
-        safeModeSession = 0xFFFFFFFF;
-    }
-}
-
-void MainWindow::onSafeModeReply(IEvent* e)
-{
-    Reference<IWindow> self(this);
-    nv::message reply = replyOf(e);
-    if (isError(reply, nullptr, nullptr)) {
-        toolbar->setChecked(MAIN_BUTTON_SAFE_MODE, false);
-        showError(string("Could not enable Safe Mode"), reply);
-        return;
-    }
-    safeModeSession = reply.getU32(kStdId, 0xFFFFFFFF);
-    // Released meanwhile: the router's session is let go at once.
-    if (!toolbar->isChecked(MAIN_BUTTON_SAFE_MODE))
-        onSafeModeButton(false);
-}
-
-void MainWindow::onUndoReply(IEvent* e)
-{
-    showError(string("Could not Undo"), replyOf(e));
-}
-
-void MainWindow::onRedoReply(IEvent* e)
-{
-    showError(string("Could not Redo"), replyOf(e));
-}
-
-void MainWindow::onNotification(IEvent* e)
-{
-    Reference<IWindow> self(this);
-    nv::message m = replyOf(e);
-    uint32_t cmd = m.getU32(linkid::kCmd, 0);
-    if (safeModeSession != 0xFFFFFFFF && pathIs(m, kSafeModePath) &&
-        (cmd == CMD_SAFE_MODE_LOST || cmd == CMD_SAFE_MODE_LEAVE)) {
-        toolbar->setChecked(MAIN_BUTTON_SAFE_MODE, false);
-        safeModeSession = 0xFFFFFFFF;
-        showMessageBox(string("Info"), string("Safe Mode released by other process"), nullptr);
-        return;
-    }
-    static const uint32_t clockPath[] = {24, 0, 0xFFFFFFFF};
-    if (pathIs(m, clockPath) && cmd == 0x60001)
-        routerClockNotification(m);
-}
-
-void MainWindow::onActivity(IEvent* e)
-{
-    IActivityEvent* a = dynamic_cast<IActivityEvent*>(e);
-    if (a && meter)
-        static_cast<IMeter*>(meter.get())->setLevel((int)a->getLevel());
-}
-
-// ---------------------------------------------------------------------------
-// Closing and ending
-
-void MainWindow::onClose()
-{
-    Reference<IWindow> self(this);
-    if (safeModeSession == 0xFFFFFFFF) {
-        quit();
-        return;
-    }
-    showQuestionBox(string("RuVelo"), string("You are in Safe Mode.  Quitting will unroll changes. Quit?"),
-                    quitListener);
-}
-
-void MainWindow::onQuitAnswer(IEvent* e)
-{
-    BoxButtonEvent* b = dynamic_cast<BoxButtonEvent*>(e);
-    if (b && b->getValue() != 0)
-        quit();
-    else
-        disconnectRequested = false;
-}
-
-void MainWindow::quit()
-{
-    if (phase == MAIN_PHASE_QUITTING)
-        return;
-    Reference<IWindow> self(this);
-    phase = MAIN_PHASE_QUITTING;
-    if (!autosaveOff)
-        ::saveSettings(string());
-    stopWindowManager();
-    if (Connection* c = getConnection())
-        c->close(true, string());
-    else
-        destroy();
-}
-
-void MainWindow::endWith(const char* title, const char* text)
-{
-    showMessageBox(string(title), string(text), endBoxListener);
-}
-
-void MainWindow::onEndBoxClosed(IEvent*)
-{
-    destroy();
-}
-
-void MainWindow::onConnectionState(IEvent* e)
-{
-    IConnectionEvent* ce = dynamic_cast<IConnectionEvent*>(e);
-    if (!ce)
-        return;
-    Reference<IWindow> self(this);
-    uint32_t before = connectionState;
-    connectionState = ce->getState();
-    if (connectionState != 0)
-        return;
-    if (before != 1 && phase != MAIN_PHASE_QUITTING) {
-        string text("Could not connect to ");
-        text.append(address);
-        text.append("!");
-        if (text.length() > 255)
-            text = string(text.c_str(), 255);
-        phase = MAIN_PHASE_ENDED;
-        endWith("Could not connect", text.c_str());
-        return;
-    }
-    if (phase == MAIN_PHASE_ENDED)
-        return;
-    nv::message copy(startMessage);
-    if (phase == MAIN_PHASE_QUITTING) {
-        cout << "closing down" << endl;
-        if (!disconnectRequested) {
-            destroy();
-            return;
-        }
-        copy.setBool(START_NO_AUTO_CONNECT, true);
-    } else {
-        if (!autosaveOff)
-            ::saveSettings(string());
-        stopWindowManager();
-        phase = MAIN_PHASE_ENDED;
-        copy.setBool(START_CONNECTION_LOST, true);
-        copy.setBool(START_NO_AUTO_CONNECT, false);
-    }
-    Rect b = getBounds();
-    copy.setU32(START_WINDOW_LEFT, (uint32_t)b.left);
-    copy.setU32(START_WINDOW_TOP, (uint32_t)b.top);
-    if (Connection* c = getConnection())
-        c->removeStateListener(stateListener);
-    releaseLooper();
-    releaseConnection();
-    startChildSession(copy);
-    destroy();
-}
-
-void MainWindow::destroyed()
-{
-    cout << "MainWindow::destroyed" << endl;
-    unregisterFilesDropTarget(this);
-    if (Connection* c = getConnection())
-        c->removeStateListener(stateListener);
-    releaseLooper();
-    releaseConnection();
-    getLogin()->clearLoggedIn();
-    releaseLogin();
-    dropTitleSources();
-    stopRouterClock();
-    releaseIconSprites();
-    unregisterPersistent(static_cast<IWindow*>(this), this);
-    // The launcher's entries of open windows hold this window: they go with it.
-    resetLauncher();
-    setMainWindow(nullptr);
-    // Posted once the destruction has run to its end: under Wine a quit posted while
-    // the window's children are still being destroyed can get lost on the way.
-    static FunctionListener quitLater(&postQuit);
-    quitLater.retain();
-    addTimer(0, &quitLater, nullptr, false);
 }

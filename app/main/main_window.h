@@ -51,6 +51,9 @@ enum : int {
     MAIN_BUTTON_SAFE_MODE = 4,
 };
 
+// The user's policy bit that lets passwords be shown.
+enum : uint32_t { MAIN_POLICY_SHOW_PASSWORDS = 0x4000 };
+
 // Phases of the session.
 enum : uint32_t {
     MAIN_PHASE_STARTING = 0,
@@ -182,10 +185,10 @@ private:
     Reference<IWindow> header;
     Reference<IWindow> sessionBox;
     Reference<IWindow> meter;
-    Launcher* launcher;  // held
-    MDIFrame* mdi;       // held
-    IMenu* menuBar;      // held
-    IMenu* sessionMenu;  // held by the bar
+    Launcher* launcher;   // held
+    MDIFrame* mdi;        // held
+    IMenu* menuBar;       // held
+    IMenu* sessionMenu;   // held by the bar
     IMenu* settingsMenu;  // held by the bar
     Reference<IService> newInstanceService;
     Reference<IService> exitService;

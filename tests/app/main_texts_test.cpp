@@ -23,9 +23,11 @@ TEST(MainTexts, TitleBeforeAndAfterTheRouterAnswers)
     p.relayAgent = string("relay.example");
     p.boardName = string("HX-1");
     p.architecture = string("arm64");
-    EXPECT_EQ("admin@10.0.0.1 (gw) via relay.example - RuVelo (64bit) v7.1 on HX-1 (arm64)", str(mainTitle(p)));
+    EXPECT_EQ("admin@10.0.0.1 (gw) via relay.example - RuVelo (64bit) v7.1 on HX-1 (arm64)",
+              str(mainTitle(p)));
     p.daughter = string("lte");
-    EXPECT_EQ("admin@10.0.0.1 (gw) via relay.example - RuVelo (64bit) v7.1 on HX-1+lte (arm64)", str(mainTitle(p)));
+    EXPECT_EQ("admin@10.0.0.1 (gw) via relay.example - RuVelo (64bit) v7.1 on HX-1+lte (arm64)",
+              str(mainTitle(p)));
     // A daughter board without a board name is not shown.
     p.boardName = string();
     EXPECT_EQ("admin@10.0.0.1 (gw) via relay.example - RuVelo (64bit) v7.1 (arm64)", str(mainTitle(p)));

@@ -109,7 +109,8 @@ public:
     explicit FixtureService(std::vector<FixtureEntry> entries) : entries(entries)
     {
         for (const FixtureEntry& e : entries)
-            producers.push_back(Reference<FixtureProducer>(new FixtureProducer(e.text, (uint32_t)producers.size() + 1)));
+            producers.push_back(
+                Reference<FixtureProducer>(new FixtureProducer(e.text, (uint32_t)producers.size() + 1)));
     }
     string getSubtype() override { return string("fixture"); }
     void init() override { ++inits; }
@@ -173,7 +174,7 @@ protected:
     static std::vector<FixtureEntry> fixtureEntries()
     {
         // Keys out of order, a tie, a group whose entries come in by text, another group.
-        return {{nullptr, "Routes", 30},   {nullptr, "Interfaces", 10}, {"Tools", "Trace", 40},
+        return {{nullptr, "Routes", 30},    {nullptr, "Interfaces", 10}, {"Tools", "Trace", 40},
                 {nullptr, "Addresses", 20}, {"Tools", "Ping", 40},       {nullptr, "Leases", 30},
                 {"Extras", "Graphs", 50},   {nullptr, "Firewall", 60},   {nullptr, "Log", 70}};
     }
@@ -188,8 +189,8 @@ protected:
         startMainWindow(start);
         main = getRunningMainWindow();
         ASSERT_NE(nullptr, main);
-        ASSERT_TRUE(screen::pumpUntil([&] { return main->getPhase() == MAIN_PHASE_LOGGED_IN && main->isVisible(); },
-                                      15000));
+        ASSERT_TRUE(screen::pumpUntil(
+            [&] { return main->getPhase() == MAIN_PHASE_LOGGED_IN && main->isVisible(); }, 15000));
         ASSERT_TRUE(screen::bringToFront(main->getHandle()));
         launcher = main->getLauncherWindow();
         ASSERT_TRUE(screen::waitPainted(launcher->getHandle()));
@@ -241,10 +242,12 @@ protected:
             }
             Point p = rowPoint(launcher, group);
             screen::moveMouse(p.x, p.y);
-            if (screen::pumpUntil([&] {
-                    Launcher* s = launcher->getSubmenu();
-                    return s && rows(s) == expected;
-                }, 3000))
+            if (screen::pumpUntil(
+                    [&] {
+                        Launcher* s = launcher->getSubmenu();
+                        return s && rows(s) == expected;
+                    },
+                    3000))
                 return true;
         }
         return false;
@@ -327,8 +330,8 @@ TEST_F(Child, TitleLauncherAndWindows)
     EXPECT_EQ(expected, title);
     // By order key, ties in arrival order; groups at their key; the main window's own two
     // entries; the gap above "Windows".
-    EXPECT_EQ((std::vector<std::string>{"Interfaces", "Addresses", "Routes", "Leases", "Tools", "Extras", "Firewall",
-                                        "Log", "New RuVelo", "Exit", ""}),
+    EXPECT_EQ((std::vector<std::string>{"Interfaces", "Addresses", "Routes", "Leases", "Tools", "Extras",
+                                        "Firewall", "Log", "New RuVelo", "Exit", ""}),
               rows(launcher));
 
     // Pixels: group rows carry their arrow at the right edge, entries none; the row
@@ -353,9 +356,11 @@ TEST_F(Child, TitleLauncherAndWindows)
         Rect logRow = launcher->rowBounds(launcher->rowOf(entryNamed(launcher, "Log")));
         Point log = rowPoint(launcher, "Log");
         screen::moveMouse(log.x, log.y);
-        ASSERT_TRUE(screen::pumpUntil([&] { return launcher->getHighlighted() == launcher->rowOf(entryNamed(launcher, "Log")); }));
+        ASSERT_TRUE(screen::pumpUntil(
+            [&] { return launcher->getHighlighted() == launcher->rowOf(entryNamed(launcher, "Log")); }));
         ASSERT_TRUE(screen::pumpUntil([&] {
-            return countIn(screen::captureClient(launcher), logRow, light) > countIn(before, logRow, light) + logRow.width() / 2;
+            return countIn(screen::captureClient(launcher), logRow, light) >
+                   countIn(before, logRow, light) + logRow.width() / 2;
         }));
         EXPECT_FALSE(launcher->isTracking());
     }
@@ -476,9 +481,10 @@ TEST_F(Child, SafeModeUndoAndRedo)
     ASSERT_TRUE(screen::pumpUntil([&] { return main->getSafeModeSession() != 0xFFFFFFFF; }));
     // To the handler that asked for it, as the router sends it.
     std::string asked;
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"wait\",\"event\":\"message\",\"path\":[17],\"cmd_value\":524291,"
-                        "\"pick\":\"fields.u32[]:SYS_FROM\"}",
-                        &asked));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"wait\",\"event\":\"message\",\"path\":[17],\"cmd_value\":524291,"
+                "\"pick\":\"fields.u32[]:SYS_FROM\"}",
+                &asked));
     std::string from = PeerControl::member(asked, "value");
     ASSERT_FALSE(from.empty()) << asked;
     ASSERT_TRUE(peer.ok("{\"cmd\":\"push\",\"message\":{\"u32[]:SYS_TO\":" + from +
@@ -490,7 +496,8 @@ TEST_F(Child, SafeModeUndoAndRedo)
     PostMessageA(info, WM_CLOSE, 0, 0);
 
     // A refused entry: the button comes up again and no session is held.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[17],\"cmd_value\":524291,\"error\":\"ERROR_BUSY\"}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"register\",\"path\":[17],\"cmd_value\":524291,\"error\":\"ERROR_BUSY\"}"));
     ASSERT_TRUE(screen::pumpUntil([&] { return FindWindowA(nullptr, "Info") == nullptr; }));
     clickButton(MAIN_BUTTON_SAFE_MODE);
     ASSERT_TRUE(screen::pumpUntil([&] { return !bar->isChecked(MAIN_BUTTON_SAFE_MODE); }));
@@ -548,13 +555,16 @@ TEST_F(Child, ALostConnectionHandsTheSessionOn)
 // which the main window asks for.
 TEST_F(Child, TitleFromTheRouter)
 {
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,1],\"cmd_value\":\"CMD_GET\","
-                        "\"reply\":{\"string:0x1\":\"gw\",\"string:0x2\":\"7.1\"}}"));
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,2],\"cmd_value\":\"CMD_GET\","
-                        "\"reply\":{\"string:0x3\":\"HX-1\",\"string:0x4\":\"arm64\"}}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"register\",\"path\":[24,1],\"cmd_value\":\"CMD_GET\","
+                "\"reply\":{\"string:0x1\":\"gw\",\"string:0x2\":\"7.1\"}}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"register\",\"path\":[24,2],\"cmd_value\":\"CMD_GET\","
+                "\"reply\":{\"string:0x3\":\"HX-1\",\"string:0x4\":\"arm64\"}}"));
     // The two objects as the router's descriptors type them.
     static const char doc[] =
-        "[{title:'I', path:[24,1], c:[{type:'string', name:'Identity', id:'s1'}, {type:'string', name:'Version', id:'s2'}]},"
+        "[{title:'I', path:[24,1], c:[{type:'string', name:'Identity', id:'s1'}, {type:'string', "
+        "name:'Version', id:'s2'}]},"
         " {title:'R', path:[24,2], c:[{type:'string', name:'Board Name', id:'s3'},"
         "                {type:'string', name:'Architecture Name', id:'s4'}]}]";
     static LoadedTypes types;
@@ -573,7 +583,8 @@ TEST_F(Child, TitleFromTheRouter)
     // main window asks.
     identity->get(0);
     std::string expected = "admin@" + PeerControl::routerHost() + " (gw) - RuVelo (64bit) v7.1 on HX-1" +
-                           (daughter.length() ? std::string("+") + daughter.c_str() : std::string()) + " (arm64)";
+                           (daughter.length() ? std::string("+") + daughter.c_str() : std::string()) +
+                           " (arm64)";
     char title[256] = "";
     ASSERT_TRUE(screen::pumpUntil([&] {
         GetWindowTextA(main->getHandle(), title, sizeof title);
@@ -634,8 +645,8 @@ TEST_F(Child, AWrongPasswordEndsWithItsBox)
     start.setString(START_PASSWORD, string("wrong"));
     startMainWindow(start);
     HWND box = nullptr;
-    ASSERT_TRUE(screen::pumpUntil([&] { return (box = FindWindowA(nullptr, "Halvenix RuVelo Error")) != nullptr; },
-                                  15000));
+    ASSERT_TRUE(screen::pumpUntil(
+        [&] { return (box = FindWindowA(nullptr, "Halvenix RuVelo Error")) != nullptr; }, 15000));
     ASSERT_NE(nullptr, getRunningMainWindow());
     ASSERT_EQ(MAIN_PHASE_ENDED, getRunningMainWindow()->getPhase());
     ASSERT_TRUE(screen::bringToFront(box));
@@ -814,7 +825,8 @@ int main(int argc, char** argv)
         std::string marker = envOf(kMarkerVar);
         FILE* f = fopen(marker.c_str(), "wb");
         if (f) {
-            fprintf(f, "noauto=%d lost=%d login=%s end\n", start.getBool(START_NO_AUTO_CONNECT, false) ? 1 : 0,
+            fprintf(f, "noauto=%d lost=%d login=%s end\n",
+                    start.getBool(START_NO_AUTO_CONNECT, false) ? 1 : 0,
                     start.getBool(START_CONNECTION_LOST, false) ? 1 : 0,
                     start.getString(START_LOGIN, string()).c_str());
             fclose(f);
@@ -823,6 +835,7 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     if (envOf(kChildFlag).empty())
-        ::testing::GTEST_FLAG(filter) = ::testing::GTEST_FLAG(filter) == "*" ? "MainWindow.*" : ::testing::GTEST_FLAG(filter);
+        ::testing::GTEST_FLAG(filter) =
+            ::testing::GTEST_FLAG(filter) == "*" ? "MainWindow.*" : ::testing::GTEST_FLAG(filter);
     return RUN_ALL_TESTS();
 }
