@@ -636,6 +636,19 @@ TEST_F(Child, ZoomAndANewSession)
     loopUntilTheProcessEnds("Exit");
 }
 
+// A user whose policy does not let passwords be shown: they stay hidden and the item
+// is greyed.
+TEST_F(Child, APolicyWithoutPasswordsKeepsThemHidden)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"profile\",\"policy\":0}"));
+    startMain();
+    HMENU settings = GetSubMenu(GetMenu(main->getHandle()), 1);
+    EXPECT_TRUE(isHidingPasswords());
+    EXPECT_TRUE(GetMenuState(settings, MAIN_CMD_HIDE_PASSWORDS, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(settings, MAIN_CMD_HIDE_PASSWORDS, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(GetMenuState(settings, MAIN_CMD_INLINE_COMMENTS, MF_BYCOMMAND) & MF_GRAYED);
+}
+
 // A refused login: the box says so, and closing it ends the process.
 TEST_F(Child, AWrongPasswordEndsWithItsBox)
 {
@@ -797,6 +810,11 @@ TEST(MainWindow, ZoomAndANewSessionThatSavesNothing)
     SetEnvironmentVariableA(kSessionVar, (session + ".vor").c_str());
     EXPECT_EQ(0u, runCase("ZoomAndANewSession").code);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((session + ".vor").c_str()));
+}
+
+TEST(MainWindow, APolicyWithoutPasswordsKeepsThemHidden)
+{
+    EXPECT_EQ(0u, runCase("APolicyWithoutPasswordsKeepsThemHidden").code);
 }
 
 TEST(MainWindow, AWrongPasswordEndsWithItsBox)
