@@ -3,6 +3,7 @@
 #include <ole2.h>
 
 #include "app/descriptor_engine.h"
+#include "app/shell_windows.h"
 #include "app/startup.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
@@ -11,5 +12,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     // the very first window the user sees.
     OleInitialize(nullptr);
     setDescriptorEngine(new DescriptorEngine);
+    setShellWindows(createShellWindows());
     return runStartup(instance, commandLineTail().c_str(), show);
 }

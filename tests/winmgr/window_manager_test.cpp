@@ -447,6 +447,16 @@ TEST_F(WindowManagerTest, EmptyOpenListAndUntypedRecords)
     EXPECT_EQ((std::vector<std::string>{"begin", "end"}), host->log);
     EXPECT_NE(nullptr, getSettings(bare, nullptr, 0));
     EXPECT_EQ(0u, area->getPaneCount());
+    // Started twice (as when a session is opened in the running main window): one gap
+    // row above "Windows", not two.
+    IMenuEntry* root = getLauncherRoot();
+    int gaps = 0;
+    string name;
+    for (unsigned i = 0; i < root->getCount(); ++i) {
+        root->getChild(i)->getName(name);
+        gaps += name.length() == 0;
+    }
+    EXPECT_EQ(1, gaps);
 }
 
 TEST_F(WindowManagerTest, CloseAllWritesNoPlacements)

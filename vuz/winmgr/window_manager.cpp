@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "api/launcher/launcher.h"
+#include "api/launcher/launcher_group.h"
 #include "api/object/object.h"
 #include "foundation/assert.h"
 #include "foundation/provider.h"
@@ -641,7 +642,18 @@ bool isWindowManagerRunning()
 
 void startWindowManager(IWindowHost* host, IMessage* mainRecord)
 {
-    addToLauncher(static_cast<EventListener*>(nullptr), string(), nullptr, WINDOW_LAUNCHER_GAP_ORDER);
+    // One gap row: a session opened in the running main window starts the manager again.
+    bool gap = false;
+    if (LauncherGroup* root = dynamic_cast<LauncherGroup*>(getLauncherRoot())) {
+        string name;
+        for (unsigned i = 0; i < root->getCount() && !gap; ++i) {
+            IMenuEntry* c = root->getChild(i);
+            c->getName(name);
+            gap = root->orderOf(i) == WINDOW_LAUNCHER_GAP_ORDER && name.length() == 0 && !c->isGroup();
+        }
+    }
+    if (!gap)
+        addToLauncher(static_cast<EventListener*>(nullptr), string(), nullptr, WINDOW_LAUNCHER_GAP_ORDER);
     getWindowManager()->init(host, mainRecord);
 }
 

@@ -1,0 +1,23 @@
+#include "app/shell_windows.h"
+
+#include "app/connect/connect_window.h"
+#include "app/main/main_window.h"
+
+namespace {
+
+class ShellWindows : public IShellWindows {
+public:
+    IWindow* createConnectWindow() override { return ::createConnectWindow(); }
+    void applyStartMessage(IWindow* window, const nv::message& start) override
+    {
+        applyConnectStartMessage(window, start);
+    }
+    void startMainWindow(const nv::message& start) override { ::startMainWindow(start); }
+};
+
+}  // namespace
+
+IShellWindows* createShellWindows()
+{
+    return new ShellWindows;
+}
