@@ -4,5 +4,5 @@
 #include "app/shell_seams.h"
 #include "foundation/export.h"
 
-// A new set (count 0): the main window for a running session; no connect window yet.
+// A new set (count 0): the connect window, and the main window for a running session.
 RUVELO_EXPORT IShellWindows* createShellWindows();

@@ -5,13 +5,17 @@
 # still ended cleanly; a second run finds the folder there and ends the same way.
 set -u
 exe=$1
+close=$2
 . "$(dirname "$0")/../harness/private_prefix.sh" data_directory_test.sh
 # Only this copy's links go: the shared prefix keeps its files.
 rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Zentravo
 fail=0
 for round in 1 2; do
   out=$(mktemp)
-  wine "$exe" </dev/null >"$out" 2>&1
+  wine "$exe" </dev/null >"$out" 2>&1 &
+  pid=$!
+  wine "$close" halvenix_connect 50 >/dev/null 2>&1 || { echo "round $round: no connect window"; fail=1; }
+  wait $pid
   rc=$?
   text=$(cat "$out")
   rm -f "$out"

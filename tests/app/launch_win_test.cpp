@@ -26,6 +26,7 @@ const std::string program = windowsPath(RUVELO64_PATH);
 
 struct Outcome {
     DWORD exitCode = 0xFFFFFFFF;
+    int windowsClosed = 0;
     std::string out;
     std::string err;
 };
@@ -43,6 +44,57 @@ std::string drain(HANDLE h)
             return s;
         s.append(buf, got);
     }
+}
+
+struct WindowSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK matchConnectWindow(HWND w, LPARAM data)
+{
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(w, &process);
+    char name[64];
+    if (process == search->process && IsWindowVisible(w) && GetClassNameA(w, name, sizeof name) &&
+        strcmp(name, "halvenix_connect") == 0) {
+        search->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The shown connect window of that process, or null.
+HWND connectWindowOf(DWORD process)
+{
+    WindowSearch search = {process, nullptr};
+    EnumWindows(matchConnectWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Waits for the copy's end. A copy that reaches its connect window waits for the
+// user: the window is closed as the user would, once it shows.
+void awaitEnd(HANDLE process, DWORD id, Outcome& r)
+{
+    DWORD started = GetTickCount();
+    bool ended = false;
+    while (GetTickCount() - started < 60000) {
+        if (WaitForSingleObject(process, 50) == WAIT_OBJECT_0) {
+            ended = true;
+            break;
+        }
+        if (HWND w = connectWindowOf(id)) {
+            ++r.windowsClosed;
+            PostMessageA(w, WM_CLOSE, 0, 0);
+            ended = WaitForSingleObject(process, 60000) == WAIT_OBJECT_0;
+            break;
+        }
+    }
+    if (ended)
+        GetExitCodeProcess(process, &r.exitCode);
+    else
+        TerminateProcess(process, 99);
 }
 
 // Starts the program with the arguments and the bytes on its standard input, and
@@ -77,10 +129,7 @@ Outcome run(const std::string& exe, const std::string& args, const std::string& 
         if (!input.empty())
             WriteFile(inW, input.data(), (DWORD)input.size(), &n, nullptr);
         CloseHandle(inW);
-        if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
-            GetExitCodeProcess(pi.hProcess, &r.exitCode);
-        else
-            TerminateProcess(pi.hProcess, 99);
+        awaitEnd(pi.hProcess, pi.dwProcessId, r);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
     } else {
@@ -119,8 +168,9 @@ TEST(Launch, AnEmptyCommandLineReachesTheMessageLoop)
     for (const char* args : {"", "\\x", "--nosecure 10.0.0.1 admin"}) {
         Outcome r = run(program, args);
         EXPECT_EQ(0u, r.exitCode) << args;
-        // "exiting" is written by the loop when it takes WM_QUIT.
-        EXPECT_TRUE(has(r.out, "no connect window in this build\n")) << args << ": " << r.out;
+        // The connect window showed, and closing it ended the loop ("exiting" is
+        // written when it takes WM_QUIT).
+        EXPECT_EQ(1, r.windowsClosed) << args << ": " << r.out;
         EXPECT_TRUE(has(r.out, "exiting\n")) << args << ": " << r.out;
     }
 }
@@ -157,10 +207,7 @@ Outcome startChildCapturing(const nv::message& start)
     CloseHandle(outW);
     EXPECT_TRUE(started);
     if (process) {
-        if (WaitForSingleObject(process, 60000) == WAIT_OBJECT_0)
-            GetExitCodeProcess(process, &r.exitCode);
-        else
-            TerminateProcess(process, 99);
+        awaitEnd(process, GetProcessId(process), r);
         CloseHandle(process);
     }
     r.out = drain(outR);
@@ -225,9 +272,18 @@ TEST(Launch, TheSelfReplaceStepsCopyStartAndDelete)
     ASSERT_TRUE(GetFileAttributesExA(installed.c_str(), GetFileExInfoStandard, &a));
     ASSERT_TRUE(GetFileAttributesExA(program.c_str(), GetFileExInfoStandard, &b));
     EXPECT_EQ(b.nFileSizeLow, a.nFileSizeLow);
-    // The installed copy then runs normally (here: no connect window, so it ends).
-    Sleep(500);
-    DeleteFileA(installed.c_str());
+    // The installed copy then runs normally: it shows its connect window, which is
+    // closed as the user would.
+    HWND shown = nullptr;
+    start = GetTickCount();
+    while (!(shown = FindWindowA("halvenix_connect", nullptr)) && GetTickCount() - start < 60000)
+        Sleep(50);
+    EXPECT_TRUE(shown != nullptr) << "the installed copy showed no connect window";
+    if (shown)
+        PostMessageA(shown, WM_CLOSE, 0, 0);
+    start = GetTickCount();
+    while (!DeleteFileA(installed.c_str()) && GetTickCount() - start < 30000)
+        Sleep(50);
     RemoveDirectoryA(folder.c_str());
 
     // A copy step whose own file cannot be read still starts nothing it cannot.

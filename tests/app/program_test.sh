@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks the built program: PE32+, GUI subsystem, exported functions, and a clean start
-# and end under Wine (it logs "exiting" and returns 0).
+# and end under Wine: its connect window shows, and closing it ends the program (it
+# logs "exiting" and returns 0).
 set -u
 exe=$1
+close=$2
 here=$(cd "$(dirname "$0")" && pwd)
 fail=0
 hdr=$(x86_64-w64-mingw32-objdump -p "$exe")
@@ -13,9 +15,17 @@ for name in _Z9blockSizePKv _Z8addTimerjP13EventListenerPvb _Z9getLooperv \
     _Z19getErrorDescriptionjRK6string _Z9showErrorRK6stringS1_ _Z9showErrorRK6stringRKN2nv7messageE; do
   grep -q "\] $name\$" <<<"$hdr" || { echo "$name not exported"; fail=1; }
 done
-out=$(timeout 30 "$here/../../tools/winerun" "$exe" 2>&1)
+# The program shows its connect window and waits for the user: close it as the user
+# would, once it is there.
+out=$(mktemp)
+timeout 60 "$here/../../tools/winerun" "$exe" >"$out" 2>&1 &
+pid=$!
+"$here/../../tools/winerun" "$close" halvenix_connect 50 || { echo "no connect window"; fail=1; }
+wait $pid
 rc=$?
+text=$(cat "$out")
+rm -f "$out"
 [ $rc = 0 ] || { echo "exit code $rc"; fail=1; }
-grep -q '^exiting' <<<"$out" || { echo "no \"exiting\" line in: $out"; fail=1; }
+grep -q '^exiting' <<<"$text" || { echo "no \"exiting\" line in: $text"; fail=1; }
 [ $fail = 0 ] && echo "program ok"
 exit $fail
