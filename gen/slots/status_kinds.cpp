@@ -4,11 +4,14 @@
 
 #include "api/message/ids.h"
 #include "api/packer/packers.h"
+#include "api/tablepane/table_pane.h"
 #include "gen/holders/js_node.h"
+#include "gen/slots/slot_columns.h"
 #include "gen/slots/slot_master.h"
 #include "gen/type/ctype.h"
 #include "gen/type/predicate_seam.h"
 #include "gen/type/slot_condition.h"
+#include "vuz/convertor/table_filter.h"
 
 namespace {
 
@@ -93,6 +96,20 @@ bool AStatusSlot::realize(SlotMaster* master)
     if (kind == DYNAMIC)
         type->roCondition()->on(this, new FlagSet());
     return true;
+}
+
+void AStatusSlot::addToTable(Skin*, ITablePane* table)
+{
+    const char* filterName = kind == ENABLE    ? "Enabled"
+                             : kind == INVALID ? "Invalid"
+                             : kind == DYNAMIC ? "Dynamic"
+                             : kind == PRESET  ? "Default"
+                                               : nullptr;
+    if (!table || !filterName)
+        return;
+    Reference<IFilter> f(recordFilter(boolFilter(getMbr(), false)));
+    if (f)
+        table->addFilterColumn(string(filterName), f);
 }
 
 uint32_t AStatusSlot::rowColor(uint32_t color, const void* record)

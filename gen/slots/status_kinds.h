@@ -13,6 +13,8 @@ public:
     explicit AStatusSlot(Kind kind);
     bool realize(SlotMaster* master) override;
     uint32_t rowColor(uint32_t color, const void* record) override;
+    // A named quick filter instead of a column.
+    void addToTable(Skin* skin, ITablePane* table) override;
     const char* kindName() const override;
     void read(const JSNode* node);
 
