@@ -44,6 +44,8 @@ struct NameLess {
 };
 typedef std::map<string, CMap*, NameLess> GenericTypes;
 
+MapTableWindowMaker tableWindowMaker = nullptr;
+
 GenericTypes& genericTypes()
 {
     static GenericTypes* types = new GenericTypes();
@@ -169,6 +171,20 @@ CMap::~CMap()
     free(maxObjectsMessage);
     free(genericName);
     free(typeOnName);
+}
+
+void setMapTableWindowMaker(MapTableWindowMaker maker)
+{
+    tableWindowMaker = maker;
+}
+
+ITablePane* newMapTableWindow(const string& title, IWindow** window)
+{
+    if (!tableWindowMaker) {
+        cout << "no table windows in this build" << endl;
+        return nullptr;
+    }
+    return tableWindowMaker(title, window);
 }
 
 CMap* cmap(const char* title)

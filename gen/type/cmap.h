@@ -129,8 +129,12 @@ RUVELO_EXPORT CMap* findGenericType(const char* name);
 // the slot list.
 RUVELO_EXPORT CMap* readMap(const JSNode* node);
 
-// The table window a map opens on its own (null in the host build, which has no
-// windows); its IWindow comes back through window.
+// Makes the table window a map opens on its own: the window's pane, with its frame
+// window through window. The table windows live in a Windows library the engine does
+// not link; the program installs the maker at start-up (installMapWindows). Without
+// one a map opens no window of its own.
+typedef ITablePane* (*MapTableWindowMaker)(const string& title, IWindow** window);
+RUVELO_EXPORT void setMapTableWindowMaker(MapTableWindowMaker maker);
 ITablePane* newMapTableWindow(const string& title, IWindow** window);
 // The pane of a table window handed to addToTableWindow: a table window (or its
 // frame window) or a table pane; null for anything else.

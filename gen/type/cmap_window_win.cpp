@@ -1,18 +1,8 @@
-// The windows of map containers: the table window a map opens on its own, and the
-// pane of a table window a service hands to its containers.
+// The pane of a table window a service hands to its containers.
 #include "api/tablepane/table_window.h"
 #include "gen/type/cmap.h"
 #include "vuz/persist/persistent.h"
 #include "vuz/window/window.h"
-
-ITablePane* newMapTableWindow(const string& title, IWindow** window)
-{
-    TablePaneWindow* w = createTableWindow(title, false);
-    if (!w)
-        return nullptr;
-    *window = castTo<IWindow>(w, CAST_WINDOW);
-    return w;
-}
 
 ITablePane* tablePaneOf(IWindow* window)
 {
