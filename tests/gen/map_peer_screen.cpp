@@ -1,0 +1,171 @@
+// A map container read from a descriptor, with no service around it, against the test
+// peer on the test display: the table window it opens shows the router's rows in the
+// columns of its slots, and a notification from the router changes a row on screen.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+
+#include "api/container/object_map.h"
+#include "api/tablepane/table_window.h"
+#include "gen/type/cmap.h"
+#include "gen/windows/map_windows.h"
+#include "tests/gen/type_loader.h"
+#include "tests/link/peer_link.h"
+#include "tests/toolkit/screen.h"
+#include "tests/widget/widget_fixture.h"
+#include "vuz/mdi/mdi.h"
+#include "vuz/persist/settings.h"
+#include "vuz/table/table.h"
+
+namespace {
+
+const char* const kDescriptor = R"([
+  {type:'map', title:'Items', path:[20,9], name:'Item', nameval:'name',
+   c:[{type:'enable'},
+      {type:'string', name:'name', id:'sfe0010', width:160},
+      {type:'number', name:'count', id:'u10002', width:60}]}
+])";
+
+std::string row(uint32_t id, const char* name, uint32_t count)
+{
+    return "{\"u32:STD_ID\":" + std::to_string(id) + ",\"string:0xfe0010\":\"" + name +
+           "\",\"u32:0x10002\":" + std::to_string(count) + "}";
+}
+
+std::string text(const string& s)
+{
+    return std::string(s.c_str(), s.length());
+}
+
+class MapPeer : public LinkE2E {
+protected:
+    void SetUp() override
+    {
+        LinkE2E::SetUp();
+        ASSERT_NO_FATAL_FAILURE(loginAsAdmin());
+        clearSettings();
+        installMapWindows();
+        area = createMDIFrame();
+        form = widgettest::makeForm(Rect(Point(60, 40), Point(720, 520)), area);
+        form->layout();
+        ASSERT_TRUE(screen::bringToFront(form->getHandle()));
+        screen::settle();
+    }
+    void TearDown() override
+    {
+        if (form)
+            form->destroy();
+        screen::settle();
+        if (map)
+            map->close();
+        map = nullptr;
+        for (auto& t : types.types)
+            t->stop();
+        releaseSettings();
+        LinkE2E::TearDown();
+    }
+
+    ::TableWindow* widget() { return pane ? dynamic_cast<::TableWindow*>(pane->getTable()) : nullptr; }
+    // The text of a column's cell on the row of an object id, "" when no row shows it.
+    std::string cell(const char* column, uint32_t id)
+    {
+        TableModel& m = widget()->model();
+        for (uint32_t c = 0; c < m.columnCount(); c++) {
+            TableColumnRecord* col = m.column(c);
+            if (!col || text(col->name) != column)
+                continue;
+            for (uint32_t r = 0; r < m.rowCount(); r++) {
+                IObject* o = dynamic_cast<IObject*>(m.rowObject(r));
+                if (o && o->getID() == id)
+                    return text(col->renderer->getText(m.rowObject(r)));
+            }
+        }
+        return "";
+    }
+    // The row an object shows on, -1 when none.
+    int32_t rowOf(uint32_t id)
+    {
+        TableModel& m = widget()->model();
+        for (uint32_t r = 0; r < m.rowCount(); r++) {
+            IObject* o = dynamic_cast<IObject*>(m.rowObject(r));
+            if (o && o->getID() == id)
+                return (int32_t)r;
+        }
+        return -1;
+    }
+    // A picture of the text drawn in row r: the columns of its dark pixels.
+    std::string inkOfRow(int32_t r)
+    {
+        ::TableWindow* t = widget();
+        screen::settle();
+        screen::Capture c = screen::captureClient(t);
+        TableModel& m = t->model();
+        int32_t top = t->dataTop() + r * m.rowHeight();
+        std::string ink;
+        for (int x = 0; x < c.width; x++) {
+            int dark = 0;
+            for (int y = top; y < top + m.rowHeight() && y < c.height; y++) {
+                uint32_t px = c.at(x, y);
+                if (((px >> 16) & 0xFF) < 80 && ((px >> 8) & 0xFF) < 80 && (px & 0xFF) < 80)
+                    dark++;
+            }
+            ink += char('0' + (dark > 9 ? 9 : dark));
+        }
+        return ink;
+    }
+
+    LoadedTypes types;
+    Reference<MDIFrame> area;
+    widgettest::FormWindow* form = nullptr;
+    Reference<ObjectMap> map;
+    ITablePane* pane = nullptr;
+};
+
+TEST_F(MapPeer, ItsTableWindowShowsTheRoutersRowsAndANotificationChangesOne)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"rows\":[" + row(1, "alpha", 10) + "," +
+                        row(2, "beta", 20) + "," + row(3, "gamma", 30) + "]}"));
+    loadTypes(types, kDescriptor, strlen(kDescriptor));
+    ASSERT_EQ(1u, types.maps.size());
+    CMap* items = types.maps[0];
+    ASSERT_TRUE(items);
+    items->init(nullptr);
+    items->start();
+    map = items->getObjectMap();
+    ASSERT_TRUE(map);
+
+    IWindow* window = items->makeWindow(false);
+    ASSERT_TRUE(window);
+    // The frame of a table window leads back to its pane, as a service's would.
+    pane = tablePaneOf(window);
+    ASSERT_TRUE(pane);
+    area->add(window);
+    window->setBounds(nullptr, Rect(Point(10, 10), Point(660, 440)), 0);
+    window->setVisible(true);
+    area->activate(window);
+
+    ASSERT_TRUE(pumpUntil([&] { return widget()->model().rowCount() == 3; }));
+    EXPECT_EQ("alpha", cell("name", 1));
+    EXPECT_EQ("beta", cell("name", 2));
+    EXPECT_EQ("30", cell("count", 3));
+    int32_t r = rowOf(2);
+    ASSERT_GE(r, 0);
+    std::string before = inkOfRow(r);
+    EXPECT_NE(std::string::npos, before.find_first_not_of('0'));  // "beta" and 20 are drawn
+
+    // The router renames row 2 and changes its count.
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[" + row(2, "bravo-changed", 99) +
+                        "]}"));
+    ASSERT_TRUE(pumpUntil([&] { return cell("name", 2) == "bravo-changed"; }));
+    EXPECT_EQ("99", cell("count", 2));
+    EXPECT_EQ(3u, widget()->model().rowCount());
+    // The row on the screen shows the new text: its ink has changed and it is wider.
+    r = rowOf(2);
+    ASSERT_GE(r, 0);
+    ASSERT_TRUE(pumpUntil([&] { return inkOfRow(r) != before; }));
+    std::string after = inkOfRow(r);
+    EXPECT_GT(after.find_last_not_of('0', 160), before.find_last_not_of('0', 160));
+}
+
+}  // namespace
