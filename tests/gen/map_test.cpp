@@ -12,10 +12,13 @@
 #include "api/message/message.h"
 #include "gen/skin.h"
 #include "gen/slots/slot.h"
+#include "gen/slots/slot_factory.h"
+#include "gen/slots/status_kinds.h"
 #include "gen/type/cmap.h"
 #include "gen/type/descriptor_object.h"
 #include "api/message/ids.h"
 #include "tests/gdi/log_capture.h"
+#include "tests/gen/descriptor_fixture.h"
 #include "tests/gen/recording_pane.h"
 #include "tests/gen/type_loader.h"
 #include "vuz/convertor/filter.h"
@@ -296,6 +299,85 @@ TEST(MapTable, CellsAndFiltersReadTheRouterObjectsOwnRecord)
     ASSERT_TRUE(yes);
     EXPECT_TRUE(yes->matches(static_cast<const void*>(rowA)));
     EXPECT_FALSE(yes->matches(static_cast<const void*>(rowB)));
+}
+
+}  // namespace
+
+namespace {
+
+// Status flags are told apart by identity: the test's maker hands out tokens and
+// remembers their names; the engine never looks inside a flag.
+char flagTokens[16];
+std::string flagNames[16];
+uint32_t flagsMade = 0;
+
+IFlag* tokenFlag(char, const string& name)
+{
+    flagNames[flagsMade] = std::string(name.c_str(), name.length());
+    return reinterpret_cast<IFlag*>(&flagTokens[flagsMade++]);
+}
+
+std::string namesOf(const vector<IFlag*>& flags)
+{
+    std::string out;
+    for (IFlag* f : flags) {
+        ptrdiff_t i = reinterpret_cast<char*>(f) - flagTokens;
+        out += (out.empty() ? "" : " ") + (i >= 0 && i < 16 ? flagNames[i] : std::string("?"));
+    }
+    return out;
+}
+
+nv::message states(bool disabled, bool invalid, bool dynamic, bool preset)
+{
+    nv::message m;
+    m.setBool(nv::keyOf(STD_DISABLED, TAG_BOOL), disabled);
+    m.setBool(nv::keyOf(STD_INACTIVE, TAG_BOOL), invalid);
+    m.setBool(nv::keyOf(STD_DYNAMIC, TAG_BOOL), dynamic);
+    m.setBool(nv::keyOf(STD_PRESET, TAG_BOOL), preset);
+    return m;
+}
+
+TEST(StatusFlags, EachStateShowsItsFlagAndColourByTheKindsRules)
+{
+    setStatusFlagMaker(tokenFlag);
+    Loaded l(R"([
+      {type:'map', title:'Plain', path:[1], c:[{type:'enable'}, {type:'invalid'}, {type:'preset'}]},
+      {type:'map', title:'Dyn', path:[2], c:[{type:'dynamic'}, {type:'enable'}, {type:'invalid'}]}])");
+    const uint32_t window = 0x00111111u, grey = 0x00808080u, red = 0x000000FFu, blue = 0x00C04040u;
+    const struct {
+        const char* type;
+        bool disabled, invalid, dynamic, preset;
+        const char* flags;
+        uint32_t colour;
+    } cases[] = {
+        {"Plain", true, true, false, true, "disabled default", grey},
+        {"Plain", false, true, false, false, "enabled invalid", red},
+        {"Plain", false, false, false, true, "enabled  default", blue},
+        {"Plain", false, false, false, false, "enabled ", window},
+        {"Dyn", false, true, true, false, "dynamic invalid", red},
+        {"Dyn", false, false, false, false, "enabled ", window},
+    };
+    for (const auto& c : cases) {
+        CMap* type = l.map(c.type);
+        Reference<IObject> o(type->create());
+        o->unpackFrom(states(c.disabled, c.invalid, c.dynamic, c.preset));
+        vector<IFlag*> flags;
+        EXPECT_EQ(3u, type->objectFlags(flags, o->record())) << c.flags;
+        EXPECT_EQ(c.flags, namesOf(flags));
+        EXPECT_EQ(c.colour, type->objectColor(o->record(), window)) << c.flags;
+    }
+    setStatusFlagMaker(nullptr);
+}
+
+TEST(SlotReader, CompoundSlotsNestedDeeperThanADocumentAreRefused)
+{
+    // Far deeper than any parsed document can be: an enm whose other-value slot is
+    // an enm, and so on.
+    DeepChain chain(100000, "enm", "c", "number");
+    LogCapture log;
+    Reference<Slot> s(readSlot(chain.top, nullptr));
+    EXPECT_TRUE(s);
+    EXPECT_EQ("slot nested too deeply\n", log.text());
 }
 
 }  // namespace
