@@ -14,9 +14,11 @@
 #include "tests/link/peer_link.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
+#include "vuz/gdi/flag.h"
 #include "vuz/mdi/mdi.h"
 #include "vuz/persist/settings.h"
 #include "vuz/table/table.h"
+#include "vuz/table/table_source.h"
 
 namespace {
 
@@ -27,10 +29,10 @@ const char* const kDescriptor = R"([
       {type:'number', name:'count', id:'u10002', width:60}]}
 ])";
 
-std::string row(uint32_t id, const char* name, uint32_t count)
+std::string row(uint32_t id, const char* name, uint32_t count, bool disabled = false)
 {
     return "{\"u32:STD_ID\":" + std::to_string(id) + ",\"string:0xfe0010\":\"" + name +
-           "\",\"u32:0x10002\":" + std::to_string(count) + "}";
+           "\",\"u32:0x10002\":" + std::to_string(count) + (disabled ? ",\"bool:0xfe000a\":true" : "") + "}";
 }
 
 std::string text(const string& s)
@@ -125,7 +127,7 @@ protected:
 TEST_F(MapPeer, ItsTableWindowShowsTheRoutersRowsAndANotificationChangesOne)
 {
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"rows\":[" + row(1, "alpha", 10) + "," +
-                        row(2, "beta", 20) + "," + row(3, "gamma", 30) + "]}"));
+                        row(2, "beta", 20) + "," + row(3, "gamma", 30, true) + "]}"));
     loadTypes(types, kDescriptor, strlen(kDescriptor));
     ASSERT_EQ(1u, types.maps.size());
     CMap* items = types.maps[0];
@@ -149,6 +151,19 @@ TEST_F(MapPeer, ItsTableWindowShowsTheRoutersRowsAndANotificationChangesOne)
     EXPECT_EQ("alpha", cell("name", 1));
     EXPECT_EQ("beta", cell("name", 2));
     EXPECT_EQ("30", cell("count", 3));
+    // The disabled row carries the "X" flag and grey text; an enabled one neither.
+    ITableSource* rows = castTo<ITableSource>(map.get(), CAST_ROW_SOURCE);
+    Reference<IBase> holdRows(rows);
+    RowStyle disabled, enabled;
+    rows->rowStyle(map->findObject(3), &disabled);
+    rows->rowStyle(map->findObject(1), &enabled);
+    ASSERT_EQ(1u, disabled.flags.size());
+    IFlag* x = dynamic_cast<IFlag*>(disabled.flags[0].get());
+    ASSERT_TRUE(x);
+    EXPECT_EQ('X', x->getLetter());
+    EXPECT_EQ(Color(128, 128, 128).value, disabled.textColor.value);
+    ASSERT_EQ(1u, enabled.flags.size());
+    EXPECT_NE(disabled.textColor.value, enabled.textColor.value);
     int32_t r = rowOf(2);
     ASSERT_GE(r, 0);
     std::string before = inkOfRow(r);
