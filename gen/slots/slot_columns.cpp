@@ -178,9 +178,9 @@ ITableColumn* Slot::fieldColumn(bool optional, bool textLike)
     ITableColumn* inner = isSecret() ? secretColumn(getMbr(), shown)
                           : optional ? setTextColumn(getMbr(), shown, textLike)
                                      : textColumn(getMbr(), shown, textLike);
-    if (!gated && !isSecret())
+    if (!gated)
         return inner;
-    return slotColumn(this, inner, gated, optional, textLike, false, string());
+    return slotColumn(this, inner, gated, optional, textLike, isSecret(), string());
 }
 
 ITableColumn* Slot::createTableColumn()

@@ -511,7 +511,9 @@ void CMap::addToTablePane(ITablePane* pane)
 {
     if (!pane || !predicateHolds() || nonpublic)
         return;
-    if (predicate && !objectMap)
+    // A type with a predicate makes its map on first use; so does a subtype whose
+    // generic type made its map only after the subtype's init.
+    if (!objectMap)
         makeObjectSource();
     if (!objectMap)
         return;
