@@ -1,10 +1,14 @@
-// A map container read from a descriptor, with no service around it, against the test
-// peer on the test display: the table window it opens shows the router's rows in the
-// columns of its slots, and a notification from the router changes a row on screen.
+// Map containers read from a descriptor, with no service around them, against the test
+// peer on the test display: the table window a map opens shows the router's rows in the
+// columns of its slots, and a notification from the router changes a row on screen;
+// the subtypes of a generic type, each in a tab of one table window as a service adds
+// them, show only their own rows of the common list, and follow the router's changes.
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "api/container/object_map.h"
 #include "api/tablepane/table_window.h"
@@ -19,6 +23,7 @@
 #include "vuz/persist/settings.h"
 #include "vuz/table/table.h"
 #include "vuz/table/table_source.h"
+#include "vuz/tabs/tabbed_pane.h"
 
 namespace {
 
@@ -68,7 +73,27 @@ protected:
         LinkE2E::TearDown();
     }
 
-    ::TableWindow* widget() { return pane ? dynamic_cast<::TableWindow*>(pane->getTable()) : nullptr; }
+    ::TableWindow* widget(ITablePane* p = nullptr)
+    {
+        if (!p)
+            p = pane;
+        return p ? dynamic_cast<::TableWindow*>(p->getTable()) : nullptr;
+    }
+    // The names a pane shows, sorted.
+    std::vector<std::string> names(ITablePane* p)
+    {
+        std::vector<std::string> out;
+        TableModel& m = widget(p)->model();
+        for (uint32_t c = 0; c < m.columnCount(); c++) {
+            TableColumnRecord* col = m.column(c);
+            if (!col || text(col->name) != "name")
+                continue;
+            for (uint32_t r = 0; r < m.rowCount(); r++)
+                out.push_back(text(col->renderer->getText(m.rowObject(r))));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
     // The text of a column's cell on the row of an object id, "" when no row shows it.
     std::string cell(const char* column, uint32_t id)
     {
@@ -181,6 +206,64 @@ TEST_F(MapPeer, ItsTableWindowShowsTheRoutersRowsAndANotificationChangesOne)
     ASSERT_TRUE(pumpUntil([&] { return inkOfRow(r) != before; }));
     std::string after = inkOfRow(r);
     EXPECT_GT(after.find_last_not_of('0', 160), before.find_last_not_of('0', 160));
+}
+
+const char* const kGeneric = R"([
+  {type:'map', title:'Rules', path:[20,9], generic:'rules', typeon:'kind',
+   c:[{type:'string', name:'name', id:'sfe0010', width:160},
+      {type:'number', name:'kind', id:'u10002', width:60}]},
+  {type:'map', title:'Accept', inherit:'rules', typevalue:1},
+  {type:'map', title:'Drop', inherit:'rules', typevalue:2}
+])";
+
+TEST_F(MapPeer, EachSubtypeInItsTabShowsOnlyItsRows)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"rows\":[" + row(1, "accept-one", 1) + "," +
+                        row(2, "drop-one", 2) + "," + row(3, "accept-two", 1) + "]}"));
+    loadTypes(types, kGeneric, strlen(kGeneric));
+    ASSERT_EQ(3u, types.maps.size());
+    for (CMap* m : types.maps)
+        m->init(nullptr);
+    for (CMap* m : types.maps)
+        m->start();
+    map = types.maps[0]->getObjectMap();
+    ASSERT_TRUE(map);
+
+    // As a service does: one tabbed window, a tab for each table, each container
+    // handed the window's frame.
+    TablePaneWindow* w = createTableWindow(string("Rules"), true);
+    IWindow* frame = castTo<IWindow>(w, CAST_WINDOW);
+    w->addPane(string("Accept"));
+    ITablePane* accept = w->getPane();
+    types.maps[1]->addToTableWindow(frame);
+    w->addPane(string("Drop"));
+    ITablePane* drop = w->getPane();
+    types.maps[2]->addToTableWindow(frame);
+    area->add(frame);
+    frame->setBounds(nullptr, Rect(Point(10, 10), Point(660, 440)), 0);
+    frame->setVisible(true);
+    area->activate(frame);
+
+    // The first tab is the one on screen; a tab's table follows its view once shown.
+    ASSERT_TRUE(pumpUntil([&] { return widget(accept)->model().rowCount() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{"accept-one", "accept-two"}), names(accept));
+    w->getTabbedPane()->selectTab(1);
+    ASSERT_TRUE(pumpUntil([&] { return widget(drop)->model().rowCount() == 1; }));
+    EXPECT_EQ((std::vector<std::string>{"drop-one"}), names(drop));
+    // The Drop tab is on screen now: its one row is drawn, the row after it is not.
+    pane = drop;
+    EXPECT_NE(std::string::npos, inkOfRow(0).find_first_not_of('0'));
+    EXPECT_EQ(std::string::npos, inkOfRow(1).find_first_not_of('0'));
+
+    // The router moves row 3 to the other kind and adds one of the first.
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[" + row(3, "accept-two", 2) + "," +
+                        row(4, "accept-three", 1) + "]}"));
+    ASSERT_TRUE(pumpUntil([&] { return names(drop).size() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{"accept-two", "drop-one"}), names(drop));
+    ASSERT_TRUE(pumpUntil([&] { return inkOfRow(1).find_first_not_of('0') != std::string::npos; }));
+    w->getTabbedPane()->selectTab(0);
+    ASSERT_TRUE(pumpUntil([&] { return names(accept).size() == 2 && names(accept)[1] == "accept-three"; }));
+    EXPECT_EQ((std::vector<std::string>{"accept-one", "accept-three"}), names(accept));
 }
 
 }  // namespace

@@ -381,3 +381,39 @@ TEST(SlotReader, CompoundSlotsNestedDeeperThanADocumentAreRefused)
 }
 
 }  // namespace
+
+#include "vuz/table/table_model.h"
+
+namespace {
+
+TEST(MapTable, ATableOverASubtypesViewFollowsTheCommonList)
+{
+    Loaded l(kRules);
+    CMap *g = l.map("G"), *b = l.map("B");
+    for (auto& t : l.types.types)
+        t->init(nullptr);
+    TableModel model(false);
+    model.setSource(b->shownMap());
+    model.attach();
+    // As the router's notifications arrive.
+    uint32_t id = 10;
+    for (uint32_t type : {1u, 2u, 3u, 2u}) {
+        nv::message element = withType(type);
+        element.setU32(nv::keyOf(STD_ID, TAG_U32), id++);
+        bool applied = false;
+        g->getObjectMap()->applyChange(element, false, &applied);
+        EXPECT_TRUE(applied);
+    }
+    EXPECT_EQ(2u, model.rowCount());
+    // One of B's changes kind: it leaves B's table.
+    nv::message moved = withType(1);
+    moved.setU32(nv::keyOf(STD_ID, TAG_U32), 13);
+    bool applied = false;
+    g->getObjectMap()->applyChange(moved, false, &applied);
+    EXPECT_EQ(1u, model.rowCount());
+    model.detach();
+    for (auto& t : l.types.types)
+        t->stop();
+}
+
+}  // namespace
