@@ -27,12 +27,6 @@
 
 namespace {
 
-const char* const kDescriptor = R"([
-  {type:'map', title:'Items', path:[20,9], name:'Item', nameval:'name',
-   c:[{type:'enable'},
-      {type:'string', name:'name', id:'sfe0010', width:160},
-      {type:'number', name:'count', id:'u10002', width:60}]}
-])";
 
 std::string row(uint32_t id, const char* name, uint32_t count, bool disabled = false)
 {
@@ -47,6 +41,16 @@ std::string text(const string& s)
 
 class MapPeer : public LinkE2E {
 protected:
+    // Types from a descriptor fixture of this directory.
+    bool load(const char* name)
+    {
+        std::string text;
+        if (!readFile((std::string(MAP_FIXTURES) + "/" + name).c_str(), text))
+            return false;
+        loadTypes(types, text.data(), text.size());
+        return types.parsed;
+    }
+
     void SetUp() override
     {
         LinkE2E::SetUp();
@@ -153,7 +157,7 @@ TEST_F(MapPeer, ItsTableWindowShowsTheRoutersRowsAndANotificationChangesOne)
 {
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"rows\":[" + row(1, "alpha", 10) + "," +
                         row(2, "beta", 20) + "," + row(3, "gamma", 30, true) + "]}"));
-    loadTypes(types, kDescriptor, strlen(kDescriptor));
+    ASSERT_TRUE(load("items.map.json"));
     ASSERT_EQ(1u, types.maps.size());
     CMap* items = types.maps[0];
     ASSERT_TRUE(items);
@@ -208,19 +212,12 @@ TEST_F(MapPeer, ItsTableWindowShowsTheRoutersRowsAndANotificationChangesOne)
     EXPECT_GT(after.find_last_not_of('0', 160), before.find_last_not_of('0', 160));
 }
 
-const char* const kGeneric = R"([
-  {type:'map', title:'Rules', path:[20,9], generic:'rules', typeon:'kind',
-   c:[{type:'string', name:'name', id:'sfe0010', width:160},
-      {type:'number', name:'kind', id:'u10002', width:60}]},
-  {type:'map', title:'Accept', inherit:'rules', typevalue:1},
-  {type:'map', title:'Drop', inherit:'rules', typevalue:2}
-])";
 
 TEST_F(MapPeer, EachSubtypeInItsTabShowsOnlyItsRows)
 {
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"rows\":[" + row(1, "accept-one", 1) + "," +
                         row(2, "drop-one", 2) + "," + row(3, "accept-two", 1) + "]}"));
-    loadTypes(types, kGeneric, strlen(kGeneric));
+    ASSERT_TRUE(load("rules.map.json"));
     ASSERT_EQ(3u, types.maps.size());
     for (CMap* m : types.maps)
         m->init(nullptr);
