@@ -125,18 +125,25 @@ protected:
         }
         return -1;
     }
-    // A picture of the text drawn in row r: the columns of its dark pixels.
+    // A picture of the text drawn in row r inside the name column (its edges left out):
+    // one digit a pixel column, the count of its dark pixels.
     std::string inkOfRow(int32_t r)
     {
         ::TableWindow* t = widget();
+        TableModel& m = t->model();
+        int32_t left = 0, right = 0;
+        for (uint32_t c = 0; c < m.columnCount(); c++)
+            if (m.column(c) && text(m.column(c)->name) == "name") {
+                left = t->columnLeft(c) + 2;
+                right = t->columnLeft(c + 1) - 2;
+            }
         screen::settle();
         screen::Capture c = screen::captureClient(t);
-        TableModel& m = t->model();
         int32_t top = t->dataTop() + r * m.rowHeight();
         std::string ink;
-        for (int x = 0; x < c.width; x++) {
+        for (int x = left > 0 ? left : 0; x < right && x < c.width; x++) {
             int dark = 0;
-            for (int y = top; y < top + m.rowHeight() && y < c.height; y++) {
+            for (int y = top + 1; y < top + m.rowHeight() - 1 && y < c.height; y++) {
                 uint32_t px = c.at(x, y);
                 if (((px >> 16) & 0xFF) < 80 && ((px >> 8) & 0xFF) < 80 && (px & 0xFF) < 80)
                     dark++;
@@ -145,6 +152,9 @@ protected:
         }
         return ink;
     }
+    static bool drawn(const std::string& ink) { return ink.find_first_not_of('0') != std::string::npos; }
+    // Where the text of a row ends (0 for none).
+    static size_t inkEnd(const std::string& ink) { return drawn(ink) ? ink.find_last_not_of('0') + 1 : 0; }
 
     LoadedTypes types;
     Reference<MDIFrame> area;
@@ -195,8 +205,8 @@ TEST_F(MapPeer, ItsTableWindowShowsTheRoutersRowsAndANotificationChangesOne)
     EXPECT_NE(disabled.textColor.value, enabled.textColor.value);
     int32_t r = rowOf(2);
     ASSERT_GE(r, 0);
-    std::string before = inkOfRow(r);
-    EXPECT_NE(std::string::npos, before.find_first_not_of('0'));  // "beta" and 20 are drawn
+    std::string before;
+    ASSERT_TRUE(pumpUntil([&] { return drawn(before = inkOfRow(r)); }));  // "beta" is drawn
 
     // The router renames row 2 and changes its count.
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[" + row(2, "bravo-changed", 99) +
@@ -204,12 +214,11 @@ TEST_F(MapPeer, ItsTableWindowShowsTheRoutersRowsAndANotificationChangesOne)
     ASSERT_TRUE(pumpUntil([&] { return cell("name", 2) == "bravo-changed"; }));
     EXPECT_EQ("99", cell("count", 2));
     EXPECT_EQ(3u, widget()->model().rowCount());
-    // The row on the screen shows the new text: its ink has changed and it is wider.
+    // The row on the screen shows the new, longer name.
     r = rowOf(2);
     ASSERT_GE(r, 0);
-    ASSERT_TRUE(pumpUntil([&] { return inkOfRow(r) != before; }));
-    std::string after = inkOfRow(r);
-    EXPECT_GT(after.find_last_not_of('0', 160), before.find_last_not_of('0', 160));
+    EXPECT_TRUE(pumpUntil([&] { return inkEnd(inkOfRow(r)) > inkEnd(before) + 20; }))
+        << inkEnd(inkOfRow(r)) << " " << inkEnd(before);
 }
 
 
@@ -249,15 +258,14 @@ TEST_F(MapPeer, EachSubtypeInItsTabShowsOnlyItsRows)
     EXPECT_EQ((std::vector<std::string>{"drop-one"}), names(drop));
     // The Drop tab is on screen now: its one row is drawn, the row after it is not.
     pane = drop;
-    EXPECT_NE(std::string::npos, inkOfRow(0).find_first_not_of('0'));
-    EXPECT_EQ(std::string::npos, inkOfRow(1).find_first_not_of('0'));
+    EXPECT_TRUE(pumpUntil([&] { return drawn(inkOfRow(0)) && !drawn(inkOfRow(1)); }));
 
     // The router moves row 3 to the other kind and adds one of the first.
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[" + row(3, "accept-two", 2) + "," +
                         row(4, "accept-three", 1) + "]}"));
     ASSERT_TRUE(pumpUntil([&] { return names(drop).size() == 2; }));
     EXPECT_EQ((std::vector<std::string>{"accept-two", "drop-one"}), names(drop));
-    ASSERT_TRUE(pumpUntil([&] { return inkOfRow(1).find_first_not_of('0') != std::string::npos; }));
+    EXPECT_TRUE(pumpUntil([&] { return drawn(inkOfRow(1)); }));
     w->getTabbedPane()->selectTab(0);
     ASSERT_TRUE(pumpUntil([&] { return names(accept).size() == 2 && names(accept)[1] == "accept-three"; }));
     EXPECT_EQ((std::vector<std::string>{"accept-one", "accept-three"}), names(accept));
