@@ -35,7 +35,8 @@ IObject* objectOf(IBase* b)
 // of listener register through the one addListener.
 class ViewChange : public MapEvent, public ITableChange {
 public:
-    ViewChange(IGenericMap* source, uint32_t kind, uint32_t id, bool more) : MapEvent(source, kind, id, more) {}
+    ViewChange(IGenericMap* source, uint32_t kind, uint32_t id, bool more) : MapEvent(source, kind, id, more)
+    {}
     uint32_t getKind() override { return MapEvent::getKind(); }
     uint32_t getID() override { return MapEvent::getID(); }
     bool hasMore() override { return MapEvent::hasMore(); }

@@ -97,7 +97,10 @@ public:
     int32_t textStyle(IBase* o) override { return inner && applies(o) ? inner->textStyle(o) : 0; }
     IConvertor* getConvertor() override { return inner && !masked() ? inner->getConvertor() : nullptr; }
     bool leftAligned() override { return inner ? inner->leftAligned() : textLike; }
-    string hintText(IBase* o) override { return inner && !masked() && applies(o) ? inner->hintText(o) : string(); }
+    string hintText(IBase* o) override
+    {
+        return inner && !masked() && applies(o) ? inner->hintText(o) : string();
+    }
     bool isSecret() override { return secret; }
 
     string inlinePostfix;
@@ -154,8 +157,8 @@ IFilter* recordFilter(IFilter* inner)
     return new RecordFilter(inner);
 }
 
-ITableColumn* slotColumn(Slot* slot, ITableColumn* inner, bool gated, bool optional, bool textLike, bool secret,
-                         const string& inlinePostfix)
+ITableColumn* slotColumn(Slot* slot, ITableColumn* inner, bool gated, bool optional, bool textLike,
+                         bool secret, const string& inlinePostfix)
 {
     Reference<ITableColumn> keep(inner);
     SlotColumn* c = new SlotColumn(slot, inner, gated, optional, textLike, secret);
@@ -222,6 +225,6 @@ void Slot::addToTable(Skin* skin, ITablePane* table)
     bool inline_ = hasFlag(FLAG_INLINEPOSTFIX);
     string columnPostfix = inline_ || !postfix ? string() : string(postfix);
     Reference<IFilter> f(filter());
-    table->addColumn(column, heading, width == 0 ? 100 : width, columnPostfix, !hasFlag(FLAG_HIDE) && width != 0,
-                     f.get(), hasFlag(FLAG_LASTCOL));
+    table->addColumn(column, heading, width == 0 ? 100 : width, columnPostfix,
+                     !hasFlag(FLAG_HIDE) && width != 0, f.get(), hasFlag(FLAG_LASTCOL));
 }

@@ -14,7 +14,7 @@ RUVELO_EXPORT const void* rowRecord(IBase* object);
 // A column over the slot (count 0): the inner column's cells, or the slot's value
 // text without one; gated ones show only where the slot's condition lets it show,
 // optional ones only where a value is set; a secret one follows Hide Passwords.
-RUVELO_EXPORT ITableColumn* slotColumn(Slot* slot, ITableColumn* inner, bool gated, bool optional, bool textLike,
-                                       bool secret, const string& inlinePostfix);
+RUVELO_EXPORT ITableColumn* slotColumn(Slot* slot, ITableColumn* inner, bool gated, bool optional,
+                                       bool textLike, bool secret, const string& inlinePostfix);
 // The filter with conditions that test the row object's record (count 0; null for null).
 RUVELO_EXPORT IFilter* recordFilter(IFilter* inner);

@@ -42,7 +42,17 @@ public:
 };
 
 // The flags of every kind and state, by name; made on first use and kept.
-enum FlagId { F_ENABLED, F_DISABLED, F_INVALID, F_VALID, F_DYNAMIC, F_ACTIVE, F_INACTIVE, F_DEFAULT, F_COUNT };
+enum FlagId {
+    F_ENABLED,
+    F_DISABLED,
+    F_INVALID,
+    F_VALID,
+    F_DYNAMIC,
+    F_ACTIVE,
+    F_INACTIVE,
+    F_DEFAULT,
+    F_COUNT
+};
 
 StatusFlagMaker flagMaker = nullptr;
 // The maker keeps what it makes for the run; flags are told apart by identity.
@@ -53,8 +63,8 @@ IFlag* statusFlag(FlagId id)
     static const struct {
         char letter;
         const char* name;
-    } kFlags[F_COUNT] = {{0, "enabled"}, {'X', "disabled"}, {'I', "invalid"}, {0, ""},
-                         {'D', "dynamic"}, {0, "active"}, {0, "inactive"}, {'*', "default"}};
+    } kFlags[F_COUNT] = {{0, "enabled"},   {'X', "disabled"}, {'I', "invalid"}, {0, ""},
+                         {'D', "dynamic"}, {0, "active"},     {0, "inactive"},  {'*', "default"}};
     if (!made[id] && flagMaker)
         made[id] = flagMaker(kFlags[id].letter, string(kFlags[id].name));
     return made[id];

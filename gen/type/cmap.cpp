@@ -136,9 +136,9 @@ private:
 CMap::CMap(const char* titleText)
     : fullTitle(nullptr), nonpublic(false), autostart(false), addable(true), clonable(true), removable(false),
       movable(true), ordered(false), refetchOnChange(false), writePermission(128), autorefresh(0),
-      refreshFilter(0), refetchOnOpen(0), getAllCommand(0xFFFFFFFFu), maxObjects(0), maxObjectsMessage(nullptr),
-      logStyle(false), genericName(nullptr), typeOnName(nullptr), typeOnSlot(nullptr), typeValue(0),
-      mapParent(nullptr), registered(false)
+      refreshFilter(0), refetchOnOpen(0), getAllCommand(0xFFFFFFFFu), maxObjects(0),
+      maxObjectsMessage(nullptr), logStyle(false), genericName(nullptr), typeOnName(nullptr),
+      typeOnSlot(nullptr), typeValue(0), mapParent(nullptr), registered(false)
 {
     title = dupText(titleText);
 }
@@ -379,7 +379,8 @@ ObjectMap* CMap::createContainer()
     bool addableFlag = isAddable() || !list.empty();
     ObjectMap* m;
     if (ordered)
-        m = createOrderedObjectMap(factory.get(), CType::path, addableFlag, movable && !readOnly, writePermission);
+        m = createOrderedObjectMap(factory.get(), CType::path, addableFlag, movable && !readOnly,
+                                   writePermission);
     else
         m = createObjectMap(factory.get(), CType::path, addableFlag, writePermission);
     if (!m)
@@ -411,8 +412,8 @@ void CMap::makeObjectSource()
         objectMap = mapParent->objectMap;
         if (objectMap) {
             filterPredicate = new SubtypeFilter(this);
-            filteredMap =
-                createFilteredMap(objectMap.get(), filterPredicate.get(), factory.get(), isAddable() || !list.empty());
+            filteredMap = createFilteredMap(objectMap.get(), filterPredicate.get(), factory.get(),
+                                            isAddable() || !list.empty());
         }
         return;
     }
@@ -589,8 +590,8 @@ string CMap::subtypeKey(IObject* object)
 {
     string key = mapParent ? mapParent->subtypeKey(object) : string();
     if (typeValue != 0) {
-        char bytes[4] = {char(typeValue & 0xFF), char((typeValue >> 8) & 0xFF), char((typeValue >> 16) & 0xFF),
-                         char((typeValue >> 24) & 0xFF)};
+        char bytes[4] = {char(typeValue & 0xFF), char((typeValue >> 8) & 0xFF),
+                         char((typeValue >> 16) & 0xFF), char((typeValue >> 24) & 0xFF)};
         key.append(bytes, 4);
     }
     return key;

@@ -194,9 +194,10 @@ string dumpMap(CMap* m)
     const struct {
         bool on;
         const char* name;
-    } flags[] = {{m->nonpublic, "nonpublic"},     {m->autostart, "autostart"}, {m->addable, "addable"},
-                 {m->clonable, "clonable"},       {m->removable, "removable"}, {m->movable, "movable"},
-                 {m->ordered, "ordered"},         {m->refetchOnChange, "refetchonchange"},
+    } flags[] = {{m->nonpublic, "nonpublic"}, {m->autostart, "autostart"},
+                 {m->addable, "addable"},     {m->clonable, "clonable"},
+                 {m->removable, "removable"}, {m->movable, "movable"},
+                 {m->ordered, "ordered"},     {m->refetchOnChange, "refetchonchange"},
                  {m->logStyle, "logstyle"}};
     for (const auto& f : flags)
         if (f.on)

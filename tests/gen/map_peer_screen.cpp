@@ -209,8 +209,8 @@ TEST_F(MapPeer, ItsTableWindowShowsTheRoutersRowsAndANotificationChangesOne)
     ASSERT_TRUE(pumpUntil([&] { return drawn(before = inkOfRow(r)); }));  // "beta" is drawn
 
     // The router renames row 2 and changes its count.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[" + row(2, "bravo-changed", 99) +
-                        "]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[" + row(2, "bravo-changed", 99) + "]}"));
     ASSERT_TRUE(pumpUntil([&] { return cell("name", 2) == "bravo-changed"; }));
     EXPECT_EQ("99", cell("count", 2));
     EXPECT_EQ(3u, widget()->model().rowCount());
@@ -261,8 +261,8 @@ TEST_F(MapPeer, EachSubtypeInItsTabShowsOnlyItsRows)
     EXPECT_TRUE(pumpUntil([&] { return drawn(inkOfRow(0)) && !drawn(inkOfRow(1)); }));
 
     // The router moves row 3 to the other kind and adds one of the first.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[" + row(3, "accept-two", 2) + "," +
-                        row(4, "accept-three", 1) + "]}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[" + row(3, "accept-two", 2) +
+                        "," + row(4, "accept-three", 1) + "]}"));
     ASSERT_TRUE(pumpUntil([&] { return names(drop).size() == 2; }));
     EXPECT_EQ((std::vector<std::string>{"accept-two", "drop-one"}), names(drop));
     EXPECT_TRUE(pumpUntil([&] { return drawn(inkOfRow(1)); }));

@@ -288,7 +288,8 @@ TEST(MapTable, CellsAndFiltersReadTheRouterObjectsOwnRecord)
     EXPECT_FALSE(pane.column("mtu")->renderer->less(rowB, rowA));
     EXPECT_TRUE(pane.column("key")->renderer->isSecret());
     // The member-bound columns of the table find the record the same way.
-    Reference<ITableColumn> bound(textColumn(hosts->slot("host")->getMbr(), textConvertor(0, 100, false), true));
+    Reference<ITableColumn> bound(
+        textColumn(hosts->slot("host")->getMbr(), textConvertor(0, 100, false), true));
     EXPECT_STREQ("alpha", bound->getText(rowA).c_str());
     EXPECT_TRUE(bound->less(rowA, rowB));
     ASSERT_EQ(1u, pane.filters.size());

@@ -62,12 +62,13 @@ public:
         return out;
     }
 
-    int32_t addColumn(ITableColumn* renderer, const string& name, int32_t width, const string& title, bool visible,
-                      IBase* filter, bool pinned) override
+    int32_t addColumn(ITableColumn* renderer, const string& name, int32_t width, const string& title,
+                      bool visible, IBase* filter, bool pinned) override
     {
         Reference<ITableColumn> keep(renderer);
         columns.push_back(Column{renderer, std::string(name.c_str(), name.length()), width,
-                                 std::string(title.c_str(), title.length()), visible, filter != nullptr, pinned});
+                                 std::string(title.c_str(), title.length()), visible, filter != nullptr,
+                                 pinned});
         return (int32_t)columns.size() - 1;
     }
     int32_t addFilterColumn(const string& name, IBase* filter) override
