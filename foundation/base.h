@@ -51,6 +51,7 @@ enum CastId : unsigned {
     CAST_DEFAULT_BUTTON = 202,  // the default button of a dialog (Enter presses it)
     CAST_TAB_SWITCHER = 203,    // the tab switcher (Ctrl+Tab)
     CAST_ROW_SOURCE = 205,      // a table's row source
+    CAST_RECORD = 206,          // the native record a row object keeps its values in
     CAST_VIEW_208 = 208,        // value-editor view kinds
     CAST_CONVERTOR = 210,       // IConvertor
     CAST_VIEW_211 = 211,

@@ -30,6 +30,18 @@ IObject* objectOf(IBase* b)
     return b ? static_cast<IObject*>(b->cast(CAST_OBJECT)) : nullptr;
 }
 
+// What the view's listeners hear: map events, which the table showing the view also
+// reads as table changes (the two vocabularies number their kinds alike). Both kinds
+// of listener register through the one addListener.
+class ViewChange : public MapEvent, public ITableChange {
+public:
+    ViewChange(IGenericMap* source, uint32_t kind, uint32_t id, bool more) : MapEvent(source, kind, id, more)
+    {}
+    uint32_t getKind() override { return MapEvent::getKind(); }
+    uint32_t getID() override { return MapEvent::getID(); }
+    bool hasMore() override { return MapEvent::hasMore(); }
+};
+
 }  // namespace
 
 FilteredMap::FilteredMap(IGenericMap* source, IObjectPredicate* predicate, IObjectFactory* factory,
@@ -194,11 +206,13 @@ void FilteredMap::onSourceEvent(IEvent* e)
             return;
         if (!accepts(o)) {
             if (me)
-                out = new MapEvent(me->getSource(), MAP_REMOVED, id, more);
+                kind = MAP_REMOVED;
             else
                 out = createTableChange(TABLE_REMOVED, id, more);
         }
     }
+    if (me)
+        out = static_cast<MapEvent*>(new ViewChange(me->getSource(), kind, id, more));
     // A listener may leave (or add one) while being told: walk a copy.
     std::vector<Reference<EventListener>> copy = listeners;
     for (Reference<EventListener>& l : copy)

@@ -22,6 +22,8 @@ IObject::~IObject()
 
 void* IObject::cast(unsigned castId)
 {
+    if (castId == CAST_RECORD)
+        return record();  // where member-bound table columns read the fields
     return castId == CAST_OBJECT ? this : nullptr;
 }
 

@@ -23,13 +23,6 @@
 #include "vuz/widget/combo_box.h"
 #include "vuz/widget/text_edit.h"
 
-ICategorizer::~ICategorizer()
-{}
-ISubMapSource::~ISubMapSource()
-{}
-ITablePane::~ITablePane()
-{}
-
 namespace {
 
 const uint32_t kNone = 0xFFFFFFFFu;

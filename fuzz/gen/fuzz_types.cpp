@@ -3,7 +3,10 @@
 // common container keys and slot lists and resolved, with every type after the
 // first inheriting from the one before when the input says so; the bytes after the
 // NUL are a message in its byte form, unpacked into a new object of every type,
-// packed back, and unpacked again. Nothing may crash, leak or read outside a value.
+// packed back, and unpacked again. Containers with a "type" go through the container
+// reader: map containers, their generic types and subtypes; the message then also
+// picks a subtype, and every map's columns show the object. Nothing may crash, leak
+// or read outside a value.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -14,10 +17,13 @@
 #include "api/message/message.h"
 #include "fuzz/quiet_log.h"
 #include "gen/js_parser.h"
+#include "gen/type/cmap.h"
+#include "gen/type/container_reader.h"
 #include "gen/type/ctype.h"
 #include "gen/type/descriptor_object.h"
 #include "gen/type/generic_packer.h"
 #include "gen/type/type_dump.h"
+#include "tests/gen/recording_pane.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -38,7 +44,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         containers.push_back(root);
     }
     std::vector<std::unique_ptr<CType>> types;
+    std::vector<CMap*> maps;
     for (const JSNode* n : containers) {
+        if (const JSNode* kind = n->typeNode()) {
+            std::unique_ptr<CType> c(readContainer(n));
+            if (!c)
+                continue;
+            c->resolve();
+            dumpType(c.get());
+            if (kind->valueIs("map")) {
+                dumpMap(static_cast<CMap*>(c.get()));
+                maps.push_back(static_cast<CMap*>(c.get()));
+            }
+            types.push_back(std::move(c));
+            continue;
+        }
         std::unique_ptr<CType> t(new CType());
         const JSNode* inherit = n->find("inherit");
         if (inherit && !types.empty())
@@ -67,6 +87,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         o->setToDefaults();
         o->release();
+    }
+    for (CMap* m : maps) {
+        if (!m->getFactory())
+            continue;
+        Reference<IObject> o(m->getFactory()->create(in));
+        o->unpackFrom(in);
+        o->getSubtype();
+        for (CMap* other : maps)
+            other->acceptsObject(o.get());
+        vector<IObjectFactory::Subtype> kinds;
+        m->getFactory()->listSubtypes(kinds);
+        RecordingPane pane;
+        m->addColumns(nullptr, &pane);
+        for (const RecordingPane::Column& c : pane.columns) {
+            c.renderer->getText(o.get());
+            c.renderer->less(o.get(), o.get());
+        }
     }
     while (!types.empty())
         types.pop_back();  // children before their parents

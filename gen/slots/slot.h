@@ -28,6 +28,10 @@ class SlotCondition;
 class CEnum;
 class IConvertor;
 class IFlag;
+class IFilter;
+class ITableColumn;
+class ITablePane;
+class Skin;
 
 class RUVELO_EXPORT Slot : public virtual IBase {
 public:
@@ -76,6 +80,13 @@ public:
     // The value as text: through the convertor when the kind has one.
     virtual string valueText(const void* record);
     virtual bool acceptsChild(Slot* child, bool readOnly, bool optional);
+    // The table column of the value (count 0); null for kinds that show none.
+    virtual ITableColumn* createTableColumn();
+    // Adds what the slot shows in a table of its type: a column, several, named
+    // filters or nothing.
+    virtual void addToTable(Skin* skin, ITablePane* table);
+    // The filter the column offers (count 0), null for none.
+    virtual IFilter* filter();
 
     // What the value is in the record (none for kinds without value); checked by
     // every reference that reads another slot's value by offset.
@@ -125,6 +136,9 @@ protected:
     // Places this slot's value with the kind's size and flags, makes its packer and
     // binds it with the given flags: the realization of every plain field kind.
     bool placeAndBind(SlotMaster* master, bool construct, bool destroy, bool readOnly, bool optional);
+    // The column of a field kind: through the convertor, gated by a dynamic or
+    // hiding condition, and for optional values only where one is set.
+    ITableColumn* fieldColumn(bool optional, bool textLike);
 
 private:
     Reference<Packer> packer;
@@ -135,6 +149,7 @@ class RUVELO_EXPORT AFieldSlot : public Slot {
 public:
     AFieldSlot();
     bool isReadOnly() override;
+    ITableColumn* createTableColumn() override;
     void setup(const JSNode* node);
     // A common key, "ro" or "opt".
     bool readFieldKey(const JSNode* key);
@@ -148,6 +163,7 @@ public:
     ATextSlot();
     ~ATextSlot() override;
     void unrealize() override;
+    ITableColumn* createTableColumn() override;
     void setup(const JSNode* node);
     // A common or field key, "sorted" or "values".
     bool readTextKey(const JSNode* key);

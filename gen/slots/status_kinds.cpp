@@ -4,11 +4,14 @@
 
 #include "api/message/ids.h"
 #include "api/packer/packers.h"
+#include "api/tablepane/table_pane.h"
 #include "gen/holders/js_node.h"
+#include "gen/slots/slot_columns.h"
 #include "gen/slots/slot_master.h"
 #include "gen/type/ctype.h"
 #include "gen/type/predicate_seam.h"
 #include "gen/type/slot_condition.h"
+#include "vuz/convertor/table_filter.h"
 
 namespace {
 
@@ -38,7 +41,48 @@ public:
     ValueKind argumentKind() const override { return ValueKind::plain(1); }
 };
 
+// The flags of every kind and state, by name; made on first use and kept.
+enum FlagId {
+    F_ENABLED,
+    F_DISABLED,
+    F_INVALID,
+    F_VALID,
+    F_DYNAMIC,
+    F_ACTIVE,
+    F_INACTIVE,
+    F_DEFAULT,
+    F_COUNT
+};
+
+StatusFlagMaker flagMaker = nullptr;
+// The maker keeps what it makes for the run; flags are told apart by identity.
+IFlag* made[F_COUNT];
+
+IFlag* statusFlag(FlagId id)
+{
+    static const struct {
+        char letter;
+        const char* name;
+    } kFlags[F_COUNT] = {{0, "enabled"},   {'X', "disabled"}, {'I', "invalid"}, {0, ""},
+                         {'D', "dynamic"}, {0, "active"},     {0, "inactive"},  {'*', "default"}};
+    if (!made[id] && flagMaker)
+        made[id] = flagMaker(kFlags[id].letter, string(kFlags[id].name));
+    return made[id];
+}
+
+bool isFlag(IFlag* flag, FlagId id)
+{
+    return flag && flag == statusFlag(id);
+}
+
 }  // namespace
+
+void setStatusFlagMaker(StatusFlagMaker maker)
+{
+    flagMaker = maker;
+    for (IFlag*& f : made)
+        f = nullptr;  // another maker's flags are asked for afresh
+}
 
 AStatusSlot::AStatusSlot(Kind k) : kind(k)
 {
@@ -93,6 +137,59 @@ bool AStatusSlot::realize(SlotMaster* master)
     if (kind == DYNAMIC)
         type->roCondition()->on(this, new FlagSet());
     return true;
+}
+
+uint32_t AStatusSlot::addFlags(vector<IFlag*>& flags, const void* record)
+{
+    bool set = valueIn(record) != 0;
+    IFlag* first = flags.empty() ? nullptr : flags[0];
+    IFlag* f = nullptr;
+    switch (kind) {
+    case DYNAMIC:
+        if (set && (f = statusFlag(F_DYNAMIC)))
+            flags.insert(flags.begin(), f);
+        break;
+    case ENABLE:
+        // A dynamic object is neither enabled nor disabled by the user.
+        if (!isFlag(first, F_DYNAMIC) && (f = statusFlag(set ? F_ENABLED : F_DISABLED)))
+            flags.insert(flags.begin(), f);
+        break;
+    case INVALID: {
+        // Disabled says more than invalid.
+        if (isFlag(first, F_DISABLED) || !(f = statusFlag(set ? F_INVALID : F_VALID)))
+            break;
+        uint32_t at = 0;
+        if (at < flags.size() && isFlag(flags[at], F_ENABLED))
+            ++at;
+        if (at < flags.size() && isFlag(flags[at], F_DYNAMIC))
+            ++at;
+        flags.insert(flags.begin() + at, f);
+        break;
+    }
+    case ACTIVE:
+        if ((f = statusFlag(set ? F_ACTIVE : F_INACTIVE)))
+            flags.insert(flags.begin(), f);
+        break;
+    case PRESET:
+        if (set && (f = statusFlag(F_DEFAULT)))
+            flags.push_back(f);
+        break;
+    }
+    return 1;
+}
+
+void AStatusSlot::addToTable(Skin*, ITablePane* table)
+{
+    const char* filterName = kind == ENABLE    ? "Enabled"
+                             : kind == INVALID ? "Invalid"
+                             : kind == DYNAMIC ? "Dynamic"
+                             : kind == PRESET  ? "Default"
+                                               : nullptr;
+    if (!table || !filterName)
+        return;
+    Reference<IFilter> f(recordFilter(boolFilter(getMbr(), false)));
+    if (f)
+        table->addFilterColumn(string(filterName), f);
 }
 
 uint32_t AStatusSlot::rowColor(uint32_t color, const void* record)

@@ -13,6 +13,10 @@ public:
     explicit AStatusSlot(Kind kind);
     bool realize(SlotMaster* master) override;
     uint32_t rowColor(uint32_t color, const void* record) override;
+    // The state's flag, placed as the kind's rule says; 1 also when it adds none.
+    uint32_t addFlags(vector<IFlag*>& flags, const void* record) override;
+    // A named quick filter instead of a column.
+    void addToTable(Skin* skin, ITablePane* table) override;
     const char* kindName() const override;
     void read(const JSNode* node);
 
@@ -21,6 +25,12 @@ public:
 protected:
     Packer* createPacker() override;
 };
+
+// Makes the letter flags of the status kinds (black, no band): the drawing ones come
+// with the windows, which install their maker; without one objects carry no status
+// flags. Each flag is asked for once per program and the maker keeps it for the run.
+typedef IFlag* (*StatusFlagMaker)(char letter, const string& name);
+RUVELO_EXPORT void setStatusFlagMaker(StatusFlagMaker maker);
 
 Slot* makeEnableSlot(const JSNode* node);
 Slot* makeActiveSlot(const JSNode* node);

@@ -191,6 +191,13 @@ SSecret::SSecret() : isPrivate(false)
     keyword = "secret";
 }
 
+ITableColumn* SSecret::createTableColumn()
+{
+    if (keyword && !strcmp(keyword, "password"))
+        return nullptr;
+    return SString::createTableColumn();
+}
+
 bool SSecret::isSecret() const
 {
     return true;

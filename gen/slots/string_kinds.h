@@ -44,6 +44,8 @@ class RUVELO_EXPORT SSecret : public SString {
 public:
     SSecret();
     bool isSecret() const override;
+    // A password is never a column; a secret follows Hide Passwords.
+    ITableColumn* createTableColumn() override;
     bool isPrivate;
 };
 

@@ -7,6 +7,7 @@
 #include "foundation/stream.h"
 #include "gen/holders/icon_list.h"
 #include "gen/holders/slot_field.h"
+#include "gen/skin.h"
 #include "gen/slots/slot.h"
 #include "gen/type/descriptor_object.h"
 #include "gen/type/generic_packer.h"
@@ -298,6 +299,14 @@ CType& CType::inherit(CType* from)
     }
     if (!from)
         return *this;
+    // A type that became its own ancestor would walk its parents for ever (flags,
+    // colours, read-only tests, subtype keys).
+    for (CType* t = from; t; t = t->parent) {
+        if (t == this) {
+            cout << "ERROR: type " << orEmpty(title) << " would inherit from itself" << endl;
+            return *this;
+        }
+    }
     parent = from;
     for (Slot* s : from->slots)
         slots.push_back(s);
@@ -684,6 +693,15 @@ DescriptorObject* CType::createObject()
     DescriptorObject* o = new (recordSize) DescriptorObject(this);
     constructValues(o);
     return o;
+}
+
+void CType::addColumns(Skin* s, ITablePane* table)
+{
+    for (Slot* slot : slots)
+        if (slot && !slot->owner)
+            slot->addToTable(s, table);
+    if (s)
+        s->leaveScope();
 }
 
 // ---- per-object answers --------------------------------------------------------------

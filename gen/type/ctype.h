@@ -27,6 +27,7 @@ class IFlag;
 class IIcon;
 class IWindow;
 class DescriptorObject;
+class ITablePane;
 
 // Slots and conditions collected by builder code, added to a type in one step.
 class RUVELO_EXPORT SlotList {
@@ -122,6 +123,8 @@ public:
     uint32_t copyRecord(void* object, const void* source, uint32_t length);
     // A new object of this type (count 0), or null when the type cannot hold one.
     DescriptorObject* createObject();
+    // The columns of the type's slots for a table of its objects, in slot order.
+    void addColumns(Skin* skin, ITablePane* table);
 
     // What an object says about itself.
     string objectName(const void* record);
@@ -181,7 +184,8 @@ private:
 };
 
 // The common container keys of a type descriptor ("title", "path", "c", ...), in
-// document order; the slot list is read from the key "c".
-RUVELO_EXPORT void readTypeKeys(CType* type, const JSNode* node);
+// document order; the slot list is read from the key "c" unless the kind reads it
+// itself after its own keys (a map inherits before it has slots).
+RUVELO_EXPORT void readTypeKeys(CType* type, const JSNode* node, bool withSlotList = true);
 // The slot-list step: every child through the slot factory, then "alias".
 RUVELO_EXPORT void readSlotList(CType* type, const JSNode* list, const JSNode* container);

@@ -2,6 +2,7 @@
 
 #include "foundation/stream.h"
 #include "gen/slots/slot.h"
+#include "gen/type/cmap.h"
 #include "gen/type/ctype.h"
 #include "gen/type/generic_packer.h"
 #include "gen/type/slot_condition.h"
@@ -177,6 +178,40 @@ string dumpType(CType* t)
             slotRef(out, p.dependent);
             out << endl;
         }
+    }
+    return out.str();
+}
+
+string dumpMap(CMap* m)
+{
+    ostringstream out;
+    out << "  map fulltitle " << orDash(m->fullTitle) << " getall ";
+    hex(out, m->getAllCommand, 1);
+    out << " writeperm " << m->writePermission << " autorefresh " << m->autorefresh << " refreshfilter "
+        << m->refreshFilter << " refetchonopen " << m->refetchOnOpen << " maxobjs " << m->maxObjects << " "
+        << orDash(m->maxObjectsMessage) << endl;
+    out << "  flags";
+    const struct {
+        bool on;
+        const char* name;
+    } flags[] = {{m->nonpublic, "nonpublic"}, {m->autostart, "autostart"},
+                 {m->addable, "addable"},     {m->clonable, "clonable"},
+                 {m->removable, "removable"}, {m->movable, "movable"},
+                 {m->ordered, "ordered"},     {m->refetchOnChange, "refetchonchange"},
+                 {m->logStyle, "logstyle"}};
+    for (const auto& f : flags)
+        if (f.on)
+            out << " " << f.name;
+    out << endl;
+    if (m->genericName || m->typeOnName || m->mapParent || !m->subtypes.empty()) {
+        out << "  generic " << orDash(m->genericName) << " typeon ";
+        slotRef(out, m->typeOnSlot);
+        out << " parent " << (m->mapParent ? orDash(m->mapParent->title) : "-") << " typevalue ";
+        hex(out, m->typeValue, 1);
+        out << " subtypes:";
+        for (CMap* s : m->subtypes)
+            out << " " << orDash(s->title);
+        out << endl;
     }
     return out.str();
 }

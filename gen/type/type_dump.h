@@ -7,5 +7,8 @@
 #include "foundation/string.h"
 
 class CType;
+class CMap;
 
 RUVELO_EXPORT string dumpType(CType* type);
+// The map container's own keys, its generic name, selector and subtypes.
+RUVELO_EXPORT string dumpMap(CMap* map);

@@ -56,7 +56,7 @@ void readSlotList(CType* type, const JSNode* list, const JSNode* container)
     }
 }
 
-void readTypeKeys(CType* type, const JSNode* node)
+void readTypeKeys(CType* type, const JSNode* node, bool withSlotList)
 {
     const JSNode* list = nullptr;
     for (const JSNode* k = node ? node->firstChild() : nullptr; k; k = k->next) {
@@ -113,6 +113,6 @@ void readTypeKeys(CType* type, const JSNode* node)
             list = k;
         }
     }
-    if (list)
+    if (list && withSlotList)
         readSlotList(type, list, node);
 }

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "gen/js_parser.h"
+#include "gen/type/cmap.h"
+#include "gen/type/container_reader.h"
 #include "gen/type/ctype.h"
 
 struct LoadedTypes {
     std::vector<std::unique_ptr<CType>> types;
+    std::vector<CMap*> maps;  // beside types: the map container, or null
     bool parsed = false;
 
     // Children go before the parents they read.
@@ -22,6 +25,7 @@ struct LoadedTypes {
     {
         while (!types.empty())
             types.pop_back();
+        maps.clear();
     }
 
     CType* byTitle(const char* title) const
@@ -45,6 +49,17 @@ inline void loadTypes(LoadedTypes& out, const char* text, size_t length)
     for (const JSNode* n = root->firstChild(); n; n = n->next) {
         if (n->kind != JS_OBJECT)
             continue;
+        // A container with a "type" goes through the container reader, its
+        // "inherit" then the descriptor language's own.
+        if (const JSNode* kind = n->typeNode()) {
+            std::unique_ptr<CType> c(readContainer(n));
+            if (!c)
+                continue;
+            c->resolve();
+            out.maps.push_back(kind->valueIs("map") ? static_cast<CMap*>(c.get()) : nullptr);
+            out.types.push_back(std::move(c));
+            continue;
+        }
         std::unique_ptr<CType> t(new CType());
         const JSNode* from = n->find("inherit");
         if (from && from->kind == JS_STRING) {
@@ -53,6 +68,7 @@ inline void loadTypes(LoadedTypes& out, const char* text, size_t length)
         }
         readTypeKeys(t.get(), n);
         t->resolve();
+        out.maps.push_back(nullptr);
         out.types.push_back(std::move(t));
     }
 }

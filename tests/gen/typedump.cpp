@@ -6,6 +6,7 @@
 
 #include "foundation/stream.h"
 #include "gen/type/type_dump.h"
+#include "tests/gen/recording_pane.h"
 #include "tests/gen/type_loader.h"
 
 namespace {
@@ -39,8 +40,15 @@ int main(int argc, char** argv)
             status = 1;
             continue;
         }
-        for (const auto& t : types.types)
-            cout << dumpType(t.get()) << flushLine;
+        for (size_t t = 0; t < types.types.size(); ++t) {
+            cout << dumpType(types.types[t].get()) << flushLine;
+            if (CMap* m = types.maps[t]) {
+                RecordingPane pane;
+                m->addColumns(m->skin, &pane);
+                std::string columns = pane.text();
+                cout << dumpMap(m) << columns.c_str() << flushLine;
+            }
+        }
     }
     return status;
 }

@@ -7,7 +7,11 @@
 //   failures.json - every orderly failure line of types, conditions and the
 //                   factory, with what is left of each type;
 //   kinds.json    - the address, time, toggle and rate kinds: sizes, starts,
-//                   field ids (a wrong letter binds nothing).
+//                   field ids (a wrong letter binds nothing);
+//   maps.json     - map containers: every key of the map reader, generic types and
+//                   their subtypes (a missing generic, a type inheriting itself, a
+//                   missing or textual selector), other container kinds refused, and
+//                   the columns and named filters each slot kind adds to a table.
 // TYPEDUMP_UPDATE=1 rewrites the golden files from the current output.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,6 +20,7 @@
 
 #include "gen/type/type_dump.h"
 #include "tests/gdi/log_capture.h"
+#include "tests/gen/recording_pane.h"
 #include "tests/gen/type_loader.h"
 
 namespace {
@@ -33,9 +38,16 @@ std::string render(const std::string& fixture)
     }
     EXPECT_TRUE(types.parsed);
     out += "----\n";
-    for (const auto& t : types.types) {
-        string d = dumpType(t.get());
+    for (size_t i = 0; i < types.types.size(); ++i) {
+        string d = dumpType(types.types[i].get());
         out.append(d.c_str(), d.length());
+        if (CMap* m = types.maps[i]) {
+            d = dumpMap(m);
+            out.append(d.c_str(), d.length());
+            RecordingPane pane;
+            m->addColumns(m->skin, &pane);
+            out += pane.text();
+        }
     }
     return out;
 }
@@ -57,6 +69,6 @@ TEST_P(GoldenDump, MatchesTheGoldenFile)
     EXPECT_EQ(want, got);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenDump, ::testing::Values("layout", "inherit", "failures", "kinds"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenDump, ::testing::Values("layout", "inherit", "failures", "kinds", "maps"));
 
 }  // namespace

@@ -45,9 +45,14 @@ bool ITableColumn::isSecret()
 
 namespace {
 
+// A row object that keeps its fields in a separate record (a router object) says
+// where through CAST_RECORD; other rows are their own record.
 const void* fieldOf(IBase* object, const member& m)
 {
-    return reinterpret_cast<const char*>(object) + m.offset;
+    const void* record = object->cast(CAST_RECORD);
+    if (!record)
+        record = object;
+    return static_cast<const char*>(record) + m.offset;
 }
 
 class TextColumn : public ITableColumn {

@@ -33,7 +33,10 @@ public:
     {
         if (wrongType || !o)
             return nullptr;
-        return reinterpret_cast<const vector<unsigned int>*>(reinterpret_cast<const char*>(o) + field.offset);
+        const void* record = o->cast(CAST_RECORD);
+        if (!record)
+            record = o;
+        return reinterpret_cast<const vector<unsigned int>*>(static_cast<const char*>(record) + field.offset);
     }
     uint32_t size(IBase* o) const
     {
