@@ -8,6 +8,7 @@
 #include "gen/service/service_host.h"
 #include "gen/service/service_registry.h"
 #include "gen/skin.h"
+#include "gen/windows/map_windows.h"
 #include "vuz/gdi/sprite.h"
 
 namespace {
@@ -38,6 +39,7 @@ DescriptorEngine::DescriptorEngine()
     setPackagePresentQuery(packagePresent);
     setIconSheetsChanged(iconSheetsChanged);
     setServiceHost(windowsServiceHost());
+    installMapWindows();
 }
 
 DescriptorEngine::~DescriptorEngine()
