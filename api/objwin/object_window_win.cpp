@@ -139,6 +139,23 @@ void PaneWindow::setDelegate(IViewHost* delegate)
     pane->setDelegate(delegate);
 }
 
+void PaneWindow::setTitleView(const string&, IView* view, const string&)
+{
+    Reference<IView> drop(view);
+}
+void PaneWindow::addStatusText(string*)
+{}
+void PaneWindow::addStatusField(void*, IConvertor* convertor, bool, int)
+{
+    Reference<IConvertor> drop(convertor);
+}
+void PaneWindow::addBottomWindow(IWindow* window)
+{
+    Reference<IWindow> drop(window);
+}
+void PaneWindow::setButtonText(int, const string&)
+{}
+
 // ---- ObjectWindow ----------------------------------------------------------------------
 
 namespace {
