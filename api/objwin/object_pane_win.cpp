@@ -169,7 +169,7 @@ ObjectPane::~ObjectPane()
 void* ObjectPane::cast(unsigned id)
 {
     if (id == CAST_OBJECT_WINDOW)
-        return this;
+        return static_cast<IViewHost*>(this);
     if (id == CAST_PERSISTENT)
         return static_cast<IPersistent*>(this);
     if (id == CAST_TOOLBAR)

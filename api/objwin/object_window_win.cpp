@@ -256,8 +256,12 @@ ObjectWindow::~ObjectWindow()
 
 void* ObjectWindow::cast(unsigned id)
 {
-    if (id == CAST_ACTION_WINDOW || id == CAST_OBJECT_WINDOW)
-        return this;
+    // As the action windows answer: the engine reads 1006 as a PaneWindow and 1007 as
+    // an IViewHost, whichever window it asks.
+    if (id == CAST_ACTION_WINDOW)
+        return static_cast<PaneWindow*>(this);
+    if (id == CAST_OBJECT_WINDOW)
+        return static_cast<IViewHost*>(this);
     if (id == CAST_TABBED_PANE)
         return pane->cast(id);
     if (id == CAST_TOOLBAR)

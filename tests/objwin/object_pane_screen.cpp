@@ -239,6 +239,9 @@ TEST_F(ObjectPanes, GridCellsObjectGridsStatusFieldsAndTheTitle)
     w->addStatusField(&thing->rec.a, numberConvertor(10, 0, 100, 0, 0), true, 0);
     IView* title = textView(string("Title"), &thing->rec.name, textConvertor(0, 32, false), 8, 1);
     w->setTitleView(string("title"), title, string("Interface eth0"));
+    // Read as the action windows are: 1006 the window base, 1007 the view host.
+    EXPECT_EQ(static_cast<PaneWindow*>(w), w->cast(CAST_ACTION_WINDOW));
+    EXPECT_EQ(static_cast<IViewHost*>(w), w->cast(CAST_OBJECT_WINDOW));
     show(w);
 
     // Read-only: OK only, no Cancel or Apply.
