@@ -66,7 +66,8 @@ void RunWindow::addStatusField(void* value, IConvertor* convertor, bool hideWhen
         statusBar->addField(key);
     if (width)
         statusBar->setWeight(key, width);
-    pane->addView(string(), new StatusFieldView(createStatusText(statusBar, key), value, convertor, hideWhenUnset),
+    pane->addView(string(),
+                  new StatusFieldView(createStatusText(statusBar, key), value, convertor, hideWhenUnset),
                   string());
 }
 
