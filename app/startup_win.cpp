@@ -9,8 +9,10 @@
 #include "api/connection/connection.h"
 #include "api/connection/crash_report.h"
 #include "api/connection/discovery.h"
+#include "api/objwin/form_error.h"
 #include "app/command_line.h"
 #include "app/data_directory.h"
+#include "app/error_display.h"
 #include "app/handoff_win.h"
 #include "app/local_lists.h"
 #include "app/session_start.h"
@@ -147,6 +149,12 @@ void dropFailedHandOver(nv::message& start)
     start.removeBool(START_LEGACY);
     start.setBool(START_NO_AUTO_CONNECT, true);
 }
+
+// A form's validation error in the shell's one error box.
+void showFormErrorBox(const string& caption, const string& text)
+{
+    showError(caption, text);
+}
 }  // namespace
 
 UINT getInstanceMessage()
@@ -249,6 +257,7 @@ int runStartup(HINSTANCE instance, const char* commandText, int)
         }
     }
     installCrashHandler();
+    setFormErrorShower(showFormErrorBox);
     IDescriptorEngine* engine = getDescriptorEngine();
     if (engine)
         engine->registerServiceProvider();

@@ -2,11 +2,11 @@
 // The action window runs an object action with the parameters of its form: "Start"
 // starts it, "Stop" cancels it, and the title says " (Running)" while it runs. Framed
 // it is an MDI pane of its own; unframed it is a pane another window embeds.
-#include "api/actwin/pane_window.h"
+#include "api/actwin/run_window.h"
 #include "api/actwin/run_buttons.h"
 #include "api/container/object_action.h"
 
-class RUVELO_EXPORT ActionWindow : public PaneWindow, public IRunFace {
+class RUVELO_EXPORT ActionWindow : public RunWindow, public IRunFace {
 public:
     ActionWindow(ObjectAction* action, int layout, bool framed, EventListener* startReplyListener,
                  EventListener* beforeStartListener, bool closeWhenDone);

@@ -28,7 +28,7 @@ ActionWindow::ActionWindow(ObjectAction* a, int layout, bool framed, EventListen
     destroyListener = createListener(this, &ActionWindow::onDestroyed);
     frame->addDestroyListener(destroyListener);
 
-    pane = createFormPane(object, layout, true);
+    pane = createObjectPane(object, layout, true);
     IWindow* form = pane->getWindow();
     frame->setCenter(form);
 

@@ -3,17 +3,17 @@
 // (text from the descriptor) submits the object to its owner (a command runner), after
 // a confirmation question when it has one. A success closes the window; a failure
 // keeps it open for another try. It is no action window (it does not answer 1006).
-#include "api/actwin/pane_window.h"
+#include "api/actwin/run_window.h"
 #include "api/actwin/run_buttons.h"
 
-class RUVELO_EXPORT DoitWindow : public PaneWindow {
+class RUVELO_EXPORT DoitWindow : public RunWindow {
 public:
     DoitWindow(IObject* object, const string& buttonText, int layout, const string& progressText,
                const string& confirmText);
     ~DoitWindow() override;
 
     // These keep nothing: the doit window has no status fields of the descriptor's.
-    void addStatusText(void* value) override;
+    void addStatusText(string* value) override;
     void addStatusField(void* value, IConvertor* convertor, bool hideWhenUnset, int width) override;
     // 3 the toolbar, 1007 the form; the rest the frame.
     void* cast(unsigned id) override;

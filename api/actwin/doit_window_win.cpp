@@ -25,7 +25,7 @@ DoitWindow::DoitWindow(IObject* o, const string& buttonText, int layout, const s
     destroyListener = createListener(this, &DoitWindow::onDestroyed);
     frame->addDestroyListener(destroyListener);
 
-    pane = createFormPane(object, layout, true);
+    pane = createObjectPane(object, layout, true);
     frame->setCenter(pane->getWindow());
 
     toolbar = createToolbar(true);
@@ -52,7 +52,7 @@ void* DoitWindow::cast(unsigned id)
     return frame ? frame->cast(id) : nullptr;
 }
 
-void DoitWindow::addStatusText(void*)
+void DoitWindow::addStatusText(string*)
 {}
 
 void DoitWindow::addStatusField(void*, IConvertor* convertor, bool, int)

@@ -2,13 +2,13 @@
 // The query window runs an object query and shows its results live in a table under
 // the parameter form. A query whose argument has fewer than three fields has no form
 // on screen and starts at once; a one-shot query has "Get" instead of Start and Stop.
-#include "api/actwin/pane_window.h"
+#include "api/actwin/run_window.h"
 #include "api/actwin/run_buttons.h"
 #include "api/container/object_query.h"
 
 class ITablePane;
 
-class RUVELO_EXPORT QueryWindow : public PaneWindow, public IRunFace {
+class RUVELO_EXPORT QueryWindow : public RunWindow, public IRunFace {
 public:
     QueryWindow(ObjectQuery* query, int layout, bool closeWhenDone, bool followTail, bool oneShot);
     ~QueryWindow() override;

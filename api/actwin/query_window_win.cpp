@@ -29,7 +29,7 @@ QueryWindow::QueryWindow(ObjectQuery* q, int layout, bool closeWhenDone, bool fo
     destroyListener = createListener(this, &QueryWindow::onDestroyed);
     frame->addDestroyListener(destroyListener);
 
-    pane = createFormPane(object, layout, false);
+    pane = createObjectPane(object, layout, false);
     registerPersistent(static_cast<IWindow*>(frame.get()), static_cast<IPersistent*>(pane.get()));
     registered = true;
 

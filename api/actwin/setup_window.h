@@ -5,21 +5,21 @@
 // closes the window and tells the router's text or "Setup has completed successfully".
 #include <vector>
 
-#include "api/actwin/form_pane.h"
 #include "api/actwin/wizard_steps.h"
 #include "api/container/setup_manager.h"
+#include "api/objwin/object_pane.h"
 
 class ITabbedPane;
 class IToolbar;
 class IStatusBar;
 class IMDIPane;
 
-class RUVELO_EXPORT SetupWindow : public IFormHost, public IWizardFace {
+class RUVELO_EXPORT SetupWindow : public IViewHost, public IWizardFace {
 public:
     explicit SetupWindow(SetupManager* manager);
     ~SetupWindow() override;
 
-    // Form-host operations: a section is a page; view placement goes to the last
+    // View-host operations: a section is a page; view placement goes to the last
     // page; the checks and refreshes cover every page.
     void setMargins(const Insets& margins) override;
     void addView(const string& name, IView* view, const string& text) override;
@@ -40,7 +40,17 @@ public:
     void continueSection(const string& name) override;
     void selectTab(int index) override;
     void nextGridCell() override;
-    void setDelegate(IFormHost* delegate) override;
+    void addConditionalView(IView* view, ViewCondition* condition, const string& text) override;
+    ViewCondition* createCondition(bool hide) override;
+    IObject* attachHolder(IObject* object, const uint32_t* path, uint32_t command) override;
+    VariantPane* addVariant(IView* selector) override;
+    VariantPane* addMemberVariant(IObject* object, const member& field) override;
+    // A wizard page is no tab strip: these log and return null.
+    VariantPane* addVariantTab(const string& name, IView* selector) override;
+    VariantPane* addMemberVariantTab(const string& name, IObject* object, const member& field) override;
+    ObjectGrid* addObjectGrid(const string& name, unsigned columns) override;
+    CollapsibleGroup* addCollapsibleGroup(const string& title, bool* expanded) override;
+    void setDelegate(IViewHost* delegate) override;
     // 1007 this window, 3 the toolbar; the rest the frame.
     void* cast(unsigned id) override;
 
@@ -58,7 +68,7 @@ public:
 
     int getShownPage() const { return shown; }
     unsigned getPageCount() const { return static_cast<unsigned>(pages.size()); }
-    FormPane* getPage(unsigned index) { return index < pages.size() ? pages[index].get() : nullptr; }
+    ObjectPane* getPage(unsigned index) { return index < pages.size() ? pages[index].get() : nullptr; }
     IToolbar* getButtons() { return toolbar; }
     IStatusBar* getStatusBar() { return statusBar; }
     IMDIPane* getFrame() { return frame; }
@@ -66,7 +76,7 @@ public:
 private:
     void onButton(IEvent* e);
     void onDestroyed(IEvent* e);
-    FormPane* lastPage() { return pages.empty() ? nullptr : pages.back().get(); }
+    ObjectPane* lastPage() { return pages.empty() ? nullptr : pages.back().get(); }
     string objectName();
 
     Reference<SetupManager> manager;
@@ -75,7 +85,7 @@ private:
     Reference<ITabbedPane> deck;
     Reference<IToolbar> toolbar;
     Reference<IStatusBar> statusBar;
-    std::vector<Reference<FormPane>> pages;
+    std::vector<Reference<ObjectPane>> pages;
     Reference<EventListener> destroyListener;
     Reference<EventListener> buttonListener;
     int shown;

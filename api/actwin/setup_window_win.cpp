@@ -56,7 +56,7 @@ string SetupWindow::objectName()
 void* SetupWindow::cast(unsigned id)
 {
     if (id == CAST_OBJECT_WINDOW)
-        return static_cast<IFormHost*>(this);
+        return static_cast<IViewHost*>(this);
     if (id == CAST_TOOLBAR)
         return toolbar ? toolbar->cast(id) : nullptr;
     return frame ? frame->cast(id) : nullptr;
@@ -66,8 +66,8 @@ void* SetupWindow::cast(unsigned id)
 
 void SetupWindow::addSection(const string& title, unsigned)
 {
-    FormPane* page = createFormPane(manager->getObject(), 0, true);
-    pages.push_back(Reference<FormPane>(page));
+    ObjectPane* page = createObjectPane(manager->getObject(), OBJECT_PANE_STACK, true);
+    pages.push_back(Reference<ObjectPane>(page));
     deck->addTab(title, page->getWindow(), 0);
     int index = static_cast<int>(pages.size()) - 1;
     // The page the wizard stands on shows as soon as it exists.
@@ -144,7 +144,7 @@ void SetupWindow::next()
     if (closed || !steps->buttonsEnabled())
         return;
     Reference<SetupWindow> self(this);
-    FormPane* page = shown >= 0 && shown < static_cast<int>(pages.size()) ? pages[shown].get() : nullptr;
+    ObjectPane* page = shown >= 0 && shown < static_cast<int>(pages.size()) ? pages[shown].get() : nullptr;
     bool edited = page && page->isEdited();
     if (page && !page->validateAndCommit(true))
         return;
@@ -177,7 +177,7 @@ void SetupWindow::onDestroyed(IEvent*)
     release();
 }
 
-// ---- form-host operations ----------------------------------------------------------
+// ---- view-host operations ----------------------------------------------------------
 
 // Not supported on a wizard: logged as a descriptor fault, nothing changes.
 void SetupWindow::setMargins(const Insets&)
@@ -206,27 +206,27 @@ void SetupWindow::nextGridCell()
 // Every page.
 bool SetupWindow::isEdited()
 {
-    for (Reference<FormPane>& p : pages)
+    for (Reference<ObjectPane>& p : pages)
         if (p->isEdited())
             return true;
     return false;
 }
 void SetupWindow::loadAll()
 {
-    std::vector<Reference<FormPane>> all(pages);
-    for (Reference<FormPane>& p : all)
+    std::vector<Reference<ObjectPane>> all(pages);
+    for (Reference<ObjectPane>& p : all)
         p->loadAll();
 }
 void SetupWindow::updateAll()
 {
-    std::vector<Reference<FormPane>> all(pages);
-    for (Reference<FormPane>& p : all)
+    std::vector<Reference<ObjectPane>> all(pages);
+    for (Reference<ObjectPane>& p : all)
         p->updateAll();
 }
 bool SetupWindow::validateAndCommit(bool showErrors)
 {
-    std::vector<Reference<FormPane>> all(pages);
-    for (Reference<FormPane>& p : all)
+    std::vector<Reference<ObjectPane>> all(pages);
+    for (Reference<ObjectPane>& p : all)
         if (!p->validateAndCommit(showErrors))
             return false;
     return true;
@@ -250,39 +250,87 @@ void SetupWindow::selectTab(int index)
 void SetupWindow::addView(const string& name, IView* view, const string& text)
 {
     Reference<IView> keep(view);
-    if (FormPane* p = lastPage())
+    if (ObjectPane* p = lastPage())
         p->addView(name, view, text);
 }
 void SetupWindow::registerView(const string& name, IView* view)
 {
     Reference<IView> keep(view);
-    if (FormPane* p = lastPage())
+    if (ObjectPane* p = lastPage())
         p->addView(name, view, string());
 }
 void SetupWindow::addWindow(IWindow* window)
 {
-    if (FormPane* p = lastPage())
+    if (ObjectPane* p = lastPage())
         p->addWindow(window);
 }
 void SetupWindow::addPersistentChild(IPersistent* child)
 {
     Reference<IPersistent> keep(child);
-    if (FormPane* p = lastPage())
+    if (ObjectPane* p = lastPage())
         p->addPersistentChild(child);
 }
 void SetupWindow::setToolbar(IWindow* t)
 {
-    if (FormPane* p = lastPage())
+    if (ObjectPane* p = lastPage())
         p->setToolbar(t);
 }
 IView* SetupWindow::findView(IObject* object, const string& name)
 {
-    FormPane* p = lastPage();
+    ObjectPane* p = lastPage();
     return p ? p->findView(object, name) : nullptr;
 }
-void SetupWindow::setDelegate(IFormHost* delegate)
+void SetupWindow::addConditionalView(IView* view, ViewCondition* condition, const string& text)
 {
-    if (FormPane* p = lastPage())
+    Reference<IView> keep(view);
+    if (ObjectPane* p = lastPage())
+        p->addConditionalView(view, condition, text);
+}
+ViewCondition* SetupWindow::createCondition(bool hide)
+{
+    ObjectPane* p = lastPage();
+    return p ? p->createCondition(hide) : nullptr;
+}
+IObject* SetupWindow::attachHolder(IObject* object, const uint32_t* path, uint32_t command)
+{
+    ObjectPane* p = lastPage();
+    return p ? p->attachHolder(object, path, command) : nullptr;
+}
+VariantPane* SetupWindow::addVariant(IView* selector)
+{
+    Reference<IView> keep(selector);
+    ObjectPane* p = lastPage();
+    return p ? p->addVariant(selector) : nullptr;
+}
+VariantPane* SetupWindow::addMemberVariant(IObject* object, const member& field)
+{
+    ObjectPane* p = lastPage();
+    return p ? p->addMemberVariant(object, field) : nullptr;
+}
+VariantPane* SetupWindow::addVariantTab(const string&, IView* selector)
+{
+    Reference<IView> drop(selector);
+    assertLogged(__FILE__, __LINE__);
+    return nullptr;
+}
+VariantPane* SetupWindow::addMemberVariantTab(const string&, IObject*, const member&)
+{
+    assertLogged(__FILE__, __LINE__);
+    return nullptr;
+}
+ObjectGrid* SetupWindow::addObjectGrid(const string& name, unsigned columns)
+{
+    ObjectPane* p = lastPage();
+    return p ? p->addObjectGrid(name, columns) : nullptr;
+}
+CollapsibleGroup* SetupWindow::addCollapsibleGroup(const string& title, bool* expanded)
+{
+    ObjectPane* p = lastPage();
+    return p ? p->addCollapsibleGroup(title, expanded) : nullptr;
+}
+void SetupWindow::setDelegate(IViewHost* delegate)
+{
+    if (ObjectPane* p = lastPage())
         p->setDelegate(delegate);
 }
 

@@ -5,9 +5,9 @@
 
 #include "api/message/ids.h"
 #include "api/objwin/collapsible_group.h"
+#include "api/objwin/form_error.h"
 #include "api/objwin/object_grid.h"
 #include "api/objwin/variant_pane.h"
-#include "app/error_display.h"
 #include "foundation/assert.h"
 #include "vuz/gdi/dpi.h"
 #include "vuz/panes/grid_pane.h"
@@ -169,7 +169,7 @@ ObjectPane::~ObjectPane()
 void* ObjectPane::cast(unsigned id)
 {
     if (id == CAST_OBJECT_WINDOW)
-        return this;
+        return static_cast<IViewHost*>(this);
     if (id == CAST_PERSISTENT)
         return static_cast<IPersistent*>(this);
     if (id == CAST_TOOLBAR)
@@ -373,7 +373,7 @@ bool ObjectPane::validateAndCommit(bool showErrors)
         string caption, text;
         if (!g->validate(caption, text)) {
             if (showErrors && !text.empty())
-                showError(caption, text);
+                showFormError(caption, text);
             return false;
         }
     }

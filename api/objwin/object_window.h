@@ -16,7 +16,8 @@ class IToolbar;
 class ISurroundedPane;
 
 // The operations of IViewHost forwarded to an inner object pane: the base of the
-// object window and of the action and query windows.
+// object window and of the action, query and doit windows. A window that makes its
+// pane only once its frame exists passes null and sets `pane` itself.
 class RUVELO_EXPORT PaneWindow : public IViewHost {
 public:
     explicit PaneWindow(ObjectPane* pane);
@@ -52,6 +53,16 @@ public:
     CollapsibleGroup* addCollapsibleGroup(const string& title, bool* expanded) override;
     void setDelegate(IViewHost* delegate) override;
 
+    // What the descriptor engine calls after filling the form, in this order, on any
+    // window that answers as an action window. Each window keeps what it shows; these
+    // keep nothing.
+    virtual void setTitleView(const string& name, IView* view, const string& title);
+    virtual void addStatusText(string* value);
+    virtual void addStatusField(void* value, IConvertor* convertor, bool hideWhenUnset, int width);
+    virtual void addBottomWindow(IWindow* window);
+    // An empty text hides the button.
+    virtual void setButtonText(int id, const string& text);
+
     ObjectPane* getPane() { return pane; }
 
 protected:
@@ -65,11 +76,11 @@ public:
     void* cast(unsigned id) override;
     bool isEdited() override;
 
-    virtual void setTitleView(const string& name, IView* view, const string& title);
-    virtual void addStatusText(string* value);
-    virtual void addStatusField(void* value, IConvertor* convertor, bool hideWhenUnset, int width);
-    virtual void addBottomWindow(IWindow* window);
-    virtual void setButtonText(int id, const string& text);
+    void setTitleView(const string& name, IView* view, const string& title) override;
+    void addStatusText(string* value) override;
+    void addStatusField(void* value, IConvertor* convertor, bool hideWhenUnset, int width) override;
+    void addBottomWindow(IWindow* window) override;
+    void setButtonText(int id, const string& text) override;
 
     // The commands, as the buttons run them.
     void ok();

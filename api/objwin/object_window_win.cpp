@@ -139,6 +139,23 @@ void PaneWindow::setDelegate(IViewHost* delegate)
     pane->setDelegate(delegate);
 }
 
+void PaneWindow::setTitleView(const string&, IView* view, const string&)
+{
+    Reference<IView> drop(view);
+}
+void PaneWindow::addStatusText(string*)
+{}
+void PaneWindow::addStatusField(void*, IConvertor* convertor, bool, int)
+{
+    Reference<IConvertor> drop(convertor);
+}
+void PaneWindow::addBottomWindow(IWindow* window)
+{
+    Reference<IWindow> drop(window);
+}
+void PaneWindow::setButtonText(int, const string&)
+{}
+
 // ---- ObjectWindow ----------------------------------------------------------------------
 
 namespace {
@@ -239,8 +256,12 @@ ObjectWindow::~ObjectWindow()
 
 void* ObjectWindow::cast(unsigned id)
 {
-    if (id == CAST_ACTION_WINDOW || id == CAST_OBJECT_WINDOW)
-        return this;
+    // As the action windows answer: the engine reads 1006 as a PaneWindow and 1007 as
+    // an IViewHost, whichever window it asks.
+    if (id == CAST_ACTION_WINDOW)
+        return static_cast<PaneWindow*>(this);
+    if (id == CAST_OBJECT_WINDOW)
+        return static_cast<IViewHost*>(this);
     if (id == CAST_TABBED_PANE)
         return pane->cast(id);
     if (id == CAST_TOOLBAR)

@@ -18,6 +18,7 @@
 #include "api/actwin/setup_window.h"
 #include "api/container/command_runner.h"
 #include "api/container/object_holder.h"
+#include "api/objwin/form_error.h"
 #include "api/tablepane/table_pane.h"
 #include "foundation/listener_list.h"
 #include "tests/actwin/page_item.h"
@@ -650,7 +651,7 @@ TEST_F(ActionWindows, TheSetupWizardWalksForwardAndBackAndFinishes)
     Reference<SetupManager> other(createSetupManager(&Item::create, kSetupPath));
     SetupWindow* fromObject = createSetupWindow(other->getObject());
     ASSERT_NE(nullptr, fromObject);
-    EXPECT_EQ(static_cast<IFormHost*>(fromObject), fromObject->cast(CAST_OBJECT_WINDOW));
+    EXPECT_EQ(static_cast<IViewHost*>(fromObject), fromObject->cast(CAST_OBJECT_WINDOW));
     Gone* otherGone = show(fromObject->getFrame());
     ASSERT_NO_FATAL_FAILURE(click(fromObject->getButtons(), WIZARD_BUTTON_CANCEL));
     ASSERT_TRUE(screen::pumpUntil([&] { return otherGone->gone; }));

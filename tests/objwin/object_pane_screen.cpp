@@ -13,6 +13,7 @@
 #include "api/objwin/object_grid.h"
 #include "api/objwin/object_window.h"
 #include "api/objwin/variant_pane.h"
+#include "api/objwin/form_error.h"
 #include "app/error_display.h"
 #include "tests/toolkit/screen.h"
 #include "tests/view/fake_view.h"
@@ -55,6 +56,12 @@ public:
 };
 
 std::vector<std::string> errors;
+// The form's errors go to the shell's box, as the program installs it at start-up.
+void showBoxError(const string& caption, const string& text)
+{
+    showError(caption, text);
+}
+
 IMessageBox* recordError(const string& title, const string& text)
 {
     errors.push_back(std::string(title.c_str()) + ": " + text.c_str());
@@ -82,6 +89,7 @@ protected:
         clearSettings();
         errors.clear();
         setErrorBoxMaker(recordError);
+        setFormErrorShower(showBoxError);
         thing = new Thing;
         thing->rec.name = string("eth0");
         area = createMDIFrame();
@@ -95,6 +103,7 @@ protected:
             form->destroy();
         screen::settle();
         setErrorBoxMaker(nullptr);
+        setFormErrorShower(nullptr);
         releaseSettings();
     }
     // The window's frame shown in the MDI area.
@@ -230,6 +239,9 @@ TEST_F(ObjectPanes, GridCellsObjectGridsStatusFieldsAndTheTitle)
     w->addStatusField(&thing->rec.a, numberConvertor(10, 0, 100, 0, 0), true, 0);
     IView* title = textView(string("Title"), &thing->rec.name, textConvertor(0, 32, false), 8, 1);
     w->setTitleView(string("title"), title, string("Interface eth0"));
+    // Read as the action windows are: 1006 the window base, 1007 the view host.
+    EXPECT_EQ(static_cast<PaneWindow*>(w), w->cast(CAST_ACTION_WINDOW));
+    EXPECT_EQ(static_cast<IViewHost*>(w), w->cast(CAST_OBJECT_WINDOW));
     show(w);
 
     // Read-only: OK only, no Cancel or Apply.

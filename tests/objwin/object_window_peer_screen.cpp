@@ -21,6 +21,7 @@
 #include "api/packer/packers.h"
 #include "api/tablepane/table_window.h"
 #include "api/tablepane/window_opener.h"
+#include "api/objwin/form_error.h"
 #include "app/error_display.h"
 #include "tests/link/peer_link.h"
 #include "tests/object/test_objects.h"
@@ -202,6 +203,12 @@ std::string row(const char* name, uint32_t limit = 0)
 }
 
 std::vector<std::string> errors;
+// The form's errors go to the shell's box, as the program installs it at start-up.
+void showBoxError(const string& caption, const string& text)
+{
+    showError(caption, text);
+}
+
 IMessageBox* recordError(const string& title, const string& text)
 {
     errors.push_back(std::string(title.c_str()) + ": " + text.c_str());
@@ -222,6 +229,7 @@ protected:
         errors.clear();
         editErrors.clear();
         setErrorBoxMaker(recordError);
+        setFormErrorShower(showBoxError);
         setEditErrorReporter(recordEditError);
         area = createMDIFrame();
         form = makeForm(Rect(Point(40, 30), Point(860, 700)), area);
@@ -241,6 +249,7 @@ protected:
             map->close();
         map = nullptr;
         setErrorBoxMaker(nullptr);
+        setFormErrorShower(nullptr);
         setEditErrorReporter(nullptr);
         lastWindow = nullptr;
         LinkE2E::TearDown();

@@ -1,4 +1,4 @@
-#include "api/actwin/form_host.h"
+#include "api/objwin/form_error.h"
 
 #include "foundation/stream.h"
 
@@ -12,9 +12,6 @@ void logFormError(const string& caption, const string& text)
 FormErrorShower formErrorShower = logFormError;
 
 }  // namespace
-
-IFormHost::~IFormHost()
-{}
 
 void setFormErrorShower(FormErrorShower shower)
 {
