@@ -2,6 +2,8 @@
 // window manager.
 #include <string.h>
 
+#include "api/actwin/page_switcher.h"
+#include "vuz/mdi/mdi.h"
 #include "api/launcher/launcher.h"
 #include "api/launcher/launcher_group.h"
 #include "api/tablepane/table_window.h"
@@ -63,6 +65,43 @@ private:
     IWindow* window;
 };
 
+// The selector windows made here, by their frame, while the frame lives (the
+// switcher holds itself until then).
+struct SelectorEntry {
+    IWindow* window;
+    PageSwitcherWindow* switcher;
+};
+vector<SelectorEntry>& selectors()
+{
+    static vector<SelectorEntry>* list = new vector<SelectorEntry>();
+    return *list;
+}
+
+PageSwitcherWindow* selectorOf(IWindow* window)
+{
+    for (const SelectorEntry& e : selectors())
+        if (e.window == window)
+            return e.switcher;
+    return nullptr;
+}
+
+class ForgetSelector : public EventListener {
+public:
+    explicit ForgetSelector(IWindow* w) : window(w) {}
+    void onEvent(IEvent*) override
+    {
+        vector<SelectorEntry>& list = selectors();
+        for (uint32_t i = 0; i < list.size(); ++i)
+            if (list[i].window == window) {
+                list.erase(list.begin() + i);
+                return;
+            }
+    }
+
+private:
+    IWindow* window;
+};
+
 class WindowsHost : public IServiceHost {
 public:
     void addToLauncher(IService* service, const string& text, uint32_t icon, uint32_t prio) override
@@ -106,12 +145,24 @@ public:
     }
     IWindow* createSelectorWindow(const string& title) override
     {
-        // The selector window comes with the page switcher; until then nothing opens.
-        cout << "no selector window for " << title << endl;
-        return nullptr;
+        PageSwitcherWindow* switcher = createPageSwitcherWindow(title);
+        IWindow* window = switcher ? castTo<IWindow>(switcher->getFrame(), CAST_WINDOW) : nullptr;
+        if (!window)
+            return nullptr;
+        selectors().push_back(SelectorEntry{window, switcher});
+        window->addDestroyListener(new ForgetSelector(window));
+        return window;
     }
-    void addSelectorPage(IWindow*, const string&, IWindow*, IObject*) override {}
-    void completeSelector(IWindow*) override {}
+    void addSelectorPage(IWindow* selector, const string& title, IWindow* page, IObject* object) override
+    {
+        if (PageSwitcherWindow* switcher = selectorOf(selector))
+            switcher->addPage(title, page, object);
+    }
+    void completeSelector(IWindow* selector) override
+    {
+        if (PageSwitcherWindow* switcher = selectorOf(selector))
+            switcher->refresh();
+    }
 };
 
 }  // namespace
