@@ -383,4 +383,32 @@ TEST_F(TableWindowPeer, ATabbedWindowSavesEachPaneAndTheActiveTab)
     EXPECT_EQ(ids[2], unpackArray32Or(record->get("panes"), vector<unsigned int>())[2]);
 }
 
+
+// The window and its panes hold themselves until their windows go, and no longer: a
+// caller's hold is then the only one left (an extra release once freed a pane its own
+// destroy handler still used, which corrupted the heap between test cases).
+TEST_F(TableWindowPeer, AWindowAndItsPanesLeaveOnlyTheCallersHoldsWhenDestroyed)
+{
+    for (bool tabbed : {false, true}) {
+        SCOPED_TRACE(tabbed ? "tabbed" : "single");
+        TablePaneWindow* w = open(tabbed);
+        std::vector<Reference<ITablePane>> held;
+        if (tabbed) {
+            for (const char* name : {"First", "Second"}) {
+                w->addPane(string(name));
+                held.push_back(w->getPane());
+            }
+        } else {
+            held.push_back(w->getPane());
+        }
+        Reference<TablePaneWindow> window(w);
+        screen::settle();
+        windowOf(w)->destroy();
+        screen::settle();
+        EXPECT_EQ(1, window->refCount());
+        for (Reference<ITablePane>& p : held)
+            EXPECT_EQ(1, p->refCount());
+    }
+}
+
 }  // namespace

@@ -8,14 +8,17 @@ fail=0
 out=$(mktemp) hang=$(mktemp)
 trap 'rm -f "$out" "$hang"' EXIT
 
-# The fault: this test's own time-out is what catches a wait on a debugger.
-"$winerun" "$probe" fault >"$out" 2>&1
-rc=$?
-for want in "fault probe: window made" "Unhandled page fault on write access to 000000000000CA30" "Backtrace:"; do
-  grep -qF "$want" "$out" || { echo "FAIL: no \"$want\" in the faulting program's output"; fail=1; }
+# The fault, alone and beside a second thread: this test's own time-out is what
+# catches a wait on a debugger.
+for mode in fault thread; do
+  "$winerun" "$probe" $mode >"$out" 2>&1
+  rc=$?
+  for want in "fault probe: window made" "Unhandled page fault on write access to 000000000000CA30" "Backtrace:"; do
+    grep -qF "$want" "$out" || { echo "FAIL ($mode): no \"$want\" in the faulting program's output"; fail=1; }
+  done
+  grep -qF "went on after the fault" "$out" && { echo "FAIL ($mode): the program went on after its fault"; fail=1; }
+  [ $rc != 0 ] || { echo "FAIL ($mode): a faulting program ended with exit code 0"; fail=1; }
 done
-grep -qF "went on after the fault" "$out" && { echo "FAIL: the program went on after its fault"; fail=1; }
-[ $rc != 0 ] || { echo "FAIL: a faulting program ended with exit code 0"; fail=1; }
 
 # The hang: killed as a whole process tree once it has printed its line.
 setsid "$winerun" "$probe" hang >"$hang" 2>&1 &

@@ -6,6 +6,12 @@
 #include <stdio.h>
 #include <string.h>
 
+DWORD WINAPI sleeper(void*)
+{
+    Sleep(INFINITE);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     const char* mode = argc > 1 ? argv[1] : "fault";
@@ -17,6 +23,9 @@ int main(int argc, char** argv)
     fflush(stdout);
     if (strcmp(mode, "hang") == 0)
         Sleep(INFINITE);
+    // With a second thread alive, Wine ends a faulting program with exit code 0.
+    if (strcmp(mode, "thread") == 0)
+        CloseHandle(CreateThread(nullptr, 0, sleeper, nullptr, 0, nullptr));
     *reinterpret_cast<volatile int*>(static_cast<uintptr_t>(0xCA30)) = 1;
     printf("fault probe: went on after the fault\n");
     return 0;
