@@ -876,7 +876,10 @@ void TableModel::sourceEvent(uint32_t index, IEvent* event)
         return;
     uint32_t kind = change->getKind();
     if (index == 0) {
-        primaryEvent(kind, change->getID());
+        if (TableBatchChange* batch = dynamic_cast<TableBatchChange*>(change))
+            applyBatch(batch);
+        else
+            primaryEvent(kind, change->getID());
         checkRestricted();
         return;
     }

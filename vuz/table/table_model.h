@@ -312,6 +312,10 @@ private:
     void remeasureAll();
     void pushKey(TableColumnRecord* column, bool ascending);
     void primaryEvent(uint32_t kind, uint32_t id);
+    // A reread that names its ids: only their rows leave, come back or arrive.
+    void applyBatch(TableBatchChange* batch);
+    // Rows not yet in the table, each at its place (sorted: sorted alone, then merged).
+    void mergeRows(std::vector<Row>& arriving);
     void hookSources(bool on);
     // Hierarchy records.
     Hier* getHier(uint32_t parentId, uint32_t ownId);
