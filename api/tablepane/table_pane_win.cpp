@@ -25,8 +25,6 @@
 
 ICategorizer::~ICategorizer()
 {}
-ISubMapSource::~ISubMapSource()
-{}
 ITablePane::~ITablePane()
 {}
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "api/container/container_map.h"
 #include "api/tablepane/table_window.h"
 #include "api/tablepane/window_opener.h"
 #include "tests/link/peer_link.h"
@@ -21,6 +22,8 @@
 #include "tests/widget/widget_fixture.h"
 #include "vuz/convertor/text.h"
 #include "vuz/mdi/mdi.h"
+#include "vuz/winmgr/window_host.h"
+#include "vuz/winmgr/window_manager.h"
 #include "vuz/persist/message.h"
 #include "vuz/persist/settings.h"
 #include "vuz/statusbar/status_bar.h"
@@ -70,27 +73,6 @@ std::string text(const string& s)
     return std::string(s.c_str(), s.length());
 }
 
-// The parents' maps at the peer's path extended by the parent id.
-struct ParentMaps : ISubMapSource {
-    IGenericMap* getMap(uint32_t parent) override
-    {
-        Reference<ObjectMap>& m = maps[parent];
-        if (!m) {
-            m = createObjectMap(&Item::create, kParentPath, true, 0);
-            m->setParent(0xFFFFFFFF, parent);
-            m->activate(true);
-        }
-        return m;
-    }
-    void closeAll()
-    {
-        for (auto& m : maps)
-            m.second->close();
-        maps.clear();
-    }
-    std::map<uint32_t, Reference<ObjectMap>> maps;
-};
-
 class TableWindowPeer : public LinkE2E {
 protected:
     void SetUp() override
@@ -112,7 +94,12 @@ protected:
         if (map)
             map->close();
         map = nullptr;
-        parents->closeAll();
+        if (parents) {
+            // The sub-maps the selector showed.
+            for (uint32_t id : {1u, 2u})
+                parents->getMap(id)->close();
+            parents = nullptr;
+        }
         releaseSettings();
         LinkE2E::TearDown();
     }
@@ -201,7 +188,7 @@ protected:
     Reference<MDIFrame> area;
     widgettest::FormWindow* form = nullptr;
     Reference<ObjectMap> map;
-    Reference<ParentMaps> parents{new ParentMaps};
+    Reference<ContainerMap> parents;
 };
 
 TEST_F(TableWindowPeer, RowsShowAndNotificationsChangeRowsAndCounts)
@@ -306,6 +293,9 @@ TEST_F(TableWindowPeer, ButtonsFollowThePoliciesAndTheSelection)
 // The selector's first value is chosen at once, so the pane shows parent 1's map.
 TEST_F(TableWindowPeer, AMapSelectorSwitchesSubMaps)
 {
+    // A container map of the peer's table at [20,10,parent] is the selector's source.
+    parents = createContainerMap(&Item::create, kParentPath, true);
+    parents->activateAll();
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,10,1],\"rows\":[" + row(1, "one-a") + "," +
                         row(2, "one-b") + "]}"));
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,10,2],\"rows\":[" + row(7, "two-a") + "]}"));
@@ -334,7 +324,7 @@ TEST_F(TableWindowPeer, AMapSelectorSwitchesSubMaps)
     box->setValue(1);
     ASSERT_TRUE(pumpUntil([&] { return widget(pane)->model().rowCount() == 2; }));
     EXPECT_EQ((std::vector<std::string>{"one-a", "one-b"}), shownNames(pane));
-    EXPECT_EQ(parents->maps[1].get(), static_cast<ObjectMap*>(w->getMap()));
+    EXPECT_EQ(parents->getMap(1), static_cast<ObjectMap*>(w->getMap()));
     box->setValue(2);
     ASSERT_TRUE(pumpUntil([&] { return widget(pane)->model().rowCount() == 1; }));
     EXPECT_EQ((std::vector<std::string>{"two-a"}), shownNames(pane));
@@ -349,7 +339,7 @@ TEST_F(TableWindowPeer, AMapSelectorSwitchesSubMaps)
     again->setMapSelector(parents, ids);
     again->load(record);
     ASSERT_TRUE(pumpUntil([&] { return widget(again->getPane())->model().rowCount() == 1; }));
-    EXPECT_EQ(parents->maps[2].get(), static_cast<ObjectMap*>(again->getMap()));
+    EXPECT_EQ(parents->getMap(2), static_cast<ObjectMap*>(again->getMap()));
 }
 
 TEST_F(TableWindowPeer, ATabbedWindowSavesEachPaneAndTheActiveTab)
@@ -409,6 +399,69 @@ TEST_F(TableWindowPeer, AWindowAndItsPanesLeaveOnlyTheCallersHoldsWhenDestroyed)
         for (Reference<ITablePane>& p : held)
             EXPECT_EQ(1, p->refCount());
     }
+}
+
+// An Item whose window the test sees being made: a titled pane.
+class WindowedItem : public Item {
+public:
+    static void* create(const nv::message&) { return static_cast<IObject*>(new WindowedItem); }
+    IWindow* createWindow() override
+    {
+        made++;
+        string title("Item ");
+        title.append(rec.name);
+        IMDIPane* pane = createMDIPane(title, nullptr, 0, 0);
+        last = castTo<IWindow>(pane, CAST_WINDOW);
+        return last;
+    }
+    static int made;
+    static IWindow* last;
+};
+int WindowedItem::made;
+IWindow* WindowedItem::last;
+
+// The window manager's host over the test's MDI area.
+class AreaHost : public IWindowHost {
+public:
+    explicit AreaHost(MDIFrame* area) : area(area) {}
+    Rect getWorkArea() override { return area->getClientAreaBounds(); }
+    IWindow* getWindowPane() override { return area; }
+    void activateWindow(IWindow* w) override { area->activate(w); }
+    void beginRestore() override {}
+    void endRestore() override {}
+    MDIFrame* area;
+};
+
+// With the window manager running and nothing else installed, a double click on a row
+// opens that row's object window through the manager, once however often it is asked.
+TEST_F(TableWindowPeer, ADoubleClickedRowOpensItsWindowThroughTheWindowManager)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row(1, "alpha") + "," + row(2, "beta")));
+    unsigned id = 0;
+    IMessage* mainRecord = getSettings(SETTINGS_NEW, &id, 0);
+    Reference<AreaHost> host(new AreaHost(area));
+    startWindowManager(host, mainRecord);
+    WindowedItem::made = 0;
+    WindowedItem::last = nullptr;
+    TablePaneWindow* w = open(false);
+    columns(w);
+    map = createObjectMap(&WindowedItem::create, kPath, true, 0);
+    w->setMap(map);
+    map->activate(false);
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 2; }));
+    screen::settle();
+    for (int round = 0; round < 2; round++) {
+        Point p = rowPoint(w, 1);
+        screen::moveMouse(p.x, p.y);
+        ASSERT_TRUE(screen::xdotool("click --repeat 2 --delay 60 1"));
+        ASSERT_TRUE(pumpUntil([&] { return WindowedItem::last && WindowedItem::last->isVisible(); }));
+    }
+    EXPECT_EQ(1, WindowedItem::made);  // the second time the open window comes forward
+    IObject* shown = dynamic_cast<IObject*>(widget(w)->model().rowObject(1));
+    ASSERT_NE(nullptr, shown);
+    EXPECT_TRUE(openedWindow(shown, nullptr));
+    closeAllWindows();
+    stopWindowManager();
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ void TableModel::mergeRows(std::vector<Row>& arriving)
     }
     // The sort chain ends in the id, so the order is total: sorting the arrivals alone
     // and merging gives the same rows as sorting everything.
-    shellSort(arriving);
+    sortList(arriving);
     size_t old = rows.size();
     size_t end = old + arriving.size();
     rows.resize(end);

@@ -519,6 +519,15 @@ void TableModel::setRowFilter(TableRowFilter function, void* userData, void* ext
 
 bool TableModel::objectLess(IBase* a, IBase* b) const
 {
+    int order = chainOrder(a, b);
+    if (order)
+        return order < 0;
+    ITableSource* primary = getSource();
+    return primary->idOf(a) < primary->idOf(b);
+}
+
+int TableModel::chainOrder(IBase* a, IBase* b) const
+{
     ITableSource* primary = getSource();
     for (auto& k : chain) {
         IBase* x = a;
@@ -526,10 +535,12 @@ bool TableModel::objectLess(IBase* a, IBase* b) const
         if (k.secondary) {
             x = k.secondary->lookup(primary->idOf(a));
             y = k.secondary->lookup(primary->idOf(b));
-            if (!y)
-                return false;
-            if (!x)
-                return true;
+            // A row without an object in that source sorts first.
+            if (!x || !y) {
+                if (x == y)
+                    continue;
+                return x ? 1 : -1;
+            }
         }
         ITableColumn* r = k.column->renderer;
         if (!r)
@@ -537,18 +548,18 @@ bool TableModel::objectLess(IBase* a, IBase* b) const
         if (!k.ascending)
             std::swap(x, y);
         if (r->less(x, y))
-            return true;
+            return -1;
         if (r->less(y, x))
-            return false;
+            return 1;
     }
-    return primary->idOf(a) < primary->idOf(b);
+    return 0;
 }
 
 void TableModel::sortRows()
 {
     if (hierarchy)
         rebuildPaths();
-    shellSort(rows);
+    sortList(rows);
     resetAnchor();
     computeBands();
 }
