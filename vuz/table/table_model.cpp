@@ -929,7 +929,18 @@ void TableModel::primaryEvent(uint32_t kind, uint32_t id)
         refresh();
         return;
     }
-    int32_t r = rowOfId(id);
+    // The row is found by its object where the source still has it (a pointer compare
+    // per row, where asking each row's id is a call or two per row), else by its id.
+    int32_t r = -1;
+    if (kind != TABLE_REMOVED)
+        if (IBase* known = s->lookup(id))
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].object.get() == known) {
+                    r = static_cast<int32_t>(i);
+                    break;
+                }
+    if (r < 0)
+        r = rowOfId(id);
     // In hierarchy mode an object without a row can still be the parent of rows.
     bool hasRecord = hierarchy && hiers.count(id) != 0;
     if (kind == TABLE_REMOVED) {
@@ -1009,7 +1020,12 @@ void TableModel::primaryEvent(uint32_t kind, uint32_t id)
             }
             relinkOwnRecord(id, object, false);
         }
-        if (!needsSort)
+        // A change that leaves the row between its neighbours (a counter, not a sort
+        // key) moves nothing: most changes of a busy table are of that kind.
+        bool inPlace = sortedOrder() && !hierarchy &&
+                       (r == 0 || rowLess(rows[r - 1], rows[r])) &&
+                       (static_cast<size_t>(r) + 1 == rows.size() || rowLess(rows[r], rows[r + 1]));
+        if (!needsSort && !inPlace)
             placeAgain(id, r, nullptr);
     }
     if (showCategories)
