@@ -14,6 +14,7 @@
 #include <string>
 
 #include "api/container/container_map.h"
+#include "api/container/ordered_map.h"
 #include "api/tablepane/table_window.h"
 #include "api/tablepane/window_opener.h"
 #include "tests/link/peer_link.h"
@@ -462,6 +463,109 @@ TEST_F(TableWindowPeer, ADoubleClickedRowOpensItsWindowThroughTheWindowManager)
     EXPECT_TRUE(openedWindow(shown, nullptr));
     closeAllWindows();
     stopWindowManager();
+}
+
+// The ids of the rows, in the table's order.
+std::vector<uint32_t> rowIds(::TableWindow* t)
+{
+    std::vector<uint32_t> ids;
+    for (uint32_t r = 0; r < t->model().rowCount(); r++)
+        ids.push_back(dynamic_cast<IObject*>(t->model().rowObject(r))->getID());
+    return ids;
+}
+
+// In an ordered table the rows keep the router's order; a row dragged before another
+// sends the move, and the order the router then reports is what the table shows.
+TEST_F(TableWindowPeer, ARowDraggedInAnOrderedTableSendsTheMoveAndThePeersOrderComesBack)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"ordered\":true,\"rows\":[" + row(40, "d") + "," +
+                        row(10, "a") + "," + row(30, "c") + "," + row(20, "b") + "]}"));
+    TablePaneWindow* w = open(false);
+    columns(w);
+    map = createOrderedObjectMap(&Item::create, kPath, true, true, 0);
+    w->setMap(map);
+    map->activate(false);
+    ::TableWindow* t = widget(w);
+    ASSERT_TRUE(pumpUntil([&] { return t->model().rowCount() == 4 && map->policiesKnown(); }));
+    screen::settle();
+    EXPECT_EQ((std::vector<uint32_t>{40, 10, 30, 20}), rowIds(t));
+
+    // Row 3 (id 20) dragged to just inside the top of row 1 (id 10): it goes before 10.
+    Point from = rowPoint(w, 3);
+    Point to = rowPoint(w, 1);
+    to.y -= t->model().rowHeight() / 2 - 2;
+    screen::leftButton(from.x, from.y, true);
+    screen::settle();
+    for (int i = 1; i <= 6; ++i) {
+        screen::moveMouse(from.x + (to.x - from.x) * i / 6, from.y + (to.y - from.y) * i / 6);
+        screen::settle();
+    }
+    screen::leftButton(to.x, to.y, false);
+    screen::settle();
+    EXPECT_TRUE(peerReceived("[20,9]", CMD_MOVEOBJ, "\"u32:STD_ID\":20,\"u32:STD_NEXTID\":10"));
+    ASSERT_TRUE(pumpUntil([&] { return rowIds(t) == std::vector<uint32_t>({40, 20, 10, 30}); }))
+        << ::testing::PrintToString(rowIds(t));
+    std::string rows;
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_rows\",\"path\":[20,9]}", &rows));
+    EXPECT_LT(rows.find("\"u32:STD_ID\": 20"), rows.find("\"u32:STD_ID\": 10")) << rows;
+}
+
+// A status field shows its object's field and follows the router's changes to it.
+TEST_F(TableWindowPeer, AStatusFieldFollowsItsObject)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row(1, "alpha") + "," + row(2, "beta")));
+    TablePaneWindow* w = open(false);
+    showMap(w);
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 2; }));
+    w->addStatusField(map->findObject(1), member(offsetof(Item::Rec, name), mbr_type_string),
+                      textConvertor(0, 64, false), false, 10);
+    IStatusBar* bar = castTo<IStatusBar>(w->getPane(), CAST_STATUS_BAR);
+    ASSERT_NE(nullptr, bar);
+    auto field = [&] {
+        StatusField* f = bar->fields().find(1);
+        return f ? text(f->text) : std::string("no field");
+    };
+    EXPECT_EQ("alpha", field());
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[" + row(1, "aleph") + "]}"));
+    ASSERT_TRUE(pumpUntil([&] { return field() == "aleph"; })) << field();
+    ASSERT_TRUE(pumpUntil([&] { return shownNames(w) == std::vector<std::string>({"aleph", "beta"}); }));
+}
+
+// A category filter shows the rows of the chosen category only.
+TEST_F(TableWindowPeer, ACategoryFilterShowsTheChosenCategory)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row(1, "one") + "," + row(2, "two") + "," + row(3, "three") + "," +
+                                  row(4, "four")));
+    TablePaneWindow* w = open(false);
+    showMap(w);
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 4; }));
+    Reference<widgettest::NamedEnum> kinds(new widgettest::NamedEnum);
+    kinds->add(1, "odd");
+    kinds->add(2, "even");
+    w->setCategoryFunctions(
+        [](IObject* o, IEnum*, uint32_t* selected) { return o->getID() % 2 == (*selected == 1 ? 1u : 0u); },
+        [](IObject*, IEnum*, uint32_t*) {}, kinds);
+    // The first category (in the enumeration's order) is chosen at once.
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 2; }));
+    std::vector<IComboBox*> boxes;
+    std::function<void(IWindow*)> walk = [&](IWindow* x) {
+        for (IWindow* c = x->getChild(nullptr); c; c = x->getChild(c)) {
+            if (IComboBox* b = castTo<IComboBox>(c, CAST_COMBO_BOX))
+                boxes.push_back(b);
+            walk(c);
+        }
+    };
+    walk(windowOf(w->getPane()));
+    ASSERT_EQ(1u, boxes.size());
+    boxes[0]->setValue(1);
+    ASSERT_TRUE(pumpUntil([&] { return shownNames(w) == std::vector<std::string>({"one", "three"}); }));
+    boxes[0]->setValue(2);
+    ASSERT_TRUE(pumpUntil([&] { return shownNames(w) == std::vector<std::string>({"four", "two"}); }));
+    // A row the router adds shows only when it is of the chosen category.
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[" + row(5, "five") + "," +
+                        row(6, "six") + "]}"));
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 3; }));
+    EXPECT_EQ((std::vector<std::string>{"four", "six", "two"}), shownNames(w));
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ Taken taken;
 std::mutex watchLock;
 std::map<DWORD, DWORD> watched;
 
-const unsigned kInputTimeoutMs = 5000;
+// Long enough for a machine kept busy on every core; input that never comes costs this once.
+const unsigned kInputTimeoutMs = 15000;
 
 bool isMenuWindow(HWND h)
 {
