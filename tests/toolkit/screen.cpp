@@ -38,8 +38,7 @@ Taken taken;
 std::mutex watchLock;
 std::map<DWORD, DWORD> watched;
 
-// Long enough for a machine kept busy on every core; input that never comes costs this once.
-const unsigned kInputTimeoutMs = 15000;
+const unsigned kInputTimeoutMs = 5000;
 
 bool isMenuWindow(HWND h)
 {
