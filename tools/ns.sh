@@ -69,10 +69,14 @@ if [ -f "$marlett" ] && [ -d "$fonts" ]; then
 elif [ ! -f "$fonts/marlett.ttf" ]; then
   echo "ns.sh: $marlett is missing (tools/setup.sh installs fonts-wine): caption buttons will show letters" >&2
 fi
-# A crashing program must fail at once instead of waiting on a debugger or dialog.
+# A crashing program must end at once with what it printed, not wait for an answer.
+# "Auto" 0 does not mean "no debugger": it makes the fault ask in a message box
+# whether to debug, which nobody answers on the test display. "Auto" 1 starts the
+# debugger without asking; winedbg --auto prints the fault's backtrace into the
+# program's output and ends the program (no crash dialog either).
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f >/dev/null 2>&1
-wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0 /f >/dev/null 2>&1
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d 'winedbg --auto %ld %ld' /f >/dev/null 2>&1
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 1 /f >/dev/null 2>&1
 # Windows live in a virtual desktop: without an X window manager, focus and
 # activation then behave as on Windows and hiding a window waits for nobody.
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d ruvelo /f >/dev/null 2>&1

@@ -21,6 +21,9 @@ ContainerMap::ContainerMap(ObjectCreator creator, const uint32_t* p, bool editab
 ContainerMap::~ContainerMap()
 {}
 
+ISubMapSource::~ISubMapSource()
+{}
+
 OrderedContainerMap::OrderedContainerMap(ObjectCreator creator, const uint32_t* path, bool editable)
     : ContainerMap(creator, path, editable, true)
 {}

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "api/container/object_map.h"
+#include "api/container/sub_map_source.h"
 
-class RUVELO_EXPORT ContainerMap : public virtual IBase {
+class RUVELO_EXPORT ContainerMap : public ISubMapSource {
 public:
     ContainerMap(ObjectCreator creator, const uint32_t* path, bool editable, bool ordered);
     ~ContainerMap() override;
@@ -19,8 +20,9 @@ public:
     virtual void setRefreshAfterEdit(bool on);
     virtual void activateAll();
     virtual void deactivateAll();
-    // The sub-map of that parent, made on first use.
-    virtual ObjectMap* getMap(uint32_t parentId);
+    // The sub-map of that parent, made on first use (what a table pane's map selector
+    // shows).
+    ObjectMap* getMap(uint32_t parentId) override;
     // A new, unconfigured sub-map (an ordered one in an ordered container).
     virtual ObjectMap* createSubMap();
 

@@ -563,10 +563,13 @@ void ObjectMap::removeStatusListener(EventListener* l)
     ASSERT(false);  // removing a status listener never added
 }
 
-void ObjectMap::fire(uint32_t kind, uint32_t id, bool more, IObject* object)
+void ObjectMap::fire(uint32_t kind, uint32_t id, bool more, IObject* object, const MapBatch* batch)
 {
     Reference<ObjectMap> self(this);
-    Reference<IEvent> e(new MapEvent(this, kind, id, more));
+    MapEvent* me = new MapEvent(this, kind, id, more);
+    Reference<IEvent> e(me);
+    if (batch)
+        me->setBatch(*batch);
     depth++;
     // Entries added during delivery are reached too; removed ones are only flagged.
     for (size_t i = 0; i < listeners.size(); i++) {
@@ -872,6 +875,8 @@ void ObjectMap::onGetAll(IEvent* e)
     }
     const vector<nv::bytes> elements = r.getMessageArray(kObjs);
     uint32_t n = elements.size();
+    // A large page is announced as one reread that names its ids.
+    MapBatch batch;
     for (uint32_t i = 0; i < n; i++) {
         nv::message element(elements[i].begin(), elements[i].size());
         bool last = i + 1 == n;
@@ -899,12 +904,14 @@ void ObjectMap::onGetAll(IEvent* e)
         previousId = id;
         if (n < kBatch)
             fire(fresh ? MAP_ADDED : MAP_CHANGED, id, !last, o);
+        else
+            (fresh ? batch.added : batch.changed).push_back(id);
         seen.erase(id);
         if (pendingGetAll != mine)
             return;  // a listener started a new pass
     }
     if (n >= kBatch)
-        fire(MAP_RELOAD, kNone, false, nullptr);
+        fire(MAP_RELOAD, kNone, false, nullptr, &batch);
     if (pendingGetAll != mine)
         return;
     if ((r.hasU32(kGetAllId) && r.getU32(kGetAllId, 0) != kNone) || r.hasItem(kCookie)) {
@@ -966,6 +973,8 @@ void ObjectMap::onNotify(IEvent* e)
     }
     bool deferring = pendingAddCount > 0;
     bool quiet = !deferring && n >= kBatch;
+    MapBatch batch;  // what a quiet batch touched
+    std::vector<Reference<IObject>> removedObjects;
     for (uint32_t i = 0; i < n; i++) {
         nv::message element(elements[i].begin(), elements[i].size());
         uint32_t dead = element.getU32(kDead, 0);
@@ -977,9 +986,14 @@ void ObjectMap::onNotify(IEvent* e)
             Reference<IObject> o(element.hasU32(kId) ? findObject(id) : nullptr);
             if (o) {
                 erase(id);
-                if (!quiet)
+                if (!quiet) {
                     fire(MAP_REMOVED, id, false, o);
-                o->setID(kNone);
+                    o->setID(kNone);
+                } else {
+                    // Its id stays until the batch is announced: the table finds its row by it.
+                    batch.removed.push_back(id);
+                    removedObjects.push_back(o);
+                }
                 applied = true;
             }
         } else if (deferring && element.hasU32(kId) && !findObject(element.getU32(kId, 0))) {
@@ -987,7 +1001,10 @@ void ObjectMap::onNotify(IEvent* e)
             // for the add replies rather than making a second object.
             applied = false;
         } else {
+            bool known = quiet && element.hasU32(kId) && findObject(element.getU32(kId, 0));
             applyChange(element, quiet, &applied);
+            if (quiet && applied)
+                (known ? batch.changed : batch.added).push_back(element.getU32(kId, 0));
         }
         if (!applied && deferring && element.hasU32(kId) && element.getU32(kId, 0) != kNone) {
             if (deferred.empty()) {
@@ -1002,7 +1019,9 @@ void ObjectMap::onNotify(IEvent* e)
         }
     }
     if (quiet)
-        fire(MAP_RELOAD, kNone, false, nullptr);
+        fire(MAP_RELOAD, kNone, false, nullptr, &batch);
+    for (Reference<IObject>& o : removedObjects)
+        o->setID(kNone);
     returnCredit(n);
 }
 
@@ -1770,8 +1789,13 @@ private:
             return;
         Reference<MapRowSource> self(this);
         // The map's kinds 0 (added) and 1 (changed) both read "changed or added" to a
-        // table; the others mean the same to both.
-        Reference<ITableChange> change(createTableChange(me->getKind(), me->getID(), me->hasMore()));
+        // table; the others mean the same to both. A reread that names its ids lets the
+        // table follow just those.
+        Reference<ITableChange> change;
+        if (const MapBatch* b = me->getBatch())
+            change = new TableBatchChange(b->added, b->changed, b->removed);
+        else
+            change = createTableChange(me->getKind(), me->getID(), me->hasMore());
         // A listener may leave (or a new one come) while the change is delivered.
         std::vector<Reference<EventListener>> copy = listeners;
         for (Reference<EventListener>& l : copy)

@@ -50,6 +50,11 @@ enum : uint32_t {
     MAP_STATUS = 5,  // to status listeners: the error code, 0 for a router status text
 };
 
+// The ids a reread touched: added to, changed in or removed from the map.
+struct MapBatch {
+    std::vector<uint32_t> added, changed, removed;
+};
+
 class RUVELO_EXPORT MapEvent : public IEvent {
 public:
     MapEvent(IGenericMap* source, uint32_t kind, uint32_t id, bool more);
@@ -59,12 +64,18 @@ public:
     // True while further events of the same batch follow.
     virtual bool hasMore() { return more != 0; }
     virtual IGenericMap* getSource() { return source; }
+    // A reread (MAP_RELOAD) of a batch names what the batch touched, so a listener can
+    // follow just that; null when the map does not know (read everything again).
+    const MapBatch* getBatch() const { return batchKnown ? &batch : nullptr; }
+    void setBatch(const MapBatch& b) { batch = b, batchKnown = true; }
 
 private:
     Reference<IGenericMap> source;
     uint32_t kind;
     uint32_t id;
     unsigned char more;
+    bool batchKnown = false;
+    MapBatch batch;
 };
 
 // The result of a commit, remove or move.
@@ -294,7 +305,7 @@ private:
         Reference<IObject> object;
     };
 
-    void fire(uint32_t kind, uint32_t id, bool more, IObject* object);
+    void fire(uint32_t kind, uint32_t id, bool more, IObject* object, const MapBatch* batch = nullptr);
     void fireStatus(uint32_t code);
     void addEntry(EventListener* l, IObject* object, bool active);
     void removeEntry(EventListener* l, IObject* object);

@@ -4,7 +4,5 @@
 
 ICategorizer::~ICategorizer()
 {}
-ISubMapSource::~ISubMapSource()
-{}
 ITablePane::~ITablePane()
 {}

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "api/container/object_map.h"
+#include "api/container/sub_map_source.h"
 #include "foundation/export.h"
 #include "foundation/geometry.h"
 #include "foundation/listener.h"
@@ -33,14 +34,6 @@ public:
 
 typedef bool (*CategoryAccept)(IObject* object, IEnum* categories, uint32_t* selected);
 typedef void (*CategoryInitialise)(IObject* object, IEnum* categories, uint32_t* selected);
-
-// What a map selector needs of a container map: the map of one parent id (made on
-// first use). The container maps implement it.
-class RUVELO_EXPORT ISubMapSource : public virtual IBase {
-public:
-    ~ISubMapSource() override;
-    virtual IGenericMap* getMap(uint32_t parentId) = 0;
-};
 
 // The toolbar's command ids (separators have theirs too).
 enum : int {

@@ -233,7 +233,20 @@ private:
     void onToolbar(IEvent* e);
     void onShortcut(IEvent* e);
     void onSelection(IEvent*) { updateButtons(); }
-    void onPolicies(IEvent*) { updateButtons(); }
+    void onPolicies(IEvent*)
+    {
+        hookMoves();
+        updateButtons();
+    }
+    // Row drags move objects in an ordered map whose router allows moves; the policies
+    // may arrive after the map was set.
+    void hookMoves()
+    {
+        if (!movesHooked && map && map->isOrdered() && map->isMoveObjEnabled()) {
+            table->setMoveListener(moveListener);
+            movesHooked = true;
+        }
+    }
     void onStatus(IEvent* e);
     void onActivate(IEvent* e);
     void onMove(IEvent* e);
@@ -245,6 +258,7 @@ private:
     static bool categoryRow(IBase* object, void* pane, void*);
 
     unsigned char editable, compact, editOk, removeOk;
+    bool movesHooked = false;
     Reference<ISurroundedPane> surrounded;
     Reference<IFlowPane> topRow;
     Reference<IFlowPane> rightGroup;
@@ -386,8 +400,7 @@ void TablePane::setMap(IGenericMap* m)
         m->addStatusListener(statusListener);
         if (m->isOrdered()) {
             table->setStrictOrder(true);
-            if (m->isMoveObjEnabled())
-                table->setMoveListener(moveListener);
+            hookMoves();
         }
         if (IObjectFactory* f = m->getFactory())
             f->listSubtypes(addKinds);

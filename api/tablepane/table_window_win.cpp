@@ -17,8 +17,8 @@ TablePaneWindow::TablePaneWindow(const string& title, bool tabbed) : registered(
         tabs = createTabbedPane();
         mdiPane->setCenter(tabs);
     } else {
+        // The pane's count is its own hold (until its window goes) plus `current`'s.
         current = createTablePane(true, false);
-        current->release();  // createTablePane's count is the pane's own hold
         mdiPane->setCenter(castTo<IWindow>(current, CAST_WINDOW));
         mdiPane->setInsets(Insets(0, 0, 1, 1));
     }
@@ -51,9 +51,9 @@ void TablePaneWindow::onDestroyed(IEvent*)
 
 void TablePaneWindow::addPane(const string& name)
 {
+    // The pane keeps itself until its window goes; `current` holds it as well.
     ITablePane* pane = createTablePane(true, false);
     current = pane;
-    pane->release();  // the pane keeps itself until its window goes
     panes.push_back(pane);
     addTab(name, castTo<IWindow>(pane, CAST_WINDOW));
 }

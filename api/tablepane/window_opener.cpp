@@ -2,11 +2,23 @@
 
 #include "api/object/object.h"
 #include "foundation/stream.h"
+#ifdef _WIN32
+#include "vuz/winmgr/window_manager.h"
+#endif
 
 namespace {
 
-void logProducer(IWindowProducer* producer, void*)
+// The default: the window manager, once the shell has started it.
+void logProducer(IWindowProducer* producer, void* context)
 {
+#ifdef _WIN32
+    if (isWindowManagerRunning()) {
+        openWindow(producer, context);
+        return;
+    }
+#else
+    (void)context;
+#endif
     cout << "INF: no window manager to open a window of type " << (producer ? producer->getType() : string())
          << endl;
 }

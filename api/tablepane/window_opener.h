@@ -1,7 +1,8 @@
 #pragma once
 // Where the table pane opens windows: an object's own window (the window manager's
-// openWindow) and an object's comment window. The shell installs both; until then an
-// open is logged and nothing shows, so the pane works without either.
+// openWindow, as soon as the window manager runs) and an object's comment window (the
+// shell installs it). Until then an open is logged and nothing shows, so the pane works
+// without either.
 #include "foundation/export.h"
 
 class IObject;

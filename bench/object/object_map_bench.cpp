@@ -3,12 +3,18 @@
 // beside two references measured in the same run: the message decoder alone on
 // the same pages, and std::map inserts of the same keys. Then a notification
 // storm on a 50,000-object map: the cost of one notification of one changed
-// object, against the 1 ms a storm of 1,000 a second leaves for each.
+// object, against the 1 ms a storm of 1,000 a second leaves for each. Each runs
+// twice: the map alone, and the map with a table attached from the start (sorted by
+// the name column, as a table window shows it), so the table's share shows beside the
+// map's own cost in the same run.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,8 @@
 #include "api/packer/packers.h"
 #include "tests/link/fake_connection.h"
 #include "tests/object/table_router.h"
+#include "vuz/table/table_column.h"
+#include "vuz/table/table_model.h"
 
 namespace {
 
@@ -79,6 +87,40 @@ struct Row : IObject {
     static void* create(const nv::message&) { return static_cast<IObject*>(new Row); }
 };
 
+// The name column of a table over the rows.
+class NameColumn : public ITableColumn {
+public:
+    static const string& name(IBase* o)
+    {
+        static const string none;
+        Row* r = dynamic_cast<Row*>(o);
+        return r ? r->rec.name : none;
+    }
+    bool isAlwaysShown() override { return true; }
+    bool isSet(IBase*) override { return true; }
+    string getText(IBase* o) override { return name(o); }
+    bool less(IBase* a, IBase* b) override { return strcmp(name(a).c_str(), name(b).c_str()) < 0; }
+    IEventSource* changeSource() override { return nullptr; }
+    int32_t category(IBase*) override { return -1; }
+    string categoryName(IBase*) override { return string(); }
+};
+
+// A table model attached to the map, as a table window holds one.
+struct Table {
+    TableModel model{false};
+    explicit Table(ObjectMap* map)
+    {
+        model.addColumn(new NameColumn, string("Name"), 100, string(), true, nullptr, false);
+        model.setSource(map);
+        model.attach();
+    }
+    ~Table()
+    {
+        model.detach();
+        model.setSource(nullptr);
+    }
+};
+
 nv::message rowMessage(uint32_t i)
 {
     nv::message m;
@@ -118,6 +160,25 @@ struct Link {
         releaseConnection();
     }
 };
+
+// Time of the whole load, map alone or with a table attached before the first page.
+double loadOnce(Link& link, uint32_t n, bool withTable, uint32_t* shown)
+{
+    double t0 = now();
+    Reference<ObjectMap> map(createObjectMap(&Row::create, kPath, false, 0));
+    std::unique_ptr<Table> table;
+    if (withTable)
+        table.reset(new Table(map));
+    map->activate(true);
+    link.router->flush();
+    double t = now() - t0;
+    if (map->size() != n)
+        printf("  (loaded %u of %u)\n", map->size(), n);
+    *shown = table ? table->model.rowCount() : 0;
+    table.reset();
+    map->close();
+    return t;
+}
 
 void load(uint32_t n)
 {
@@ -165,20 +226,44 @@ void load(uint32_t n)
         plain[i].n[0] = i;
     double tStdMap = now() - t0;
 
+    // Taken in turns, the best of two each: the first load of a run pays for fresh memory.
+    uint32_t shown = 0;
+    double tAlone = 1e30, tTable = 1e30;
+    for (int round = 0; round < 2; round++) {
+        tAlone = std::min(tAlone, loadOnce(link, n, false, &shown));
+        tTable = std::min(tTable, loadOnce(link, n, true, &shown));
+    }
     printf("load %6u objects: map %8.1f ms (%.2f us/object), peak memory +%.1f MiB (%.1f MiB in all)\n", n,
            tMap * 1e3, tMap * 1e6 / n, after - before, after);
+    printf("  with a sorted table attached: %.1f ms beside the map alone %.1f ms in this run: %.2fx (goal <= 1.5x),"
+           " %u rows shown\n",
+           tTable * 1e3, tAlone * 1e3, tTable / tAlone, shown);
     printf("  reference: decoder alone %8.1f ms (%llu fields), std::map inserts %6.1f ms\n", tDecode * 1e3,
            (unsigned long long)fields, tStdMap * 1e3);
     map->close();
 }
 
+double stormOnce(bool withTable);
+
 void storm()
+{
+    double alone = stormOnce(false);
+    double table = stormOnce(true);
+    printf("  with a sorted table attached: %.1f us per notification beside the map's own %.1f us: %.2fx"
+           " (goal <= 3x)\n",
+           table, alone, table / alone);
+}
+
+double stormOnce(bool withTable)
 {
     const uint32_t n = 50000, notes = 1000;
     Link link;
     for (uint32_t i = 1; i <= n; i++)
         link.router->putRow(i, rowMessage(i));
     Reference<ObjectMap> map(createObjectMap(&Row::create, kPath, false, 0));
+    std::unique_ptr<Table> shown;
+    if (withTable)
+        shown.reset(new Table(map));
     map->activate(true);
     link.router->flush();
     std::vector<nv::message> changes;
@@ -194,9 +279,11 @@ void storm()
         link.router->flush();
     }
     double t = now() - t0;
-    printf("storm on %u objects: %u notifications in %.1f ms, %.1f us each (budget at 1,000/s: 1000 us)\n", n,
-           notes, t * 1e3, t * 1e6 / notes);
+    printf("storm on %u objects%s: %u notifications in %.1f ms, %.1f us each (budget at 1,000/s: 1000 us)\n", n,
+           withTable ? " with a table" : "", notes, t * 1e3, t * 1e6 / notes);
+    shown.reset();
     map->close();
+    return t * 1e6 / notes;
 }
 
 }  // namespace

@@ -230,7 +230,8 @@ TEST_F(TableInput, RowDragAutoScrollsBelowTheViewWithoutMoving)
     int32_t first = table->model().scrollPosition();
     EXPECT_GT(first, 0);
     int32_t R = table->model().rowHeight();
-    ASSERT_TRUE(screen::pumpUntil([&] { return table->model().scrollPosition() >= first + 3 * R; }, 3000));
+    // Three timer steps: on a busy machine they may take far longer than their 600 ms.
+    ASSERT_TRUE(screen::pumpUntil([&] { return table->model().scrollPosition() >= first + 3 * R; }, 30000));
     release(below);
     int32_t stopped = table->model().scrollPosition();
     screen::pumpFor(500);

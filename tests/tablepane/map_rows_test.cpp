@@ -298,4 +298,93 @@ TEST_F(MapRowsTest, ASortedColumnPlacesNotifiedRows)
         EXPECT_EQ(string(want[r]), ItemNameColumn::name(model.rowObject(r)));
 }
 
+// Sorts by the item's number and counts its comparisons: the work a table does.
+class CountingNumberColumn : public ITableColumn {
+public:
+    static uint32_t number(IBase* o)
+    {
+        Item* i = dynamic_cast<Item*>(o);
+        return i ? i->rec.number : 0;
+    }
+    bool isAlwaysShown() override { return true; }
+    bool isSet(IBase*) override { return true; }
+    string getText(IBase*) override { return string(); }
+    bool less(IBase* a, IBase* b) override
+    {
+        calls++;
+        return number(a) < number(b);
+    }
+    IEventSource* changeSource() override { return nullptr; }
+    int32_t category(IBase*) override { return -1; }
+    string categoryName(IBase*) override { return string(); }
+    uint64_t calls = 0;
+};
+
+// The rows of a table, in its order.
+std::vector<IBase*> rowOrder(const TableModel& model)
+{
+    std::vector<IBase*> out;
+    for (uint32_t r = 0; r < model.rowCount(); r++)
+        out.push_back(model.rowObject(r));
+    return out;
+}
+
+// A table that reads the map from scratch, sorted the same way: what the user must see.
+std::vector<IBase*> freshOrder(ObjectMap* map)
+{
+    TableModel fresh(false);
+    fresh.addColumn(new CountingNumberColumn, string("Number"), 100, string(), true, nullptr, false);
+    fresh.setSource(map);
+    fresh.attach();
+    std::vector<IBase*> out = rowOrder(fresh);
+    fresh.detach();
+    fresh.setSource(nullptr);
+    return out;
+}
+
+// A table attached while its map loads in pages shows every page sorted in, yet sorts
+// only what each page brings: a reread of everything per page made the load quadratic.
+TEST_F(MapRowsTest, ATableLoadedInPagesSortsOnlyWhatEachPageBrings)
+{
+    const uint32_t kRows = 3000;
+    router->pageSize = 100;
+    for (uint32_t id = 1; id <= kRows; id++)
+        router->putRow(id, itemRow("item", (id * 7919u) % 3001u));  // numbers out of id order
+    map = createObjectMap(&Item::create, kPath, true, 0);
+    TableModel model(false);
+    CountingNumberColumn* column = new CountingNumberColumn;
+    model.addColumn(column, string("Number"), 100, string(), true, nullptr, false);
+    model.setSource(map);
+    model.attach();
+    map->activate(true);
+    router->flush();
+    ASSERT_EQ(kRows, model.rowCount());
+    EXPECT_EQ(freshOrder(map), rowOrder(model));
+    // Each page: its own sort and a binary search per row (about 2 x 7 x 100 plus
+    // 2 x 12 x 100 comparisons); the full reread per page took over a million in all.
+    EXPECT_LT(column->calls, 60u * kRows) << column->calls;
+
+    // A large notification: changes that move rows, removals (one selected, one
+    // focused) and additions, in one reread that names them.
+    model.selectAll();
+    std::vector<nv::message> batch;
+    for (uint32_t id = 1; id <= 60; id++)
+        batch.push_back(element(id, "moved", 5000 + (id * 13) % 60));
+    for (uint32_t id = 100; id < 110; id++)
+        batch.push_back(dead(id));
+    for (uint32_t id = 4000; id < 4020; id++)
+        batch.push_back(element(id, "new", id % 7));
+    column->calls = 0;
+    router->notify(batch);
+    router->flush();
+    EXPECT_EQ(kRows - 10 + 20, model.rowCount());
+    EXPECT_EQ(freshOrder(map), rowOrder(model));
+    EXPECT_LT(column->calls, 60u * 80u) << column->calls;
+    std::vector<uint32_t> selected;
+    model.getSelection(selected);
+    EXPECT_EQ(kRows - 10, selected.size());  // the removed rows left the selection
+    EXPECT_TRUE(std::find(selected.begin(), selected.end(), 100u) == selected.end());
+    model.detach();
+}
+
 }  // namespace

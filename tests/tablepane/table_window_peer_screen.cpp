@@ -13,6 +13,8 @@
 #include <map>
 #include <string>
 
+#include "api/container/container_map.h"
+#include "api/container/ordered_map.h"
 #include "api/tablepane/table_window.h"
 #include "api/tablepane/window_opener.h"
 #include "tests/link/peer_link.h"
@@ -21,6 +23,8 @@
 #include "tests/widget/widget_fixture.h"
 #include "vuz/convertor/text.h"
 #include "vuz/mdi/mdi.h"
+#include "vuz/winmgr/window_host.h"
+#include "vuz/winmgr/window_manager.h"
 #include "vuz/persist/message.h"
 #include "vuz/persist/settings.h"
 #include "vuz/statusbar/status_bar.h"
@@ -70,27 +74,6 @@ std::string text(const string& s)
     return std::string(s.c_str(), s.length());
 }
 
-// The parents' maps at the peer's path extended by the parent id.
-struct ParentMaps : ISubMapSource {
-    IGenericMap* getMap(uint32_t parent) override
-    {
-        Reference<ObjectMap>& m = maps[parent];
-        if (!m) {
-            m = createObjectMap(&Item::create, kParentPath, true, 0);
-            m->setParent(0xFFFFFFFF, parent);
-            m->activate(true);
-        }
-        return m;
-    }
-    void closeAll()
-    {
-        for (auto& m : maps)
-            m.second->close();
-        maps.clear();
-    }
-    std::map<uint32_t, Reference<ObjectMap>> maps;
-};
-
 class TableWindowPeer : public LinkE2E {
 protected:
     void SetUp() override
@@ -112,7 +95,12 @@ protected:
         if (map)
             map->close();
         map = nullptr;
-        parents->closeAll();
+        if (parents) {
+            // The sub-maps the selector showed.
+            for (uint32_t id : {1u, 2u})
+                parents->getMap(id)->close();
+            parents = nullptr;
+        }
         releaseSettings();
         LinkE2E::TearDown();
     }
@@ -201,7 +189,7 @@ protected:
     Reference<MDIFrame> area;
     widgettest::FormWindow* form = nullptr;
     Reference<ObjectMap> map;
-    Reference<ParentMaps> parents{new ParentMaps};
+    Reference<ContainerMap> parents;
 };
 
 TEST_F(TableWindowPeer, RowsShowAndNotificationsChangeRowsAndCounts)
@@ -306,6 +294,9 @@ TEST_F(TableWindowPeer, ButtonsFollowThePoliciesAndTheSelection)
 // The selector's first value is chosen at once, so the pane shows parent 1's map.
 TEST_F(TableWindowPeer, AMapSelectorSwitchesSubMaps)
 {
+    // A container map of the peer's table at [20,10,parent] is the selector's source.
+    parents = createContainerMap(&Item::create, kParentPath, true);
+    parents->activateAll();
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,10,1],\"rows\":[" + row(1, "one-a") + "," +
                         row(2, "one-b") + "]}"));
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,10,2],\"rows\":[" + row(7, "two-a") + "]}"));
@@ -334,7 +325,7 @@ TEST_F(TableWindowPeer, AMapSelectorSwitchesSubMaps)
     box->setValue(1);
     ASSERT_TRUE(pumpUntil([&] { return widget(pane)->model().rowCount() == 2; }));
     EXPECT_EQ((std::vector<std::string>{"one-a", "one-b"}), shownNames(pane));
-    EXPECT_EQ(parents->maps[1].get(), static_cast<ObjectMap*>(w->getMap()));
+    EXPECT_EQ(parents->getMap(1), static_cast<ObjectMap*>(w->getMap()));
     box->setValue(2);
     ASSERT_TRUE(pumpUntil([&] { return widget(pane)->model().rowCount() == 1; }));
     EXPECT_EQ((std::vector<std::string>{"two-a"}), shownNames(pane));
@@ -349,7 +340,7 @@ TEST_F(TableWindowPeer, AMapSelectorSwitchesSubMaps)
     again->setMapSelector(parents, ids);
     again->load(record);
     ASSERT_TRUE(pumpUntil([&] { return widget(again->getPane())->model().rowCount() == 1; }));
-    EXPECT_EQ(parents->maps[2].get(), static_cast<ObjectMap*>(again->getMap()));
+    EXPECT_EQ(parents->getMap(2), static_cast<ObjectMap*>(again->getMap()));
 }
 
 TEST_F(TableWindowPeer, ATabbedWindowSavesEachPaneAndTheActiveTab)
@@ -381,6 +372,200 @@ TEST_F(TableWindowPeer, ATabbedWindowSavesEachPaneAndTheActiveTab)
     again->save(record, 0);
     EXPECT_EQ(ids.size(), unpackArray32Or(record->get("panes"), vector<unsigned int>()).size());
     EXPECT_EQ(ids[2], unpackArray32Or(record->get("panes"), vector<unsigned int>())[2]);
+}
+
+
+// The window and its panes hold themselves until their windows go, and no longer: a
+// caller's hold is then the only one left (an extra release once freed a pane its own
+// destroy handler still used, which corrupted the heap between test cases).
+TEST_F(TableWindowPeer, AWindowAndItsPanesLeaveOnlyTheCallersHoldsWhenDestroyed)
+{
+    for (bool tabbed : {false, true}) {
+        SCOPED_TRACE(tabbed ? "tabbed" : "single");
+        TablePaneWindow* w = open(tabbed);
+        std::vector<Reference<ITablePane>> held;
+        if (tabbed) {
+            for (const char* name : {"First", "Second"}) {
+                w->addPane(string(name));
+                held.push_back(w->getPane());
+            }
+        } else {
+            held.push_back(w->getPane());
+        }
+        Reference<TablePaneWindow> window(w);
+        screen::settle();
+        windowOf(w)->destroy();
+        screen::settle();
+        EXPECT_EQ(1, window->refCount());
+        for (Reference<ITablePane>& p : held)
+            EXPECT_EQ(1, p->refCount());
+    }
+}
+
+// An Item whose window the test sees being made: a titled pane.
+class WindowedItem : public Item {
+public:
+    static void* create(const nv::message&) { return static_cast<IObject*>(new WindowedItem); }
+    IWindow* createWindow() override
+    {
+        made++;
+        string title("Item ");
+        title.append(rec.name);
+        IMDIPane* pane = createMDIPane(title, nullptr, 0, 0);
+        last = castTo<IWindow>(pane, CAST_WINDOW);
+        return last;
+    }
+    static int made;
+    static IWindow* last;
+};
+int WindowedItem::made;
+IWindow* WindowedItem::last;
+
+// The window manager's host over the test's MDI area.
+class AreaHost : public IWindowHost {
+public:
+    explicit AreaHost(MDIFrame* area) : area(area) {}
+    Rect getWorkArea() override { return area->getClientAreaBounds(); }
+    IWindow* getWindowPane() override { return area; }
+    void activateWindow(IWindow* w) override { area->activate(w); }
+    void beginRestore() override {}
+    void endRestore() override {}
+    MDIFrame* area;
+};
+
+// With the window manager running and nothing else installed, a double click on a row
+// opens that row's object window through the manager, once however often it is asked.
+TEST_F(TableWindowPeer, ADoubleClickedRowOpensItsWindowThroughTheWindowManager)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row(1, "alpha") + "," + row(2, "beta")));
+    unsigned id = 0;
+    IMessage* mainRecord = getSettings(SETTINGS_NEW, &id, 0);
+    Reference<AreaHost> host(new AreaHost(area));
+    startWindowManager(host, mainRecord);
+    WindowedItem::made = 0;
+    WindowedItem::last = nullptr;
+    TablePaneWindow* w = open(false);
+    columns(w);
+    map = createObjectMap(&WindowedItem::create, kPath, true, 0);
+    w->setMap(map);
+    map->activate(false);
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 2; }));
+    screen::settle();
+    for (int round = 0; round < 2; round++) {
+        Point p = rowPoint(w, 1);
+        screen::moveMouse(p.x, p.y);
+        ASSERT_TRUE(screen::xdotool("click --repeat 2 --delay 60 1"));
+        ASSERT_TRUE(pumpUntil([&] { return WindowedItem::last && WindowedItem::last->isVisible(); }));
+    }
+    EXPECT_EQ(1, WindowedItem::made);  // the second time the open window comes forward
+    IObject* shown = dynamic_cast<IObject*>(widget(w)->model().rowObject(1));
+    ASSERT_NE(nullptr, shown);
+    EXPECT_TRUE(openedWindow(shown, nullptr));
+    closeAllWindows();
+    stopWindowManager();
+}
+
+// The ids of the rows, in the table's order.
+std::vector<uint32_t> rowIds(::TableWindow* t)
+{
+    std::vector<uint32_t> ids;
+    for (uint32_t r = 0; r < t->model().rowCount(); r++)
+        ids.push_back(dynamic_cast<IObject*>(t->model().rowObject(r))->getID());
+    return ids;
+}
+
+// In an ordered table the rows keep the router's order; a row dragged before another
+// sends the move, and the order the router then reports is what the table shows.
+TEST_F(TableWindowPeer, ARowDraggedInAnOrderedTableSendsTheMoveAndThePeersOrderComesBack)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"ordered\":true,\"rows\":[" + row(40, "d") + "," +
+                        row(10, "a") + "," + row(30, "c") + "," + row(20, "b") + "]}"));
+    TablePaneWindow* w = open(false);
+    columns(w);
+    map = createOrderedObjectMap(&Item::create, kPath, true, true, 0);
+    w->setMap(map);
+    map->activate(false);
+    ::TableWindow* t = widget(w);
+    ASSERT_TRUE(pumpUntil([&] { return t->model().rowCount() == 4 && map->policiesKnown(); }));
+    screen::settle();
+    EXPECT_EQ((std::vector<uint32_t>{40, 10, 30, 20}), rowIds(t));
+
+    // Row 3 (id 20) dragged to just inside the top of row 1 (id 10): it goes before 10.
+    Point from = rowPoint(w, 3);
+    Point to = rowPoint(w, 1);
+    to.y -= t->model().rowHeight() / 2 - 2;
+    screen::leftButton(from.x, from.y, true);
+    screen::settle();
+    for (int i = 1; i <= 6; ++i) {
+        screen::moveMouse(from.x + (to.x - from.x) * i / 6, from.y + (to.y - from.y) * i / 6);
+        screen::settle();
+    }
+    screen::leftButton(to.x, to.y, false);
+    screen::settle();
+    EXPECT_TRUE(peerReceived("[20,9]", CMD_MOVEOBJ, "\"u32:STD_ID\":20,\"u32:STD_NEXTID\":10"));
+    ASSERT_TRUE(pumpUntil([&] { return rowIds(t) == std::vector<uint32_t>({40, 20, 10, 30}); }))
+        << ::testing::PrintToString(rowIds(t));
+    std::string rows;
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_rows\",\"path\":[20,9]}", &rows));
+    EXPECT_LT(rows.find("\"u32:STD_ID\": 20"), rows.find("\"u32:STD_ID\": 10")) << rows;
+}
+
+// A status field shows its object's field and follows the router's changes to it.
+TEST_F(TableWindowPeer, AStatusFieldFollowsItsObject)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row(1, "alpha") + "," + row(2, "beta")));
+    TablePaneWindow* w = open(false);
+    showMap(w);
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 2; }));
+    w->addStatusField(map->findObject(1), member(offsetof(Item::Rec, name), mbr_type_string),
+                      textConvertor(0, 64, false), false, 10);
+    IStatusBar* bar = castTo<IStatusBar>(w->getPane(), CAST_STATUS_BAR);
+    ASSERT_NE(nullptr, bar);
+    auto field = [&] {
+        StatusField* f = bar->fields().find(1);
+        return f ? text(f->text) : std::string("no field");
+    };
+    EXPECT_EQ("alpha", field());
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[" + row(1, "aleph") + "]}"));
+    ASSERT_TRUE(pumpUntil([&] { return field() == "aleph"; })) << field();
+    ASSERT_TRUE(pumpUntil([&] { return shownNames(w) == std::vector<std::string>({"aleph", "beta"}); }));
+}
+
+// A category filter shows the rows of the chosen category only.
+TEST_F(TableWindowPeer, ACategoryFilterShowsTheChosenCategory)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row(1, "one") + "," + row(2, "two") + "," + row(3, "three") + "," +
+                                  row(4, "four")));
+    TablePaneWindow* w = open(false);
+    showMap(w);
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 4; }));
+    Reference<widgettest::NamedEnum> kinds(new widgettest::NamedEnum);
+    kinds->add(1, "odd");
+    kinds->add(2, "even");
+    w->setCategoryFunctions(
+        [](IObject* o, IEnum*, uint32_t* selected) { return o->getID() % 2 == (*selected == 1 ? 1u : 0u); },
+        [](IObject*, IEnum*, uint32_t*) {}, kinds);
+    // The first category (in the enumeration's order) is chosen at once.
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 2; }));
+    std::vector<IComboBox*> boxes;
+    std::function<void(IWindow*)> walk = [&](IWindow* x) {
+        for (IWindow* c = x->getChild(nullptr); c; c = x->getChild(c)) {
+            if (IComboBox* b = castTo<IComboBox>(c, CAST_COMBO_BOX))
+                boxes.push_back(b);
+            walk(c);
+        }
+    };
+    walk(windowOf(w->getPane()));
+    ASSERT_EQ(1u, boxes.size());
+    boxes[0]->setValue(1);
+    ASSERT_TRUE(pumpUntil([&] { return shownNames(w) == std::vector<std::string>({"one", "three"}); }));
+    boxes[0]->setValue(2);
+    ASSERT_TRUE(pumpUntil([&] { return shownNames(w) == std::vector<std::string>({"four", "two"}); }));
+    // A row the router adds shows only when it is of the chosen category.
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[" + row(5, "five") + "," +
+                        row(6, "six") + "]}"));
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 3; }));
+    EXPECT_EQ((std::vector<std::string>{"four", "six", "two"}), shownNames(w));
 }
 
 }  // namespace

@@ -519,6 +519,15 @@ void TableModel::setRowFilter(TableRowFilter function, void* userData, void* ext
 
 bool TableModel::objectLess(IBase* a, IBase* b) const
 {
+    int order = chainOrder(a, b);
+    if (order)
+        return order < 0;
+    ITableSource* primary = getSource();
+    return primary->idOf(a) < primary->idOf(b);
+}
+
+int TableModel::chainOrder(IBase* a, IBase* b) const
+{
     ITableSource* primary = getSource();
     for (auto& k : chain) {
         IBase* x = a;
@@ -526,10 +535,12 @@ bool TableModel::objectLess(IBase* a, IBase* b) const
         if (k.secondary) {
             x = k.secondary->lookup(primary->idOf(a));
             y = k.secondary->lookup(primary->idOf(b));
-            if (!y)
-                return false;
-            if (!x)
-                return true;
+            // A row without an object in that source sorts first.
+            if (!x || !y) {
+                if (x == y)
+                    continue;
+                return x ? 1 : -1;
+            }
         }
         ITableColumn* r = k.column->renderer;
         if (!r)
@@ -537,18 +548,18 @@ bool TableModel::objectLess(IBase* a, IBase* b) const
         if (!k.ascending)
             std::swap(x, y);
         if (r->less(x, y))
-            return true;
+            return -1;
         if (r->less(y, x))
-            return false;
+            return 1;
     }
-    return primary->idOf(a) < primary->idOf(b);
+    return 0;
 }
 
 void TableModel::sortRows()
 {
     if (hierarchy)
         rebuildPaths();
-    shellSort(rows);
+    sortList(rows);
     resetAnchor();
     computeBands();
 }
@@ -876,7 +887,10 @@ void TableModel::sourceEvent(uint32_t index, IEvent* event)
         return;
     uint32_t kind = change->getKind();
     if (index == 0) {
-        primaryEvent(kind, change->getID());
+        if (TableBatchChange* batch = dynamic_cast<TableBatchChange*>(change))
+            applyBatch(batch);
+        else
+            primaryEvent(kind, change->getID());
         checkRestricted();
         return;
     }
@@ -915,7 +929,18 @@ void TableModel::primaryEvent(uint32_t kind, uint32_t id)
         refresh();
         return;
     }
-    int32_t r = rowOfId(id);
+    // The row is found by its object where the source still has it (a pointer compare
+    // per row, where asking each row's id is a call or two per row), else by its id.
+    int32_t r = -1;
+    if (kind != TABLE_REMOVED)
+        if (IBase* known = s->lookup(id))
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].object.get() == known) {
+                    r = static_cast<int32_t>(i);
+                    break;
+                }
+    if (r < 0)
+        r = rowOfId(id);
     // In hierarchy mode an object without a row can still be the parent of rows.
     bool hasRecord = hierarchy && hiers.count(id) != 0;
     if (kind == TABLE_REMOVED) {
@@ -995,7 +1020,12 @@ void TableModel::primaryEvent(uint32_t kind, uint32_t id)
             }
             relinkOwnRecord(id, object, false);
         }
-        if (!needsSort)
+        // A change that leaves the row between its neighbours (a counter, not a sort
+        // key) moves nothing: most changes of a busy table are of that kind.
+        bool inPlace = sortedOrder() && !hierarchy &&
+                       (r == 0 || rowLess(rows[r - 1], rows[r])) &&
+                       (static_cast<size_t>(r) + 1 == rows.size() || rowLess(rows[r], rows[r + 1]));
+        if (!needsSort && !inPlace)
             placeAgain(id, r, nullptr);
     }
     if (showCategories)

@@ -154,6 +154,8 @@ public:
     void sortIfNeeded();
     // SortChain::less: the chain's order with the id as the last key.
     bool objectLess(IBase* a, IBase* b) const;
+    // The sort chain alone: -1, 0 (equal in every key; the id then decides) or 1.
+    int chainOrder(IBase* a, IBase* b) const;
 
     // --- rows
     uint32_t rowCount() const { return static_cast<uint32_t>(rows.size()); }
@@ -312,6 +314,10 @@ private:
     void remeasureAll();
     void pushKey(TableColumnRecord* column, bool ascending);
     void primaryEvent(uint32_t kind, uint32_t id);
+    // A reread that names its ids: only their rows leave, come back or arrive.
+    void applyBatch(TableBatchChange* batch);
+    // Rows not yet in the table, each at its place (sorted: sorted alone, then merged).
+    void mergeRows(std::vector<Row>& arriving);
     void hookSources(bool on);
     // Hierarchy records.
     Hier* getHier(uint32_t parentId, uint32_t ownId);
@@ -329,7 +335,7 @@ private:
     // order, the rows under the record of id again: their order may depend on that object.
     void placeAgain(uint32_t id, int32_t r, const Row* extra);
     void placeRows(std::vector<Row>& moving);
-    void shellSort(std::vector<Row>& list) const;
+    void sortList(std::vector<Row>& list) const;
 
     TableModelHost* host;
     std::vector<Reference<ITableSource>> sources;

@@ -11,6 +11,13 @@ ITableSource::~ITableSource()
 RowStyle::RowStyle() : textColor(0, 0, 0), enabled(true)
 {}
 
+TableBatchChange::TableBatchChange(const std::vector<uint32_t>& added, const std::vector<uint32_t>& changed,
+                                   const std::vector<uint32_t>& removed)
+    : added(added), changed(changed), removed(removed)
+{}
+TableBatchChange::~TableBatchChange()
+{}
+
 namespace {
 
 class TableChange : public ITableChange {

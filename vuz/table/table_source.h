@@ -37,6 +37,23 @@ public:
 // A new change event (count 0).
 RUVELO_EXPORT ITableChange* createTableChange(uint32_t kind, uint32_t id, bool more);
 
+// A reread (kind 4) that names what it touched: the objects of these ids were added to,
+// changed in or removed from the source, and nothing else changed. A table applies only
+// those, so a source filled in large batches (a table loaded in pages) costs work in
+// proportion to each batch rather than to everything it holds. A listener that reads
+// only the kind rereads everything, as for any kind 4.
+class RUVELO_EXPORT TableBatchChange : public ITableChange {
+public:
+    TableBatchChange(const std::vector<uint32_t>& added, const std::vector<uint32_t>& changed,
+                     const std::vector<uint32_t>& removed);
+    ~TableBatchChange() override;
+    uint32_t getKind() override { return TABLE_RELOAD; }
+    uint32_t getID() override { return 0xFFFFFFFFu; }
+    bool hasMore() override { return false; }
+
+    const std::vector<uint32_t> added, changed, removed;
+};
+
 // Iterator over a source's objects; next gives null at the end.
 class RUVELO_EXPORT ITableIterator : public virtual IBase {
 public:

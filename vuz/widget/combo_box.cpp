@@ -313,7 +313,7 @@ public:
 
     ComboBox* owner;  // not held: the combo box holds the list
     Reference<IEnum> enumeration;
-    IScrollBar* bar;  // a child
+    Reference<IScrollBar> bar;  // a child, held so that destroyed() can still reach it
     EventListener* scrollListener;
     vector<unsigned> values;
     unsigned selected;
@@ -833,7 +833,7 @@ public:
     }
 
     IWindow* getList() override { return list.get(); }
-    IScrollBar* getListScrollBar() override { return list ? list->bar : nullptr; }
+    IScrollBar* getListScrollBar() override { return list ? list->bar.get() : nullptr; }
     vector<unsigned> getListValues() override { return list ? list->values : vector<unsigned>(); }
     unsigned getListSelected() override { return list ? list->selected : NONE; }
     int getListRowHeight() override { return list ? list->rowHeight : 0; }
