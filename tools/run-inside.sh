@@ -120,6 +120,10 @@ step() {
   local name=$1 limit=$2 what=$3 rc deadline=$((SECONDS + $2))
   while [ "$SECONDS" -lt "$deadline" ]; do
     rc=0
+    # The main window says so in the client's log before the router sees anything of it.
+    if [ "$name" = main-window ] && grep -q '^MainWindow::start' "$client_log" 2>/dev/null; then
+      return 0
+    fi
     "${wait_py[@]}" --since "$mark" --timeout 1 --quiet "$name" || rc=$?
     [ "$rc" = 0 ] && return 0
     [ "$rc" = 1 ] || fail "stopped at the step \"$name\" (see above)"
@@ -144,7 +148,11 @@ elif [ -n "$click" ]; then
   xdotool mousemove "${click%,*}" "${click#*,}" click 1 || fail "xdotool could not click at $click"
   step table 60 "opened a live table after the click at $click"
 else
-  echo "run: no demo session ($session.vor, made by tools/run.sh --save-session) and no --click: the screenshot shows the main window without a table" >&2
+  # Where the main window first opens on the virtual display, its first launcher entry
+  # (Interfaces) stands here.
+  echo "== clicking the first launcher entry (no demo session, no --click)"
+  xdotool mousemove 470 355 click 1 || fail "xdotool could not click the launcher"
+  step table 60 "opened a live table after a click on its first launcher entry"
 fi
 import -window root "$shot" || fail "could not save the screenshot to $shot"
 echo "== screenshot: $shot"

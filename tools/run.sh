@@ -12,7 +12,8 @@
 # --save-session (display only): quitting the client saves its open windows as the
 # demo session (tests/peer/demo/demo-session.vor), which later runs reopen, so the
 # screenshot shows a live table; without the session, --click X,Y clicks that point of
-# the virtual screen (a launcher entry) once the main window is up.
+# the virtual screen (a launcher entry) once the main window is up, and without either
+# the first launcher entry is clicked.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${RUVELO_BUILD:-$top/build}
