@@ -9,7 +9,9 @@
 #include "api/connection/login_info.h"
 #include "api/connection/looper.h"
 #include "api/container/object_holder.h"
+#include "api/comment/comment.h"
 #include "api/launcher/launcher_window.h"
+#include "api/tablepane/window_opener.h"
 #include "app/data_directory.h"
 #include "app/error_display.h"
 #include "app/handoff_win.h"
@@ -269,6 +271,9 @@ void startMainWindow(const nv::message& start)
     registerConsoleProvider();
     registerFilesDropTarget(main.get());
     attachFlowscopeActivation();
+    // Table panes open an object's comment in its own window.
+    initCommentManager();
+    setCommentWindowOpener(openCommentFor);
     initServices();
     main->start();
 }
