@@ -12,10 +12,7 @@ rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Zentravo
 fail=0
 for round in 1 2; do
   out=$(mktemp)
-  wine "$exe" </dev/null >"$out" 2>&1 &
-  pid=$!
-  wine "$close" halvenix_connect 50 >/dev/null 2>&1 || { echo "round $round: no connect window"; fail=1; }
-  wait $pid
+  wine "$close" halvenix_connect 50 "$(winepath -w "$exe")" </dev/null >"$out" 2>&1
   rc=$?
   text=$(cat "$out")
   rm -f "$out"

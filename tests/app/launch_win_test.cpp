@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <string>
 
@@ -71,6 +72,22 @@ HWND connectWindowOf(DWORD process)
     WindowSearch search = {process, nullptr};
     EnumWindows(matchConnectWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// The id of a running process with that file name, or 0.
+DWORD processNamed(const char* file)
+{
+    DWORD id = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return 0;
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more && !id; more = Process32Next(snapshot, &entry))
+        if (_stricmp(entry.szExeFile, file) == 0)
+            id = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return id;
 }
 
 // Waits for the copy's end. A copy that reaches its connect window waits for the
@@ -276,7 +293,7 @@ TEST(Launch, TheSelfReplaceStepsCopyStartAndDelete)
     // closed as the user would.
     HWND shown = nullptr;
     start = GetTickCount();
-    while (!(shown = FindWindowA("halvenix_connect", nullptr)) && GetTickCount() - start < 60000)
+    while (!(shown = connectWindowOf(processNamed("installed.exe"))) && GetTickCount() - start < 60000)
         Sleep(50);
     EXPECT_TRUE(shown != nullptr) << "the installed copy showed no connect window";
     if (shown)

@@ -16,15 +16,9 @@ for name in _Z9blockSizePKv _Z8addTimerjP13EventListenerPvb _Z9getLooperv \
   grep -q "\] $name\$" <<<"$hdr" || { echo "$name not exported"; fail=1; }
 done
 # The program shows its connect window and waits for the user: close it as the user
-# would, once it is there.
-out=$(mktemp)
-timeout 60 "$here/../../tools/winerun" "$exe" >"$out" 2>&1 &
-pid=$!
-"$here/../../tools/winerun" "$close" halvenix_connect 50 || { echo "no connect window"; fail=1; }
-wait $pid
+# would, once it is there (the helper starts the program and closes that copy's window).
+text=$(timeout 55 "$here/../../tools/winerun" "$close" halvenix_connect 50 "$(winepath -w "$exe")" 2>&1)
 rc=$?
-text=$(cat "$out")
-rm -f "$out"
 [ $rc = 0 ] || { echo "exit code $rc"; fail=1; }
 grep -q '^exiting' <<<"$text" || { echo "no \"exiting\" line in: $text"; fail=1; }
 [ $fail = 0 ] && echo "program ok"

@@ -158,7 +158,8 @@ TEST_F(ServiceTest, DescriptorKeys)
     EXPECT_EQ(o->getPrio(), 500u);  // not a number: the default
     EXPECT_TRUE(o->isNonpublic());
     EXPECT_FALSE(o->isSelector());
-    EXPECT_TRUE(o->getContainers().empty());  // refused containers are skipped
+    // The map is read; the unknown kind is refused and skipped.
+    ASSERT_EQ(o->getContainers().size(), 1u);
     EXPECT_EQ(str(o->getSubtype()), "ip-address");
     EXPECT_EQ(str(o->getType()), "srvc");
     EXPECT_EQ(o->getProducerID(), 0xFFFFFFFFu);
