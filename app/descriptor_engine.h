@@ -12,6 +12,7 @@ public:
     void registerServiceProvider() override;
     // Old cache folders only (start-up).
     void pruneDescriptorCache() override;
+    void clearDescriptorCache() override;
     IDescriptorCache* createDescriptorCache(IFetcher* fetcher) override;
     bool loadServiceFile(const string& path) override;
     void loadSkin(const nv::bytes& document) override;

@@ -59,6 +59,11 @@ void DescriptorEngine::pruneDescriptorCache()
     ::pruneDescriptorCache(false);
 }
 
+void DescriptorEngine::clearDescriptorCache()
+{
+    ::pruneDescriptorCache(true);
+}
+
 IDescriptorCache* DescriptorEngine::createDescriptorCache(IFetcher* fetcher)
 {
     return new DescriptorCache(fetcher, getDataDirectory());

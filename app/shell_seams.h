@@ -48,6 +48,8 @@ public:
     // The "srvc" object provider.
     virtual void registerServiceProvider() = 0;
     virtual void pruneDescriptorCache() = 0;
+    // Deletes every cached package folder (the connect window's Clear Cache).
+    virtual void clearDescriptorCache() {}
     virtual IDescriptorCache* createDescriptorCache(IFetcher* fetcher) = 0;
     virtual bool loadServiceFile(const string& path) = 0;
     // Parses the skin document and makes it the current skin.

@@ -239,11 +239,11 @@ void ConnectWindow::build()
     tools->addItem(MENU_CREDITS, string("Show Credits"), false);
     menus->addItem(1, string("File"), file);
     menus->addItem(2, string("Tools"), tools);
-    // The address-list files, the sessions folder, the cache and the upgrade
-    // come with the address book and the upgrade checker: greyed until then.
-    static const int later[] = {MENU_NEW,           MENU_OPEN,        MENU_SAVE_AS,
-                                MENU_IMPORT,        MENU_EXPORT,      MENU_EXPORT_NO_PASSWORDS,
-                                MENU_MOVE_SESSIONS, MENU_CLEAR_CACHE, MENU_CHECK_UPDATES};
+    // The address-list files, the sessions folder and the upgrade come with the
+    // address book and the upgrade checker: greyed until then.
+    static const int later[] = {MENU_NEW,    MENU_OPEN,   MENU_SAVE_AS,
+                                MENU_IMPORT, MENU_EXPORT, MENU_EXPORT_NO_PASSWORDS,
+                                MENU_MOVE_SESSIONS, MENU_CHECK_UPDATES};
     for (int id : later) {
         IMenu* m = id < MENU_ADVANCED ? file : tools;
         m->enable(id, false);
@@ -452,6 +452,10 @@ void ConnectWindow::onCommand(int id)
             setZoomDpi(next);
         break;
     }
+    case MENU_CLEAR_CACHE:
+        if (IDescriptorEngine* engine = getDescriptorEngine())
+            engine->clearDescriptorCache();
+        break;
     case MENU_CREDITS:
         showBigMessageBox(
             string("Halvenix Credits"),
