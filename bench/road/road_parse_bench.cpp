@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         return 1;
     }
     printf("service files through the parser: %zu files, %zu bytes\n", docs.size(), bytes);
-    printf("  parsed:                   %10.3f ms\n", parse * 1000);
+    printf("  parsed:                     %8.3f ms\n", parse * 1000);
     printf("  read from disk (reference): %8.3f ms\n", read * 1000);
     return 0;
 }
