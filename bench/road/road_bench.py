@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""The main road timed as a whole program: from starting ruvelo64.exe with an address,
+login and password to its main window ("MainWindow::start" on its output), against the
+demo router, with an empty descriptor cache (cold) and with the cache the cold run left
+(warm). Beside each figure, from the same run: the time the client's own log puts
+between the start of its login and the end of its downloads (the network), and a
+login alone by linkdemo.exe as a whole Wine process (the floor of process start plus
+the network's login), and bench_road_parse.exe: the service files the cold run
+downloaded through the JSON parser alone.
+
+Inside the test namespace only (Wine):
+    tools/ns.sh python3 bench/road/road_bench.py [--runs N]
+Needs build/win/app/ruvelo64.exe, build/win/api/connection/linkdemo.exe and
+build/win/bench/road/bench_road_parse.exe.
+"""
+import argparse
+import glob
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILD = os.environ.get("RUVELO_BUILD", os.path.join(TOP, "build"))
+CLIENT = os.path.join(BUILD, "win", "app", "ruvelo64.exe")
+LINKDEMO = os.path.join(BUILD, "win", "api", "connection", "linkdemo.exe")
+PARSE = os.path.join(BUILD, "win", "bench", "road", "bench_road_parse.exe")
+USER, PASSWORD = "admin", "demo"
+# Apart from the demo port (8291), so that the benchmark and tools/run.sh never meet.
+PORT = int(os.environ.get("RUVELO_BENCH_PORT", "8391"))
+
+# The client's log lines the figures are read from, first appearance of each.
+# Between the connect and the first service file loaded: the login and the downloads;
+# from there to "run": the service files through the parser.
+MARKS = ["ConnectWindow::onConnect", "loading", "run", "MainWindow::start"]
+
+
+def fail(text):
+    print("road_bench: " + text, file=sys.stderr)
+    sys.exit(1)
+
+
+def start_peer(log):
+    args = [sys.executable, os.path.join(TOP, "tests", "peer", "peer.py"), "--demo", "--quiet",
+            "--user", USER, "--password", PASSWORD, "--port", str(PORT),
+            "--packages", os.path.join(TOP, "tests", "peer", "demo", "package"),
+            "--profile", '{"sysinfo_extra": {"string:0x18": "demo"}}']
+    peer = subprocess.Popen(args, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    for _ in range(200):
+        if peer.poll() is not None:
+            fail("the demo router ended at start (log: %s)" % log.name)
+        try:
+            socket.create_connection(("127.0.0.1", PORT), timeout=0.2).close()
+            return peer
+        except OSError:
+            time.sleep(0.05)
+    peer.kill()
+    fail("the demo router does not listen on 127.0.0.1:%d" % PORT)
+
+
+def cache_folders():
+    # The client's private data directory under the prefix's application data.
+    users = os.path.join(os.environ["WINEPREFIX"], "drive_c", "users")
+    return glob.glob(os.path.join(users, "*", "**", "Zentravo"), recursive=True)
+
+
+def clear_cache():
+    for d in cache_folders():
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def run_parse():
+    files = []
+    for d in cache_folders():
+        files += glob.glob(os.path.join(d, "**", "*.jg"), recursive=True)
+    if not files:
+        fail("the cold run left no service files in the cache")
+    out = subprocess.run(["wine", PARSE] + files, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         stdin=subprocess.DEVNULL, universal_newlines=True)
+    for line in out.stdout.splitlines():
+        if line.strip().startswith("parsed:"):
+            return float(line.split()[1])
+    fail("bench_road_parse.exe printed no figure (exit %d):\n%s" % (out.returncode, out.stdout))
+
+
+def run_client(limit=120.0):
+    """Starts the client, returns {mark: seconds since start} once its main window starts."""
+    out = tempfile.NamedTemporaryFile(prefix="road_bench", suffix=".log", delete=False)
+    t0 = time.monotonic()
+    proc = subprocess.Popen(["wine", CLIENT, "127.0.0.1:%d" % PORT, USER, PASSWORD],
+                            stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    seen = {}
+    text = ""
+    try:
+        with open(out.name, "r", errors="replace") as f:
+            while "MainWindow::start" not in seen:
+                chunk = f.read()
+                now = time.monotonic() - t0
+                text += chunk
+                for line in text.splitlines():
+                    for m in MARKS:
+                        if m not in seen and (line == m or line.startswith(m + " ")):
+                            seen[m] = now
+                if now > limit:
+                    fail("no main window within %.0f s; the client printed:\n%s" % (limit, text))
+                if proc.poll() is not None and "MainWindow::start" not in seen:
+                    fail("the client ended (exit %s) before its main window:\n%s" % (proc.returncode, text))
+                time.sleep(0.005)
+    finally:
+        proc.kill()
+        proc.wait()
+        if os.environ.get("ROAD_BENCH_KEEP"):
+            print(text)
+        os.unlink(out.name)
+    return seen
+
+
+def span(seen, a, b):
+    if a in seen and b in seen:
+        return (seen[b] - seen[a]) * 1000
+    return float("nan")
+
+
+def run_linkdemo():
+    t0 = time.monotonic()
+    rc = subprocess.call(["wine", LINKDEMO, "127.0.0.1:%d" % PORT, USER, PASSWORD],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    if rc != 0:
+        fail("linkdemo.exe could not log in (exit %d)" % rc)
+    return time.monotonic() - t0
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--runs", type=int, default=3, help="runs of each, the best is printed")
+    a = ap.parse_args()
+    if os.environ.get("RUVELO_NS") != "1" or not os.environ.get("WINEPREFIX"):
+        fail("run inside the test namespace: tools/ns.sh python3 bench/road/road_bench.py")
+    for p in (CLIENT, LINKDEMO, PARSE):
+        if not os.path.exists(p):
+            fail("%s is not built" % p)
+    log = open(os.path.join(tempfile.gettempdir(), "road_bench_peer.log"), "w")
+    peer = start_peer(log)
+    try:
+        run_linkdemo()  # Wine's own services up before anything is timed
+        login = min(run_linkdemo() for _ in range(a.runs))
+        for name, cold in (("cold cache", True), ("warm cache", False)):
+            best = None
+            for _ in range(a.runs):
+                if cold:
+                    clear_cache()
+                s = run_client()
+                if best is None or s["MainWindow::start"] < best["MainWindow::start"]:
+                    best = s
+            total = best["MainWindow::start"] * 1000
+            net = span(best, "ConnectWindow::onConnect", "loading")
+            parse = span(best, "loading", "run")
+            print("connect to main window, %s: %6.0f ms   (in its log: login and downloads %5.0f ms, "
+                  "service files loaded %5.0f ms; linkdemo.exe login as a whole process: %5.0f ms)"
+                  % (name, total, net, parse, login * 1000))
+            if cold:
+                print("  the same service files through the parser alone: %.3f ms" % run_parse())
+    finally:
+        peer.kill()
+        peer.wait()
+        log.close()
+
+
+if __name__ == "__main__":
+    main()
