@@ -24,7 +24,9 @@
 #include "api/objwin/form_error.h"
 #include "app/error_display.h"
 #include "tests/link/peer_link.h"
+#include "tests/object/name_column.h"
 #include "tests/object/test_objects.h"
+#include "tests/toolkit/area_host.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
 #include "vuz/convertor/number.h"
@@ -181,17 +183,6 @@ void buildForm(ObjectWindow* w, Rule* r)
     views.group->addValue(limits, &rec.limit);
     w->loadAll();
 }
-
-class AreaHost : public IWindowHost {
-public:
-    explicit AreaHost(MDIFrame* area) : area(area) {}
-    Rect getWorkArea() override { return area->getClientAreaBounds(); }
-    IWindow* getWindowPane() override { return area; }
-    void activateWindow(IWindow* w) override { area->activate(w); }
-    void beginRestore() override {}
-    void endRestore() override {}
-    MDIFrame* area;
-};
 
 std::string row(const char* name, uint32_t limit = 0)
 {
@@ -683,23 +674,7 @@ TEST_F(ObjectWindowPeer, AHeldSubObjectIsFetchedUnderTheObjectsId)
     EXPECT_TRUE(closed(w));
 }
 
-// The name of a Rule row.
-class RuleNameColumn : public ITableColumn {
-public:
-    static const string& name(IBase* o)
-    {
-        static const string none;
-        Rule* r = dynamic_cast<Rule*>(o);
-        return r ? r->rec.name : none;
-    }
-    bool isAlwaysShown() override { return true; }
-    bool isSet(IBase*) override { return true; }
-    string getText(IBase* o) override { return name(o); }
-    bool less(IBase* a, IBase* b) override { return strcmp(name(a).c_str(), name(b).c_str()) < 0; }
-    IEventSource* changeSource() override { return nullptr; }
-    int32_t category(IBase*) override { return -1; }
-    string categoryName(IBase*) override { return string(); }
-};
+using RuleNameColumn = RecordNameColumn<Rule>;
 
 // The road of one edit from the table: a double click on the row opens the object's
 // window, two fields are edited, OK sends one set, and the router's notification
