@@ -23,6 +23,7 @@
 #include "api/tablepane/window_opener.h"
 #include "api/objwin/form_error.h"
 #include "app/error_display.h"
+#include "tests/objwin/box_errors.h"
 #include "tests/link/peer_link.h"
 #include "tests/object/name_column.h"
 #include "tests/object/test_objects.h"
@@ -193,18 +194,6 @@ std::string row(const char* name, uint32_t limit = 0)
            "4}";
 }
 
-std::vector<std::string> errors;
-// The form's errors go to the shell's box, as the program installs it at start-up.
-void showBoxError(const string& caption, const string& text)
-{
-    showError(caption, text);
-}
-
-IMessageBox* recordError(const string& title, const string& text)
-{
-    errors.push_back(std::string(title.c_str()) + ": " + text.c_str());
-    return nullptr;
-}
 std::vector<std::string> editErrors;
 void recordEditError(const string& title, const nv::message&)
 {
