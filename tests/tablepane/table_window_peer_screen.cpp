@@ -118,6 +118,21 @@ protected:
         StatusField* f = bar ? bar->fields().find(0) : nullptr;
         return f ? text(f->text) : std::string("no field");
     }
+    // The combo boxes below a window, depth first.
+    static std::vector<IComboBox*> comboBoxesIn(IWindow* top)
+    {
+        std::vector<IComboBox*> boxes;
+        std::function<void(IWindow*)> walk = [&](IWindow* x) {
+            for (IWindow* c = x->getChild(nullptr); c; c = x->getChild(c)) {
+                if (IComboBox* b = castTo<IComboBox>(c, CAST_COMBO_BOX))
+                    boxes.push_back(b);
+                walk(c);
+            }
+        };
+        walk(top);
+        return boxes;
+    }
+
     // The names on the rows, in name order (the table sorts as it likes).
     std::vector<std::string> shownNames(ITablePane* p)
     {
@@ -285,15 +300,7 @@ TEST_F(TableWindowPeer, AMapSelectorSwitchesSubMaps)
     // The selector is the combo box in the pane's top row.
     screen::settle();
     ITablePane* pane = w->getPane();
-    std::vector<IComboBox*> boxes;
-    std::function<void(IWindow*)> walk = [&](IWindow* x) {
-        for (IWindow* c = x->getChild(nullptr); c; c = x->getChild(c)) {
-            if (IComboBox* b = castTo<IComboBox>(c, CAST_COMBO_BOX))
-                boxes.push_back(b);
-            walk(c);
-        }
-    };
-    walk(windowOf(pane));
+    std::vector<IComboBox*> boxes = comboBoxesIn(windowOf(pane));
     ASSERT_EQ(1u, boxes.size());
     box = boxes[0];
     box->setValue(1);
@@ -510,15 +517,7 @@ TEST_F(TableWindowPeer, ACategoryFilterShowsTheChosenCategory)
         [](IObject*, IEnum*, uint32_t*) {}, kinds);
     // The first category (in the enumeration's order) is chosen at once.
     ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 2; }));
-    std::vector<IComboBox*> boxes;
-    std::function<void(IWindow*)> walk = [&](IWindow* x) {
-        for (IWindow* c = x->getChild(nullptr); c; c = x->getChild(c)) {
-            if (IComboBox* b = castTo<IComboBox>(c, CAST_COMBO_BOX))
-                boxes.push_back(b);
-            walk(c);
-        }
-    };
-    walk(windowOf(w->getPane()));
+    std::vector<IComboBox*> boxes = comboBoxesIn(windowOf(w->getPane()));
     ASSERT_EQ(1u, boxes.size());
     boxes[0]->setValue(1);
     ASSERT_TRUE(pumpUntil([&] { return shownNames(w) == std::vector<std::string>({"one", "three"}); }));
