@@ -10,8 +10,8 @@
 
 ActionWindow::ActionWindow(ObjectAction* a, int layout, bool framed, EventListener* startReplyListener,
                            EventListener* beforeStartListener, bool closeWhenDone)
-    : action(a), startReply(startReplyListener), beforeStart(beforeStartListener),
-      closeWhenDone(closeWhenDone), closed(false)
+    : RunningWindow(closeWhenDone), action(a), startReply(startReplyListener),
+      beforeStart(beforeStartListener)
 {
     retain();  // until the frame's window goes
     int em = emToPixels(0.4f);
@@ -35,103 +35,17 @@ ActionWindow::ActionWindow(ObjectAction* a, int layout, bool framed, EventListen
     runningListener = createListener(this, &ActionWindow::onRunning);
     action->setRunningListener(runningListener);
 
-    toolbar = createToolbar(true);
-    toolbar->setInsets(Insets(em, em, em, em));
-    buttonListener = createListener(this, &ActionWindow::onButton);
-    addRunButtons(toolbar, actionButtons(framed, closeWhenDone), buttonListener);
+    makeButtons(actionButtons(framed, closeWhenDone), em);
     frame->setRight(toolbar);
-    bool running = action->isRunning();
-    setDefaultButton(running ? RUN_BUTTON_STOP : RUN_BUTTON_START);
-    setButtonEnabled(RUN_BUTTON_START, !running);
-    setButtonEnabled(RUN_BUTTON_STOP, running);
+    showRunButtons(action->isRunning());
 }
 
 ActionWindow::~ActionWindow()
 {}
 
-void* ActionWindow::cast(unsigned id)
+bool ActionWindow::isRunning()
 {
-    if (id == CAST_TOOLBAR)
-        return toolbar ? toolbar->cast(id) : nullptr;
-    if (id == CAST_ACTION_WINDOW)
-        return static_cast<PaneWindow*>(this);
-    if (id == CAST_OBJECT_WINDOW)
-        return pane ? pane->cast(id) : nullptr;
-    return frame ? frame->cast(id) : nullptr;
-}
-
-// ---- IRunFace -------------------------------------------------------------------------
-
-void ActionWindow::setButtonEnabled(int id, bool enabled)
-{
-    if (toolbar)
-        toolbar->setButtonEnabled(id, enabled);
-}
-
-void ActionWindow::setDefaultButton(int id)
-{
-    if (toolbar)
-        toolbar->setDefaultButton(id);
-}
-
-void ActionWindow::setTitle(const string& title)
-{
-    if (frame)
-        frame->setText(title);
-}
-
-void ActionWindow::closeWindow()
-{
-    close();
-}
-
-// ---- buttons ------------------------------------------------------------------------
-
-void ActionWindow::onButton(IEvent* e)
-{
-    ToolbarEvent* t = dynamic_cast<ToolbarEvent*>(e);
-    if (!t || closed)
-        return;
-    Reference<ActionWindow> self(this);
-    switch (static_cast<int>(t->getId())) {
-    case RUN_BUTTON_START:
-        start();
-        break;
-    case RUN_BUTTON_STOP:
-        stop();
-        break;
-    case RUN_BUTTON_CLOSE:
-        action->stop(nullptr);
-        close();
-        break;
-    default:
-        break;
-    }
-}
-
-void ActionWindow::start()
-{
-    if (closed || action->isRunning())
-        return;
-    Reference<ActionWindow> self(this);
-    if (pane->validateAndCommit(false)) {
-        run();
-        return;
-    }
-    // A host-name look-up may still make the form acceptable: try again when it ends.
-    Reference<EventListener> later(createRefListener(this, &ActionWindow::onPendingDone));
-    if (pane->setPendingListener(later))
-        return;
-    pane->validateAndCommit(true);
-}
-
-void ActionWindow::onPendingDone(IEvent*)
-{
-    if (closed)
-        return;
-    Reference<ActionWindow> self(this);
-    if (pane->validateAndCommit(true))
-        run();
+    return action->isRunning();
 }
 
 void ActionWindow::run()
@@ -145,14 +59,9 @@ void ActionWindow::run()
         action->start(startReply);
 }
 
-void ActionWindow::stop()
+void ActionWindow::stopRun(bool quiet)
 {
-    if (closed)
-        return;
-    Reference<ActionWindow> self(this);
-    pane->resetAll();
-    pane->updateAll();
-    action->stop(createRefListener(this, &ActionWindow::onStopped));
+    action->stop(quiet ? nullptr : createRefListener(this, &ActionWindow::onStopped));
 }
 
 void ActionWindow::onStopped(IEvent*)

@@ -2,13 +2,12 @@
 // The query window runs an object query and shows its results live in a table under
 // the parameter form. A query whose argument has fewer than three fields has no form
 // on screen and starts at once; a one-shot query has "Get" instead of Start and Stop.
-#include "api/actwin/run_window.h"
-#include "api/actwin/run_buttons.h"
+#include "api/actwin/running_window.h"
 #include "api/container/object_query.h"
 
 class ITablePane;
 
-class RUVELO_EXPORT QueryWindow : public RunWindow, public IRunFace {
+class RUVELO_EXPORT QueryWindow : public RunningWindow {
 public:
     QueryWindow(ObjectQuery* query, int layout, bool closeWhenDone, bool followTail, bool oneShot);
     ~QueryWindow() override;
@@ -18,22 +17,16 @@ public:
     void* cast(unsigned id) override;
     virtual ITablePane* getTablePane();
 
-    // IRunFace
-    void setButtonEnabled(int id, bool enabled) override;
-    void setDefaultButton(int id) override;
-    void setTitle(const string& title) override;
-    void closeWindow() override;
-
-    void start();
-    void stop();
-
     ObjectQuery* getQuery() { return query; }
     bool hasParameters() const { return parameters; }
 
+protected:
+    bool isRunning() override;
+    void run() override;
+    void stopRun(bool quiet) override;
+
 private:
-    void onButton(IEvent* e);
     void onRunning(IEvent* e);
-    void onPendingDone(IEvent* e);
     void onDestroyed(IEvent* e);
 
     Reference<ObjectQuery> query;
@@ -41,11 +34,8 @@ private:
     Reference<ITablePane> tablePane;
     Reference<EventListener> runningListener;
     Reference<EventListener> destroyListener;
-    Reference<EventListener> buttonListener;
-    bool closeWhenDone;
     bool parameters;
     bool registered;
-    bool closed;
 };
 
 // A new window holding itself until its frame is destroyed.

@@ -11,7 +11,7 @@
 #include "vuz/toolbar/toolbar.h"
 
 QueryWindow::QueryWindow(ObjectQuery* q, int layout, bool closeWhenDone, bool followTail, bool oneShot)
-    : query(q), closeWhenDone(closeWhenDone), parameters(false), registered(false), closed(false)
+    : RunningWindow(closeWhenDone), query(q), parameters(false), registered(false)
 {
     retain();  // until the frame's window goes
     int em = emToPixels(0.4f);
@@ -33,19 +33,13 @@ QueryWindow::QueryWindow(ObjectQuery* q, int layout, bool closeWhenDone, bool fo
     registerPersistent(static_cast<IWindow*>(frame.get()), static_cast<IPersistent*>(pane.get()));
     registered = true;
 
-    buttonListener = createListener(this, &QueryWindow::onButton);
     if (parameters) {
         ISurroundedPane* top = createSurroundedPane(0, 0);
         top->setCenter(pane->getWindow());
-        toolbar = createToolbar(true);
-        toolbar->setInsets(Insets(em, em, em, em));
-        addRunButtons(toolbar, queryButtons(true, oneShot, closeWhenDone), buttonListener);
+        makeButtons(queryButtons(true, oneShot, closeWhenDone), em);
         top->setRight(toolbar);
         frame->setTop(top);
-        bool running = query->isRunning();
-        setDefaultButton(running ? RUN_BUTTON_STOP : RUN_BUTTON_START);
-        setButtonEnabled(RUN_BUTTON_START, !running);
-        setButtonEnabled(RUN_BUTTON_STOP, running);
+        showRunButtons(query->isRunning());
     }
 
     runningListener = createListener(this, &QueryWindow::onRunning);
@@ -82,15 +76,9 @@ QueryWindow::~QueryWindow()
 
 void* QueryWindow::cast(unsigned id)
 {
-    if (id == CAST_TOOLBAR)
-        return toolbar ? toolbar->cast(id) : nullptr;
-    if (id == CAST_ACTION_WINDOW)
-        return static_cast<PaneWindow*>(this);
-    if (id == CAST_OBJECT_WINDOW)
-        return pane ? pane->cast(id) : nullptr;
     if (id == CAST_TABLE_PANE)
         return tablePane ? tablePane->cast(id) : nullptr;
-    return frame ? frame->cast(id) : nullptr;
+    return RunningWindow::cast(id);
 }
 
 ITablePane* QueryWindow::getTablePane()
@@ -98,82 +86,18 @@ ITablePane* QueryWindow::getTablePane()
     return tablePane;
 }
 
-void QueryWindow::setButtonEnabled(int id, bool enabled)
+bool QueryWindow::isRunning()
 {
-    if (toolbar)
-        toolbar->setButtonEnabled(id, enabled);
+    return query->isRunning();
 }
 
-void QueryWindow::setDefaultButton(int id)
+void QueryWindow::run()
 {
-    if (toolbar)
-        toolbar->setDefaultButton(id);
+    query->run(nullptr);
 }
 
-void QueryWindow::setTitle(const string& title)
+void QueryWindow::stopRun(bool)
 {
-    if (frame)
-        frame->setText(title);
-}
-
-void QueryWindow::closeWindow()
-{
-    close();
-}
-
-void QueryWindow::onButton(IEvent* e)
-{
-    ToolbarEvent* t = dynamic_cast<ToolbarEvent*>(e);
-    if (!t || closed)
-        return;
-    Reference<QueryWindow> self(this);
-    switch (static_cast<int>(t->getId())) {
-    case RUN_BUTTON_START:
-        start();
-        break;
-    case RUN_BUTTON_STOP:
-        stop();
-        break;
-    case RUN_BUTTON_CLOSE:
-        query->stop();
-        close();
-        break;
-    default:
-        break;
-    }
-}
-
-void QueryWindow::start()
-{
-    if (closed || query->isRunning())
-        return;
-    Reference<QueryWindow> self(this);
-    if (pane->validateAndCommit(false)) {
-        query->run(nullptr);
-        return;
-    }
-    Reference<EventListener> later(createRefListener(this, &QueryWindow::onPendingDone));
-    if (pane->setPendingListener(later))
-        return;
-    pane->validateAndCommit(true);
-}
-
-void QueryWindow::onPendingDone(IEvent*)
-{
-    if (closed)
-        return;
-    Reference<QueryWindow> self(this);
-    if (pane->validateAndCommit(true))
-        query->run(nullptr);
-}
-
-void QueryWindow::stop()
-{
-    if (closed)
-        return;
-    Reference<QueryWindow> self(this);
-    pane->resetAll();
-    pane->updateAll();
     query->stop();
 }
 

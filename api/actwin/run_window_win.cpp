@@ -1,6 +1,5 @@
 #include "api/actwin/run_window.h"
 
-#include "api/objwin/status_field_view.h"
 #include "vuz/convertor/convertor.h"
 #include "vuz/convertor/text.h"
 #include "vuz/panes/surrounded_pane.h"
@@ -64,11 +63,7 @@ void RunWindow::addStatusField(void* value, IConvertor* convertor, bool hideWhen
     int32_t key = fieldCounter++;
     if (key != 0)
         statusBar->addField(key);
-    if (width)
-        statusBar->setWeight(key, width);
-    pane->addView(string(),
-                  new StatusFieldView(createStatusText(statusBar, key), value, convertor, hideWhenUnset),
-                  string());
+    addStatusView(statusBar, key, value, convertor, hideWhenUnset, width);
 }
 
 void RunWindow::setButtonText(int id, const string& text)

@@ -66,6 +66,11 @@ public:
     ObjectPane* getPane() { return pane; }
 
 protected:
+    // Field `key` of the bar (already added) gets the weight, when one is given, and a
+    // view in the form that writes the value there.
+    void addStatusView(IStatusBar* bar, int key, void* value, IConvertor* convertor, bool hideWhenUnset,
+                       int width);
+
     Reference<ObjectPane> pane;
 };
 

@@ -307,16 +307,21 @@ void ObjectWindow::addStatusText(string* value)
     addStatusField(value, textConvertor(0, 0xFFFFFFFF, false), false, 0);
 }
 
+void PaneWindow::addStatusView(IStatusBar* bar, int key, void* value, IConvertor* convertor,
+                               bool hideWhenUnset, int width)
+{
+    if (width)
+        bar->setWeight(key, width);
+    pane->addView(string(), new StatusFieldView(createStatusText(bar, key), value, convertor, hideWhenUnset),
+                  string());
+}
+
 void ObjectWindow::addStatusField(void* value, IConvertor* convertor, bool hideWhenUnset, int width)
 {
     Reference<IConvertor> keep(convertor);
     int key = fieldCount++;
     statusBar->addField(key);
-    if (width)
-        statusBar->setWeight(key, width);
-    pane->addView(string(),
-                  new StatusFieldView(createStatusText(statusBar, key), value, convertor, hideWhenUnset),
-                  string());
+    addStatusView(statusBar, key, value, convertor, hideWhenUnset, width);
 }
 
 void ObjectWindow::addBottomWindow(IWindow* window)

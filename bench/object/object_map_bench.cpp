@@ -28,6 +28,7 @@
 #include "api/packer/packer_group.h"
 #include "api/packer/packers.h"
 #include "tests/link/fake_connection.h"
+#include "tests/object/name_column.h"
 #include "tests/object/table_router.h"
 #include "vuz/table/table_column.h"
 #include "vuz/table/table_model.h"
@@ -87,23 +88,7 @@ struct Row : IObject {
     static void* create(const nv::message&) { return static_cast<IObject*>(new Row); }
 };
 
-// The name column of a table over the rows.
-class NameColumn : public ITableColumn {
-public:
-    static const string& name(IBase* o)
-    {
-        static const string none;
-        Row* r = dynamic_cast<Row*>(o);
-        return r ? r->rec.name : none;
-    }
-    bool isAlwaysShown() override { return true; }
-    bool isSet(IBase*) override { return true; }
-    string getText(IBase* o) override { return name(o); }
-    bool less(IBase* a, IBase* b) override { return strcmp(name(a).c_str(), name(b).c_str()) < 0; }
-    IEventSource* changeSource() override { return nullptr; }
-    int32_t category(IBase*) override { return -1; }
-    string categoryName(IBase*) override { return string(); }
-};
+using NameColumn = RecordNameColumn<Row>;
 
 // A table model attached to the map, as a table window holds one.
 struct Table {

@@ -37,70 +37,67 @@ IIcon* iconOf(uint32_t index)
     return index != 0 ? getIconSprite((int)index) : nullptr;
 }
 
-// The table windows made here, by the window they show as, while that window lives.
-struct TableWindowEntry {
-    IWindow* window;
-    TablePaneWindow* table;
-};
-vector<TableWindowEntry>& tableWindows()
-{
-    static vector<TableWindowEntry>* list = new vector<TableWindowEntry>();
-    return *list;
-}
-
-class ForgetTableWindow : public EventListener {
+// The windows of one kind made here (table windows, selectors), by the window they show
+// as, while that window lives.
+template <class T>
+class WindowRegistry {
 public:
-    explicit ForgetTableWindow(IWindow* w) : window(w) {}
-    void onEvent(IEvent*) override
+    void add(IWindow* window, T* item)
     {
-        vector<TableWindowEntry>& list = tableWindows();
-        for (uint32_t i = 0; i < list.size(); ++i)
-            if (list[i].window == window) {
-                list.erase(list.begin() + i);
+        entries.push_back(Entry{window, item});
+        window->addDestroyListener(new Forget(this, window));
+    }
+    T* find(IWindow* window)
+    {
+        for (const Entry& e : entries)
+            if (e.window == window)
+                return e.item;
+        return nullptr;
+    }
+
+private:
+    struct Entry {
+        IWindow* window;
+        T* item;
+    };
+    class Forget : public EventListener {
+    public:
+        Forget(WindowRegistry* r, IWindow* w) : registry(r), window(w) {}
+        void onEvent(IEvent*) override { registry->remove(window); }
+
+    private:
+        WindowRegistry* registry;
+        IWindow* window;
+    };
+    void remove(IWindow* window)
+    {
+        for (uint32_t i = 0; i < entries.size(); ++i)
+            if (entries[i].window == window) {
+                entries.erase(entries.begin() + i);
                 return;
             }
     }
 
-private:
-    IWindow* window;
+    vector<Entry> entries;
 };
 
-// The selector windows made here, by their frame, while the frame lives (the
-// switcher holds itself until then).
-struct SelectorEntry {
-    IWindow* window;
-    PageSwitcherWindow* switcher;
-};
-vector<SelectorEntry>& selectors()
+WindowRegistry<TablePaneWindow>& tableWindows()
 {
-    static vector<SelectorEntry>* list = new vector<SelectorEntry>();
-    return *list;
+    static WindowRegistry<TablePaneWindow>* registry = new WindowRegistry<TablePaneWindow>();
+    return *registry;
+}
+
+// A switcher holds itself until its frame goes.
+WindowRegistry<PageSwitcherWindow>& selectors()
+{
+    static WindowRegistry<PageSwitcherWindow>* registry = new WindowRegistry<PageSwitcherWindow>();
+    return *registry;
 }
 
 PageSwitcherWindow* selectorOf(IWindow* window)
 {
-    for (const SelectorEntry& e : selectors())
-        if (e.window == window)
-            return e.switcher;
-    return nullptr;
+    return selectors().find(window);
 }
-
-class ForgetSelector : public EventListener {
-public:
-    explicit ForgetSelector(IWindow* w) : window(w) {}
-    void onEvent(IEvent*) override
-    {
-        vector<SelectorEntry>& list = selectors();
-        for (uint32_t i = 0; i < list.size(); ++i)
-            if (list[i].window == window) {
-                list.erase(list.begin() + i);
-                return;
-            }
-    }
-
-private:
-    IWindow* window;
-};
 
 class WindowsHost : public IServiceHost {
 public:
@@ -127,8 +124,7 @@ public:
         IWindow* window = table ? castTo<IWindow>(table, CAST_WINDOW) : nullptr;
         if (!window)
             return nullptr;
-        tableWindows().push_back(TableWindowEntry{window, table});
-        window->addDestroyListener(new ForgetTableWindow(window));
+        tableWindows().add(window, table);
         return window;
     }
     void addTableTab(IWindow* window, const string& title) override
@@ -149,8 +145,7 @@ public:
         IWindow* window = switcher ? castTo<IWindow>(switcher->getFrame(), CAST_WINDOW) : nullptr;
         if (!window)
             return nullptr;
-        selectors().push_back(SelectorEntry{window, switcher});
-        window->addDestroyListener(new ForgetSelector(window));
+        selectors().add(window, switcher);
         return window;
     }
     void addSelectorPage(IWindow* selector, const string& title, IWindow* page, IObject* object) override
@@ -175,8 +170,5 @@ IServiceHost* windowsServiceHost()
 
 TablePaneWindow* tableWindowOf(IWindow* window)
 {
-    for (const TableWindowEntry& e : tableWindows())
-        if (e.window == window)
-            return e.table;
-    return nullptr;
+    return tableWindows().find(window);
 }

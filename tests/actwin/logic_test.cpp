@@ -89,21 +89,6 @@ struct RunningToFace : EventListener {
     bool closeWhenDone;
 };
 
-nv::message withId(uint32_t id)
-{
-    nv::message m;
-    m.setU32(keyOf(STD_ID, TAG_U32), id);
-    return m;
-}
-
-nv::message progress(uint32_t number, bool finished)
-{
-    nv::message m = itemRow("ping", number);
-    if (finished)
-        m.setBool(keyOf(STD_FINISHED, TAG_BOOL), true);
-    return m;
-}
-
 const uint32_t kPath[] = {50, 1, 0xFFFFFFFF};
 
 class RunStateTest : public LinkTest {

@@ -22,6 +22,7 @@
 #include "api/tablepane/table_pane.h"
 #include "foundation/listener_list.h"
 #include "tests/actwin/page_item.h"
+#include "tests/link/peer_area.h"
 #include "tests/link/peer_link.h"
 #include "tests/object/test_objects.h"
 #include "tests/toolkit/screen.h"
@@ -86,27 +87,16 @@ IMessageBox* boxTitled(const std::string& title)
     return w ? dynamic_cast<IMessageBox*>(w) : nullptr;
 }
 
-class ActionWindows : public LinkE2E {
+class ActionWindows : public PeerAreaE2E {
 protected:
+    ActionWindows() : PeerAreaE2E(Rect(Point(40, 30), Point(900, 640))) {}
+
     void SetUp() override
     {
-        LinkE2E::SetUp();
-        ASSERT_NO_FATAL_FAILURE(loginAsAdmin());
+        PeerAreaE2E::SetUp();
+        if (HasFatalFailure())
+            return;
         setEditErrorReporter(nullptr);
-        clearSettings();
-        area = createMDIFrame();
-        form = widgettest::makeForm(Rect(Point(40, 30), Point(900, 640)), area);
-        form->layout();
-        ASSERT_TRUE(screen::bringToFront(form->getHandle()));
-        screen::settle();
-    }
-    void TearDown() override
-    {
-        if (form)
-            form->destroy();
-        screen::settle();
-        releaseSettings();
-        LinkE2E::TearDown();
     }
 
     // The frame shown in the MDI area at that place, with a listener for its end.
@@ -143,8 +133,6 @@ protected:
     }
     std::string title(IWindow* frame) { return text(frame->getText()); }
 
-    Reference<MDIFrame> area;
-    widgettest::FormWindow* form = nullptr;
     std::vector<Reference<Gone>> gones;
 };
 

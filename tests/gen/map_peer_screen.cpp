@@ -15,6 +15,7 @@
 #include "gen/type/cmap.h"
 #include "gen/windows/map_windows.h"
 #include "tests/gen/type_loader.h"
+#include "tests/link/peer_area.h"
 #include "tests/link/peer_link.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
@@ -39,7 +40,7 @@ std::string text(const string& s)
     return std::string(s.c_str(), s.length());
 }
 
-class MapPeer : public LinkE2E {
+class MapPeer : public PeerAreaE2E {
 protected:
     // Types from a descriptor fixture of this directory.
     bool load(const char* name)
@@ -53,28 +54,20 @@ protected:
 
     void SetUp() override
     {
-        LinkE2E::SetUp();
-        ASSERT_NO_FATAL_FAILURE(loginAsAdmin());
-        clearSettings();
+        PeerAreaE2E::SetUp();
+        if (HasFatalFailure())
+            return;
         installMapWindows();
-        area = createMDIFrame();
-        form = widgettest::makeForm(Rect(Point(60, 40), Point(720, 520)), area);
-        form->layout();
-        ASSERT_TRUE(screen::bringToFront(form->getHandle()));
-        screen::settle();
     }
     void TearDown() override
     {
-        if (form)
-            form->destroy();
-        screen::settle();
+        closeArea();
         if (map)
             map->close();
         map = nullptr;
         for (auto& t : types.types)
             t->stop();
-        releaseSettings();
-        LinkE2E::TearDown();
+        PeerAreaE2E::TearDown();
     }
 
     ::TableWindow* widget(ITablePane* p = nullptr)
@@ -157,8 +150,6 @@ protected:
     static size_t inkEnd(const std::string& ink) { return drawn(ink) ? ink.find_last_not_of('0') + 1 : 0; }
 
     LoadedTypes types;
-    Reference<MDIFrame> area;
-    widgettest::FormWindow* form = nullptr;
     Reference<ObjectMap> map;
     ITablePane* pane = nullptr;
 };

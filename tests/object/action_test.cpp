@@ -55,21 +55,6 @@ uint32_t u32(const nv::message& m, uint32_t id, uint32_t def = kNone)
     return m.getU32(keyOf(id, TAG_U32), def);
 }
 
-nv::message withId(uint32_t id)
-{
-    nv::message m;
-    m.setU32(keyOf(STD_ID, TAG_U32), id);
-    return m;
-}
-
-nv::message progress(uint32_t number, bool finished)
-{
-    nv::message m = itemRow("ping", number);
-    if (finished)
-        m.setBool(keyOf(STD_FINISHED, TAG_BOOL), true);
-    return m;
-}
-
 class ActionTest : public LinkTest {
 protected:
     void SetUp() override

@@ -3,6 +3,7 @@
 // enabled and dynamic flags and a comment, bound by one shared packer.
 #include <stddef.h>
 
+#include "api/message/ids.h"
 #include "api/object/object.h"
 #include "api/packer/packer_group.h"
 #include "api/packer/packers.h"
@@ -57,5 +58,22 @@ inline nv::message itemRow(const char* name, uint32_t number)
     nv::message m;
     m.setString(nv::keyOf(kItemName, TAG_STRING), string(name));
     m.setU32(nv::keyOf(kItemNumber, TAG_U32), number);
+    return m;
+}
+
+// What a router answers a running action: the start's reply with the run's id, and a
+// poll's progress row ("ping" at that number), the last one marked finished.
+inline nv::message withId(uint32_t id)
+{
+    nv::message m;
+    m.setU32(nv::keyOf(STD_ID, TAG_U32), id);
+    return m;
+}
+
+inline nv::message progress(uint32_t number, bool finished)
+{
+    nv::message m = itemRow("ping", number);
+    if (finished)
+        m.setBool(nv::keyOf(STD_FINISHED, TAG_BOOL), true);
     return m;
 }

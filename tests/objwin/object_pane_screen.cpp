@@ -15,6 +15,7 @@
 #include "api/objwin/variant_pane.h"
 #include "api/objwin/form_error.h"
 #include "app/error_display.h"
+#include "tests/objwin/box_errors.h"
 #include "tests/toolkit/screen.h"
 #include "tests/view/fake_view.h"
 #include "tests/widget/widget_fixture.h"
@@ -54,19 +55,6 @@ public:
     void* record() override { return &rec; }
     string getName() override { return rec.name; }
 };
-
-std::vector<std::string> errors;
-// The form's errors go to the shell's box, as the program installs it at start-up.
-void showBoxError(const string& caption, const string& text)
-{
-    showError(caption, text);
-}
-
-IMessageBox* recordError(const string& title, const string& text)
-{
-    errors.push_back(std::string(title.c_str()) + ": " + text.c_str());
-    return nullptr;
-}
 
 // Text as typed into the edit (over everything in it).
 void type(ITextEdit* e, const char* text)

@@ -23,8 +23,11 @@
 #include "api/tablepane/window_opener.h"
 #include "api/objwin/form_error.h"
 #include "app/error_display.h"
+#include "tests/objwin/box_errors.h"
 #include "tests/link/peer_link.h"
+#include "tests/object/name_column.h"
 #include "tests/object/test_objects.h"
+#include "tests/toolkit/area_host.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
 #include "vuz/convertor/number.h"
@@ -182,17 +185,6 @@ void buildForm(ObjectWindow* w, Rule* r)
     w->loadAll();
 }
 
-class AreaHost : public IWindowHost {
-public:
-    explicit AreaHost(MDIFrame* area) : area(area) {}
-    Rect getWorkArea() override { return area->getClientAreaBounds(); }
-    IWindow* getWindowPane() override { return area; }
-    void activateWindow(IWindow* w) override { area->activate(w); }
-    void beginRestore() override {}
-    void endRestore() override {}
-    MDIFrame* area;
-};
-
 std::string row(const char* name, uint32_t limit = 0)
 {
     return std::string("{\"u32:STD_ID\":1,\"string:0xfe0010\":\"") + name +
@@ -202,18 +194,6 @@ std::string row(const char* name, uint32_t limit = 0)
            "4}";
 }
 
-std::vector<std::string> errors;
-// The form's errors go to the shell's box, as the program installs it at start-up.
-void showBoxError(const string& caption, const string& text)
-{
-    showError(caption, text);
-}
-
-IMessageBox* recordError(const string& title, const string& text)
-{
-    errors.push_back(std::string(title.c_str()) + ": " + text.c_str());
-    return nullptr;
-}
 std::vector<std::string> editErrors;
 void recordEditError(const string& title, const nv::message&)
 {
@@ -683,23 +663,7 @@ TEST_F(ObjectWindowPeer, AHeldSubObjectIsFetchedUnderTheObjectsId)
     EXPECT_TRUE(closed(w));
 }
 
-// The name of a Rule row.
-class RuleNameColumn : public ITableColumn {
-public:
-    static const string& name(IBase* o)
-    {
-        static const string none;
-        Rule* r = dynamic_cast<Rule*>(o);
-        return r ? r->rec.name : none;
-    }
-    bool isAlwaysShown() override { return true; }
-    bool isSet(IBase*) override { return true; }
-    string getText(IBase* o) override { return name(o); }
-    bool less(IBase* a, IBase* b) override { return strcmp(name(a).c_str(), name(b).c_str()) < 0; }
-    IEventSource* changeSource() override { return nullptr; }
-    int32_t category(IBase*) override { return -1; }
-    string categoryName(IBase*) override { return string(); }
-};
+using RuleNameColumn = RecordNameColumn<Rule>;
 
 // The road of one edit from the table: a double click on the row opens the object's
 // window, two fields are edited, OK sends one set, and the router's notification

@@ -13,6 +13,7 @@
 #include "foundation/listener_list.h"
 #include "tests/table/memory_source.h"
 #include "tests/table/table_on_screen.h"
+#include "tests/toolkit/area_host.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
 #include "vuz/convertor/host.h"
@@ -95,17 +96,6 @@ public:
     int opened = 0;
 };
 
-class Host : public IWindowHost {
-public:
-    explicit Host(MDIFrame* area) : area(area) {}
-    Rect getWorkArea() override { return area->getClientAreaBounds(); }
-    IWindow* getWindowPane() override { return area; }
-    void activateWindow(IWindow* w) override { area->activate(w); }
-    void beginRestore() override {}
-    void endRestore() override {}
-    MDIFrame* area;
-};
-
 uint64_t fakeNow = 0;
 uint64_t fakeTick()
 {
@@ -149,7 +139,7 @@ struct TableMenu : tabletest::TableOnScreen<> {
     {
         area = createMDIFrame();
         mainWindow = makeForm(Rect(Point(500, 60), Point(500 + 600, 60 + 520)), area);
-        host = new Host(area);
+        host = new AreaHost(area);
         startWindowManager(host, getSettings(0, nullptr, 0));
         screen::settle();
     }
@@ -179,7 +169,7 @@ struct TableMenu : tabletest::TableOnScreen<> {
     Reference<Hooks> hooks;
     FormWindow* mainWindow = nullptr;
     MDIFrame* area = nullptr;
-    Reference<Host> host;
+    Reference<AreaHost> host;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "api/container/object_map.h"
 #include "foundation/provider.h"
 #include "tests/link/link_fixture.h"
+#include "tests/object/name_column.h"
 #include "tests/object/table_router.h"
 #include "tests/object/test_objects.h"
 #include "vuz/convertor/text.h"
@@ -261,24 +262,7 @@ TEST_F(MapRowsTest, ADecoratorMarksEveryRequestAndChoosesTheNotifiedElements)
 
 namespace {
 
-// The name of an Item row. (Member-bound columns read a field at an offset from the
-// row object; an IObject keeps its fields in its record, so the tests read it here.)
-class ItemNameColumn : public ITableColumn {
-public:
-    static const string& name(IBase* o)
-    {
-        static const string none;
-        Item* i = dynamic_cast<Item*>(o);
-        return i ? i->rec.name : none;
-    }
-    bool isAlwaysShown() override { return true; }
-    bool isSet(IBase*) override { return true; }
-    string getText(IBase* o) override { return name(o); }
-    bool less(IBase* a, IBase* b) override { return strcmp(name(a).c_str(), name(b).c_str()) < 0; }
-    IEventSource* changeSource() override { return nullptr; }
-    int32_t category(IBase*) override { return -1; }
-    string categoryName(IBase*) override { return string(); }
-};
+using ItemNameColumn = RecordNameColumn<Item>;
 
 TEST_F(MapRowsTest, ASortedColumnPlacesNotifiedRows)
 {

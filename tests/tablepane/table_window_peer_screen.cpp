@@ -17,8 +17,11 @@
 #include "api/container/ordered_map.h"
 #include "api/tablepane/table_window.h"
 #include "api/tablepane/window_opener.h"
+#include "tests/link/peer_area.h"
 #include "tests/link/peer_link.h"
+#include "tests/object/name_column.h"
 #include "tests/object/test_objects.h"
+#include "tests/toolkit/area_host.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
 #include "vuz/convertor/text.h"
@@ -45,24 +48,7 @@ std::string row(uint32_t id, const char* name, bool disabled = false)
            "\",\"u32:0x10002\":" + std::to_string(id) + (disabled ? ",\"bool:0xfe000a\":true" : "") + "}";
 }
 
-// The name of an Item row. (Member-bound columns read a field at an offset from the
-// row object; an IObject keeps its fields in its record, so the tests read it here.)
-class ItemNameColumn : public ITableColumn {
-public:
-    static const string& name(IBase* o)
-    {
-        static const string none;
-        Item* i = dynamic_cast<Item*>(o);
-        return i ? i->rec.name : none;
-    }
-    bool isAlwaysShown() override { return true; }
-    bool isSet(IBase*) override { return true; }
-    string getText(IBase* o) override { return name(o); }
-    bool less(IBase* a, IBase* b) override { return strcmp(name(a).c_str(), name(b).c_str()) < 0; }
-    IEventSource* changeSource() override { return nullptr; }
-    int32_t category(IBase*) override { return -1; }
-    string categoryName(IBase*) override { return string(); }
-};
+using ItemNameColumn = RecordNameColumn<Item>;
 
 IWindow* windowOf(IBase* b)
 {
@@ -74,24 +60,15 @@ std::string text(const string& s)
     return std::string(s.c_str(), s.length());
 }
 
-class TableWindowPeer : public LinkE2E {
+class TableWindowPeer : public PeerAreaE2E {
 protected:
     void SetUp() override
     {
-        LinkE2E::SetUp();
-        ASSERT_NO_FATAL_FAILURE(loginAsAdmin());
-        clearSettings();
-        area = createMDIFrame();
-        form = widgettest::makeForm(Rect(Point(60, 40), Point(720, 520)), area);
-        form->layout();
-        ASSERT_TRUE(screen::bringToFront(form->getHandle()));
-        screen::settle();
+        PeerAreaE2E::SetUp();
     }
     void TearDown() override
     {
-        if (form)
-            form->destroy();
-        screen::settle();
+        closeArea();
         if (map)
             map->close();
         map = nullptr;
@@ -101,8 +78,7 @@ protected:
                 parents->getMap(id)->close();
             parents = nullptr;
         }
-        releaseSettings();
-        LinkE2E::TearDown();
+        PeerAreaE2E::TearDown();
     }
 
     void table(const std::string& rows, const std::string& extra = "")
@@ -142,6 +118,21 @@ protected:
         StatusField* f = bar ? bar->fields().find(0) : nullptr;
         return f ? text(f->text) : std::string("no field");
     }
+    // The combo boxes below a window, depth first.
+    static std::vector<IComboBox*> comboBoxesIn(IWindow* top)
+    {
+        std::vector<IComboBox*> boxes;
+        std::function<void(IWindow*)> walk = [&](IWindow* x) {
+            for (IWindow* c = x->getChild(nullptr); c; c = x->getChild(c)) {
+                if (IComboBox* b = castTo<IComboBox>(c, CAST_COMBO_BOX))
+                    boxes.push_back(b);
+                walk(c);
+            }
+        };
+        walk(top);
+        return boxes;
+    }
+
     // The names on the rows, in name order (the table sorts as it likes).
     std::vector<std::string> shownNames(ITablePane* p)
     {
@@ -186,8 +177,6 @@ protected:
         screen::clickAt(screen::middleOf(tb->getButton(id)));
     }
 
-    Reference<MDIFrame> area;
-    widgettest::FormWindow* form = nullptr;
     Reference<ObjectMap> map;
     Reference<ContainerMap> parents;
 };
@@ -311,15 +300,7 @@ TEST_F(TableWindowPeer, AMapSelectorSwitchesSubMaps)
     // The selector is the combo box in the pane's top row.
     screen::settle();
     ITablePane* pane = w->getPane();
-    std::vector<IComboBox*> boxes;
-    std::function<void(IWindow*)> walk = [&](IWindow* x) {
-        for (IWindow* c = x->getChild(nullptr); c; c = x->getChild(c)) {
-            if (IComboBox* b = castTo<IComboBox>(c, CAST_COMBO_BOX))
-                boxes.push_back(b);
-            walk(c);
-        }
-    };
-    walk(windowOf(pane));
+    std::vector<IComboBox*> boxes = comboBoxesIn(windowOf(pane));
     ASSERT_EQ(1u, boxes.size());
     box = boxes[0];
     box->setValue(1);
@@ -421,17 +402,6 @@ public:
 int WindowedItem::made;
 IWindow* WindowedItem::last;
 
-// The window manager's host over the test's MDI area.
-class AreaHost : public IWindowHost {
-public:
-    explicit AreaHost(MDIFrame* area) : area(area) {}
-    Rect getWorkArea() override { return area->getClientAreaBounds(); }
-    IWindow* getWindowPane() override { return area; }
-    void activateWindow(IWindow* w) override { area->activate(w); }
-    void beginRestore() override {}
-    void endRestore() override {}
-    MDIFrame* area;
-};
 
 // With the window manager running and nothing else installed, a double click on a row
 // opens that row's object window through the manager, once however often it is asked.
@@ -547,15 +517,7 @@ TEST_F(TableWindowPeer, ACategoryFilterShowsTheChosenCategory)
         [](IObject*, IEnum*, uint32_t*) {}, kinds);
     // The first category (in the enumeration's order) is chosen at once.
     ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 2; }));
-    std::vector<IComboBox*> boxes;
-    std::function<void(IWindow*)> walk = [&](IWindow* x) {
-        for (IWindow* c = x->getChild(nullptr); c; c = x->getChild(c)) {
-            if (IComboBox* b = castTo<IComboBox>(c, CAST_COMBO_BOX))
-                boxes.push_back(b);
-            walk(c);
-        }
-    };
-    walk(windowOf(w->getPane()));
+    std::vector<IComboBox*> boxes = comboBoxesIn(windowOf(w->getPane()));
     ASSERT_EQ(1u, boxes.size());
     boxes[0]->setValue(1);
     ASSERT_TRUE(pumpUntil([&] { return shownNames(w) == std::vector<std::string>({"one", "three"}); }));

@@ -12,6 +12,7 @@
 #include "api/packer/packers.h"
 #include "tests/link/peer_link.h"
 #include "tests/peer/peer_control.h"
+#include "tests/toolkit/area_host.h"
 #include "tests/toolkit/screen.h"
 #include "tests/view/list_row_source.h"
 #include "tests/widget/widget_fixture.h"
@@ -311,21 +312,6 @@ TEST_F(ViewsOverThePeer, DisabledViewsKeepTheirOldBehaviour)
                    "\"u32[]:0x7F0007\":[22,443]"));
     EXPECT_EQ(0, timesReceived("\"u32:0x7f0006\""));
 }
-
-}  // namespace
-
-namespace {
-
-class AreaHost : public IWindowHost {
-public:
-    explicit AreaHost(MDIFrame* area) : area(area) {}
-    Rect getWorkArea() override { return area->getClientAreaBounds(); }
-    IWindow* getWindowPane() override { return area; }
-    void activateWindow(IWindow* w) override { area->activate(w); }
-    void beginRestore() override {}
-    void endRestore() override {}
-    MDIFrame* area;
-};
 
 }  // namespace
 
