@@ -70,6 +70,12 @@ peer=$!
 client=""
 copy=""
 cleanup() {
+  # Killing the wrapper leaves the Windows program running: it would lose its router
+  # when the router goes, hand its session to a new copy, and that copy's windows would
+  # take the focus from whatever runs next. End the program first, then the router.
+  if [ -n "$client" ] && [[ "$client_name" == *.exe ]]; then
+    wine taskkill /f /im "$client_name" >/dev/null 2>&1 || true
+  fi
   [ -z "$client" ] || kill "$client" 2>/dev/null || true
   kill "$peer" 2>/dev/null || true
   [ -z "$copy" ] || rm -rf "$copy"
