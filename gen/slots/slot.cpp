@@ -1,5 +1,7 @@
 #include "gen/slots/slot.h"
 
+#include "vuz/view/view.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -8,6 +10,7 @@
 #include "gen/slots/enum_seam.h"
 #include "gen/slots/slot_master.h"
 #include "vuz/convertor/convertor.h"
+#include "vuz/convertor/filter.h"
 
 void descriptorAssert(const char* source, int line)
 {
@@ -174,6 +177,7 @@ void Slot::unrealize()
 {
     packer = nullptr;
     convertor_ = nullptr;
+    filter_ = nullptr;
 }
 
 member Slot::getMbr()
@@ -349,8 +353,21 @@ Views::Views(uint32_t n) : places(n)
         places[i] = nullptr;
 }
 
+Views::~Views()
+{
+    for (IView* v : places)
+        if (v)
+            v->release();
+}
+
 void Views::add(Slot* slot, IView* view)
 {
-    if (slot && slot->index >= 0 && (uint32_t)slot->index < places.size())
-        places[slot->index] = view;
+    if (!slot || slot->index < 0 || (uint32_t)slot->index >= places.size())
+        return;
+    IView*& place = places[slot->index];
+    if (view)
+        view->retain();
+    if (place)
+        place->release();
+    place = view;
 }

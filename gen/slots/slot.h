@@ -31,7 +31,12 @@ class IFlag;
 class IFilter;
 class ITableColumn;
 class ITablePane;
+class IEnum;
+class IObject;
+class IView;
+class IViewHost;
 class Skin;
+class Views;
 
 class RUVELO_EXPORT Slot : public virtual IBase {
 public:
@@ -85,8 +90,39 @@ public:
     // Adds what the slot shows in a table of its type: a column, several, named
     // filters or nothing.
     virtual void addToTable(Skin* skin, ITablePane* table);
-    // The filter the column offers (count 0), null for none.
+    // The filter the column offers (count 0), null for none: createFilter with no
+    // enumeration, made once.
     virtual IFilter* filter();
+    // The filter of the slot's value with the enumeration naming its values (count 0);
+    // null for kinds that offer none.
+    virtual IFilter* createFilterFor(IEnum* names);
+    // createFilterFor; field slots give their own enumeration when none is passed.
+    virtual IFilter* createFilter(IEnum* names);
+
+    // ---- forms ----
+    // The view of this slot's value in a form over the object (count 0), or null when
+    // it shows none there: left out by the skin, not public, or a kind without a view.
+    // The value lives in the object's record at the slot's offset.
+    virtual IView* createView(Skin* skin, IObject* object, bool readOnly);
+    // createView, traced when the name begins with "!", and kept in the form's views
+    // at the slot's index. Returns the view (owned by views' holder) or null.
+    virtual IView* createRegisteredView(Skin* skin, IViewHost* form, IObject* object, bool readOnly,
+                                        Views& views);
+    // The slot's rows in the form: one row of its registered view by default.
+    virtual void addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views);
+
+    // The rules every kind's view follows. The skin entry of the slot's name (the
+    // default entry without a skin).
+    Skin* skinEntry(Skin* skin) const;
+    // Whether the entry lets a view be made: not hidden, shown when "hidebydefault",
+    // and, when asked, public.
+    bool shownBy(const Skin* entry, bool checkNonpublic) const;
+    // The slot, the form or the skin entry make the view read-only.
+    bool viewReadOnly(const Skin* entry, bool formReadOnly);
+    // The entry's "name" text, else the title, else the name.
+    string viewLabel(const Skin* entry) const;
+    // The address of the slot's value in the object's record.
+    void* valueIn(IObject* object) const;
 
     // What the value is in the record (none for kinds without value); checked by
     // every reference that reads another slot's value by offset.
@@ -143,6 +179,7 @@ protected:
 private:
     Reference<Packer> packer;
     Reference<IConvertor> convertor_;
+    Reference<IFilter> filter_;
 };
 
 class RUVELO_EXPORT AFieldSlot : public Slot {
@@ -171,16 +208,33 @@ public:
     virtual int32_t textWidth();
     // -1 for text-like kinds, 1 for number kinds (table cell alignment).
     virtual int32_t cellKind();
+    IFilter* createFilter(IEnum* names) override;
+    // The generic text view, for an entry that shows the slot.
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
+    // Field rows: the postfix only where slot and form are editable, and views that
+    // keep state are saved with the window.
+    void addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views) override;
+    // The field kinds' default view over the value, for an entry that shows it:
+    // read-only, a display (unset-aware with "opt"); editable, a combo box over the
+    // values or a text edit; an editable "opt" value offers its default.
+    IView* genericTextView(const Skin* entry, IObject* object, bool readOnly);
+    // The editable view wrapped so that an "opt" value can be set back to its default.
+    IView* withDefault(const Skin* entry, IObject* object, IView* inner);
 
     CEnum* values;  // owned
     bool sorted;
 };
 
-// A form's views by slot index; never grows.
-class IView;
+// A form's views by slot index; never grows. Each place holds a reference, so a view
+// registered but never placed in the form (an alias's) goes with the list.
 class RUVELO_EXPORT Views {
 public:
     explicit Views(uint32_t n);
+    ~Views();
+    Views(const Views&) = delete;
+    Views& operator=(const Views&) = delete;
+    // A later view of the same slot replaces the earlier one; an index outside the
+    // list is ignored.
     void add(Slot* slot, IView* view);
     IView* at(uint32_t i) const { return i < places.size() ? places[i] : nullptr; }
     uint32_t size() const { return places.size(); }
@@ -191,5 +245,10 @@ private:
 
 // The orderly failure line of a descriptor check: "ASSERT in <source>:<line>".
 RUVELO_EXPORT void descriptorAssert(const char* source, int line);
+// A null text read as the empty one (log lines, labels).
+inline const char* orEmpty(const char* text)
+{
+    return text ? text : "";
+}
 // A heap copy of a text (freed with free); null for null.
 RUVELO_EXPORT char* dupText(const char* text);

@@ -5,6 +5,7 @@
 #include "api/tablepane/table_pane.h"
 #include "gen/skin.h"
 #include "gen/slots/slot.h"
+#include "gen/slots/enum_seam.h"
 #include "gen/slots/slot_columns.h"
 #include "gen/type/slot_condition.h"
 #include "vuz/convertor/composite.h"
@@ -203,7 +204,28 @@ ITableColumn* ATextSlot::createTableColumn()
 
 IFilter* Slot::filter()
 {
+    if (!filter_)
+        filter_ = createFilter(nullptr);
+    return filter_.get();
+}
+
+IFilter* Slot::createFilterFor(IEnum*)
+{
     return nullptr;
+}
+
+IFilter* Slot::createFilter(IEnum* names)
+{
+    return createFilterFor(names);
+}
+
+IFilter* ATextSlot::createFilter(IEnum* names)
+{
+    // A field's filter names its values by the field's own enumeration unless the
+    // caller brings another.
+    if (!names && values)
+        names = values->get();
+    return createFilterFor(names);
 }
 
 void Slot::addToTable(Skin* skin, ITablePane* table)

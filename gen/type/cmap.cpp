@@ -22,11 +22,6 @@ namespace {
 
 const char* const kSource = "gen/type";
 
-const char* orEmpty(const char* text)
-{
-    return text ? text : "";
-}
-
 void take(char*& field, const JSNode* node)
 {
     free(field);

@@ -18,12 +18,6 @@ namespace {
 
 const char* const kSource = "gen/type";
 
-// A null text in a log line is written as nothing.
-const char* orEmpty(const char* text)
-{
-    return text ? text : "";
-}
-
 void removeFirst(vector<Slot*>& list, Slot* s)
 {
     for (uint32_t i = 0; i < list.size(); ++i) {
@@ -627,12 +621,6 @@ IObject* CType::newObject()
 IObject* CType::findObject(uint32_t)
 {
     return defaultObject();
-}
-
-IWindow* CType::createWindow(IObject*, bool)
-{
-    // The object window comes with the forms; until then a type opens none.
-    return nullptr;
 }
 
 string CType::subtypeKey(IObject*)

@@ -28,6 +28,8 @@ class IIcon;
 class IWindow;
 class DescriptorObject;
 class ITablePane;
+class IViewHost;
+class Views;
 
 // Slots and conditions collected by builder code, added to a type in one step.
 class RUVELO_EXPORT SlotList {
@@ -125,6 +127,16 @@ public:
     DescriptorObject* createObject();
     // The columns of the type's slots for a table of its objects, in slot order.
     void addColumns(Skin* skin, ITablePane* table);
+    // The views of the type's slots for one object, added to a form in slot order: tab
+    // pages and separators from the skin, slots hidden or locked by their conditions,
+    // and the form's condition groups over the views that dynamic conditions test and
+    // switch. Places already filled in views are left as they are.
+    void fillForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views);
+    // The same with a views list of its own, discarded afterwards.
+    void fillForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly);
+    // The object window of the base createWindow (Windows programs; installed through
+    // setObjectWindowMaker): none for an object without a title.
+    IWindow* openObjectWindow(IObject* object, bool page);
 
     // What an object says about itself.
     string objectName(const void* record);
@@ -182,6 +194,15 @@ private:
     vector<Slot*> ownSlots;  // one reference each
     vector<SlotCondition*> ownConditions;
 };
+
+// The windows a type opens, made by what the program installs (installMapWindows):
+// tests and the host build install none, and a type then opens no window.
+typedef IWindow* (*ObjectWindowMaker)(CType* type, IObject* object, bool page);
+RUVELO_EXPORT void setObjectWindowMaker(ObjectWindowMaker maker);
+// A separator line for a form; null when none is installed.
+typedef IWindow* (*SeparatorMaker)();
+RUVELO_EXPORT void setFormSeparatorMaker(SeparatorMaker maker);
+RUVELO_EXPORT IWindow* formSeparator();
 
 // The common container keys of a type descriptor ("title", "path", "c", ...), in
 // document order; the slot list is read from the key "c" unless the kind reads it

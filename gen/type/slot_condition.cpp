@@ -12,11 +12,6 @@
 
 namespace {
 
-const char* orEmpty(const char* text)
-{
-    return text ? text : "";
-}
-
 // Chains are kept free of cycles at resolve; the bound only guards chains that
 // code assembled by hand.
 const uint32_t kMaxChain = 1024;

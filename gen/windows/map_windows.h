@@ -3,6 +3,8 @@
 // them: the table window of a map container. Windows only.
 #include "foundation/export.h"
 
-// Installs the table window maker of map containers (createTableWindow) and the
-// maker of the status kinds' flags (createFlag).
+// Installs the table window maker of map containers (createTableWindow), the maker of
+// the status kinds' flags (createFlag) and the object windows (installObjectWindows).
 RUVELO_EXPORT void installMapWindows();
+// The object window of a type's objects and the separators of forms.
+RUVELO_EXPORT void installObjectWindows();

@@ -30,4 +30,5 @@ void installMapWindows()
 {
     setMapTableWindowMaker(makeTableWindow);
     setStatusFlagMaker(makeStatusFlag);
+    installObjectWindows();
 }

@@ -13,6 +13,7 @@
 #include "gen/js_parser.h"
 #include "gen/predicate/predicate.h"
 #include "gen/slots/field_id.h"
+#include "tests/view/fake_view.h"
 #include "gen/slots/number_kinds.h"
 #include "gen/slots/slot_factory.h"
 #include "gen/slots/slot_kinds.h"
@@ -800,17 +801,24 @@ TEST(TypeBuilders, FormLayoutFollowsTabsAndGridCellsInSlotOrder)
     }
 }
 
-TEST(TypeBuilders, ViewsNeverGrow)
+TEST(TypeBuilders, ViewsNeverGrowAndHoldTheirViews)
 {
-    Views views(2);
+    Views* views = new Views(2);
     SNumber& s = snumber("s", nullptr);
+    Reference<FakeView> a(new FakeView("a")), b(new FakeView("b"));
     s.index = 5;
-    views.add(&s, reinterpret_cast<IView*>(&s));
-    EXPECT_EQ(2u, views.size());
-    EXPECT_EQ(nullptr, views.at(5));
+    views->add(&s, a.get());
+    EXPECT_EQ(2u, views->size());
+    EXPECT_EQ(nullptr, views->at(5));
     s.index = 1;
-    views.add(&s, reinterpret_cast<IView*>(&s));
-    EXPECT_EQ(reinterpret_cast<IView*>(&s), views.at(1));
+    views->add(&s, a.get());
+    views->add(&s, b.get());
+    EXPECT_EQ(static_cast<IView*>(b.get()), views->at(1));
+    // The replaced view was let go, the kept one is held until the list goes.
+    EXPECT_EQ(1, a->refCount());
+    EXPECT_EQ(2, b->refCount());
+    delete views;
+    EXPECT_EQ(1, b->refCount());
     s.retain();
     s.release();
 }

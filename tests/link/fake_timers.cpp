@@ -56,6 +56,14 @@ void removeTimerByID(unsigned id)
     timers().erase(id);
 }
 
+bool hasTimer(EventListener* listener, void* cookie)
+{
+    for (auto& t : timers())
+        if (t.second.listener == listener && t.second.cookie == cookie)
+            return true;
+    return false;
+}
+
 void advanceFakeTime(uint32_t ms)
 {
     uint64_t end = now + ms;

@@ -11,6 +11,7 @@
 #include "vuz/view/view.h"
 #include "vuz/widget/widget.h"
 #include "vuz/window/window.h"
+#include "vuz/view/view_factories.h"
 
 class RUVELO_EXPORT DisplayView : public IView, public IHintSource {
 public:
@@ -59,16 +60,3 @@ protected:
 // Every line feed not already preceded by a carriage return gets one.
 RUVELO_EXPORT string toCrLf(string const& text);
 
-RUVELO_EXPORT IView* widgetView(string const& name, void* value, IConvertor* convertor, unsigned int width,
-                                unsigned int lines, bool flag);
-// Shows an empty text while the convertor says the value is unset.
-RUVELO_EXPORT IView* unsetDisplayView(string const& name, void* value, IConvertor* convertor,
-                                      unsigned int width);
-// Status 0 shows nothing; 1 shows the value in black, any other status greyed.
-RUVELO_EXPORT IView* statusDisplayView(string const& name, unsigned char* status, void* value,
-                                       IConvertor* convertor);
-// The value as text over a bar-history indicator that takes one sample per load.
-RUVELO_EXPORT IView* historyDisplayView(string const& name, uint32_t* value, IConvertor* convertor,
-                                        bool unsetFlag, int widthChars, int bias, int fullScale,
-                                        vector<int> const& thresholds, vector<string> const& names,
-                                        vector<Color> const& colours);

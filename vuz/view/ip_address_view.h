@@ -7,9 +7,5 @@
 #include "foundation/export.h"
 #include "vuz/convertor/convertor.h"
 #include "vuz/view/view.h"
+#include "vuz/view/view_factories.h"
 
-RUVELO_EXPORT IView* ipAddressView(string const& name, uint32_t* value, IConvertor* convertor);
-
-// Host-name look-ups started by IPv4-address views and not answered yet, those whose
-// view has let go included: each keeps its answer buffer until Winsock is done with it.
-RUVELO_EXPORT unsigned pendingHostLookups();

@@ -8,6 +8,7 @@
 #include "vuz/convertor/convertor.h"
 #include "vuz/view/view_base.h"
 #include "vuz/widget/text_edit.h"
+#include "vuz/view/view_factories.h"
 
 class RUVELO_EXPORT TextView : public ViewBase, public IHintSource {
 public:
@@ -45,22 +46,6 @@ protected:
     Reference<EventListener> editListener;
     Reference<EventListener> convertorListener;
 };
-
-RUVELO_EXPORT IView* textView(string const& name, void* value, IConvertor* convertor, unsigned int width,
-                              unsigned int lines);
-// A text view that keeps a copy of the typed text as its own value and tells its
-// listeners of every change.
-RUVELO_EXPORT IView* liveTextView(string const& name, void* value, IConvertor* convertor, unsigned int width);
-// A string edited with every character shown as "*".
-RUVELO_EXPORT IView* maskedTextView(string const& name, string* value);
-// A string secret whose edit masks it while the hide switch (a boolean IValue) is on.
-RUVELO_EXPORT IView* secretTextView(string const& name, string* value, IConvertor* convertor, bool readOnly,
-                                    IValue* hide);
-// A secret with a "Hide" box beside it. The box is ticked and cannot be unticked while
-// the logged-in user's policy forces passwords to stay hidden.
-RUVELO_EXPORT IView* hideSecretView(string const& name, string* value, IConvertor* convertor);
-// A large text edit (20 characters, 10 lines) under its label, placed as one whole row.
-RUVELO_EXPORT IView* framedTextView(string const& name, string* value, bool editable);
 
 // The policy bit that forces passwords to stay hidden for the logged-in user.
 enum : uint32_t { POLICY_HIDE_PASSWORDS = 0x4000 };
