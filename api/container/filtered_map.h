@@ -22,6 +22,10 @@ public:
     void addObjectListener(IObject* object, EventListener* listener) override;
     void removeObjectListener(IObject* object, EventListener* listener) override;
     void submit(IObject* object, EventListener* listener) override { source->submit(object, listener); }
+    void submitChanges(IObject* object, const nv::message& changes, EventListener* listener) override
+    {
+        source->submitChanges(object, changes, listener);
+    }
     void refresh(IObject* object, uint32_t filter) override { source->refresh(object, filter); }
     bool policiesKnown() override { return source->policiesKnown(); }
     bool canChange() override { return source->canChange(); }

@@ -1343,6 +1343,29 @@ void ObjectMap::submit(IObject* object, EventListener* listener)
     commit(object, listener);
 }
 
+void ObjectMap::submitChanges(IObject* object, const nv::message& changes, EventListener* listener)
+{
+    unsigned char dynamic = 0;
+    if (object->getValue(OBJ_VALUE_DYNAMIC, &dynamic) && dynamic)
+        return;
+    if (!object->hasID()) {
+        commit(object, listener);
+        return;
+    }
+    Reference<ObjectMap> self(this);
+    Reference<IObject> hold(object);
+    Reference<EventListener> holdListener(listener);
+    if (!commands.enabled(2)) {
+        deliverEditResult(listener, object, false);
+        return;
+    }
+    nv::message m = baseMessage(0);
+    m.merge(changes);
+    m.setU32(kId, object->getID());
+    handler->requestCmd(commands.command(2), pathTerm.data(), m,
+                        new MapReply(this, MapReply::SET, object, listener, 0), 0);
+}
+
 void ObjectMap::reportError(const char* what, IObject* object, const nv::message& reply)
 {
     string title(what);

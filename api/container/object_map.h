@@ -159,6 +159,8 @@ public:
     void addObjectListener(IObject* object, EventListener* listener) override;
     void removeObjectListener(IObject* object, EventListener* listener) override;
     void submit(IObject* object, EventListener* listener) override;
+    // A set of the changed fields alone; a new object is added whole.
+    void submitChanges(IObject* object, const nv::message& changes, EventListener* listener) override;
     void refresh(IObject* object, uint32_t filter) override;
     bool policiesKnown() override;
     bool canChange() override;

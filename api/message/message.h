@@ -229,4 +229,9 @@ private:
 RUVELO_EXPORT void flatten(const message& msg, bytes& out);
 RUVELO_EXPORT bytes flatten(const message& msg);
 
+// The fields of `after` that `before` lacks or holds with another value (what an edit
+// changed). Fields only `before` has are not in it: a record packs an unset optional
+// value by leaving its field out, and leaving it out of a change sends nothing for it.
+RUVELO_EXPORT message changedFields(const message& before, const message& after);
+
 }  // namespace nv

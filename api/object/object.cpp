@@ -180,6 +180,11 @@ IService* castService(IService* service, unsigned id)
     return id == CAST_OBJECT ? service : nullptr;
 }
 
+void IObjectOwner::submitChanges(IObject* object, const nv::message&, EventListener* listener)
+{
+    submit(object, listener);
+}
+
 IObjectOwner::~IObjectOwner()
 {}
 

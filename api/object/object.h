@@ -117,6 +117,9 @@ public:
     virtual void addObjectListener(IObject* object, EventListener* listener) = 0;
     virtual void removeObjectListener(IObject* object, EventListener* listener) = 0;
     virtual void submit(IObject* object, EventListener* listener) = 0;
+    // Sends only the fields an edit changed (`changes`, taken from the object's
+    // record). Owners that can only send whole objects submit the object.
+    virtual void submitChanges(IObject* object, const nv::message& changes, EventListener* listener);
     virtual void refresh(IObject* object, uint32_t filter) = 0;
     virtual bool policiesKnown() = 0;
     virtual bool canChange() = 0;

@@ -105,6 +105,10 @@ public:
 private:
     enum After { CLOSE, RELOAD };
     void commitAndSubmit(After after);
+    // The form's values into the record, after the record's values were kept as the
+    // baseline of the next set.
+    bool commitForm(bool showErrors);
+    void takeBaseline();
     void submit(After after);
     void setEnabledAndSend(bool enabled);
     void makeCopy();
@@ -145,6 +149,8 @@ private:
     // the map reloads the router's, and the form counts as edited until sent again.
     bool refused;
     nv::message userValues;
+    nv::message baseline;
+    bool baselineTaken = false;
     int fieldCount;
     int flagCount;
 };

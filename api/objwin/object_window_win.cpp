@@ -388,9 +388,32 @@ void ObjectWindow::apply()
     commitAndSubmit(RELOAD);
 }
 
+void ObjectWindow::takeBaseline()
+{
+    if (baselineTaken || !object)
+        return;
+    baseline = nv::message();
+    if (IPacker* p = object->getPacker())
+        p->pack(baseline, object->record());
+    baselineTaken = true;
+}
+
+bool ObjectWindow::commitForm(bool showErrors)
+{
+    // What the record held before the form wrote into it: the router's values, against
+    // which the set carries only what the user changed.
+    bool took = !baselineTaken;
+    takeBaseline();
+    if (pane->validateAndCommit(showErrors))
+        return true;
+    if (took)
+        baselineTaken = false;
+    return false;
+}
+
 void ObjectWindow::commitAndSubmit(After after)
 {
-    if (pane->validateAndCommit(false)) {
+    if (commitForm(false)) {
         submit(after);
         return;
     }
@@ -399,19 +422,19 @@ void ObjectWindow::commitAndSubmit(After after)
         this, after == CLOSE ? &ObjectWindow::onPendingForClose : &ObjectWindow::onPendingForReload));
     if (pane->setPendingListener(pending))
         return;
-    if (pane->validateAndCommit(true))
+    if (commitForm(true))
         submit(after);
 }
 
 void ObjectWindow::onPendingForClose(IEvent*)
 {
-    if (!closed && pane->validateAndCommit(true))
+    if (!closed && commitForm(true))
         submit(CLOSE);
 }
 
 void ObjectWindow::onPendingForReload(IEvent*)
 {
-    if (!closed && pane->validateAndCommit(true))
+    if (!closed && commitForm(true))
         submit(RELOAD);
 }
 
@@ -431,6 +454,15 @@ void ObjectWindow::submit(After after)
     }
     Reference<EventListener> result(createRefListener(
         this, after == CLOSE ? &ObjectWindow::onSubmitResult : &ObjectWindow::onReloadResult));
+    IPacker* p = object->getPacker();
+    if (baselineTaken && p && object->hasID()) {
+        nv::message now;
+        p->pack(now, object->record());
+        baselineTaken = false;
+        o->submitChanges(object, nv::changedFields(baseline, now), result);
+        return;
+    }
+    baselineTaken = false;
     o->submit(object, result);
 }
 
@@ -505,20 +537,20 @@ void ObjectWindow::onToggleAnswer(IEvent* event)
         setEnabledAndSend(pendingState);
         return;
     }
-    if (pane->validateAndCommit(false)) {
+    if (commitForm(false)) {
         setEnabledAndSend(pendingState);
         return;
     }
     Reference<EventListener> pending(createRefListener(this, &ObjectWindow::onPendingForToggle));
     if (pane->setPendingListener(pending))
         return;
-    if (pane->validateAndCommit(true))
+    if (commitForm(true))
         setEnabledAndSend(pendingState);
 }
 
 void ObjectWindow::onPendingForToggle(IEvent*)
 {
-    if (!closed && pane->validateAndCommit(true))
+    if (!closed && commitForm(true))
         setEnabledAndSend(pendingState);
 }
 
@@ -526,6 +558,7 @@ void ObjectWindow::setEnabledAndSend(bool enabled)
 {
     if (closed || !mayBeSent())
         return;
+    takeBaseline();
     setObjectEnabled(object, enabled);
     submit(RELOAD);
 }
@@ -549,7 +582,7 @@ void ObjectWindow::onCopyAnswer(IEvent* event)
         makeCopy();
         return;
     }
-    if (pane->validateAndCommit(false)) {
+    if (commitForm(false)) {
         submit(RELOAD);
         makeCopy();
         return;
@@ -557,7 +590,7 @@ void ObjectWindow::onCopyAnswer(IEvent* event)
     Reference<EventListener> pending(createRefListener(this, &ObjectWindow::onPendingForCopy));
     if (pane->setPendingListener(pending))
         return;
-    if (pane->validateAndCommit(true)) {
+    if (commitForm(true)) {
         submit(RELOAD);
         makeCopy();
     }
@@ -565,7 +598,7 @@ void ObjectWindow::onCopyAnswer(IEvent* event)
 
 void ObjectWindow::onPendingForCopy(IEvent*)
 {
-    if (!closed && pane->validateAndCommit(true)) {
+    if (!closed && commitForm(true)) {
         submit(RELOAD);
         makeCopy();
     }

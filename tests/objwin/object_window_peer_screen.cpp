@@ -304,11 +304,13 @@ protected:
 
     // The peer's record: the sequence number of the first message after `since` with
     // that command and fields (-1 when none came within 5 s).
-    long received(long cmd, const std::string& match, long since = 0, const char* path = "[20,12]")
+    long received(long cmd, const std::string& match, long since = 0, const char* path = "[20,12]",
+                  const std::string& lacks = std::string())
     {
         std::string req =
             "{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":0,\"since\":" + std::to_string(since) +
-            ",\"path\":" + path + ",\"cmd_value\":" + std::to_string(cmd) + ",\"match\":{" + match + "}}";
+            ",\"path\":" + path + ",\"cmd_value\":" + std::to_string(cmd) + ",\"match\":{" + match + "}" +
+            (lacks.empty() ? std::string() : ",\"lacks\":[" + lacks + "]") + "}";
         std::string reply;
         if (!pumpUntil([&] { return peer.ok(req, &reply); }, 5000))
             return -1;
@@ -373,9 +375,9 @@ TEST_F(ObjectWindowPeer, OkSendsOneSetWithTheEditsAndTheRouterAnswerComesBack)
     ASSERT_NO_FATAL_FAILURE(typeInto(views.port, "8080"));
     EXPECT_TRUE(w->isEdited());
     ASSERT_NO_FATAL_FAILURE(click(w, OBJWIN_OK));
-    long set = received(CMD_SETOBJ,
-                        "\"u32:STD_ID\":1,\"string:0xfe0010\":\"wan\",\"u32:0x7f0022\":8080,"
-                        "\"u32:0x7f0021\":1,\"string:0xfe0009\":\"first\"");
+    // Exactly the two changed fields go out: the kind and the comment stay as they are.
+    long set = received(CMD_SETOBJ, "\"u32:STD_ID\":1,\"string:0xfe0010\":\"wan\",\"u32:0x7f0022\":8080", 0,
+                        "[20,12]", "\"u32:0x7f0021\",\"string:0xfe0009\"");
     ASSERT_GT(set, 0);
     EXPECT_TRUE(closed(w));
     // The router's notification brings the new values into the map's object.
@@ -457,7 +459,8 @@ TEST_F(ObjectWindowPeer, DisableWithEditsAsksAndSendsThemTogether)
     ASSERT_NO_FATAL_FAILURE(typeInto(views.name, "wan"));
     ASSERT_NO_FATAL_FAILURE(click(w, OBJWIN_DISABLE));
     ASSERT_TRUE(answerBox("Request for commit", BOX_YES));
-    long set = received(CMD_SETOBJ, "\"u32:STD_ID\":1,\"string:0xfe0010\":\"wan\",\"bool:0xfe000a\":true");
+    long set = received(CMD_SETOBJ, "\"u32:STD_ID\":1,\"string:0xfe0010\":\"wan\",\"bool:0xfe000a\":true", 0,
+                        "[20,12]", "\"u32:0x7f0021\",\"u32:0x7f0022\"");
     ASSERT_GT(set, 0);
     ASSERT_TRUE(pumpUntil([&] { return w->getToolbar()->isButtonVisible(OBJWIN_ENABLE) && !w->isEdited(); }));
     EXPECT_EQ(1u, area->getPaneCount());
@@ -500,8 +503,7 @@ TEST_F(ObjectWindowPeer, TheVariantFollowsItsSelectorAndConditionsFollowTheTypin
 
     // OK sends the case shown (the port); the host typed in the other case stays out.
     ASSERT_NO_FATAL_FAILURE(click(w, OBJWIN_OK));
-    ASSERT_GT(received(CMD_SETOBJ, "\"string:0xfe0010\":\"x\",\"u32:0x7f0021\":1,\"string:0x7f0023\":\"\""),
-              0);
+    ASSERT_GT(received(CMD_SETOBJ, "\"string:0xfe0010\":\"x\"", 0, "[20,12]", "\"string:0x7f0023\""), 0);
     EXPECT_TRUE(closed(w));
 }
 

@@ -70,7 +70,11 @@ def _message_matches(ev, req):
     # The expected fields go through the message form and back, so names of
     # commands and errors, hex texts and the like compare as the decoded values.
     want = jsonform.from_message(jsonform.to_message(req.get("match") or {}))
-    return all(ev["fields"].get(k) == v for k, v in want.items())
+    if not all(ev["fields"].get(k) == v for k, v in want.items()):
+        return False
+    # "lacks": fields the message must not carry (a set of only the changed fields).
+    lacks = [jsonform.field_name(jsonform.parse_field_name(n)) for n in req.get("lacks") or ()]
+    return not any(n in ev["fields"] for n in lacks)
 
 
 def _pick(ev, path):
