@@ -319,6 +319,13 @@ IView* framedTextView(string const& name, string* value, bool editable)
     return v;
 }
 
+IView* qrView(string const& name, string* value, IConvertor* convertor, unsigned int lines)
+{
+    RecordedView* v = make("qrView", name, value, convertor);
+    v->arg("lines", lines);
+    return v;
+}
+
 IView* emptyView(void* value)
 {
     return make("emptyView", string(), value);
