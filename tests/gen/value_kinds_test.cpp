@@ -18,9 +18,11 @@
 #include "gen/type/ctype.h"
 #include "gen/type/descriptor_object.h"
 #include "gen/type/generic_packer.h"
+#include "tests/convertor/test_host.h"
 #include "tests/gdi/log_capture.h"
 #include "tests/gen/type_loader.h"
 #include "vuz/convertor/convertor.h"
+#include "vuz/convertor/filter.h"
 #include "vuz/convertor/host.h"
 #include "vuz/table/table_column.h"
 #include "vuz/view/recorded/recorded_view.h"
@@ -296,6 +298,119 @@ TEST(ValueKinds, EachKindsConvertorViewColumnAndBinding)
         s.type->packer->pack(m, s.object);
         EXPECT_EQ(std::string(), checkPacked(m, k.packed));
     }
+}
+
+// A divisor of 0 from a descriptor would divide by zero in every text and packer the
+// value passes through: it reads as 1, and the log says so.
+TEST(ValueKinds, ZeroDivisorsReadAsOneWithAWarning)
+{
+    const char* const descriptors[] = {
+        "{type:'number', name:'v', id:'u1', scale:0}",       "{type:'numbar', name:'v', id:'u1', scale:0}",
+        "{type:'fixedpoint', name:'v', id:'u1', scale:0}",   "{type:'interval', name:'v', id:'u1', scale:0}",
+        "{type:'age', name:'v', id:'u1', scale:0}",          "{type:'dateandtime', name:'v', id:'u1', scale:0}",
+    };
+    for (const char* d : descriptors) {
+        SCOPED_TRACE(d);
+        LogCapture log;
+        OneSlot s(d);
+        ASSERT_TRUE(s.slot);
+        EXPECT_NE(std::string::npos, log.text().find("WARNING: scale")) << log.text();
+        EXPECT_NE(std::string::npos, log.text().find("of slot v read as 1")) << log.text();
+        // The value goes through its convertor and binding unscaled.
+        uint32_t seven = 7;
+        s.slot->getPacker()->setValue(s.object->record(), &seven);
+        nv::message m;
+        s.type->packer->pack(m, s.object);
+        if (!s.slot->isReadOnly())  // a bar is the router's to set
+            EXPECT_EQ(7u, m.getU32(nv::keyOf(1, TAG_U32), 0));
+        EXPECT_FALSE(s.shown().empty());
+        Reference<IFilter> f(s.slot->createFilter(nullptr));
+    }
+    // A radix the number texts cannot be written in reads as 10.
+    LogCapture log;
+    OneSlot r("{type:'number', name:'v', id:'u1', radix:0}");
+    EXPECT_NE(std::string::npos, log.text().find("WARNING: radix 0 of slot v read as 10")) << log.text();
+    uint32_t v = 42;
+    memcpy(r.value(), &v, 4);
+    EXPECT_EQ("42", r.shown());
+}
+
+// A password is never shown read-only: a read-only form or skin entry has no row for it,
+// and the only view it gets is the masked edit, even when the slot itself is read-only.
+// Secrets follow "Hide Passwords" in their column (cell, tooltip, order) and filter.
+TEST(ValueKinds, PasswordsAndSecretsAreNeverShownInTheClear)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the stand-in views are the host build's";
+#endif
+    TestConvertorHost host;
+    OneSlot p("{type:'password', name:'v', id:'s1'}");
+    EXPECT_EQ("none", p.view(true));
+    EXPECT_EQ("maskedTextView(v)", p.view(false));
+    Skin skin;
+    skin.child(string("v"))->ro = true;
+    {
+        Reference<IView> v(p.slot->createView(&skin, p.object, false));
+        EXPECT_EQ(nullptr, v.get());
+    }
+    OneSlot pro("{type:'password', name:'v', id:'s1', ro:1}");
+    EXPECT_EQ("maskedTextView(v)", pro.view(false));
+    OneSlot hiddenByDefault("{type:'password', name:'v', id:'s1', nonpublic:1}");
+    EXPECT_EQ("maskedTextView(v)", hiddenByDefault.view(false));
+    EXPECT_EQ(nullptr, p.slot->createTableColumn());
+
+    OneSlot s("{type:'secret', name:'v', id:'s1'}");
+    *static_cast<string*>(s.value()) = string("hunter2");
+    // Read-only, a secret is the secret view in its read-only mode, following the switch.
+    EXPECT_EQ("secretTextView(v) ro=1 hideSource=1", s.view(true));
+    Reference<ITableColumn> column(s.slot->createTableColumn());
+    ASSERT_TRUE(column);
+    EXPECT_TRUE(column->isSecret());
+    host.hiding = true;
+    EXPECT_EQ("*****", std::string(column->getText(s.object).c_str()));
+    EXPECT_EQ(std::string::npos, std::string(column->tooltipText(s.object, false).c_str()).find("hunter2"));
+    EXPECT_EQ(nullptr, s.slot->filter()) << "a filter would find the secret a letter at a time";
+    host.hiding = false;
+    EXPECT_EQ("hunter2", std::string(column->getText(s.object).c_str()));
+    EXPECT_NE(nullptr, s.slot->filter());
+    // A private secret has its own "Hide" box; a read-only skin entry leaves it out.
+    OneSlot priv("{type:'secret', name:'v', id:'s1', private:1}");
+    Reference<IView> shown(priv.slot->createView(&skin, priv.object, false));
+    EXPECT_EQ(nullptr, shown.get());
+    for (auto& c : skin.children)
+        delete c.second;
+}
+
+TEST(ValueKinds, QrPictureTextAndView)
+{
+    EXPECT_EQ(std::string("  \xE2\x96\x88\xE2\x96\x88  "), std::string(qrPictureText(string("# #")).c_str()));
+    EXPECT_EQ(std::string(""), std::string(qrPictureText(string()).c_str()));
+    EXPECT_EQ(std::string("  \n\xE2\x96\x88\xE2\x96\x88"), std::string(qrPictureText(string("#\n ")).c_str()));
+}
+
+// The composite address: letters outside the table refuse the slot with the error
+// lines; the allowed parts shape the text it reads.
+TEST(ValueKinds, AddressRecordFollowsItsAllowLetters)
+{
+    {
+        LogCapture log;
+        OneSlot bad("{type:'addr', name:'v', id:'m1', allow:'4x'}");
+        EXPECT_EQ(nullptr, bad.slot);
+        EXPECT_NE(std::string::npos, log.text().find("ERROR: unknown flag in saddress allow")) << log.text();
+        EXPECT_NE(std::string::npos, log.text().find("ASSERT in gen/slots:2184")) << log.text();
+    }
+    OneSlot a("{type:'addr', name:'v', id:'m1', allow:'46/'}");
+    ASSERT_TRUE(a.slot);
+    IConvertor* c = a.slot->convertor();
+    EXPECT_TRUE(c->check(string("10.0.0.0/8")));
+    EXPECT_TRUE(c->check(string("2001:db8::/32")));
+    c->parse(a.value(), string("10.1.0.0/16"));
+    EXPECT_EQ("10.1.0.0/16", a.shown());
+    nv::message m;
+    a.type->packer->pack(m, a.object);
+    EXPECT_TRUE(m.hasItem(nv::keyOf(1, TAG_MESSAGE)));
+    OneSlot four("{type:'addr', name:'v', id:'m1', allow:'4'}");
+    EXPECT_EQ("", four.shown());
 }
 
 }  // namespace
