@@ -20,6 +20,7 @@
 #include "gen/type/generic_packer.h"
 #include "tests/convertor/test_host.h"
 #include "tests/gdi/log_capture.h"
+#include "tests/gen/recorded_form.h"
 #include "tests/gen/type_loader.h"
 #include "vuz/convertor/convertor.h"
 #include "vuz/convertor/filter.h"
@@ -411,6 +412,48 @@ TEST(ValueKinds, AddressRecordFollowsItsAllowLetters)
     EXPECT_TRUE(m.hasItem(nv::keyOf(1, TAG_MESSAGE)));
     OneSlot four("{type:'addr', name:'v', id:'m1', allow:'4'}");
     EXPECT_EQ("", four.shown());
+}
+
+// A form of the kinds with the layout kinds between them: a label row, a separator
+// row, a tab page whose caption comes from the skin, and no password row in a
+// read-only form.
+TEST(ValueKinds, FormRowsWithLayoutKinds)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the stand-in views are the host build's";
+#endif
+    LoadedTypes types;
+    const char text[] = "[{title:'T', path:[7], c:["
+                        "{type:'label', name:'Addresses'},"
+                        "{type:'ipaddr', name:'gw', id:'u1'},"
+                        "{type:'separator'},"
+                        "{type:'password', name:'pass', id:'s2'},"
+                        "{type:'tab', name:'More'},"
+                        "{type:'interval', name:'ttl', id:'u3', postfix:'s'},"
+                        "{type:'tab', name:'Inline', inline:1},"
+                        "{type:'string', name:'peer', id:'s4'}]}]";
+    loadTypes(types, text, sizeof(text) - 1);
+    ASSERT_EQ(1u, types.types.size());
+    CType* t = types.types[0].get();
+    Reference<DescriptorObject> o(t->createObject());
+    Skin skin;
+    skin.child(string("More"))->tab = string("Timers");
+    RecordedForm editable;
+    t->fillForm(&skin, &editable, o.get(), false);
+    EXPECT_EQ("row Addresses: labelView(Addresses)\n"
+              "row gw: ipAddressView(gw)\n"
+              "row : separatorView()\n"
+              "row pass: maskedTextView(pass)\n"
+              "section Timers\n"
+              "row ttl: textView(ttl) width=11 lines=1 | s\n"
+              "row Inline: tabHeaderView(Inline)\n"
+              "row peer: textView(peer) width=0 lines=1\n",
+              editable.all());
+    RecordedForm readOnly;
+    t->fillForm(&skin, &readOnly, o.get(), true);
+    EXPECT_EQ(std::string::npos, readOnly.all().find("pass")) << readOnly.all();
+    for (auto& c : skin.children)
+        delete c.second;
 }
 
 }  // namespace

@@ -131,6 +131,12 @@ RUVELO_EXPORT IView* qrView(string const& name, string* value, IConvertor* conve
 // The text qrView shows for a picture (UTF-8).
 RUVELO_EXPORT string qrPictureText(string const& picture);
 
+// layout views: a whole row of the form holding a line of text, a separator line, or the
+// framed caption of a tab shown inline; no widget, no value.
+RUVELO_EXPORT IView* labelView(string const& text);
+RUVELO_EXPORT IView* separatorView();
+RUVELO_EXPORT IView* tabHeaderView(string const& caption);
+
 // empty view
 // A view without label or widget over a value the form does not show, so that the value
 // is still loaded and committed with the others. Always valid, never edited.

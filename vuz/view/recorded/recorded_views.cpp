@@ -326,6 +326,21 @@ IView* qrView(string const& name, string* value, IConvertor* convertor, unsigned
     return v;
 }
 
+IView* labelView(string const& text)
+{
+    return make("labelView", text, nullptr);
+}
+
+IView* separatorView()
+{
+    return make("separatorView", string(), nullptr);
+}
+
+IView* tabHeaderView(string const& caption)
+{
+    return make("tabHeaderView", caption, nullptr);
+}
+
 IView* emptyView(void* value)
 {
     return make("emptyView", string(), value);
