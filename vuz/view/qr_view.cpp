@@ -12,12 +12,8 @@ public:
     QrView(string const& name, string* value, IConvertor* convertor, unsigned int lines)
         : TextView(name, value, convertor, 2 * lines + 20, lines)
     {}
-    IWindow* createLabel() override
-    {
-        string text(name);
-        text += ":";
-        return createViewLabel(text);
-    }
+    // The form's label already ends in ":".
+    IWindow* createLabel() override { return createViewLabel(name); }
     ITextEdit* createEdit(bool) override
     {
         // Always multi-line and wide: the blocks are not in every ANSI code page.
