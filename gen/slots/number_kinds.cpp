@@ -9,7 +9,10 @@
 #include "gen/holders/cenum.h"
 #include "gen/skin.h"
 #include "gen/holders/js_node.h"
+#include "gen/type/ctype.h"
+#include "api/object/object.h"
 #include "gen/slots/kind_support.h"
+#include "gen/slots/lookup_convertor.h"
 #include "gen/slots/slot_columns.h"
 #include "gen/slots/slot_master.h"
 #include "vuz/convertor/accessor.h"
@@ -365,8 +368,8 @@ Slot* makeBigNumberSlot(const JSNode* node)
 // ---- pairs and lists ---------------------------------------------------------------------
 
 SNumberRange::SNumberRange(Kind k)
-    : kind(k), highField{0, 0}, lowBound(k == INTEGER_RANGE ? 0x80000000u : 0),
-      highBound(k == INTEGER_RANGE ? 0x7FFFFFFFu : 0xFFFFFFFFu), defLow(1), defHigh(0), radix(10), unit(false)
+    : kind(k), highField{0, 0}, radix(10), unit(false), lowBound(k == INTEGER_RANGE ? 0x80000000u : 0),
+      highBound(k == INTEGER_RANGE ? 0x7FFFFFFFu : 0xFFFFFFFFu), defLow(1), defHigh(0)
 {}
 
 void SNumberRange::read(const JSNode* node)
@@ -984,4 +987,95 @@ IView* SHyperlink::createView(Skin* skin, IObject* object, bool)
     if (!e)
         return nullptr;
     return linkView(viewLabel(entry), static_cast<uint32_t*>(valueIn(object)), e);
+}
+
+// ---- lookup --------------------------------------------------------------------------------
+
+SLookup::SLookup() : path(nullptr), src(nullptr), dst(nullptr), val(nullptr), type(nullptr)
+{
+    readOnly = true;
+}
+
+SLookup::~SLookup()
+{
+    free(path);
+    free(src);
+    free(dst);
+    free(val);
+}
+
+void SLookup::read(const JSNode* node)
+{
+    ATextSlot::setup(node);
+    readOnly = true;
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        if (!k->name)
+            continue;
+        char** name = !strcmp(k->name, "src") ? &src : !strcmp(k->name, "dst") ? &dst
+                      : !strcmp(k->name, "val")                                ? &val
+                                                                                : nullptr;
+        if (name) {
+            if (k->kind == JS_STRING) {
+                free(*name);
+                *name = dupText(k->value.text);
+            }
+        } else if (!strcmp(k->name, "path") && k->kind == JS_ARRAY) {
+            free(path);
+            path = k->toPath();
+        }
+    }
+}
+
+bool SLookup::realize(SlotMaster* master)
+{
+    if (!path) {
+        descriptorAssert("gen/slots", 1508);
+        return false;
+    }
+    if (!src || !dst || !val) {
+        descriptorAssert("gen/slots", 1509);
+        return false;
+    }
+    type = master->type();
+    return true;
+}
+
+bool SLookup::isReadOnly()
+{
+    return true;
+}
+
+const char* SLookup::kindName() const
+{
+    return "lookup";
+}
+
+IConvertor* SLookup::createConvertor()
+{
+    return type ? lookupConvertor(type, path, src, dst, val) : nullptr;
+}
+
+ITableColumn* SLookup::createTableColumn()
+{
+    IConvertor* c = convertor();
+    // The convertor reads the whole record: a column over the row's record itself.
+    return c ? textColumn(member(0, mbr_type_generic(4)), c, true) : nullptr;
+}
+
+IView* SLookup::createView(Skin* skin, IObject* object, bool)
+{
+    Skin* entry = skinEntry(skin);
+    if (!shownBy(entry, true))
+        return nullptr;
+    IConvertor* c = convertor();
+    if (!c || !object)
+        return nullptr;
+    return widgetView(viewLabel(entry), object->record(), c, (uint32_t)textWidth(), 0, false);
+}
+
+Slot* makeLookupSlot(const JSNode* node)
+{
+    SLookup* s = new SLookup();
+    s->read(node);
+    return s;
 }

@@ -9,6 +9,8 @@
 #include "gen/slots/field_id.h"
 #include "gen/slots/slot.h"
 
+class CType;
+
 class RUVELO_EXPORT SNumber : public ATextSlot {
 public:
     SNumber();
@@ -218,6 +220,27 @@ protected:
     Packer* createPacker() override;
 };
 
+// The text of another map's object that this object's "src" slot names: always read
+// only, no value of its own (its convertor formats the whole record).
+class RUVELO_EXPORT SLookup : public ATextSlot {
+public:
+    SLookup();
+    ~SLookup() override;
+    bool realize(SlotMaster* master) override;
+    bool isReadOnly() override;
+    const char* kindName() const override;
+    IConvertor* createConvertor() override;
+    ITableColumn* createTableColumn() override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
+    void read(const JSNode* node);
+
+    uint32_t* path;  // C heap, 0xFFFFFFFF-ended
+    char* src;
+    char* dst;
+    char* val;
+    CType* type;  // the type it formats objects of, known at realize
+};
+
 RUVELO_EXPORT SNumber& snumber(const char* name, const char* title);
 
 Slot* makeNumberSlot(const JSNode* node);
@@ -227,3 +250,4 @@ Slot* makeNumberListSlot(const JSNode* node);
 Slot* makeNumberRangeListSlot(const JSNode* node);
 Slot* makeFixedPointSlot(const JSNode* node);
 Slot* makeHyperlinkSlot(const JSNode* node);
+Slot* makeLookupSlot(const JSNode* node);

@@ -31,7 +31,7 @@ const SlotKind kKinds[] = {
     {"integer", "number", makeNumberSlot},
     {"numbar", "number", makeNumberSlot},
     {"hyperlink", "number", makeHyperlinkSlot},
-    {"lookup", "number", nullptr},
+    {"lookup", "number", makeLookupSlot},
     {"numberrange", "number", makeNumberRangeSlot},
     {"integerrange", "number", makeNumberRangeSlot},
     {"numberlist", "number", makeNumberListSlot},

@@ -452,7 +452,7 @@ TEST(SlotFactory, EveryKeywordOnceAndUnknownOnesRefused)
         {"{type:'networkmaps'}", "unknown slot type networkmaps\nASSERT in gen/slots:12261\n", false},
         {"{type:5}", "", false},
         {"{name:'x'}", "", false},
-        {"{type:'lookup'}", "WARNING: slot type lookup is not supported yet\n", false},
+        {"{type:'lookup'}", "", true},
         {"{type:'as'}", "", true},
         {"{type:'age'}", "", true},
         {"{type:'tab'}", "", true},

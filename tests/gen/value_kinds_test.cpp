@@ -322,8 +322,9 @@ TEST(ValueKinds, ZeroDivisorsReadAsOneWithAWarning)
         s.slot->getPacker()->setValue(s.object->record(), &seven);
         nv::message m;
         s.type->packer->pack(m, s.object);
-        if (!s.slot->isReadOnly())  // a bar is the router's to set
+        if (!s.slot->isReadOnly()) {  // a bar is the router's to set
             EXPECT_EQ(7u, m.getU32(nv::keyOf(1, TAG_U32), 0));
+        }
         EXPECT_FALSE(s.shown().empty());
         Reference<IFilter> f(s.slot->createFilter(nullptr));
     }
@@ -387,6 +388,37 @@ TEST(ValueKinds, QrPictureTextAndView)
     EXPECT_EQ(std::string("  \xE2\x96\x88\xE2\x96\x88  "), std::string(qrPictureText(string("# #")).c_str()));
     EXPECT_EQ(std::string(""), std::string(qrPictureText(string()).c_str()));
     EXPECT_EQ(std::string("  \n\xE2\x96\x88\xE2\x96\x88"), std::string(qrPictureText(string("#\n ")).c_str()));
+}
+
+// A lookup needs its path and its three names; without them the type drops it with
+// the assertion line. A complete one only formats, and shows nothing before its map
+// has answered.
+TEST(ValueKinds, LookupNeedsItsPathAndNames)
+{
+    struct {
+        const char* descriptor;
+        const char* log;
+    } refused[] = {
+        {"{type:'lookup', name:'v', src:'a', dst:'b', val:'c'}", "ASSERT in gen/slots:1508"},
+        {"{type:'lookup', name:'v', path:[20,0], src:'a', dst:'b'}", "ASSERT in gen/slots:1509"},
+        {"{type:'lookup', name:'v', path:[20,0], src:'a', dst:7, val:'c'}", "ASSERT in gen/slots:1509"},
+    };
+    for (auto& r : refused) {
+        LogCapture log;
+        OneSlot s(r.descriptor);
+        EXPECT_EQ(nullptr, s.slot) << r.descriptor;
+        EXPECT_NE(std::string::npos, log.text().find(r.log)) << log.text();
+    }
+    OneSlot ok("{type:'string', name:'a', id:'s1'},{type:'lookup', name:'v', path:[20,0], src:'a', dst:'b', "
+               "val:'c'}");
+    ASSERT_TRUE(ok.slot);
+    EXPECT_TRUE(ok.slot->isReadOnly());
+    IConvertor* c = ok.slot->convertor();
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->isSet(ok.object->record()));
+    EXPECT_EQ(string(), c->format(ok.object->record()));
+    Reference<ITableColumn> column(ok.slot->createTableColumn());
+    EXPECT_TRUE(column);
 }
 
 // The composite address: letters outside the table refuse the slot with the error
