@@ -390,6 +390,34 @@ TEST(ValueKinds, QrPictureTextAndView)
     EXPECT_EQ(std::string("  \n\xE2\x96\x88\xE2\x96\x88"), std::string(qrPictureText(string("#\n ")).c_str()));
 }
 
+// "def" sets the unset value too unless an "optval" came first; without "def" both are
+// the minimum, a lone "optval" included.
+TEST(ValueKinds, NumberDefaultAndUnsetValueFollowKeyOrder)
+{
+    struct {
+        const char* descriptor;
+        uint32_t def, unset;
+    } cases[] = {
+        {"{type:'number', name:'v', id:'u1', optval:0, def:3}", 3, 0},
+        {"{type:'number', name:'v', id:'u1', def:3, optval:0}", 3, 0},
+        {"{type:'number', name:'v', id:'u1', def:3}", 3, 3},
+        {"{type:'number', name:'v', id:'u1', optval:7}", 0, 0},
+        {"{type:'number', name:'v', id:'u1', min:5, optval:7}", 5, 5},
+        {"{type:'integer', name:'v', id:'u1'}", 0, 0},
+    };
+    for (auto& k : cases) {
+        OneSlot s(k.descriptor);
+        SNumber* n = dynamic_cast<SNumber*>(s.slot);
+        ASSERT_TRUE(n) << k.descriptor;
+        EXPECT_EQ(k.def, n->defaultValue) << k.descriptor;
+        EXPECT_EQ(k.unset, n->optValue) << k.descriptor;
+    }
+    OneSlot i("{type:'integer', name:'v', id:'u1'}");
+    SNumber* n = dynamic_cast<SNumber*>(i.slot);
+    EXPECT_EQ(0x80000000u, n->minimum);
+    EXPECT_EQ(0x7FFFFFFFu, n->maximum);
+}
+
 // A lookup needs its path and its three names; without them the type drops it with
 // the assertion line. A complete one only formats, and shows nothing before its map
 // has answered.
