@@ -1,7 +1,8 @@
 #pragma once
-// The address kinds built so far: IPv4 addresses and masks ("ipaddr",
-// "netmask"), IPv6 addresses ("ip6addr", zoned with "ifaceid"), address pairs
-// ("network", "ipaddrandport") and MAC addresses ("macaddr").
+// The address kinds: IPv4 addresses and masks ("ipaddr", "netmask"), IPv6
+// addresses ("ip6addr", zoned with "ifaceid") and networks ("network6"), address
+// pairs ("network", "ipaddrandport"), MAC addresses and networks ("macaddr",
+// "macnetwork") and the composite address record ("addr").
 #include "foundation/export.h"
 #include "gen/slots/slot.h"
 
@@ -15,10 +16,15 @@ public:
     void copy(void* record, const void* source) override;
     ValueKind valueKind() const override;
     const char* kindName() const override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    int32_t textWidth() override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
     void read(const JSNode* node);
 
     bool mask;
     uint32_t defaultValue;
+    bool zeroAllowed;
 
 protected:
     Packer* createPacker() override;
@@ -33,10 +39,15 @@ public:
     void copy(void* record, const void* source) override;
     ValueKind valueKind() const override;
     const char* kindName() const override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    int32_t textWidth() override;
     void read(const JSNode* node);
 
     bool zoned;
     FieldId ifaceField;
+    bool zeroAllowed;
+    bool allowIpv4;
 
 protected:
     Packer* createPacker() override;
@@ -52,12 +63,21 @@ public:
     void copy(void* record, const void* source) override;
     ValueKind valueKind() const override;
     const char* kindName() const override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    int32_t textWidth() override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
+    // An address and port also offers a quick filter on the port alone.
+    void addToTable(Skin* skin, ITablePane* table) override;
     void read(const JSNode* node);
 
     bool port;
     FieldId secondField;
     uint32_t first;
     uint32_t second;
+    bool zeroAllowed;
+    bool hostBitsZero;
+    bool range;
 
 protected:
     Packer* createPacker() override;
@@ -75,10 +95,88 @@ public:
     void copy(void* record, const void* source) override;
     ValueKind valueKind() const override;
     const char* kindName() const override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    int32_t textWidth() override;
     void read(const JSNode* node);
 
     uint8_t defaultByte;
     bool randomDefault;
+    bool zeroAllowed;
+
+protected:
+    Packer* createPacker() override;
+};
+
+// 16 bytes of IPv6 address, then the u32 prefix length.
+class RUVELO_EXPORT SNetwork6 : public ATextSlot {
+public:
+    SNetwork6();
+    bool realize(SlotMaster* master) override;
+    member getMbr() override;
+    void ctor(void* record) override;
+    void copy(void* record, const void* source) override;
+    ValueKind valueKind() const override;
+    const char* kindName() const override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    int32_t textWidth() override;
+    void read(const JSNode* node);
+
+    FieldId lengthField;
+    uint32_t defaultLength;
+    bool zeroAllowed;
+    bool hostBitsZero;
+
+protected:
+    Packer* createPacker() override;
+};
+
+// Two byte vectors: a MAC address and its mask.
+class RUVELO_EXPORT SMacNetwork : public ATextSlot {
+public:
+    SMacNetwork();
+    bool realize(SlotMaster* master) override;
+    member getMbr() override;
+    void ctor(void* record) override;
+    void dtor(void* record) override;
+    void copy(void* record, const void* source) override;
+    ValueKind valueKind() const override;
+    const char* kindName() const override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    int32_t textWidth() override;
+    void read(const JSNode* node);
+
+    FieldId maskField;
+
+protected:
+    Packer* createPacker() override;
+};
+
+// The composite address record: an IPv4 or IPv6 address, a MAC address or a host
+// name, with what the "allow" letters add (prefix, interface, table, route
+// distinguisher). Without an id its sub-fields are the object's own message fields.
+class RUVELO_EXPORT SAddress : public ATextSlot {
+public:
+    SAddress();
+    bool realize(SlotMaster* master) override;
+    member getMbr() override;
+    void ctor(void* record) override;
+    void dtor(void* record) override;
+    void copy(void* record, const void* source) override;
+    ValueKind valueKind() const override;
+    const char* kindName() const override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    int32_t textWidth() override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
+    // False (with the error lines) for a letter outside the table.
+    bool allow(const char* letters);
+    bool read(const JSNode* node);
+
+    uint32_t allowFlags;
+    bool resolve;
 
 protected:
     Packer* createPacker() override;
@@ -90,3 +188,6 @@ Slot* makeIp6AddressSlot(const JSNode* node);
 Slot* makeNetworkSlot(const JSNode* node);
 Slot* makeIpAddressAndPortSlot(const JSNode* node);
 Slot* makeMacAddressSlot(const JSNode* node);
+Slot* makeNetwork6Slot(const JSNode* node);
+Slot* makeMacNetworkSlot(const JSNode* node);
+Slot* makeAddressSlot(const JSNode* node);

@@ -2,9 +2,13 @@
 
 #include "gen/holders/js_node.h"
 #include "gen/slots/slot_master.h"
+#include "api/objwin/view_host.h"
+#include "gen/skin.h"
 #include "gen/type/ctype.h"
+#include "vuz/view/view.h"
+#include "vuz/view/view_factories.h"
 
-SLayout::SLayout(Kind k) : kind(k), isInline(false)
+SLayout::SLayout(Kind k) : kind(k), isInline(false), combine(false), priority(0)
 {}
 
 bool SLayout::realize(SlotMaster* master)
@@ -33,6 +37,47 @@ const char* SLayout::kindName() const
     return names[kind];
 }
 
+IView* SLayout::createView(Skin* skin, IObject*, bool)
+{
+    if (kind == LABEL) {
+        Skin* entry = skinEntry(skin);
+        if (!shownBy(entry, true))
+            return nullptr;
+        return labelView(string(orEmpty(name)));
+    }
+    if (kind == SEPARATOR)
+        return separatorView();
+    return nullptr;
+}
+
+void SLayout::addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views)
+{
+    if (kind != TAB) {
+        Slot::addToForm(skin, form, object, readOnly, views);
+        return;
+    }
+    if (!form)
+        return;
+    Skin* entry = skinEntry(skin);
+    string caption = entry && entry->tab.length() ? entry->tab : string(orEmpty(name));
+    if (isInline) {
+        Reference<IView> header(tabHeaderView(caption));
+        views.add(this, header.get());
+        if (views.at(index) == header.get())
+            form->addView(string(orEmpty(name)), header.get(), string());
+    } else if (combine) {
+        form->continueSection(caption);
+    } else {
+        form->addSection(caption, (unsigned)priority);
+    }
+    // The slots after the tab look their entries up inside the tab's entry.
+    if (skin) {
+        skin->leaveScope();
+        if (name)
+            skin->enterScope(name);
+    }
+}
+
 namespace {
 
 Slot* make(SLayout::Kind kind, const JSNode* node)
@@ -42,6 +87,10 @@ Slot* make(SLayout::Kind kind, const JSNode* node)
     if (kind == SLayout::TAB) {
         const JSNode* in = node->find("inline");
         s->isInline = in && in->intValue(0) != 0;
+        const JSNode* c = node->find("combine");
+        s->combine = c && c->intValue(0) != 0;
+        const JSNode* p = node->find("priority");
+        s->priority = p ? p->intValue(0) : 0;
     }
     return s;
 }

@@ -14,9 +14,16 @@ public:
     bool isHiddenFromLookup() override;
     bool isLayoutSlot() override;
     const char* kindName() const override;
+    // A label's line of text and a separator's line.
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
+    // A tab opens its page (or, inline, a framed caption row) and moves the skin's
+    // lookups into the entry of its name for the slots after it.
+    void addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views) override;
 
     Kind kind;
     bool isInline;  // "tab" with "inline": no tabbed form
+    bool combine;   // "tab" with "combine": goes on in the page of the same caption
+    int32_t priority;
 };
 
 Slot* makeTabSlot(const JSNode* node);

@@ -1,11 +1,32 @@
 #include "gen/slots/number_kinds.h"
 
 #include <new>
+#include <stdlib.h>
 #include <string.h>
 
 #include "api/packer/packers.h"
+#include "foundation/stream.h"
+#include "gen/holders/cenum.h"
+#include "gen/skin.h"
 #include "gen/holders/js_node.h"
+#include "gen/type/ctype.h"
+#include "api/object/object.h"
+#include "gen/slots/kind_support.h"
+#include "gen/slots/lookup_convertor.h"
+#include "gen/slots/slot_columns.h"
 #include "gen/slots/slot_master.h"
+#include "vuz/convertor/accessor.h"
+#include "vuz/convertor/address.h"
+#include "vuz/convertor/composite.h"
+#include "vuz/convertor/enum_convertor.h"
+#include "vuz/convertor/filter.h"
+#include "vuz/convertor/number.h"
+#include "vuz/convertor/rate.h"
+#include "vuz/convertor/table_filter.h"
+#include "vuz/convertor/text.h"
+#include "vuz/convertor/time.h"
+#include "vuz/table/table_column.h"
+#include "vuz/view/view_factories.h"
 
 namespace {
 
@@ -23,6 +44,16 @@ string decimal(uint64_t v)
     return s;
 }
 
+uint32_t readRadix(const JSNode* k, const char* slotName)
+{
+    int r = k->intValue(10);
+    if (r < 2 || r > 36) {
+        cout << "WARNING: radix " << r << " of slot " << orEmpty(slotName) << " read as 10" << endl;
+        r = 10;
+    }
+    return (uint32_t)r;
+}
+
 const char* keywordOf(const JSNode* node, const char* const* names, const char* fallback)
 {
     for (uint32_t i = 0; names[i]; ++i) {
@@ -32,8 +63,9 @@ const char* keywordOf(const JSNode* node, const char* const* names, const char* 
     return fallback;
 }
 
-const char* const kNumberKeywords[] = {"number", "integer", "numbar",  "decimal", "bytes",
-                                       "kbytes", "unit",    "bitrate", nullptr};
+const char* const kNumberKeywords[] = {"number",  "integer", "numbar",    "decimal",   "bytes",
+                                       "kbytes",  "unit",    "bitrate",   "as",        "clockdate",
+                                       "clocktime", "timezone", nullptr};
 const char* const kBigKeywords[] = {"bignumber", "bigdecimal", "bigbytes", "bigunit", "bigbitrate", nullptr};
 
 }  // namespace
@@ -41,8 +73,9 @@ const char* const kBigKeywords[] = {"bignumber", "bigdecimal", "bigbytes", "bigu
 // ---- 32-bit ---------------------------------------------------------------------------------
 
 SNumber::SNumber()
-    : keyword("number"), defaultValue(0), hasDefault(false), minimum(0), maximum(0xFFFFFFFFu), scale(1),
-      optValue(0)
+    : keyword("number"), defaultValue(0xFFFFFFFFu), hasDefault(false), minimum(0), maximum(0xFFFFFFFFu),
+      scale(1), optValue(0xFFFFFFFFu), hasOptValue(false), radix(10), todayDefault(false), nowDefault(false),
+      barOffset(0), barMaximum(100)
 {}
 
 SNumber& SNumber::id(nv::u32_id f)
@@ -55,41 +88,99 @@ SNumber& SNumber::id(nv::u32_id f)
 SNumber& SNumber::def(uint32_t value)
 {
     defaultValue = value;
+    if (!hasOptValue)
+        optValue = value;
     hasDefault = true;
     return *this;
 }
 
+bool SNumber::is(const char* kind) const
+{
+    return keyword && !strcmp(keyword, kind);
+}
+
+bool SNumber::isInteger() const
+{
+    return is("integer") || is("numbar");
+}
+
+namespace {
+
+// "#rrggbb"; anything else is black.
+Color colourOf(const JSNode* n)
+{
+    if (!n || n->kind != JS_STRING || !n->value.text || n->value.text[0] != '#')
+        return Color();
+    unsigned long v = strtoul(n->value.text + 1, nullptr, 16);
+    return Color((int)((v >> 16) & 0xFF), (int)((v >> 8) & 0xFF), (int)(v & 0xFF));
+}
+
+}  // namespace
+
 void SNumber::read(const JSNode* node)
 {
     ATextSlot::setup(node);
+    bool numbar = is("numbar");
+    bool todaySeen = false, nowSeen = false;
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         const char* key = k->name;
         if (!key)
             continue;
         if (!strcmp(key, "id")) {
             FieldId f = readFieldId(k);
-            field = f.is('u') || f.is('b') ? f : FieldId{0, 0};
+            // A bar takes any letter: only the number after it counts.
+            if (numbar && k->kind == JS_STRING)
+                field = FieldId{'u', k->idNumber()};
+            else if (numbar)
+                continue;
+            else
+                field = f.is('u') || f.is('b') ? f : FieldId{0, 0};
         } else if (!strcmp(key, "def")) {
-            if (k->kind == JS_NUMBER) {
-                defaultValue = (uint32_t)k->intValue(0);
-                hasDefault = true;
-            }
+            if (k->kind == JS_NUMBER)
+                def((uint32_t)k->intValue(-1));
+        } else if (!strcmp(key, "optval")) {
+            optValue = (uint32_t)k->intValue(-1);
+            hasOptValue = true;
         } else if (!strcmp(key, "min")) {
             minimum = (uint32_t)k->intValue(0);
         } else if (!strcmp(key, "max")) {
             maximum = (uint32_t)k->intValue(-1);
+            if (numbar)
+                barMaximum = k->intValue(-1);
+        } else if (!strcmp(key, "radix")) {
+            // The convertor divides by the radix: only 2 to 36 write digits.
+            radix = readRadix(k, name);
         } else if (!strcmp(key, "scale")) {
-            scale = (uint32_t)k->intValue(1);
-        } else if (!strcmp(key, "optval")) {
-            optValue = (uint32_t)k->intValue(0);
+            scale = readDivisor(k, name);
+        } else if (numbar && !strcmp(key, "offset")) {
+            barOffset = k->intValue(0);
+        } else if (numbar && !strcmp(key, "colors")) {
+            for (const JSNode* c = k->firstChild(); c; c = c->next) {
+                if (c->kind != JS_OBJECT)
+                    continue;
+                const JSNode* level = c->find("level");
+                const JSNode* label = c->find("label");
+                levels.push_back(level ? level->intValue(0) : 0);
+                levelLabels.push_back(label && label->kind == JS_STRING ? string(label->value.text) : string());
+                levelColours.push_back(colourOf(c->find("color")));
+            }
+        } else if (is("clockdate") && !strcmp(key, "todaydef") && !todaySeen) {
+            todaySeen = true;
+            defaultValue = optValue = 0xFFFFFFFFu;
+            hasDefault = true;
+            todayDefault = k->intValue(0) != 0;
+        } else if (is("clocktime") && !strcmp(key, "nowdef") && !nowSeen) {
+            nowSeen = true;
+            defaultValue = optValue = 0xFFFFFFFFu;
+            hasDefault = true;
+            nowDefault = true;
         }
     }
 }
 
 void SNumber::applyMinimum()
 {
-    bool counts = hasDefault || !strcmp(keyword, "integer") || !strcmp(keyword, "numbar");
-    if (!counts) {
+    if (!hasDefault && !isInteger()) {
         defaultValue = minimum;
         optValue = minimum;
     }
@@ -119,7 +210,15 @@ member SNumber::getMbr()
 
 void SNumber::ctor(void* record)
 {
-    memcpy(static_cast<char*>(record) + offset, &defaultValue, 4);
+    // The clock kinds start from the router's clock, not from their "def": a date
+    // today (or nothing), a time now.
+    uint32_t v = defaultValue;
+    uint32_t now = is("clockdate") || is("clocktime") ? routerNow() : 0;
+    if (is("clockdate"))
+        v = todayDefault ? now - now % 86400 : 0;
+    else if (is("clocktime"))
+        v = now % 86400;
+    memcpy(static_cast<char*>(record) + offset, &v, 4);
 }
 
 void SNumber::copy(void* record, const void* source)
@@ -155,7 +254,7 @@ int32_t SNumber::cellKind()
 
 // ---- 64-bit ---------------------------------------------------------------------------------
 
-SBigNumber::SBigNumber() : keyword("bignumber"), defaultValue(0)
+SBigNumber::SBigNumber() : keyword("bignumber"), defaultValue(0), minimum(0), maximum(~(uint64_t)0)
 {}
 
 void SBigNumber::read(const JSNode* node)
@@ -169,6 +268,10 @@ void SBigNumber::read(const JSNode* node)
             field = f.is('q') || f.is('Q') ? f : FieldId{0, 0};
         } else if (!strcmp(k->name, "def")) {
             defaultValue = (uint64_t)k->int64Value(0);
+        } else if (!strcmp(k->name, "min")) {
+            minimum = (uint64_t)k->int64Value(0);
+        } else if (!strcmp(k->name, "max")) {
+            maximum = (uint64_t)k->int64Value(-1);
         }
     }
 }
@@ -238,6 +341,15 @@ Slot* makeNumberSlot(const JSNode* node)
 {
     SNumber* s = new SNumber();
     s->keyword = keywordOf(node, kNumberKeywords, "number");
+    if (s->isInteger()) {
+        // Signed, starting at 0, 0 counting as unset.
+        s->defaultValue = s->optValue = 0;
+        s->hasDefault = true;
+        s->minimum = 0x80000000u;
+        s->maximum = 0x7FFFFFFFu;
+    }
+    if (s->is("numbar"))
+        s->readOnly = true;
     s->read(node);
     // Known at once, so a number that only shares another slot's field (an enm's
     // other-value slot, never realized itself) starts right too.
@@ -256,7 +368,7 @@ Slot* makeBigNumberSlot(const JSNode* node)
 // ---- pairs and lists ---------------------------------------------------------------------
 
 SNumberRange::SNumberRange(Kind k)
-    : kind(k), highField{0, 0}, lowBound(k == INTEGER_RANGE ? 0x80000000u : 0),
+    : kind(k), highField{0, 0}, radix(10), unit(false), lowBound(k == INTEGER_RANGE ? 0x80000000u : 0),
       highBound(k == INTEGER_RANGE ? 0x7FFFFFFFu : 0xFFFFFFFFu), defLow(1), defHigh(0)
 {}
 
@@ -283,6 +395,10 @@ void SNumberRange::read(const JSNode* node)
             defLow = (uint32_t)k->intValue(1);
         } else if (!strcmp(k->name, "defhigh")) {
             defHigh = (uint32_t)k->intValue(0);
+        } else if (kind != INTEGER_RANGE && !strcmp(k->name, "radix")) {
+            radix = readRadix(k, name);
+        } else if (kind != INTEGER_RANGE && !strcmp(k->name, "unit")) {
+            unit = k->intValue(0) != 0;
         }
     }
 }
@@ -340,7 +456,7 @@ int32_t SNumberRange::cellKind()
     return 1;
 }
 
-SNumberList::SNumberList()
+SNumberList::SNumberList() : radix(10), minimum(0), maximum(0xFFFFFFFFu)
 {}
 
 void SNumberList::read(const JSNode* node)
@@ -356,6 +472,12 @@ void SNumberList::read(const JSNode* node)
             defaults.clear();
             for (const JSNode* n = k->firstChild(); n; n = n->next)
                 defaults.push_back((uint32_t)n->intValue(0));
+        } else if (!strcmp(k->name, "radix")) {
+            radix = readRadix(k, name);
+        } else if (!strcmp(k->name, "min")) {
+            minimum = (uint32_t)k->intValue(0);
+        } else if (!strcmp(k->name, "max")) {
+            maximum = (uint32_t)k->intValue(-1);
         }
     }
 }
@@ -424,6 +546,536 @@ Slot* makeNumberRangeSlot(const JSNode* node)
 Slot* makeNumberListSlot(const JSNode* node)
 {
     SNumberList* s = new SNumberList();
+    s->read(node);
+    return s;
+}
+
+// ---- range lists, fixed point, hyperlinks -----------------------------------------------
+
+namespace {
+
+typedef VectorPair<unsigned int> RangeLists;
+
+RangeLists& rangesAt(void* record, uint32_t offset)
+{
+    return *reinterpret_cast<RangeLists*>(static_cast<char*>(record) + offset);
+}
+
+}  // namespace
+
+SNumberRangeList::SNumberRangeList() : radix(10), minimum(0), maximum(0xFFFFFFFFu), defLow(0), defHigh(0)
+{}
+
+void SNumberRangeList::read(const JSNode* node)
+{
+    ATextSlot::setup(node);
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        if (!k->name)
+            continue;
+        if (!strcmp(k->name, "id")) {
+            FieldId f = readFieldId(k);
+            field = f.is('U') ? f : FieldId{0, 0};
+        } else if (!strcmp(k->name, "radix")) {
+            radix = readRadix(k, name);
+        } else if (!strcmp(k->name, "min")) {
+            minimum = (uint32_t)k->intValue(0);
+        } else if (!strcmp(k->name, "max")) {
+            maximum = (uint32_t)k->intValue(-1);
+        } else if (!strcmp(k->name, "deflow")) {
+            defLow = (uint32_t)k->intValue(0);
+        } else if (!strcmp(k->name, "defhigh")) {
+            defHigh = (uint32_t)k->intValue(0);
+        }
+    }
+}
+
+Packer* SNumberRangeList::createPacker()
+{
+    return field.valid() ? createU32RangeListPacker(getMbr(), field.number) : nullptr;
+}
+
+bool SNumberRangeList::realize(SlotMaster* master)
+{
+    return placeAndBind(master, true, true, readOnly, optional);
+}
+
+member SNumberRangeList::getMbr()
+{
+    return member(offset, mbr_type_generic(sizeof(RangeLists)));
+}
+
+void SNumberRangeList::ctor(void* record)
+{
+    new (static_cast<char*>(record) + offset) RangeLists();
+}
+
+void SNumberRangeList::dtor(void* record)
+{
+    rangesAt(record, offset).~RangeLists();
+}
+
+void SNumberRangeList::copy(void* record, const void* source)
+{
+    rangesAt(record, offset) = rangesAt(const_cast<void*>(source), offset);
+}
+
+ValueKind SNumberRangeList::valueKind() const
+{
+    return ValueKind::composite(sizeof(RangeLists));
+}
+
+const char* SNumberRangeList::kindName() const
+{
+    return "numberrangelist";
+}
+
+int32_t SNumberRangeList::cellKind()
+{
+    return 1;
+}
+
+SFixedPoint::SFixedPoint()
+    : defaultValue(0), scale(1), barOffset(0), low((int32_t)0x80000000u), high(0x7FFFFFFF), barMaximum(-1),
+      trimZeros(false)
+{}
+
+void SFixedPoint::read(const JSNode* node)
+{
+    ATextSlot::setup(node);
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        const char* key = k->name;
+        if (!key)
+            continue;
+        if (!strcmp(key, "id")) {
+            FieldId f = readFieldId(k);
+            field = f.is('u') ? f : FieldId{0, 0};
+        } else if (!strcmp(key, "def")) {
+            defaultValue = k->intValue(0);
+        } else if (!strcmp(key, "scale")) {
+            scale = readDivisor(k, name);
+        } else if (!strcmp(key, "offset")) {
+            barOffset = k->intValue(0);
+        } else if (!strcmp(key, "low")) {
+            low = k->intValue((int)0x80000000u);
+        } else if (!strcmp(key, "high")) {
+            high = k->intValue(0x7FFFFFFF);
+        } else if (!strcmp(key, "max")) {
+            barMaximum = k->intValue(-1);
+        } else if (!strcmp(key, "trimzeros")) {
+            trimZeros = true;  // its presence, whatever its value
+        }
+    }
+}
+
+Packer* SFixedPoint::createPacker()
+{
+    return field.valid() ? createU32Packer(getMbr(), field.number) : nullptr;
+}
+
+bool SFixedPoint::realize(SlotMaster* master)
+{
+    if (defaultValue < low)
+        defaultValue = low;
+    return placeAndBind(master, defaultValue != 0, false, readOnly, optional);
+}
+
+member SFixedPoint::getMbr()
+{
+    return member(offset, mbr_type_generic(4));
+}
+
+void SFixedPoint::ctor(void* record)
+{
+    memcpy(static_cast<char*>(record) + offset, &defaultValue, 4);
+}
+
+void SFixedPoint::copy(void* record, const void* source)
+{
+    memcpy(static_cast<char*>(record) + offset, static_cast<const char*>(source) + offset, 4);
+}
+
+ValueKind SFixedPoint::valueKind() const
+{
+    return ValueKind::plain(4);
+}
+
+const char* SFixedPoint::kindName() const
+{
+    return "fixedpoint";
+}
+
+int32_t SFixedPoint::cellKind()
+{
+    return 1;
+}
+
+SHyperlink::SHyperlink() : path(nullptr), linked(nullptr)
+{}
+
+SHyperlink::~SHyperlink()
+{
+    delete linked;
+    free(path);
+}
+
+void SHyperlink::read(const JSNode* node)
+{
+    ATextSlot::setup(node);
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        if (!k->name)
+            continue;
+        if (!strcmp(k->name, "id")) {
+            FieldId f = readFieldId(k);
+            field = f.is('u') ? f : FieldId{0, 0};
+        } else if (!strcmp(k->name, "path") && (k->kind == JS_ARRAY)) {
+            free(path);
+            path = k->toPath();
+        }
+    }
+}
+
+Packer* SHyperlink::createPacker()
+{
+    return field.valid() ? createU32Packer(getMbr(), field.number) : nullptr;
+}
+
+bool SHyperlink::realize(SlotMaster* master)
+{
+    if (!path) {
+        descriptorAssert("gen/slots", 1358);
+        return false;
+    }
+    if (!linked)
+        linked = cenum(path);
+    return placeAndBind(master, true, false, readOnly, optional);
+}
+
+IEnum* SHyperlink::objects()
+{
+    return linked ? linked->get() : nullptr;
+}
+
+member SHyperlink::getMbr()
+{
+    return member(offset, mbr_type_generic(4));
+}
+
+void SHyperlink::ctor(void* record)
+{
+    uint32_t none = 0xFFFFFFFFu;
+    memcpy(static_cast<char*>(record) + offset, &none, 4);
+}
+
+void SHyperlink::copy(void* record, const void* source)
+{
+    memcpy(static_cast<char*>(record) + offset, static_cast<const char*>(source) + offset, 4);
+}
+
+ValueKind SHyperlink::valueKind() const
+{
+    return ValueKind::plain(4);
+}
+
+const char* SHyperlink::kindName() const
+{
+    return "hyperlink";
+}
+
+Slot* makeNumberRangeListSlot(const JSNode* node)
+{
+    SNumberRangeList* s = new SNumberRangeList();
+    s->read(node);
+    return s;
+}
+
+Slot* makeFixedPointSlot(const JSNode* node)
+{
+    SFixedPoint* s = new SFixedPoint();
+    s->read(node);
+    return s;
+}
+
+Slot* makeHyperlinkSlot(const JSNode* node)
+{
+    SHyperlink* s = new SHyperlink();
+    s->read(node);
+    return s;
+}
+
+// ---- convertors, filters, views and columns ----------------------------------------------
+
+namespace {
+
+// The well-known communities of RFC 1997, by their first number.
+IEnum* wellKnownCommunities()
+{
+    static CEnum* names = nullptr;
+    if (!names) {
+        static const MapEntry table[] = {{0xFFFFFF01u, "no export"},
+                                         {0xFFFFFF02u, "no advertise"},
+                                         {0xFFFFFF03u, "local as"},
+                                         {0, nullptr}};
+        names = cenum(table);
+    }
+    return names->get();
+}
+
+IConvertor* withEnum(ATextSlot* slot, IConvertor* c)
+{
+    IEnum* e = slot->values ? slot->values->get() : nullptr;
+    if (!e || !c)
+        return c;
+    Reference<IConvertor> keep(c);
+    return enumOrValueConvertor(e, c);
+}
+
+}  // namespace
+
+IConvertor* SNumber::createConvertor()
+{
+    if (is("integer") || (is("numbar") && scale == 1))
+        return integerConvertor((int32_t)minimum, (int32_t)maximum, (int32_t)optValue, (int32_t)defaultValue);
+    if (is("numbar"))
+        return fixedPointConvertor(scale, (int32_t)0x80000000u, 0x7FFFFFFF, 0);
+    if (is("decimal"))
+        return decimalConvertor();
+    if (is("bytes"))
+        return bytesConvertor();
+    if (is("kbytes"))
+        return kbytesConvertor();
+    if (is("unit"))
+        return unitConvertor(0, 0xFFFFFFFFu);
+    if (is("bitrate"))
+        return bitrateConvertor();
+    if (is("as"))
+        return asDotConvertor();
+    if (is("clockdate"))
+        return clockDateConvertor();
+    if (is("clocktime"))
+        return clockTimeConvertor();
+    if (is("timezone"))
+        return timezoneConvertor();
+    return withEnum(this, numberConvertor(radix, minimum, maximum, optValue, defaultValue));
+}
+
+IFilter* SNumber::createFilterFor(IEnum* names)
+{
+    if (isInteger())
+        return integerFilter(getMbr());
+    return numberFilter(getMbr(), radix, names);
+}
+
+IView* SNumber::createView(Skin* skin, IObject* object, bool readOnly)
+{
+    Skin* entry = skinEntry(skin);
+    void* value = valueIn(object);
+    if (!shownBy(entry, true))
+        return emptyView(value);
+    bool ro = viewReadOnly(entry, readOnly);
+    IConvertor* c = convertor();
+    if (!c)
+        return nullptr;
+    string label = viewLabel(entry);
+    if (is("numbar")) {
+        Reference<IConvertor> shown(c);
+        int width = textWidth();
+        if (postfix && *postfix) {
+            string text(" ");
+            text += postfix;
+            shown = postfixConvertor(c, text);
+            width += (int)strlen(postfix);
+        }
+        return historyDisplayView(label, static_cast<uint32_t*>(value), shown.get(), optional, width, barOffset,
+                                  barMaximum, levels, levelLabels, levelColours);
+    }
+    IEnum* e = values ? values->get() : nullptr;
+    if (ro || !e)
+        return genericTextView(entry, object, ro);
+    return withDefault(entry, object,
+                       comboView(label, static_cast<uint32_t*>(value), c, e, sorted, (uint32_t)textWidth(), false));
+}
+
+IConvertor* SBigNumber::createConvertor()
+{
+    if (!strcmp(keyword, "bigdecimal"))
+        return bigDecimalConvertor();
+    if (!strcmp(keyword, "bigbytes"))
+        return bigBytesConvertor();
+    if (!strcmp(keyword, "bigunit"))
+        return bigUnitConvertor(0, ~(uint64_t)0);
+    if (!strcmp(keyword, "bigbitrate"))
+        return bigBitrateConvertor();
+    return bigNumberConvertor(minimum, maximum, defaultValue);
+}
+
+IFilter* SBigNumber::createFilterFor(IEnum*)
+{
+    return bigNumberFilter(getMbr());
+}
+
+IConvertor* SNumberRange::createConvertor()
+{
+    if (kind == INTEGER_RANGE)
+        return integerRangeConvertor((int32_t)lowBound, (int32_t)highBound);
+    if (kind == COMMUNITY)
+        return communityConvertor(wellKnownCommunities());
+    return numberRangeConvertor(radix, lowBound, highBound, unit ? 1 : 0);
+}
+
+IFilter* SNumberRange::createFilterFor(IEnum*)
+{
+    if (kind == INTEGER_RANGE)
+        return integerRangeFilter(getMbr());
+    return rangeFilter(getMbr());
+}
+
+IConvertor* SNumberList::createConvertor()
+{
+    return numberListConvertor(radix, minimum, maximum);
+}
+
+IFilter* SNumberList::createFilterFor(IEnum* names)
+{
+    return arrayFilter(getMbr(), arrayAccessor(0), numberFilter(member(0, mbr_type_generic(4)), radix, names));
+}
+
+IConvertor* SNumberRangeList::createConvertor()
+{
+    return rangeListConvertor(radix, minimum, maximum, defLow, defHigh, values ? values->get() : nullptr);
+}
+
+IFilter* SNumberRangeList::createFilterFor(IEnum*)
+{
+    return arrayFilter(getMbr(), pairArrayAccessor(), rangeFilter(member(0, mbr_type_NumberPair)));
+}
+
+IConvertor* SFixedPoint::createConvertor()
+{
+    return withEnum(this, fixedPointConvertor(scale, low, high, trimZeros ? 1 : 0));
+}
+
+IFilter* SFixedPoint::createFilterFor(IEnum*)
+{
+    return fixedPointFilter(getMbr(), scale);
+}
+
+ITableColumn* SFixedPoint::createTableColumn()
+{
+    if (barMaximum == -1)
+        return ATextSlot::createTableColumn();
+    ITableColumn* bar = numberBarColumn(getMbr(), scale, barOffset, (uint32_t)barMaximum);
+    if (!condition)
+        return bar;
+    // Any condition gates a bar: an empty cell rather than a bar of a value that does
+    // not apply.
+    return slotColumn(this, bar, true, optional, false, false, string());
+}
+
+IConvertor* SHyperlink::createConvertor()
+{
+    IEnum* e = objects();
+    return e ? hyperlinkConvertor(e) : nullptr;
+}
+
+IView* SHyperlink::createView(Skin* skin, IObject* object, bool)
+{
+    Skin* entry = skinEntry(skin);
+    // A link is shown even when "nonpublic": it is how the user reaches the object.
+    if (!shownBy(entry, false))
+        return nullptr;
+    IEnum* e = objects();
+    if (!e)
+        return nullptr;
+    return linkView(viewLabel(entry), static_cast<uint32_t*>(valueIn(object)), e);
+}
+
+// ---- lookup --------------------------------------------------------------------------------
+
+SLookup::SLookup() : path(nullptr), src(nullptr), dst(nullptr), val(nullptr), type(nullptr)
+{
+    readOnly = true;
+}
+
+SLookup::~SLookup()
+{
+    free(path);
+    free(src);
+    free(dst);
+    free(val);
+}
+
+void SLookup::read(const JSNode* node)
+{
+    ATextSlot::setup(node);
+    readOnly = true;
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        if (!k->name)
+            continue;
+        char** name = !strcmp(k->name, "src") ? &src : !strcmp(k->name, "dst") ? &dst
+                      : !strcmp(k->name, "val")                                ? &val
+                                                                                : nullptr;
+        if (name) {
+            if (k->kind == JS_STRING) {
+                free(*name);
+                *name = dupText(k->value.text);
+            }
+        } else if (!strcmp(k->name, "path") && k->kind == JS_ARRAY) {
+            free(path);
+            path = k->toPath();
+        }
+    }
+}
+
+bool SLookup::realize(SlotMaster* master)
+{
+    if (!path) {
+        descriptorAssert("gen/slots", 1508);
+        return false;
+    }
+    if (!src || !dst || !val) {
+        descriptorAssert("gen/slots", 1509);
+        return false;
+    }
+    type = master->type();
+    return true;
+}
+
+bool SLookup::isReadOnly()
+{
+    return true;
+}
+
+const char* SLookup::kindName() const
+{
+    return "lookup";
+}
+
+IConvertor* SLookup::createConvertor()
+{
+    return type ? lookupConvertor(type, path, src, dst, val) : nullptr;
+}
+
+ITableColumn* SLookup::createTableColumn()
+{
+    IConvertor* c = convertor();
+    // The convertor reads the whole record: a column over the row's record itself.
+    return c ? textColumn(member(0, mbr_type_generic(4)), c, true) : nullptr;
+}
+
+IView* SLookup::createView(Skin* skin, IObject* object, bool)
+{
+    Skin* entry = skinEntry(skin);
+    if (!shownBy(entry, true))
+        return nullptr;
+    IConvertor* c = convertor();
+    if (!c || !object)
+        return nullptr;
+    return widgetView(viewLabel(entry), object->record(), c, (uint32_t)textWidth(), 0, false);
+}
+
+Slot* makeLookupSlot(const JSNode* node)
+{
+    SLookup* s = new SLookup();
     s->read(node);
     return s;
 }

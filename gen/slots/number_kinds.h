@@ -4,9 +4,12 @@
 // variants). Their values are plain and may sit on 4-byte boundaries, so they are
 // read and written with memcpy.
 #include "api/message/message.h"
+#include "foundation/geometry.h"
 #include "foundation/export.h"
 #include "gen/slots/field_id.h"
 #include "gen/slots/slot.h"
+
+class CType;
 
 class RUVELO_EXPORT SNumber : public ATextSlot {
 public:
@@ -21,10 +24,16 @@ public:
     ValueKind valueKind() const override;
     const char* kindName() const override;
     int32_t cellKind() override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
     void read(const JSNode* node);
     // Without a "def" (which "integer" and "numbar" always count as given) the
     // start and the "optval" value are the minimum.
     void applyMinimum();
+    bool is(const char* kind) const;
+    // The kinds shown as signed numbers ("integer", "numbar").
+    bool isInteger() const;
 
     const char* keyword;
     uint32_t defaultValue;
@@ -33,6 +42,18 @@ public:
     uint32_t maximum;
     uint32_t scale;
     uint32_t optValue;
+    bool hasOptValue;  // an "optval" came: a later "def" leaves the unset value alone
+    uint32_t radix;
+    // "clockdate" with "todaydef" starts at the router's date, "clocktime" with
+    // "nowdef" at its time of day.
+    bool todayDefault;
+    bool nowDefault;
+    // "numbar": the bar from offset to barMaximum, coloured by level.
+    int32_t barOffset;
+    int32_t barMaximum;
+    vector<int> levels;
+    vector<string> levelLabels;
+    vector<Color> levelColours;
 
 protected:
     Packer* createPacker() override;
@@ -49,10 +70,14 @@ public:
     ValueKind valueKind() const override;
     const char* kindName() const override;
     int32_t cellKind() override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
     void read(const JSNode* node);
 
     const char* keyword;
     uint64_t defaultValue;
+    uint64_t minimum;
+    uint64_t maximum;
 
 protected:
     Packer* createPacker() override;
@@ -72,10 +97,14 @@ public:
     ValueKind valueKind() const override;
     const char* kindName() const override;
     int32_t cellKind() override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
     void read(const JSNode* node);
 
     Kind kind;
     FieldId highField;
+    uint32_t radix;
+    bool unit;
     uint32_t lowBound;
     uint32_t highBound;
     uint32_t defLow;
@@ -101,12 +130,115 @@ public:
     const char* kindName() const override;
     int32_t textWidth() override;
     int32_t cellKind() override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
     void read(const JSNode* node);
 
     vector<unsigned int> defaults;
+    uint32_t radix;
+    uint32_t minimum;
+    uint32_t maximum;
 
 protected:
     Packer* createPacker() override;
+};
+
+// A list of (from, to) pairs, kept as the two lists of the range-list binding.
+class RUVELO_EXPORT SNumberRangeList : public ATextSlot {
+public:
+    SNumberRangeList();
+    bool realize(SlotMaster* master) override;
+    member getMbr() override;
+    void ctor(void* record) override;
+    void dtor(void* record) override;
+    void copy(void* record, const void* source) override;
+    ValueKind valueKind() const override;
+    const char* kindName() const override;
+    int32_t cellKind() override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    void read(const JSNode* node);
+
+    uint32_t radix;
+    uint32_t minimum;
+    uint32_t maximum;
+    uint32_t defLow;
+    uint32_t defHigh;
+
+protected:
+    Packer* createPacker() override;
+};
+
+// A signed number stored times its divisor ("scale"); with "max" its column is a bar.
+class RUVELO_EXPORT SFixedPoint : public ATextSlot {
+public:
+    SFixedPoint();
+    bool realize(SlotMaster* master) override;
+    member getMbr() override;
+    void ctor(void* record) override;
+    void copy(void* record, const void* source) override;
+    ValueKind valueKind() const override;
+    const char* kindName() const override;
+    int32_t cellKind() override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    ITableColumn* createTableColumn() override;
+    void read(const JSNode* node);
+
+    int32_t defaultValue;
+    uint32_t scale;
+    int32_t barOffset;
+    int32_t low;
+    int32_t high;
+    int32_t barMaximum;
+    bool trimZeros;
+
+protected:
+    Packer* createPacker() override;
+};
+
+// The id of an object at a router path, shown as a link to that object.
+class RUVELO_EXPORT SHyperlink : public ATextSlot {
+public:
+    SHyperlink();
+    ~SHyperlink() override;
+    bool realize(SlotMaster* master) override;
+    member getMbr() override;
+    void ctor(void* record) override;
+    void copy(void* record, const void* source) override;
+    ValueKind valueKind() const override;
+    const char* kindName() const override;
+    IConvertor* createConvertor() override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
+    void read(const JSNode* node);
+    IEnum* objects();
+
+    uint32_t* path;  // C heap, 0xFFFFFFFF-ended; null without "path"
+    CEnum* linked;   // owned; made at realize
+
+protected:
+    Packer* createPacker() override;
+};
+
+// The text of another map's object that this object's "src" slot names: always read
+// only, no value of its own (its convertor formats the whole record).
+class RUVELO_EXPORT SLookup : public ATextSlot {
+public:
+    SLookup();
+    ~SLookup() override;
+    bool realize(SlotMaster* master) override;
+    bool isReadOnly() override;
+    const char* kindName() const override;
+    IConvertor* createConvertor() override;
+    ITableColumn* createTableColumn() override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
+    void read(const JSNode* node);
+
+    uint32_t* path;  // C heap, 0xFFFFFFFF-ended
+    char* src;
+    char* dst;
+    char* val;
+    CType* type;  // the type it formats objects of, known at realize
 };
 
 RUVELO_EXPORT SNumber& snumber(const char* name, const char* title);
@@ -115,3 +247,7 @@ Slot* makeNumberSlot(const JSNode* node);
 Slot* makeBigNumberSlot(const JSNode* node);
 Slot* makeNumberRangeSlot(const JSNode* node);
 Slot* makeNumberListSlot(const JSNode* node);
+Slot* makeNumberRangeListSlot(const JSNode* node);
+Slot* makeFixedPointSlot(const JSNode* node);
+Slot* makeHyperlinkSlot(const JSNode* node);
+Slot* makeLookupSlot(const JSNode* node);

@@ -6,8 +6,21 @@
 
 #include "api/message/ids.h"
 #include "api/packer/packers.h"
+#include "gen/holders/cenum.h"
+#include "gen/skin.h"
 #include "gen/holders/js_node.h"
+#include "gen/slots/kind_support.h"
 #include "gen/slots/slot_master.h"
+#include "vuz/convertor/accessor.h"
+#include "vuz/convertor/address.h"
+#include "vuz/convertor/convertor.h"
+#include "vuz/convertor/filter.h"
+#include "vuz/convertor/host.h"
+#include "vuz/convertor/list.h"
+#include "vuz/convertor/table_filter.h"
+#include "vuz/convertor/text.h"
+#include "vuz/view/view.h"
+#include "vuz/view/view_factories.h"
 
 namespace {
 
@@ -74,7 +87,7 @@ public:
 
 SString::SString()
     : keyword("string"), defaultText(nullptr), minLength(0), maxLength(-1), cols(0), defUser(false),
-      strict(false), fullCategory(false), ipList(false)
+      strict(false), fullCategory(false), ipList(false), lines(1), qr(false)
 {}
 
 SString::~SString()
@@ -129,6 +142,10 @@ void SString::read(const JSNode* node)
             fullCategory = k->intValue(0) != 0;
         } else if (!strcmp(key, "iplist")) {
             ipList = k->intValue(0) != 0;
+        } else if (!strcmp(key, "lines")) {
+            lines = k->intValue(1);
+        } else if (!strcmp(key, "qr")) {
+            qr = k->intValue(0) != 0;
         }
     }
 }
@@ -499,4 +516,149 @@ Slot* makeMessageSlot(const JSNode* node)
     if (f.is('m'))
         s->field = f;
     return s;
+}
+
+// ---- convertors, filters and views -------------------------------------------------------
+
+bool SString::is(const char* kind) const
+{
+    return keyword && !strcmp(keyword, kind);
+}
+
+IConvertor* SString::createConvertor()
+{
+    if (is("version"))
+        return versionConvertor();
+    IEnum* e = values ? values->get() : nullptr;
+    if (strict && e)
+        return enumTextConvertor(e);
+    if (ipList)
+        return ipListConvertor();
+    return textConvertor((uint32_t)minLength, (uint32_t)maxLength, fullCategory);
+}
+
+IFilter* SString::createFilterFor(IEnum* names)
+{
+    return stringFilter(getMbr(), names);
+}
+
+IView* SString::createView(Skin* skin, IObject* object, bool readOnly)
+{
+    Skin* entry = skinEntry(skin);
+    bool plain = is("string") || is("version");
+    if (!shownBy(entry, true))
+        // A hidden plain string still loads and commits with the others.
+        return plain ? emptyView(valueIn(object)) : nullptr;
+    bool ro = viewReadOnly(entry, readOnly);
+    IConvertor* c = convertor();
+    if (!c)
+        return nullptr;
+    string label = viewLabel(entry);
+    string* value = static_cast<string*>(valueIn(object));
+    if (is("script"))
+        return framedTextView(label, value, !ro);
+    if (is("multilinestring")) {
+        uint32_t rows = lines > 0 ? (uint32_t)lines : 1;
+        if (qr)
+            return qrView(label, value, c, rows);
+        if (ro)
+            return widgetView(label, value, c, (uint32_t)textWidth(), rows, false);
+        return textView(label, value, c, (uint32_t)textWidth(), rows);
+    }
+    if (ro || values)
+        return genericTextView(entry, object, ro);
+    return withDefault(entry, object, textView(label, value, c, (uint32_t)textWidth(), 1));
+}
+
+IConvertor* SSecret::createConvertor()
+{
+    if (is("password"))
+        return textConvertor(0, (uint32_t)-1, false);
+    return secretConvertor((uint32_t)minLength, (uint32_t)maxLength);
+}
+
+IFilter* SSecret::createFilterFor(IEnum*)
+{
+    return secretFilter(getMbr(), isHidingPasswords());
+}
+
+IFilter* SSecret::filter()
+{
+    // Asked each time the filter bar is built, so it follows the switch of that moment.
+    if (isHidingPasswords())
+        return nullptr;
+    return SString::filter();
+}
+
+IView* SSecret::createView(Skin* skin, IObject* object, bool readOnly)
+{
+    Skin* entry = skinEntry(skin);
+    // Secrets are never left out for being "nonpublic": the user may need to set them.
+    if (!shownBy(entry, false))
+        return nullptr;
+    string label = viewLabel(entry);
+    string* value = static_cast<string*>(valueIn(object));
+    bool entryRo = entry && entry->ro;
+    if (is("password")) {
+        // Never shown read-only: a read-only form or entry has no password row at all,
+        // and the masked edit is the only view a password gets.
+        if (readOnly || entryRo)
+            return nullptr;
+        return maskedTextView(label, value);
+    }
+    IConvertor* c = convertor();
+    if (!c)
+        return nullptr;
+    if (isPrivate) {
+        if (entryRo)
+            return nullptr;
+        return hideSecretView(label, value, c);
+    }
+    bool ro = viewReadOnly(entry, readOnly);
+    Reference<IValue> hide(hidePasswordsSwitch());
+    IView* v = secretTextView(label, value, c, ro, hide.get());
+    return ro ? v : withDefault(entry, object, v);
+}
+
+IConvertor* SRaw::createConvertor()
+{
+    return rawConvertor();
+}
+
+IFilter* SRaw::createFilterFor(IEnum* names)
+{
+    IConvertor* c = convertor();
+    return c ? textFilter(getMbr(), c, names) : nullptr;
+}
+
+IView* SRaw::createView(Skin* skin, IObject* object, bool readOnly)
+{
+    return ATextSlot::createView(skin, object, readOnly);
+}
+
+IConvertor* SStringArray::createConvertor()
+{
+    return listConvertor(stringArrayAccessor(), textConvertor(0, (uint32_t)-1, false), 0);
+}
+
+IFilter* SStringArray::createFilterFor(IEnum*)
+{
+    return arrayFilter(getMbr(), stringArrayAccessor(), stringFilter(member(0, mbr_type_string), nullptr));
+}
+
+IView* SStringArray::createView(Skin* skin, IObject* object, bool readOnly)
+{
+    // The notes of "about" go to the window's status lines, never into a row.
+    if (about)
+        return nullptr;
+    Skin* entry = skinEntry(skin);
+    if (!shownBy(entry, true))
+        return nullptr;
+    bool ro = viewReadOnly(entry, readOnly);
+    if (!ro)
+        return genericTextView(entry, object, false);
+    IConvertor* c = convertor();
+    if (!c)
+        return nullptr;
+    return widgetView(viewLabel(entry), valueIn(object), c, (uint32_t)cols, (uint32_t)rows, false);
 }

@@ -23,7 +23,11 @@ public:
     ValueKind valueKind() const override;
     const char* kindName() const override;
     int32_t textWidth() override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
     void read(const JSNode* node);
+    bool is(const char* kind) const;
 
     const char* keyword;  // the kind it was read as
     char* defaultText;
@@ -34,6 +38,8 @@ public:
     bool strict;
     bool fullCategory;
     bool ipList;
+    int32_t lines;  // multilinestring: rows of the edit
+    bool qr;        // multilinestring: a picture drawn in "#" and " "
 
 protected:
     Packer* createPacker() override;
@@ -46,6 +52,12 @@ public:
     bool isSecret() const override;
     // A password is never a column; a secret follows Hide Passwords.
     ITableColumn* createTableColumn() override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    // While passwords are hidden a secret offers no filter at all: a "contains" row
+    // would give the secret away one character at a time.
+    IFilter* filter() override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
     bool isPrivate;
 };
 
@@ -76,7 +88,9 @@ public:
     void copy(void* record, const void* source) override;
     ValueKind valueKind() const override;
     const char* kindName() const override;
-
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
 
 protected:
     Packer* createPacker() override;
@@ -95,6 +109,9 @@ public:
     ValueKind valueKind() const override;
     const char* kindName() const override;
     int32_t textWidth() override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
 
     bool about;
     int32_t cols;

@@ -1,6 +1,7 @@
 #include "vuz/view/view.h"
 
 #include "foundation/vector.h"
+#include "vuz/view/view_factories.h"
 
 IValue::~IValue()
 {}
@@ -108,4 +109,21 @@ string viewErrorText(const string& name, const string& expected)
     s += expected;
     s += " expected!";
     return s;
+}
+
+string qrPictureText(string const& picture)
+{
+    // U+2588 FULL BLOCK in UTF-8, twice per light cell.
+    static const char kBlocks[] = "\xE2\x96\x88\xE2\x96\x88";
+    string out;
+    for (uint32_t i = 0; i < picture.length(); ++i) {
+        char c = picture[i];
+        if (c == ' ')
+            out += kBlocks;
+        else if (c == '#')
+            out += "  ";
+        else
+            out += c;
+    }
+    return out;
 }

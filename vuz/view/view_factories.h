@@ -123,6 +123,20 @@ RUVELO_EXPORT IView* hideSecretView(string const& name, string* value, IConverto
 // A large text edit (20 characters, 10 lines) under its label, placed as one whole row.
 RUVELO_EXPORT IView* framedTextView(string const& name, string* value, bool editable);
 
+// A picture the router draws in text ("#" dark, " " light), shown read-only in a fixed
+// font: every " " becomes two full blocks, every "#" two spaces, so the dark cells of
+// the picture are the light ones on screen (a QR code to scan). The edit is a Unicode
+// control, so the blocks show the same whatever the system's code page.
+RUVELO_EXPORT IView* qrView(string const& name, string* value, IConvertor* convertor, unsigned int lines);
+// The text qrView shows for a picture (UTF-8).
+RUVELO_EXPORT string qrPictureText(string const& picture);
+
+// layout views: a whole row of the form holding a line of text, a separator line, or the
+// framed caption of a tab shown inline; no widget, no value.
+RUVELO_EXPORT IView* labelView(string const& text);
+RUVELO_EXPORT IView* separatorView();
+RUVELO_EXPORT IView* tabHeaderView(string const& caption);
+
 // empty view
 // A view without label or widget over a value the form does not show, so that the value
 // is still loaded and committed with the others. Always valid, never edited.

@@ -319,6 +319,28 @@ IView* framedTextView(string const& name, string* value, bool editable)
     return v;
 }
 
+IView* qrView(string const& name, string* value, IConvertor* convertor, unsigned int lines)
+{
+    RecordedView* v = make("qrView", name, value, convertor);
+    v->arg("lines", lines);
+    return v;
+}
+
+IView* labelView(string const& text)
+{
+    return make("labelView", text, nullptr);
+}
+
+IView* separatorView()
+{
+    return make("separatorView", string(), nullptr);
+}
+
+IView* tabHeaderView(string const& caption)
+{
+    return make("tabHeaderView", caption, nullptr);
+}
+
 IView* emptyView(void* value)
 {
     return make("emptyView", string(), value);

@@ -1,0 +1,125 @@
+#include "gen/slots/lookup_convertor.h"
+
+#include <stdlib.h>
+
+#include <map>
+#include <string>
+
+#include "api/container/object_map.h"
+#include "api/object/object.h"
+#include "gen/holders/js_node.h"
+#include "gen/slots/slot.h"
+#include "gen/type/ctype.h"
+#include "vuz/convertor/convertor.h"
+
+namespace {
+
+class LookupConvertor : public IConvertor {
+public:
+    LookupConvertor(CType* type, const uint32_t* p, const char* s, const char* d, const char* v)
+        : type(type), path(copyPath(p)), src(s ? s : ""), dst(d ? d : ""), val(v ? v : ""), listeners(0)
+    {
+        changed = createListener(this, &LookupConvertor::onChange);
+    }
+    ~LookupConvertor() override
+    {
+        unsubscribe();
+        free(path);
+    }
+
+    string format(const void* value) override
+    {
+        Slot* key = type ? type->slot(src.c_str()) : nullptr;
+        if (!key || !value)
+            return string();
+        string k = key->valueText(value);
+        auto i = table.find(std::string(k.c_str(), k.length()));
+        return i == table.end() ? string() : string(i->second.c_str());
+    }
+    void parse(void*, const string&) override {}
+    bool check(const string&) override { return true; }
+    bool isSet(const void*) override { return true; }
+    void setDefault(void*) override {}
+    string describe() override { return string(); }
+    IEventSource* changeSource() override { return &source; }
+    bool less(const void* a, const void* b) override { return format(a) < format(b); }
+
+    // The table lives while someone listens: the source counts them.
+    class Source : public EventSourceList {
+    public:
+        explicit Source(LookupConvertor* owner) : owner(owner) {}
+        void addListener(EventListener* l) override
+        {
+            EventSourceList::addListener(l);
+            if (listenerCount() == 1)
+                owner->subscribe();
+        }
+        void removeListener(EventListener* l) override
+        {
+            EventSourceList::removeListener(l);
+            if (listenerCount() == 0)
+                owner->unsubscribe();
+        }
+        LookupConvertor* owner;
+    };
+
+private:
+    void subscribe()
+    {
+        if (!map)
+            map = getObjectMap(path);
+        if (!map)
+            return;
+        map->activate(true);
+        map->addListener(changed);
+        rebuild();
+    }
+    void unsubscribe()
+    {
+        if (map)
+            map->removeListener(changed);
+        table.clear();
+    }
+    void rebuild()
+    {
+        table.clear();
+        if (!map)
+            return;
+        vector<unsigned int> ids;
+        map->listIDs(ids);
+        for (uint32_t i = 0; i < ids.size(); ++i) {
+            IObject* o = map->findObject(ids[i]);
+            CType* t = o ? o->getCType() : nullptr;
+            const void* record = o ? o->record() : nullptr;
+            Slot* d = t ? t->slot(dst.c_str()) : nullptr;
+            Slot* v = t ? t->slot(val.c_str()) : nullptr;
+            if (!d || !v || !record)
+                continue;
+            string key = d->valueText(record), text = v->valueText(record);
+            table[std::string(key.c_str(), key.length())] = std::string(text.c_str(), text.length());
+        }
+    }
+    void onChange(IEvent* e)
+    {
+        // A listener may go while the event goes round.
+        Reference<IConvertor> keep(this);
+        rebuild();
+        source.fire(e);
+    }
+
+    CType* type;
+    uint32_t* path;
+    std::string src, dst, val;
+    uint32_t listeners;
+    Reference<ObjectMap> map;
+    Reference<EventListener> changed;
+    std::map<std::string, std::string> table;
+    Source source{this};
+};
+
+}  // namespace
+
+IConvertor* lookupConvertor(CType* type, const uint32_t* path, const char* src, const char* dst, const char* val)
+{
+    return new LookupConvertor(type, path, src, dst, val);
+}
