@@ -25,6 +25,8 @@
 
 #include "api/connection/handler.h"
 #include "api/connection/link_ids.h"
+#include "app/connect/connect_window.h"
+#include "app/connect/connect_window_class.h"
 #include "app/start_ids.h"
 #include "app/upgrade/http_client.h"
 #include "app/upgrade/upgrade_win.h"
@@ -34,6 +36,8 @@
 #include "vuz/persist/settings.h"
 #include "vuz/window/message_loop.h"
 #include "vuz/window/null_window.h"
+#include "vuz/toolbar/toolbar.h"
+#include "vuz/widget/text_edit.h"
 #include "vuz/window/window_event.h"
 
 namespace {
@@ -454,6 +458,57 @@ TEST_F(Upgrade, ASignedFileReplacesTheProgramAndTheNewOneStartsAndClosesWhenTold
     EXPECT_TRUE(screen::pumpUntil([&] { return census.count() == 0; }, 30000)) << "the new program goes on";
     // Its file is free again once it ended.
     EXPECT_TRUE(screen::pumpUntil([&] { return DeleteFileA(old.c_str()) != 0; }, 30000));
+}
+
+// ---- the connect window's Check For Updates page ----
+
+int quits = 0;
+void recordQuit(int)
+{
+    ++quits;
+}
+
+TEST(ConnectWindowUpdates, ANewerVersionShowsItsChangeLogAndUpgradeReportsABadFile)
+{
+    clearSettings();
+    setSetting(RUVELO_UPGRADE_SERVER_KEY, "127.0.0.1");
+    setSetting(RUVELO_UPGRADE_SIGNER_KEY, kGoodSigner);
+    ASSERT_TRUE(CopyFileA(variant("unsigned.exe").c_str(), servedUpgrade().c_str(), FALSE));
+    createUpgradeChecker();
+    setConnectQuit(recordQuit);
+    Reference<ConnectWindow> window(dynamic_cast<ConnectWindow*>(createConnectWindow()));
+    ASSERT_TRUE(window);
+    setMainWindow(window);
+    window->setBounds(nullptr, Rect(Point(40, 40), window->computeSize(SIZE_PREFERRED, SIZE_PREFERRED)), 0);
+    window->setVisible(true);
+    ASSERT_TRUE(screen::bringToFront(window->getHandle()));
+    std::set<std::string> filesBefore = downloadFiles();
+
+    window->onCommand(MENU_CHECK_UPDATES);
+    IToolbar* buttons = window->buttonRow();
+    EXPECT_TRUE(buttons->isButtonVisible(CONNECT_CANCEL));
+    ASSERT_TRUE(screen::pumpUntil([&] { return buttons->isButtonVisible(CONNECT_UPGRADE); }, 20000))
+        << text(window->statusText());
+    EXPECT_EQ("There is a new version - 3.43", text(window->statusText()));
+    EXPECT_TRUE(window->changeLogEdit()->isVisible());
+    EXPECT_NE(std::string::npos, text(window->changeLogEdit()->getText()).find("* the tables are faster"));
+
+    // No other copy runs: the download starts a second after the click, without a
+    // question, and a file that fails the check is reported and deleted.
+    ASSERT_TRUE(screen::bringToFront(window->getHandle()));
+    screen::clickAt(screen::middleOf(buttons->getButton(CONNECT_UPGRADE)));
+    EXPECT_TRUE(screen::pumpUntil(
+        [&] { return text(window->statusText()) == "ERROR: Upgrade file was corrupted"; }, 30000))
+        << text(window->statusText());
+    EXPECT_TRUE(buttons->isButtonVisible(CONNECT_CANCEL));
+    EXPECT_EQ(filesBefore, downloadFiles());
+    EXPECT_EQ(0, quits);
+
+    window->onCommand(MENU_EXIT);
+    EXPECT_EQ(1, quits);
+    setMainWindow(nullptr);
+    releaseUpgradeChecker();
+    clearSettings();
 }
 
 }  // namespace
