@@ -14,7 +14,10 @@ namespace {
 // The program's local handlers that start-up makes.
 class ProgramLocalHandlers : public ILocalHandlerMaker {
 public:
-    void createAddressBook(GroupList*, SessionList*) override { cout << "no address book in this build" << endl; }
+    void createAddressBook(GroupList*, SessionList*) override
+    {
+        cout << "no address book in this build" << endl;
+    }
     void createUpgradeChecker() override { ::createUpgradeChecker(); }
 };
 }  // namespace

@@ -130,7 +130,8 @@ void ConnectWindow::onUpgradeAnswer(IEvent* e)
     UINT instance = getInstanceMessage();
     if (instance != 0)
         SendNotifyMessageA(HWND_BROADCAST, instance, 2, (LPARAM)getHandle());
-    upgradeTimer = addTimer(kAnswerMs, createRefListener(this, &ConnectWindow::sendUpgradeCommand), this, false);
+    upgradeTimer =
+        addTimer(kAnswerMs, createRefListener(this, &ConnectWindow::sendUpgradeCommand), this, false);
 }
 
 void ConnectWindow::sendUpgradeCommand(IEvent*)

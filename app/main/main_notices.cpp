@@ -7,6 +7,7 @@
 #include "api/connection/looper.h"
 #include "api/object/object.h"
 #include "app/main/main_hooks.h"
+#include "gen/service/cservice.h"
 #include "gen/service/service_registry.h"
 #include "vuz/msgbox/message_box.h"
 #include "vuz/window/window.h"
@@ -30,8 +31,10 @@ const uint32_t kPasswordChangeDemanded = key(38, TAG_BOOL);
 
 const char kDefaultConfigTail[] =
     "\r\nYou can click on \"Show Script\" to see the exact commands that are used to add and remove this "
-    "default configuration.To remove this default configuration click on \"Remove Configuration\" or click on "
-    "\"OK\" to continue. \r\n\r\nNOTE: If you are connected using the above IP and you remove it, you will be "
+    "default configuration.To remove this default configuration click on \"Remove Configuration\" or click "
+    "on "
+    "\"OK\" to continue. \r\n\r\nNOTE: If you are connected using the above IP and you remove it, you will "
+    "be "
     "disconnected.\r\n";
 
 nv::message replyOf(IEvent* e)
@@ -46,7 +49,8 @@ public:
     {
         if (IHandler* h = getGlobalHandler()) {
             nv::message m;
-            h->requestCmd(CMD_GET, kDefaultConfigPath, m, createRefListener(this, &Notices::onDefaultConfig), 0);
+            h->requestCmd(CMD_GET, kDefaultConfigPath, m, createRefListener(this, &Notices::onDefaultConfig),
+                          0);
         }
     }
 
@@ -74,7 +78,8 @@ private:
         // its own listener.
         box->setListener(createRefListener(this, &Notices::keepDefaultConfig));
         box->addEmptyButton();
-        box->addButton(createRefListener(this, &Notices::removeDefaultConfig), string("Remove Configuration"));
+        box->addButton(createRefListener(this, &Notices::removeDefaultConfig),
+                       string("Remove Configuration"));
         box->addButton(createRefListener(this, &Notices::showDefaultConfigScript), string("Show Script..."));
         box->show();
     }
@@ -122,10 +127,11 @@ void promptRouterPasswordChange(const nv::message& start)
 {
     if (!start.getBool(kPasswordChangeDemanded, false))
         return;
-    IService* service = getService("System", "Password");
+    // The container by its title: producers answer to "service/container" short names.
+    DescriptorService* service = dynamic_cast<DescriptorService*>(getService("System", "Password"));
     if (!service)
         return;
-    IWindowProducer* producer = service->getProducer(string("Change Now"));
+    IWindowProducer* producer = service->findProducer("Change Now");
     if (producer)
         openWindow(producer, nullptr);
 }

@@ -99,14 +99,8 @@ string httpErrorText(uint32_t code)
 }
 
 HttpClient::HttpClient(IHttpListener* listener)
-    : state(0),
-      session(nullptr),
-      connection(nullptr),
-      request(nullptr),
-      requestNumber(0),
-      listener(listener),
-      sink(INVALID_HANDLE_VALUE),
-      block(new ReadBlock)
+    : state(0), session(nullptr), connection(nullptr), request(nullptr), requestNumber(0), listener(listener),
+      sink(INVALID_HANDLE_VALUE), block(new ReadBlock)
 {
     tableLock();
 }
@@ -145,7 +139,8 @@ void HttpClient::get(const string& url, HANDLE to)
     body.clear();
     sink = to;
     if (!session) {
-        session = InternetOpenA("RuVelo", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, INTERNET_FLAG_ASYNC);
+        session =
+            InternetOpenA("RuVelo", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, INTERNET_FLAG_ASYNC);
         if (!session) {
             cout << "InternetOpen failed error=" << (uint32_t)GetLastError() << endl;
             return;

@@ -18,12 +18,7 @@ const uint32_t kId = key(STD_ID, TAG_U32);
 }
 
 UpgradeChecker::UpgradeChecker(IUpgradeHost* host)
-    : LocalServer(LOCAL_UPGRADE),
-      host(host),
-      phase(0),
-      latest(0),
-      bytesReceived(0),
-      upgradeRequested(false),
+    : LocalServer(LOCAL_UPGRADE), host(host), phase(0), latest(0), bytesReceived(0), upgradeRequested(false),
       objectId(0)
 {}
 
@@ -77,7 +72,8 @@ string UpgradeChecker::downloadStatus(uint64_t received, uint32_t length)
     snprintf(size, sizeof size, "%llukiB", (unsigned long long)((received + 512) >> 10));
     char text[96];
     if (length != 0)
-        snprintf(text, sizeof text, "Downloaded %llu%% (%s)", (unsigned long long)(received * 100 / length), size);
+        snprintf(text, sizeof text, "Downloaded %llu%% (%s)", (unsigned long long)(received * 100 / length),
+                 size);
     else
         snprintf(text, sizeof text, "Downloaded %s", size);
     return string(text);

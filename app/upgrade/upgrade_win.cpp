@@ -230,7 +230,8 @@ bool verifyExecutableSignature(const string& path, HANDLE file, const string& si
         wchar_t name[513];
         name[0] = 0;
         CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(data.base.hWVTStateData);
-        CRYPT_PROVIDER_SGNR* first = provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
+        CRYPT_PROVIDER_SGNR* first =
+            provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
         CRYPT_PROVIDER_CERT* cert = first ? WTHelperGetProvCertFromChain(first, 0) : nullptr;
         if (cert && cert->pCert &&
             CertGetNameStringW(cert->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name, 512) > 1) {

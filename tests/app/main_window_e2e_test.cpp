@@ -25,12 +25,14 @@
 #include "api/launcher/launcher_window.h"
 #include "api/object/object.h"
 #include "app/handoff_win.h"
+#include "app/service_file.h"
 #include "app/main/main_texts.h"
 #include "app/main/main_window.h"
 #include "app/start_ids.h"
 #include "foundation/provider.h"
 #include "gen/service/service_registry.h"
 #include "gen/slots/string_kinds.h"
+#include "gen/type/cmap.h"
 #include "gen/type/ctype.h"
 #include "gen/type/descriptor_object.h"
 #include "tests/gen/type_loader.h"
@@ -828,6 +830,53 @@ TEST_F(Notices, ShowScriptShowsItAndSendsNothing)
     loopUntilTheProcessEnds("the notices");
 }
 
+// The table windows the maps ask for (this program has none of its own).
+std::vector<std::string> askedTables;
+ITablePane* recordTableWindow(const string& title, IWindow**)
+{
+    askedTables.push_back(str(title));
+    return nullptr;
+}
+
+// The router demands a new password: the "Change Now" window of the "System" /
+// "Password" service opens once the saved windows are back.
+TEST_F(Child, APasswordChangeOpensTheChangeNowWindow)
+{
+    setMapTableWindowMaker(recordTableWindow);
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    std::string file = std::string(folder) + "ruvelo_password_service.jg";
+    FILE* f = fopen(file.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fputs("[{\"name\":\"Password\",\"group\":\"System\",\"title\":\"Password\",\"c\":["
+          "{\"type\":\"map\",\"title\":\"Users\",\"path\":[24,10],\"c\":[{\"type\":\"string\",\"name\":\"Name\",\"id\":\"s1\"}]},"
+          "{\"type\":\"map\",\"title\":\"Change Now\",\"path\":[24,9],\"c\":[{\"type\":\"string\",\"name\":\"Old\",\"id\":\"s1\"}]}]}]",
+          f);
+    fclose(f);
+    ASSERT_TRUE(loadServiceFile(string(file.c_str())));
+    DeleteFileA(file.c_str());
+    nv::message start;
+    start.setBool(linkid::key(0x26, TAG_BOOL), true);
+    startMain(start);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(screen::pumpUntil([&] { return !askedTables.empty(); }, 10000)) << "no window opened";
+    ASSERT_NE(std::string::npos, askedTables[0].find("Change Now")) << askedTables[0];
+    main->postMessage(WM_CLOSE, 0, 0);
+    loopUntilTheProcessEnds("the password change");
+}
+
+// Without the demand nothing opens.
+TEST_F(Child, NoPasswordChangeOpensNothing)
+{
+    setMapTableWindowMaker(recordTableWindow);
+    startMain();
+    ASSERT_FALSE(HasFatalFailure());
+    screen::pumpFor(1000);
+    ASSERT_TRUE(askedTables.empty());
+    main->postMessage(WM_CLOSE, 0, 0);
+    loopUntilTheProcessEnds("no password change");
+}
+
 std::string ownPath()
 {
     char path[MAX_PATH];
@@ -961,6 +1010,12 @@ TEST(MainWindow, ASessionFileKeepsItsWindows)
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((session + ".vor").c_str()));
     EXPECT_EQ(0u, runCase("SessionReopensItsWindows").code);
     DeleteFileA((session + ".vor").c_str());
+}
+
+TEST(MainWindow, APasswordChangeDemandOpensItsWindow)
+{
+    EXPECT_EQ(0u, runCase("APasswordChangeOpensTheChangeNowWindow").code);
+    EXPECT_EQ(0u, runCase("NoPasswordChangeOpensNothing").code);
 }
 
 TEST(MainWindow, TheDefaultConfigurationBoxSendsItsAnswer)

@@ -249,12 +249,9 @@ TEST(Signature, OnlyTheConfiguredSignerOfAnUnchangedFilePasses)
         const char* signer;
         bool passes;
     } cases[] = {
-        {"good.exe", kGoodSigner, true},
-        {"good.exe", RUVELO_UPGRADE_SIGNER_DEFAULT, false},
-        {"good.exe", "Ruvelo Test", false},
-        {"other.exe", kGoodSigner, false},
-        {"other.exe", "Someone Else", true},
-        {"unsigned.exe", kGoodSigner, false},
+        {"good.exe", kGoodSigner, true},     {"good.exe", RUVELO_UPGRADE_SIGNER_DEFAULT, false},
+        {"good.exe", "Ruvelo Test", false},  {"other.exe", kGoodSigner, false},
+        {"other.exe", "Someone Else", true}, {"unsigned.exe", kGoodSigner, false},
         {"changed.exe", kGoodSigner, false},
     };
     for (const Case& c : cases) {
@@ -347,10 +344,7 @@ UINT instanceMessage()
 }
 
 struct Census {
-    Census()
-    {
-        window = createNullWindow(instanceMessage(), createListener(this, &Census::onMessage));
-    }
+    Census() { window = createNullWindow(instanceMessage(), createListener(this, &Census::onMessage)); }
     ~Census()
     {
         if (window)
@@ -410,8 +404,8 @@ protected:
         memset(&si, 0, sizeof si);
         si.cb = sizeof si;
         PROCESS_INFORMATION pi;
-        BOOL started = CreateProcessA(old.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                      &si, &pi);
+        BOOL started = CreateProcessA(old.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                      nullptr, &si, &pi);
         SetEnvironmentVariableA(kChildVar, nullptr);
         EXPECT_TRUE(started);
         if (!started)
@@ -452,7 +446,8 @@ TEST_F(Upgrade, ASignedFileReplacesTheProgramAndTheNewOneStartsAndClosesWhenTold
     EXPECT_TRUE(screen::pumpUntil([&] { return readAll(old) == good; }, 60000)) << "not replaced";
     EXPECT_TRUE(screen::pumpUntil([&] { return downloadFiles() == filesBefore; }, 60000))
         << "the download was not deleted";
-    EXPECT_TRUE(screen::pumpUntil([&] { return census.count() == 1; }, 60000)) << "the new program does not run";
+    EXPECT_TRUE(screen::pumpUntil([&] { return census.count() == 1; }, 60000))
+        << "the new program does not run";
     // A running copy closes when told to.
     census.closeOthers();
     EXPECT_TRUE(screen::pumpUntil([&] { return census.count() == 0; }, 30000)) << "the new program goes on";
