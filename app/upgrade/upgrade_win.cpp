@@ -92,8 +92,7 @@ public:
         file = INVALID_HANDLE_VALUE;
         // From the check until the new process runs, this handle keeps anybody from
         // writing, renaming or deleting the file: what was checked is what starts.
-        HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE held = holdForCheck(path);
         if (held == INVALID_HANDLE_VALUE || !verifyExecutableSignature(path, held, upgradeSignerName())) {
             if (held != INVALID_HANDLE_VALUE)
                 CloseHandle(held);
@@ -168,6 +167,12 @@ private:
 
 Reference<UpgradeChecker> theChecker;
 }  // namespace
+
+HANDLE holdForCheck(const string& path)
+{
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
 string upgradeSignerName()
 {

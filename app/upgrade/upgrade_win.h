@@ -25,6 +25,10 @@ RUVELO_EXPORT void releaseUpgradeChecker();
 // to the same file: the check then reads through it.
 RUVELO_EXPORT bool verifyExecutableSignature(const string& path);
 RUVELO_EXPORT bool verifyExecutableSignature(const string& path, HANDLE file, const string& signer);
+// Opens the downloaded file for its check and start: readable and runnable by others,
+// but nobody can write, rename or delete it while the handle is open.
+// INVALID_HANDLE_VALUE when it cannot be opened so.
+RUVELO_EXPORT HANDLE holdForCheck(const string& path);
 // The configured signer name and upgrade server.
 RUVELO_EXPORT string upgradeSignerName();
 RUVELO_EXPORT string upgradeServerName();

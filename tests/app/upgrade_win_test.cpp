@@ -266,6 +266,36 @@ TEST(Signature, OnlyTheConfiguredSignerOfAnUnchangedFilePasses)
     clearSettings();
 }
 
+TEST(Signature, TheCheckedFileCannotBeChangedUntilItsHandleIsClosed)
+{
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    std::string path = std::string(folder) + "ruvelo-held.exe";
+    std::string moved = path + ".moved";
+    ASSERT_TRUE(CopyFileA(variant("good.exe").c_str(), path.c_str(), FALSE));
+    HANDLE held = holdForCheck(string(path.c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_TRUE(verifyExecutableSignature(string(path.c_str()), held, string(kGoodSigner)));
+    // Nobody writes, renames or deletes it...
+    HANDLE writer =
+        CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, writer);
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+    EXPECT_FALSE(MoveFileA(path.c_str(), moved.c_str()));
+    EXPECT_FALSE(DeleteFileA(path.c_str()));
+    // ...but it can be read and started as a program.
+    HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_EXECUTE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(INVALID_HANDLE_VALUE, reader);
+    if (reader != INVALID_HANDLE_VALUE)
+        CloseHandle(reader);
+    CloseHandle(held);
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
+    DeleteFileA(moved.c_str());
+}
+
 // ---- a whole upgrade in a copy of this program ----
 
 std::set<std::string> downloadFiles()
