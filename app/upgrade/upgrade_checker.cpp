@@ -93,6 +93,9 @@ void UpgradeChecker::noSubscribers()
 {
     cout << "unsubscribed" << endl;
     host->close();
+    // Half a program is of no use to anybody.
+    if (phase == 2)
+        host->discardDownload();
 }
 
 void UpgradeChecker::onHttpDone(const string& body)
@@ -150,8 +153,11 @@ void UpgradeChecker::onHttpData(uint32_t count)
 
 void UpgradeChecker::onHttpProgress(const string& text, int32_t code)
 {
-    if (code == -1)
-        setStatus(text);
+    if (code != -1)
+        return;
+    setStatus(text);
+    if (phase == 2)
+        host->discardDownload();
 }
 
 bool UpgradeChecker::startDownload()

@@ -34,6 +34,8 @@ public:
     virtual uint32_t contentLength() = 0;
     // Makes and opens a new temporary file for the download; false when it cannot.
     virtual bool createDownloadFile() = 0;
+    // A download that failed or was abandoned: its file is closed and deleted.
+    virtual void discardDownload() = 0;
     // The download is whole: closes it, checks its signature and signer and, when both
     // hold, starts it as the replacing copy and closes this one. Nothing that fails
     // the check ever runs; such a file is deleted.

@@ -85,6 +85,8 @@ public:
         return true;
     }
 
+    void discardDownload() override { dropFile(true); }
+
     UpgradeLaunch launchDownload() override
     {
         if (file != INVALID_HANDLE_VALUE)
@@ -124,6 +126,8 @@ public:
         CloseHandle(held);
         if (outcome == UPGRADE_STARTED) {
             cout << "upgrade started " << path.c_str() << endl;
+            // The new copy runs from the file and deletes it itself when done.
+            path.clear();
             // Posted: the checker and its transfer are still on the stack.
             if (IWindow* main = getMainWindow())
                 main->postMessage(WM_CLOSE, 0, 0);

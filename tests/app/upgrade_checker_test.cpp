@@ -27,6 +27,7 @@ struct FakeHost : IUpgradeHost {
         ++filesMade;
         return canCreate;
     }
+    void discardDownload() override { ++discards; }
     UpgradeLaunch launchDownload() override
     {
         ++launches;
@@ -39,6 +40,7 @@ struct FakeHost : IUpgradeHost {
     int closes = 0;
     int filesMade = 0;
     int launches = 0;
+    int discards = 0;
     uint32_t length = 0;
     bool canCreate = true;
     UpgradeLaunch launchOutcome = UPGRADE_STARTED;
@@ -238,6 +240,21 @@ TEST_F(UpgradeCheckerTest, FailuresBecomeTheStatusAndTheLastSubscriberStopsTheTr
     ask(CMD_SUBSCRIBE);
     EXPECT_EQ("looking up latest version...", status());
     EXPECT_EQ(2u, host->gets.size());
+}
+
+TEST_F(UpgradeCheckerTest, AFailedOrAbandonedDownloadDiscardsItsFile)
+{
+    lookUp("3.43\n", "log");
+    checker->onHttpProgress(string("failed: could not connect to server"), -1);
+    EXPECT_EQ(0, host->discards) << "no download yet";
+    ask(UpgradeChecker::kCmdUpgrade);
+    checker->onHttpData(4096);
+    checker->onHttpProgress(string("failed: couldn't write file to disk"), -1);
+    EXPECT_EQ("failed: couldn't write file to disk", status());
+    EXPECT_EQ(1, host->discards);
+    ask(UpgradeChecker::kCmdUpgrade);
+    ask(CMD_UNSUBSCRIBE);
+    EXPECT_EQ(2, host->discards);
 }
 
 TEST_F(UpgradeCheckerTest, ADownloadFileThatCannotBeMadeAndOtherCommandsAreRefused)
