@@ -28,10 +28,12 @@
 #include "app/connect/connect_window.h"
 #include "app/connect/connect_window_class.h"
 #include "app/start_ids.h"
+#include "app/startup.h"
 #include "app/upgrade/http_client.h"
 #include "app/upgrade/upgrade_win.h"
 #include "tests/link/recorders.h"
 #include "tests/toolkit/screen.h"
+#include "vuz/msgbox/message_box.h"
 #include "vuz/persist/message.h"
 #include "vuz/persist/settings.h"
 #include "vuz/window/message_loop.h"
@@ -370,7 +372,7 @@ int runChild()
 // The message running copies exchange, as every copy registers it.
 UINT instanceMessage()
 {
-    return RegisterWindowMessageA("Zentravo/Ruvelo/Upgrade");
+    return registerInstanceMessage();
 }
 
 struct Census {
@@ -493,12 +495,47 @@ void recordQuit(int)
     ++quits;
 }
 
-TEST(ConnectWindowUpdates, ANewerVersionShowsItsChangeLogAndUpgradeReportsABadFile)
+// Another running copy of the program (the unsigned build), which must close before
+// the program's file can be replaced.
+struct OtherCopy {
+    PROCESS_INFORMATION pi = {};
+    bool started = false;
+    OtherCopy()
+    {
+        std::string program = variant("unsigned.exe");
+        std::string commandLine = "\"" + program + "\"";
+        STARTUPINFOA si;
+        memset(&si, 0, sizeof si);
+        si.cb = sizeof si;
+        started = CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &si, &pi) != 0;
+    }
+    ~OtherCopy()
+    {
+        if (!started)
+            return;
+        if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0)
+            TerminateProcess(pi.hProcess, 9);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+};
+
+TEST(ConnectWindowUpdates, ANewerVersionShowsItsChangeLogAndUpgradeClosesTheOtherCopiesFirst)
 {
     clearSettings();
     setSetting(RUVELO_UPGRADE_SERVER_KEY, "127.0.0.1");
     setSetting(RUVELO_UPGRADE_SIGNER_KEY, kGoodSigner);
     ASSERT_TRUE(CopyFileA(variant("unsigned.exe").c_str(), servedUpgrade().c_str(), FALSE));
+    Census census;
+    ASSERT_EQ(0, census.count()) << "another copy of the program runs already";
+    OtherCopy other;
+    ASSERT_TRUE(other.started);
+    ASSERT_TRUE(screen::pumpUntil([&] { return census.count() == 1; }, 30000))
+        << "the other copy does not answer";
+
+    // The window counts and closes the other copies with the message start-up registers.
+    registerInstanceMessage();
     createUpgradeChecker();
     setConnectQuit(recordQuit);
     Reference<ConnectWindow> window(dynamic_cast<ConnectWindow*>(createConnectWindow()));
@@ -518,10 +555,34 @@ TEST(ConnectWindowUpdates, ANewerVersionShowsItsChangeLogAndUpgradeReportsABadFi
     EXPECT_TRUE(window->changeLogEdit()->isVisible());
     EXPECT_NE(std::string::npos, text(window->changeLogEdit()->getText()).find("* the tables are faster"));
 
-    // No other copy runs: the download starts a second after the click, without a
-    // question, and a file that fails the check is reported and deleted.
+    // The other copy answers the count: the window asks before it closes it.
     ASSERT_TRUE(screen::bringToFront(window->getHandle()));
     screen::clickAt(screen::middleOf(buttons->getButton(CONNECT_UPGRADE)));
+    IMessageBox* question = nullptr;
+    ASSERT_TRUE(screen::pumpUntil(
+        [&] {
+            HWND h = FindWindowA(nullptr, "Confirm Upgrade");
+            question = h && IsWindowVisible(h) ? dynamic_cast<IMessageBox*>(IWindow::findWindow(h)) : nullptr;
+            return question != nullptr;
+        },
+        15000));
+    EXPECT_EQ("To upgrade RuVelo, all RuVelo instances needs to be closed. Proceed?",
+              text(question->getMessage()));
+    Rect yes = question->getButtonBounds(BOX_YES);
+    ASSERT_GT(yes.width(), 0);
+    POINT p = {yes.left + yes.width() / 2, yes.top + yes.height() / 2};
+    ClientToScreen(question->getHandle(), &p);
+    ASSERT_TRUE(screen::bringToFront(question->getHandle()));
+    screen::click(p.x, p.y);
+    // Told to close, the other copy ends with 0.
+    EXPECT_TRUE(
+        screen::pumpUntil([&] { return WaitForSingleObject(other.pi.hProcess, 0) == WAIT_OBJECT_0; }, 30000));
+    DWORD code = 99;
+    GetExitCodeProcess(other.pi.hProcess, &code);
+    EXPECT_EQ(0u, code);
+
+    // A second later the download starts; a file that fails the check is reported and
+    // deleted, and this copy goes on.
     EXPECT_TRUE(screen::pumpUntil(
         [&] { return text(window->statusText()) == "ERROR: Upgrade file was corrupted"; }, 30000))
         << text(window->statusText());
