@@ -2,9 +2,25 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "foundation/stream.h"
+
 #include "app/descriptor_engine.h"
 #include "app/shell_windows.h"
+#include "app/shell_seams.h"
 #include "app/startup.h"
+#include "app/upgrade/upgrade_win.h"
+
+namespace {
+// The program's local handlers that start-up makes.
+class ProgramLocalHandlers : public ILocalHandlerMaker {
+public:
+    void createAddressBook(GroupList*, SessionList*) override
+    {
+        cout << "no address book in this build" << endl;
+    }
+    void createUpgradeChecker() override { ::createUpgradeChecker(); }
+};
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
 {
@@ -13,5 +29,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     OleInitialize(nullptr);
     setDescriptorEngine(new DescriptorEngine);
     setShellWindows(createShellWindows());
+    setLocalHandlerMaker(new ProgramLocalHandlers);
     return runStartup(instance, commandLineTail().c_str(), show);
 }

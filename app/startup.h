@@ -17,8 +17,10 @@ RUVELO_EXPORT int runStartup(HINSTANCE instance, const char* commandText, int sh
 // The text after the program's name on this process's command line.
 RUVELO_EXPORT string commandLineTail();
 
-// The id of the message "Zentravo/Ruvelo/Upgrade" that running copies exchange.
+// The id of the message "Zentravo/Ruvelo/Upgrade" that running copies exchange;
+// 0 until start-up (or a test standing in for it) registered it.
 RUVELO_EXPORT UINT getInstanceMessage();
+RUVELO_EXPORT UINT registerInstanceMessage();
 RUVELO_EXPORT HINSTANCE getAppInstance();
 // One argument in UTF-8; an argument longer than the 1024-byte buffer is cut at a
 // whole character.

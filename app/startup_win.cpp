@@ -162,6 +162,12 @@ UINT getInstanceMessage()
     return instanceMessage;
 }
 
+UINT registerInstanceMessage()
+{
+    instanceMessage = RegisterWindowMessageA("Zentravo/Ruvelo/Upgrade");
+    return instanceMessage;
+}
+
 HINSTANCE getAppInstance()
 {
     return appInstance;
@@ -242,7 +248,7 @@ int runStartup(HINSTANCE instance, const char* commandText, int)
     // Only for what may repeat between runs (timer jitter): nonces, keys and
     // session ids come from the system's generator.
     srand(GetTickCount());
-    instanceMessage = RegisterWindowMessageA("Zentravo/Ruvelo/Upgrade");
+    registerInstanceMessage();
 
     string text(commandText ? commandText : "");
     if (text.length() > 0 && text[0] == '\\') {

@@ -10,7 +10,7 @@ pkgs=(
   wine wine64 fonts-wine xvfb xdotool xclip x11-utils imagemagick
   python3 python3-pytest python3-cryptography python3-cryptography-vectors python3-pil
   python3-pyte tmux
-  zlib1g-dev libpng-dev libssl-dev openssl iproute2 util-linux
+  zlib1g-dev libpng-dev libssl-dev openssl osslsigncode iproute2 util-linux
   rapidjson-dev
   stress-ng
 )

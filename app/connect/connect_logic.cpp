@@ -28,6 +28,7 @@ const uint32_t kU32Fields[] = {
 const uint32_t kBoolFields[] = {
     0x00000013,  // default configuration
     0x0000001C,  // has password
+    0x00000026,  // the router demands a new password (read after login)
 };
 const uint32_t kMessageFields[] = {
     0x28000028,  // hardware (features)

@@ -18,6 +18,7 @@ class IStatusBar;
 class ITabbedPane;
 class ITextEdit;
 class IToolbar;
+class IHandler;
 
 // Command ids of the button row and the menus.
 enum : int {
@@ -104,6 +105,7 @@ public:
     IToolbar* buttonRow() { return buttons; }
     ITabbedPane* tabPane() { return tabs; }
     IStatusBar* statusBar() { return status; }
+    ITextEdit* changeLogEdit() { return changeLog; }
     IMenu* menuBar() { return menus; }
     IMenu* toolsMenu() { return tools; }
     ICheckBox* newWindowBox() { return newWindow; }
@@ -130,6 +132,16 @@ private:
     void browseSession();
     void updateZoomItems();
     void setZoomDpi(int dpi);
+    // Check For Updates and Upgrade (connect_upgrade_win.cpp).
+    void checkForUpdates();
+    void endUpdateCheck();
+    void dropUpdateHandler();
+    void onUpdateNotice(IEvent* e);
+    void upgrade();
+    void onCensusDone(IEvent* e);
+    void onUpgradeAnswer(IEvent* e);
+    void sendUpgradeCommand(IEvent* e);
+    void onUpgradeReply(IEvent* e);
 
     Reference<ConnectFlow> flow;
     Reference<IWindow> content;
@@ -168,4 +180,8 @@ private:
     string sessionsFolder;
     string addressFile;
     int instanceCount = 0;
+    // The second handler while Check For Updates is shown, and its subscription.
+    Reference<IHandler> updateHandler;
+    Reference<EventListener> updateListener;
+    unsigned upgradeTimer = 0;
 };

@@ -243,7 +243,7 @@ void ConnectWindow::build()
     // address book and the upgrade checker: greyed until then.
     static const int later[] = {MENU_NEW,    MENU_OPEN,   MENU_SAVE_AS,
                                 MENU_IMPORT, MENU_EXPORT, MENU_EXPORT_NO_PASSWORDS,
-                                MENU_MOVE_SESSIONS, MENU_CHECK_UPDATES};
+                                MENU_MOVE_SESSIONS};
     for (int id : later) {
         IMenu* m = id < MENU_ADVANCED ? file : tools;
         m->enable(id, false);
@@ -284,6 +284,7 @@ void ConnectWindow::destroyed()
 {
     cout << "ConnectWindow::destroyed" << endl;
     removeTimer(autoConnectListener, nullptr);
+    dropUpdateHandler();
     if (persistentRegistered) {
         persistentRegistered = false;
         unregisterPersistent(static_cast<IWindow*>(this), this);
@@ -456,6 +457,9 @@ void ConnectWindow::onCommand(int id)
         if (IDescriptorEngine* engine = getDescriptorEngine())
             engine->clearDescriptorCache();
         break;
+    case MENU_CHECK_UPDATES:
+        checkForUpdates();
+        break;
     case MENU_CREDITS:
         showBigMessageBox(
             string("Halvenix Credits"),
@@ -521,7 +525,11 @@ void ConnectWindow::onButton(IEvent* e)
         flow->onConnect();
         break;
     case CONNECT_CANCEL:
+        endUpdateCheck();
         flow->cancel();
+        break;
+    case CONNECT_UPGRADE:
+        upgrade();
         break;
     case CONNECT_RECONNECT:
         buttons->setButtonVisible(CONNECT_RECONNECT, false);

@@ -1,9 +1,5 @@
 #include "app/main/main_hooks.h"
 
-void showPostLoginNotices(IWindow*)
-{}
-void promptRouterPasswordChange(const nv::message&)
-{}
 void registerConsoleProvider()
 {}
 void unregisterConsoleProvider()

@@ -12,8 +12,8 @@ class IMenu;
 class IMessage;
 class IWindow;
 
-// Post-login notices: the default configuration and the system note (before the saved
-// windows reopen), the password-change window (after).
+// Post-login notices (main_notices.cpp): the default configuration and the system
+// note (before the saved windows reopen), the password-change window (after).
 RUVELO_EXPORT void showPostLoginNotices(IWindow* main);
 RUVELO_EXPORT void promptRouterPasswordChange(const nv::message& start);
 

@@ -25,12 +25,14 @@
 #include "api/launcher/launcher_window.h"
 #include "api/object/object.h"
 #include "app/handoff_win.h"
+#include "app/service_file.h"
 #include "app/main/main_texts.h"
 #include "app/main/main_window.h"
 #include "app/start_ids.h"
 #include "foundation/provider.h"
 #include "gen/service/service_registry.h"
 #include "gen/slots/string_kinds.h"
+#include "gen/type/cmap.h"
 #include "gen/type/ctype.h"
 #include "gen/type/descriptor_object.h"
 #include "tests/gen/type_loader.h"
@@ -40,6 +42,7 @@
 #include "vuz/gdi/dpi.h"
 #include "vuz/mdi/mdi.h"
 #include "vuz/menu/menu.h"
+#include "vuz/msgbox/message_box.h"
 #include "vuz/persist/settings.h"
 #include "vuz/toolbar/toolbar.h"
 #include "vuz/widget/label.h"
@@ -701,6 +704,179 @@ struct Outcome {
     std::string marker;
 };
 
+
+// ---- post-login notices ----
+
+const char kDefaultConfigTitle[] = "Halvenix Default Configuration";
+
+// The box of that title once it shows.
+IMessageBox* waitBox(const char* title)
+{
+    IMessageBox* box = nullptr;
+    screen::pumpUntil(
+        [&] {
+            HWND h = FindWindowA(nullptr, title);
+            box = h && IsWindowVisible(h) ? dynamic_cast<IMessageBox*>(IWindow::findWindow(h)) : nullptr;
+            return box != nullptr;
+        },
+        15000);
+    return box;
+}
+
+// A real click on one of the box's buttons.
+void clickBoxButton(IMessageBox* box, int id)
+{
+    Rect r = box->getButtonBounds(id);
+    ASSERT_GT(r.width(), 0) << "button " << id << " does not show";
+    POINT p = {r.left + r.width() / 2, r.top + r.height() / 2};
+    ClientToScreen(box->getHandle(), &p);
+    ASSERT_TRUE(screen::bringToFront(box->getHandle()));
+    screen::click(p.x, p.y);
+}
+
+class Notices : public Child {
+protected:
+    // The router runs its default configuration and has a system note.
+    void SetUp() override
+    {
+        Child::SetUp();
+        ASSERT_TRUE(peer.ok("{\"cmd\":\"profile\",\"default_config\":true}"));
+        ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,8],\"cmd_value\":\"CMD_GET\","
+                            "\"answers\":[{\"fields\":{\"string:0x2\":\"Default setup of the lab router\\n"
+                            "LAN on ether2\",\"string:0x3\":\"/ip address add address=192.168.88.1/24\"}}]}"));
+        for (int cmd : {11, 12})
+            ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,8],\"cmd_value\":" + std::to_string(cmd) +
+                                ",\"answers\":[{\"none\":true}]}"));
+    }
+    // Starts the main window and waits until it is logged in; its boxes come in front.
+    void startBehindBoxes()
+    {
+        nv::message start;
+        start.setString(START_CONNECT_TO, string(PeerControl::routerHost().c_str()));
+        start.setString(START_LOGIN, string("admin"));
+        start.setString(START_PASSWORD, string("pw"));
+        startMainWindow(start);
+        main = getRunningMainWindow();
+        ASSERT_NE(nullptr, main);
+        ASSERT_TRUE(screen::pumpUntil(
+            [&] { return main->getPhase() == MAIN_PHASE_LOGGED_IN && main->isVisible(); }, 15000));
+    }
+    // Whether the router heard that command of the default configuration, waiting a
+    // moment for it.
+    bool heard(int cmd, unsigned ms)
+    {
+        return peer.ok("{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":" + std::to_string(ms) +
+                       ",\"path\":[24,8],\"cmd_value\":" + std::to_string(cmd) + "}");
+    }
+};
+
+TEST_F(Notices, OkKeepsTheDefaultConfigurationAndTheSystemNoteShows)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[48,5],\"cmd_value\":\"CMD_GET\","
+                        "\"answers\":[{\"fields\":{\"bool:0x1f6\":true,\"string:0x1f5\":\"Maintenance at 22:00\"}}]}"));
+    startBehindBoxes();
+    ASSERT_FALSE(HasFatalFailure());
+    IMessageBox* box = waitBox(kDefaultConfigTitle);
+    ASSERT_TRUE(box);
+    std::string text = str(box->getMessage());
+    ASSERT_EQ(0u, text.find("Default setup of the lab router\r\nLAN on ether2\r\nYou can click on \"Show Script\""))
+        << text;
+    ASSERT_NE(std::string::npos, text.find("configuration.To remove")) << text;
+    IMessageBox* note = waitBox("System Note");
+    ASSERT_TRUE(note);
+    ASSERT_NE(std::string::npos, str(note->getMessage()).find("Maintenance at 22:00"));
+    clickBoxButton(note, BOX_OK);
+    ASSERT_TRUE(screen::pumpUntil([&] { return !FindWindowA(nullptr, "System Note"); }));
+    box = waitBox(kDefaultConfigTitle);
+    ASSERT_TRUE(box);
+    clickBoxButton(box, BOX_OK);
+    ASSERT_TRUE(heard(11, 8000));
+    screen::pumpFor(500);
+    ASSERT_FALSE(heard(12, 0));
+    main->postMessage(WM_CLOSE, 0, 0);
+    loopUntilTheProcessEnds("the notices");
+}
+
+TEST_F(Notices, RemoveConfigurationSendsOnlyItsCommand)
+{
+    startBehindBoxes();
+    ASSERT_FALSE(HasFatalFailure());
+    IMessageBox* box = waitBox(kDefaultConfigTitle);
+    ASSERT_TRUE(box);
+    clickBoxButton(box, BOX_FIRST_EXTRA);
+    ASSERT_TRUE(heard(12, 8000));
+    screen::pumpFor(500);
+    ASSERT_FALSE(heard(11, 0));
+    // An error answer to the system note shows nothing.
+    ASSERT_FALSE(FindWindowA(nullptr, "System Note"));
+    main->postMessage(WM_CLOSE, 0, 0);
+    loopUntilTheProcessEnds("the notices");
+}
+
+TEST_F(Notices, ShowScriptShowsItAndSendsNothing)
+{
+    startBehindBoxes();
+    ASSERT_FALSE(HasFatalFailure());
+    IMessageBox* box = waitBox(kDefaultConfigTitle);
+    ASSERT_TRUE(box);
+    clickBoxButton(box, BOX_FIRST_EXTRA + 1);
+    IMessageBox* script = waitBox("Halvenix Default Configuration Script");
+    ASSERT_TRUE(script);
+    ASSERT_EQ("/ip address add address=192.168.88.1/24", str(script->getMessage()));
+    screen::pumpFor(500);
+    ASSERT_FALSE(heard(11, 0));
+    ASSERT_FALSE(heard(12, 0));
+    main->postMessage(WM_CLOSE, 0, 0);
+    loopUntilTheProcessEnds("the notices");
+}
+
+// The table windows the maps ask for (this program has none of its own).
+std::vector<std::string> askedTables;
+ITablePane* recordTableWindow(const string& title, IWindow**)
+{
+    askedTables.push_back(str(title));
+    return nullptr;
+}
+
+// The router demands a new password: the "Change Now" window of the "System" /
+// "Password" service opens once the saved windows are back.
+TEST_F(Child, APasswordChangeOpensTheChangeNowWindow)
+{
+    setMapTableWindowMaker(recordTableWindow);
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    std::string file = std::string(folder) + "ruvelo_password_service.jg";
+    FILE* f = fopen(file.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fputs("[{\"name\":\"Password\",\"group\":\"System\",\"title\":\"Password\",\"c\":["
+          "{\"type\":\"map\",\"title\":\"Users\",\"path\":[24,10],\"c\":[{\"type\":\"string\",\"name\":\"Name\",\"id\":\"s1\"}]},"
+          "{\"type\":\"map\",\"title\":\"Change Now\",\"path\":[24,9],\"c\":[{\"type\":\"string\",\"name\":\"Old\",\"id\":\"s1\"}]}]}]",
+          f);
+    fclose(f);
+    ASSERT_TRUE(loadServiceFile(string(file.c_str())));
+    DeleteFileA(file.c_str());
+    nv::message start;
+    start.setBool(linkid::key(0x26, TAG_BOOL), true);
+    startMain(start);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(screen::pumpUntil([&] { return !askedTables.empty(); }, 10000)) << "no window opened";
+    ASSERT_NE(std::string::npos, askedTables[0].find("Change Now")) << askedTables[0];
+    main->postMessage(WM_CLOSE, 0, 0);
+    loopUntilTheProcessEnds("the password change");
+}
+
+// Without the demand nothing opens.
+TEST_F(Child, NoPasswordChangeOpensNothing)
+{
+    setMapTableWindowMaker(recordTableWindow);
+    startMain();
+    ASSERT_FALSE(HasFatalFailure());
+    screen::pumpFor(1000);
+    ASSERT_TRUE(askedTables.empty());
+    main->postMessage(WM_CLOSE, 0, 0);
+    loopUntilTheProcessEnds("no password change");
+}
+
 std::string ownPath()
 {
     char path[MAX_PATH];
@@ -724,7 +900,8 @@ Outcome runCase(const char* name, bool expectCopy = false)
     DeleteFileA(marker.c_str());
     SetEnvironmentVariableA(kChildFlag, "1");
     SetEnvironmentVariableA(kMarkerVar, marker.c_str());
-    std::string command = "\"" + ownPath() + "\" --gtest_filter=Child." + name;
+    // A name with its suite ("Notices.X") or a case of Child.
+    std::string command = "\"" + ownPath() + "\" --gtest_filter=" + (strchr(name, '.') ? "" : "Child.") + name;
     STARTUPINFOA si;
     ZeroMemory(&si, sizeof si);
     si.cb = sizeof si;
@@ -833,6 +1010,19 @@ TEST(MainWindow, ASessionFileKeepsItsWindows)
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((session + ".vor").c_str()));
     EXPECT_EQ(0u, runCase("SessionReopensItsWindows").code);
     DeleteFileA((session + ".vor").c_str());
+}
+
+TEST(MainWindow, APasswordChangeDemandOpensItsWindow)
+{
+    EXPECT_EQ(0u, runCase("APasswordChangeOpensTheChangeNowWindow").code);
+    EXPECT_EQ(0u, runCase("NoPasswordChangeOpensNothing").code);
+}
+
+TEST(MainWindow, TheDefaultConfigurationBoxSendsItsAnswer)
+{
+    EXPECT_EQ(0u, runCase("Notices.OkKeepsTheDefaultConfigurationAndTheSystemNoteShows").code);
+    EXPECT_EQ(0u, runCase("Notices.RemoveConfigurationSendsOnlyItsCommand").code);
+    EXPECT_EQ(0u, runCase("Notices.ShowScriptShowsItAndSendsNothing").code);
 }
 
 int main(int argc, char** argv)
