@@ -630,15 +630,15 @@ void TerminalScreen::lineFeed()
         lines.scrollUp(1, rows);
         uint32_t at = lines.scrollback + static_cast<uint32_t>(scrollBottom);
         if (lines.lines.size() >= at)
-            lines.lines.insert(lines.lines.begin() + at, TerminalLine());
+            lines.lines.insertBlank(at, 1);
     } else {
         markRows(scrollTop, y);
         uint32_t top = lines.scrollback + static_cast<uint32_t>(scrollTop);
         if (top < lines.lines.size())
-            lines.lines.erase(lines.lines.begin() + top);
+            lines.lines.erase(top);
         uint32_t at = lines.scrollback + static_cast<uint32_t>(scrollBottom);
         if (lines.lines.size() >= at)
-            lines.lines.insert(lines.lines.begin() + at, TerminalLine());
+            lines.lines.insertBlank(at, 1);
     }
     pendingChange = true;
 }
@@ -654,10 +654,10 @@ void TerminalScreen::reverseIndex()
     markRows(y, scrollBottom);
     uint32_t bottom = lines.scrollback + static_cast<uint32_t>(scrollBottom);
     if (bottom < lines.lines.size())
-        lines.lines.erase(lines.lines.begin() + bottom);
+        lines.lines.erase(bottom);
     uint32_t at = lines.scrollback + static_cast<uint32_t>(scrollTop);
     if (lines.lines.size() >= at)
-        lines.lines.insert(lines.lines.begin() + at, TerminalLine());
+        lines.lines.insertBlank(at, 1);
     pendingChange = true;
 }
 
@@ -721,8 +721,7 @@ void TerminalScreen::setRows(int32_t n)
             uint32_t back = grow < lines->scrollback ? grow : lines->scrollback;
             lines->scrollback -= back;
             if (grow > back && lines->lines.size() > lines->scrollback) {
-                vector<TerminalLine> blanks(grow - back);
-                lines->lines.insert(lines->lines.begin() + lines->scrollback, blanks.begin(), blanks.end());
+                lines->lines.insertBlank(lines->scrollback, grow - back);
             }
         }
     }
