@@ -89,6 +89,8 @@ private:
 
     Reference<TerminalScreen> screen;
     IScrollBar* bar;
+    // The bar is a child; held here too, so the destructor may still reach it.
+    Reference<IWindow> barHold;
     Reference<EventListener> scrollListener;
     Reference<EventListener> changeListener;
     Reference<EventListener> resizeListener;

@@ -64,6 +64,7 @@ TerminalWindow::TerminalWindow()
     screen->setChangeListener(changeListener);
     bar = dynamic_cast<IScrollBar*>(createScrollBar(true));
     if (bar) {
+        barHold = bar;
         add(bar);
         scrollListener = createListener(this, &TerminalWindow::onScroll);
         bar->addListener(scrollListener);
@@ -335,7 +336,6 @@ void TerminalWindow::layout()
         barWidth = bar->computeSize(-1, client.height()).x;
         bar->setBounds(nullptr, Rect(Point(client.right - barWidth, 0), Point(barWidth, client.height())), 0);
     }
-    makeFonts();
     // A child smaller than one cell still holds a 1 by 1 screen: the router is never
     // told a size of 0, and only a real change is told at all.
     int32_t rows = client.height() / cell.y;
