@@ -81,7 +81,9 @@ AppletWindow::~AppletWindow() {}
 
 void AppletWindow::realize(IWindow* parent)
 {
-    createCanvas(parent, static_cast<int>(WS_CHILD | WS_VISIBLE), 0, false, nullptr);
+    // Self-painted: the toolkit paints it through an off-screen bitmap of the area
+    // being painted, so value updates do not flicker.
+    createLightCanvas(parent, static_cast<int>(WS_CHILD | WS_VISIBLE), 0);
 }
 
 void AppletWindow::measure()
@@ -130,11 +132,9 @@ void AppletWindow::dpiChanged()
     setValue(same);
 }
 
-void AppletWindow::paint(IDC* target)
+void AppletWindow::paint(IDC* dc)
 {
     Rect c = getClientAreaBounds().toOrigin();
-    // Off screen first, so value updates do not flicker.
-    Reference<IDC> dc(createBitmapDC(target, c));
     Reference<IBrush> face(createSolidBrush(buttonFace()));
     dc->fillRect(c, face);
     dc->selectFont(getDefaultGUIFont());
@@ -313,7 +313,8 @@ void Dashboard::offer(IApplet* applet, const string& name)
 
 void Dashboard::realize(IWindow* parent)
 {
-    createPane(parent);
+    // A pane that paints itself: the insert line of a drag is drawn over the face.
+    createLightCanvas(parent, static_cast<int>(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN), 0);
     dropRegistered = registerDropTarget(this, pasteHooks.get());
     registerPersistent(this, persistent.get());
 }
