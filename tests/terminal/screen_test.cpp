@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "api/terminal/terminal_copy.h"
 #include "api/terminal/terminal_screen.h"
 #include "api/terminal/text_event.h"
 #include "tests/gdi/log_capture.h"
@@ -788,4 +789,30 @@ TEST(TerminalScreen, FullScrollbackKeepsOrderThroughRegionsAndResizes)
         ASSERT_EQ(b, a + 1) << "scrollback line " << i;
     }
     EXPECT_EQ(s.row(29), "last");
+}
+
+// The text the window copies: line ends after whole lines and after a last line the
+// selection reaches past, none after a line that ends before the first column.
+TEST(TerminalCopyText, LinesAndLineEnds)
+{
+    Session s;
+    s.feed("hello world\r\nsecond\r\nthird\r\n\x1b(0lqk x\x1b(B");
+    struct Case {
+        int startColumn, startLine, endColumn, endLine;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3, 0, 9, 0, "lo wor"},                                    // inside one line
+        {0, 1, 20, 1, "second\r\n"},                               // past the end of the last line
+        {6, 0, 3, 1, "world\r\nsec"},                              // across a line end
+        {8, 1, 2, 2, "th"},                                        // a first line shorter than its start
+        {0, 0, 0, 3, "hello world\r\nsecond\r\nthird\r\n"},        // everything, as Copy All
+        {0, 3, 5, 3, "+-+ |"},                                     // line drawing as ASCII look-alikes
+        {0, 5, 4, 5, "\r\n"},                                      // a line never written
+    };
+    for (Case const& k : cases) {
+        string got = terminalCopyText(*s.screen, k.startColumn, k.startLine, k.endColumn, k.endLine);
+        EXPECT_EQ(std::string(got.data(), got.size()), k.text)
+            << k.startColumn << "," << k.startLine << " to " << k.endColumn << "," << k.endLine;
+    }
 }

@@ -4,9 +4,11 @@
 // output painted once per loop turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -403,6 +405,41 @@ TEST_F(TerminalWindowScreen, OutputIsPaintedOncePerLoopTurn)
             if (c.at(x, y) == rgb(TerminalWindow::textColor(0)))
                 ++dark;
     EXPECT_GT(dark, 20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TerminalWindowScreen, ContextMenuCopiesEverything)
+{
+    feed("alpha one\r\nbeta two\r\ngamma");
+    // A selection enables "Copy"; the third item is "Copy All".
+    screen::leftButton(cellPoint(0, 0).x, cellPoint(0, 0).y, true);
+    screen::moveMouse(cellPoint(3, 0).x, cellPoint(3, 0).y);
+    screen::leftButton(cellPoint(3, 0).x, cellPoint(3, 0).y, false);
+    screen::settle();
+    ASSERT_TRUE(term->hasSelection());
+    std::thread pick(screen::keysToMenu, std::vector<WORD>{VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+    Point at = cellPoint(20, 5);
+    screen::click(at.x, at.y, true);
+    pick.join();
+    screen::settle();
+    std::string out;
+    // From the first scrollback line (blank ones above the text) to the last row.
+    const std::string text = "alpha one\nbeta two\ngamma\n";
+    for (int i = 0; i < 20 && out.find(text) == std::string::npos; ++i) {
+        runShell("xclip -o -selection clipboard", &out);
+        screen::pumpFor(50);
+    }
+    size_t found = out.find(text);
+    ASSERT_NE(found, std::string::npos) << out.substr(0, 40);
+    EXPECT_EQ(out.find_first_not_of('\n'), found);
+    // One line end for each line of the screen and the scrollback.
+    EXPECT_EQ(static_cast<int32_t>(std::count(out.begin(), out.end(), '\n')),
+              term->getRows() + static_cast<int32_t>(term->getScreen()->getScrollbackCount()));
+    // Nothing was sent to the other end.
+    EXPECT_TRUE(output->pieces.empty());
 }
 
 }  // namespace
