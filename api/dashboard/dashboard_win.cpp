@@ -69,7 +69,8 @@ Color buttonFace()
 
 }  // namespace
 
-IApplet::~IApplet() {}
+IApplet::~IApplet()
+{}
 
 // ---- AppletWindow ----
 
@@ -77,7 +78,8 @@ AppletWindow::AppletWindow(Dashboard* owner, const string& label)
     : owner(owner), label(label), value("100%"), valueWidth(16), size(0, 0), press(0, 0), pressed(false)
 {}
 
-AppletWindow::~AppletWindow() {}
+AppletWindow::~AppletWindow()
+{}
 
 void AppletWindow::realize(IWindow* parent)
 {

@@ -17,8 +17,8 @@ char copyByte(uint16_t c)
 
 }
 
-string terminalCopyText(const TerminalScreen& screen, int32_t startColumn, int32_t startLine, int32_t endColumn,
-                        int32_t endLine)
+string terminalCopyText(const TerminalScreen& screen, int32_t startColumn, int32_t startLine,
+                        int32_t endColumn, int32_t endLine)
 {
     string out;
     if (startLine < 0)

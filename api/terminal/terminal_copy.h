@@ -12,8 +12,8 @@
 // shorter than the end column. Characters above 255 (the line-drawing set) are written
 // as the nearest ASCII look-alike: "-" and "|" for the lines, "+" for corners and
 // crossings, "?" for the rest.
-string terminalCopyText(const TerminalScreen& screen, int32_t startColumn, int32_t startLine, int32_t endColumn,
-                        int32_t endLine);
+string terminalCopyText(const TerminalScreen& screen, int32_t startColumn, int32_t startLine,
+                        int32_t endColumn, int32_t endLine);
 
 // The pieces a paste of n bytes goes out in: one piece up to 32767 bytes, otherwise
 // pieces of 16384 and the rest.

@@ -98,7 +98,8 @@ Rect TerminalScreen::feed(const char* bytes, uint32_t n)
             // Text is most of a stream: a run of printable bytes is written line by
             // line, each line grown once, instead of cell by cell.
             uint32_t end = i + 1;
-            while (end < n && static_cast<uint8_t>(bytes[end]) >= 32 && static_cast<uint8_t>(bytes[end]) < 128)
+            while (end < n && static_cast<uint8_t>(bytes[end]) >= 32 &&
+                   static_cast<uint8_t>(bytes[end]) < 128)
                 ++end;
             printRun(reinterpret_cast<const uint8_t*>(bytes) + i, end - i);
             i = end;

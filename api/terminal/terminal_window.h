@@ -82,6 +82,7 @@ private:
     Rect textArea();
     void invalidateLines(int32_t first, int32_t last);
     void makeFonts();
+    void measureCell();
     IBrush* brush(uint32_t backgroundIndex);
     bool isSelected(int32_t column, int32_t line) const;
     void paintRow(IDC* dc, int32_t row, int32_t line);

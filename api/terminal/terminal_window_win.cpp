@@ -16,9 +16,9 @@
 namespace {
 
 const uint8_t palette[16][3] = {
-    {0, 0, 0},      {155, 0, 0},    {0, 155, 0},    {155, 155, 0},  {0, 0, 155},    {155, 0, 155},
-    {0, 155, 155},  {155, 155, 155}, {85, 85, 85},   {255, 85, 85},  {85, 255, 85},  {255, 255, 85},
-    {85, 85, 255},  {255, 85, 255}, {85, 255, 255}, {255, 255, 255},
+    {0, 0, 0},     {155, 0, 0},     {0, 155, 0},    {155, 155, 0},   {0, 0, 155},   {155, 0, 155},
+    {0, 155, 155}, {155, 155, 155}, {85, 85, 85},   {255, 85, 85},   {85, 255, 85}, {255, 255, 85},
+    {85, 85, 255}, {255, 85, 255},  {85, 255, 255}, {255, 255, 255},
 };
 
 // The background index the cursor cell is painted with.
@@ -111,6 +111,12 @@ void TerminalWindow::makeFonts()
     normalFont = createFont(12, false, false, true, 0);
     if (!normalFont || !isMonospaced(normalFont))
         normalFont = getAnsiFixedFont();
+    measureCell();
+}
+
+void TerminalWindow::measureCell()
+{
+    // The font follows the DPI by itself; the cell size is taken again at each layout.
     Reference<IDC> dc(createScreenDC());
     if (dc && normalFont) {
         dc->selectFont(normalFont);
@@ -336,6 +342,7 @@ void TerminalWindow::layout()
         barWidth = bar->computeSize(-1, client.height()).x;
         bar->setBounds(nullptr, Rect(Point(client.right - barWidth, 0), Point(barWidth, client.height())), 0);
     }
+    measureCell();
     // A child smaller than one cell still holds a 1 by 1 screen: the router is never
     // told a size of 0, and only a real change is told at all.
     int32_t rows = client.height() / cell.y;
@@ -636,8 +643,7 @@ void TerminalWindow::popupMenu(Point const& p)
         copy(selStart, selEnd);
         break;
     case MENU_COPY_SCREEN:
-        copy(cellAt(Point(area.left, area.top)),
-             cellAt(Point(area.right - cell.x, area.bottom - cell.y)));
+        copy(cellAt(Point(area.left, area.top)), cellAt(Point(area.right - cell.x, area.bottom - cell.y)));
         break;
     case MENU_COPY_ALL:
         copy(Point(0, 0), Point(0, screen->getRows() + static_cast<int32_t>(screen->getScrollbackCount())));
@@ -748,8 +754,8 @@ void TerminalWindow::paintRow(IDC* dc, int32_t row, int32_t line)
         int32_t end = c + 1;
         while (end < length) {
             const TerminalCell& n = cells[static_cast<uint32_t>(end)];
-            if ((n.attribute & 0xFF) != (a & 0xFF) || backgroundOf(end) != g || isSelected(end, line) != selected ||
-                (n.character == '_') != underscore)
+            if ((n.attribute & 0xFF) != (a & 0xFF) || backgroundOf(end) != g ||
+                isSelected(end, line) != selected || (n.character == '_') != underscore)
                 break;
             ++end;
         }

@@ -161,8 +161,9 @@ int main()
         std::string plain = plainStream(8 << 20);
         double full = feedRate(plain, 2);
         double empty = emptyRate(plain, 2);
-        printf("plain at the bottom of a full scrollback %8.1f MB/s   on an empty screen %8.1f MB/s   (%.2fx)\n",
-               full, empty, full / empty);
+        printf(
+            "plain at the bottom of a full scrollback %8.1f MB/s   on an empty screen %8.1f MB/s   (%.2fx)\n",
+            full, empty, full / empty);
     }
     report("colour", colourStream(8 << 20), 2, colourStream(1 << 19));
     return 0;

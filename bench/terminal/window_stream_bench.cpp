@@ -32,8 +32,8 @@ std::string stream(size_t bytes)
     while (out.size() < bytes) {
         char line[128];
         // Plain text with a coloured word every line, as a busy console prints.
-        snprintf(line, sizeof line, "%06u the quick brown fox \x1b[1;32mjumps\x1b[0m over the lazy dog; 0123456789\r\n",
-                 n++);
+        snprintf(line, sizeof line,
+                 "%06u the quick brown fox \x1b[1;32mjumps\x1b[0m over the lazy dog; 0123456789\r\n", n++);
         out += line;
     }
     return out;

@@ -46,14 +46,14 @@ TEST(DashboardOrder, InsertPositionWalksFromTheLeftmost)
         int position;
     };
     const Case cases[] = {
-        {5, 3},     // left half of the leftmost: to its left
-        {20, 2},    // right half of the leftmost
-        {35, 2},    // the gap after it, left of the next one's centre
-        {60, 2},    // left half of the middle one
-        {70, 1},    // right half of the middle one
-        {120, 1},   // left half of the rightmost
-        {140, 0},   // right half of the rightmost
-        {400, 0},   // right of everything
+        {5, 3},    // left half of the leftmost: to its left
+        {20, 2},   // right half of the leftmost
+        {35, 2},   // the gap after it, left of the next one's centre
+        {60, 2},   // left half of the middle one
+        {70, 1},   // right half of the middle one
+        {120, 1},  // left half of the rightmost
+        {140, 0},  // right half of the rightmost
+        {400, 0},  // right of everything
     };
     for (Case const& k : cases)
         EXPECT_EQ(dashboardInsertPosition(e, k.x), k.position) << "x " << k.x;
@@ -75,8 +75,7 @@ TEST(DashboardOrder, DropMovesTheDraggedEntryToThePositionBeforeTheMove)
         {3, 0, 4, "dabc"},  // the leftmost to the right edge
         {1, 1, 4, "abcd"},  // its own place
         {1, 2, 4, "abcd"},  // just left of itself: the same place
-        {1, 3, 4, "acbd"},
-        {2, 1, 4, "acbd"},
+        {1, 3, 4, "acbd"}, {2, 1, 4, "acbd"},
     };
     for (Case const& k : cases) {
         vector<char> list;

@@ -177,10 +177,12 @@ TEST_F(DashboardScreen, NarrowingHidesTheLeftmostFirst)
     screen::settle();
     for (uint32_t i = 0; i < 3; ++i)
         EXPECT_TRUE(board->shownWindow(i)->isVisible()) << i;
-    int32_t needed = board->shownWindow(0)->getBounds().width() + board->shownWindow(1)->getBounds().width() + 20;
+    int32_t needed =
+        board->shownWindow(0)->getBounds().width() + board->shownWindow(1)->getBounds().width() + 20;
     Rect b = form->getBounds();
     Rect client = form->getClientAreaBounds();
-    form->setBounds(nullptr, Rect(Point(b.left, b.top), Point(needed + b.width() - client.width(), b.height())), 0);
+    form->setBounds(nullptr,
+                    Rect(Point(b.left, b.top), Point(needed + b.width() - client.width(), b.height())), 0);
     screen::settle();
     ASSERT_EQ(board->getClientAreaBounds().width(), needed);
     EXPECT_TRUE(board->shownWindow(0)->isVisible());
@@ -221,7 +223,8 @@ TEST_F(DashboardScreen, SavedAndLoadedWithTheSession)
     screen::settle();
     Dashboard* again = createDashboard();
     Reference<IWindow> holdAgain(again);
-    Reference<NamedApplet> a(new NamedApplet("CPU:")), b(new NamedApplet("Memory:")), c(new NamedApplet("Time:"));
+    Reference<NamedApplet> a(new NamedApplet("CPU:")), b(new NamedApplet("Memory:")),
+        c(new NamedApplet("Time:"));
     addToDashboard(a, string("CPU"));
     addToDashboard(b, string("Memory"));
     addToDashboard(c, string("Time"));

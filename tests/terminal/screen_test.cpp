@@ -802,13 +802,13 @@ TEST(TerminalCopyText, LinesAndLineEnds)
         const char* text;
     };
     const Case cases[] = {
-        {3, 0, 9, 0, "lo wor"},                                    // inside one line
-        {0, 1, 20, 1, "second\r\n"},                               // past the end of the last line
-        {6, 0, 3, 1, "world\r\nsec"},                              // across a line end
-        {8, 1, 2, 2, "th"},                                        // a first line shorter than its start
-        {0, 0, 0, 3, "hello world\r\nsecond\r\nthird\r\n"},        // everything, as Copy All
-        {0, 3, 5, 3, "+-+ |"},                                     // line drawing as ASCII look-alikes
-        {0, 5, 4, 5, "\r\n"},                                      // a line never written
+        {3, 0, 9, 0, "lo wor"},                              // inside one line
+        {0, 1, 20, 1, "second\r\n"},                         // past the end of the last line
+        {6, 0, 3, 1, "world\r\nsec"},                        // across a line end
+        {8, 1, 2, 2, "th"},                                  // a first line shorter than its start
+        {0, 0, 0, 3, "hello world\r\nsecond\r\nthird\r\n"},  // everything, as Copy All
+        {0, 3, 5, 3, "+-+ |"},                               // line drawing as ASCII look-alikes
+        {0, 5, 4, 5, "\r\n"},                                // a line never written
     };
     for (Case const& k : cases) {
         string got = terminalCopyText(*s.screen, k.startColumn, k.startLine, k.endColumn, k.endLine);

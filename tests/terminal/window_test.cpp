@@ -53,7 +53,8 @@ bool runShell(std::string const& script, std::string* out = nullptr)
     char base[64];
     snprintf(base, sizeof base, "/tmp/ruvelo-term-%lu-%d", GetCurrentProcessId(), ++serial);
     std::string unixOut = std::string(base) + ".out", unixDone = std::string(base) + ".done";
-    std::string winScript = std::string("Z:") + base + ".sh", winOut = "Z:" + unixOut, winDone = "Z:" + unixDone;
+    std::string winScript = std::string("Z:") + base + ".sh", winOut = "Z:" + unixOut,
+                winDone = "Z:" + unixDone;
     {
         std::ofstream f(winScript, std::ios::binary);
         f << "{ " << script << "\n} >" << unixOut << " 2>/dev/null\necho $? >" << unixDone << ".tmp && mv "
@@ -196,13 +197,27 @@ TEST_F(TerminalWindowScreen, KeysArriveAsTheirSequences)
         const char* bytes;
     };
     const Case cases[] = {
-        {VK_UP, false, false, "\x1b[A"},   {VK_DOWN, false, false, "\x1b[B"},  {VK_RIGHT, false, false, "\x1b[C"},
-        {VK_LEFT, false, false, "\x1b[D"}, {VK_UP, false, true, "\x1bOA"},     {VK_LEFT, false, true, "\x1bOD"},
-        {VK_HOME, false, false, "\x1b[1~"}, {VK_END, false, false, "\x1b[4~"}, {VK_PRIOR, false, false, "\x1b[5~"},
-        {VK_NEXT, false, false, "\x1b[6~"}, {VK_DELETE, false, false, "\x1b[3~"}, {VK_F1, false, false, "\x1bOP"},
-        {VK_F4, false, false, "\x1bOS"},   {VK_F5, false, false, "\x1b[15~"},  {VK_F10, false, false, "\x1b[21~"},
-        {'A', true, false, "\x01"},        {'C', true, false, "\x03"},         {VK_RETURN, false, false, "\r"},
-        {VK_TAB, false, false, "\t"},      {VK_ESCAPE, false, false, "\x1b"},  {'X', false, false, "x"},
+        {VK_UP, false, false, "\x1b[A"},
+        {VK_DOWN, false, false, "\x1b[B"},
+        {VK_RIGHT, false, false, "\x1b[C"},
+        {VK_LEFT, false, false, "\x1b[D"},
+        {VK_UP, false, true, "\x1bOA"},
+        {VK_LEFT, false, true, "\x1bOD"},
+        {VK_HOME, false, false, "\x1b[1~"},
+        {VK_END, false, false, "\x1b[4~"},
+        {VK_PRIOR, false, false, "\x1b[5~"},
+        {VK_NEXT, false, false, "\x1b[6~"},
+        {VK_DELETE, false, false, "\x1b[3~"},
+        {VK_F1, false, false, "\x1bOP"},
+        {VK_F4, false, false, "\x1bOS"},
+        {VK_F5, false, false, "\x1b[15~"},
+        {VK_F10, false, false, "\x1b[21~"},
+        {'A', true, false, "\x01"},
+        {'C', true, false, "\x03"},
+        {VK_RETURN, false, false, "\r"},
+        {VK_TAB, false, false, "\t"},
+        {VK_ESCAPE, false, false, "\x1b"},
+        {'X', false, false, "x"},
     };
     for (Case const& k : cases) {
         feed(k.applicationMode ? "\x1b[?1h" : "\x1b[?1l");
