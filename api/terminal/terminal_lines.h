@@ -10,9 +10,43 @@
 
 typedef vector<TerminalCell> TerminalLine;
 
+// The lines in a ring: a line feed at the bottom of a full scrollback drops the oldest
+// line by moving the head, not by moving every other line down the array. Inserting or
+// erasing a line moves only the lines after it (a screen's worth at most for the
+// screen's own edits). Slots outside the used part are always empty lines.
+class RUVELO_EXPORT TerminalLineRing {
+public:
+    TerminalLineRing() : head(0), count(0) {}
+
+    uint32_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    TerminalLine& operator[](uint32_t i) { return slots[slot(i)]; }
+    const TerminalLine& operator[](uint32_t i) const { return slots[slot(i)]; }
+
+    // Cuts to n lines or appends blank ones.
+    void resize(uint32_t n);
+    // Opens k blank lines before line i (i at most size()).
+    void insertBlank(uint32_t i, uint32_t k);
+    // Removes line i.
+    void erase(uint32_t i);
+    // Drops the first k lines (at most size()).
+    void dropFront(uint32_t k);
+    void clear() { resize(0); }
+
+private:
+    uint32_t slot(uint32_t i) const { return (head + i) % slots.size(); }
+    // Makes room for at least n lines, the used part starting at slot 0 afterwards
+    // when the storage grew.
+    void reserve(uint32_t n);
+
+    vector<TerminalLine> slots;
+    uint32_t head;
+    uint32_t count;
+};
+
 struct RUVELO_EXPORT TerminalLines {
     // Scrollback first, then the screen: the screen's row r is line scrollback + r.
-    vector<TerminalLine> lines;
+    TerminalLineRing lines;
     // How many leading lines are scrollback; never more than lines.size().
     uint32_t scrollback;
     // At most this many lines in total, scrollback included (when the screen itself

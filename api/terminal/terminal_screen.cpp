@@ -92,8 +92,22 @@ Rect TerminalScreen::feed(const char* bytes, uint32_t n)
     Reference<TerminalScreen> keep(this);
     changed = Rect();
     int32_t oldX = x, oldY = y;
-    for (uint32_t i = 0; i < n; ++i)
-        processByte(static_cast<uint8_t>(bytes[i]));
+    for (uint32_t i = 0; i < n;) {
+        uint8_t b = static_cast<uint8_t>(bytes[i]);
+        if (state == NORMAL && !insertMode && b >= 32 && b < 128) {
+            // Text is most of a stream: a run of printable bytes is written line by
+            // line, each line grown once, instead of cell by cell.
+            uint32_t end = i + 1;
+            while (end < n && static_cast<uint8_t>(bytes[end]) >= 32 &&
+                   static_cast<uint8_t>(bytes[end]) < 128)
+                ++end;
+            printRun(reinterpret_cast<const uint8_t*>(bytes) + i, end - i);
+            i = end;
+            continue;
+        }
+        processByte(b);
+        ++i;
+    }
     if (x != oldX || y != oldY) {
         markCells(oldX, oldY, oldX + 1, oldY + 1);
         markCells(x, y, x + 1, y + 1);
@@ -218,6 +232,46 @@ void TerminalScreen::print(uint8_t b)
     if (x >= columns) {
         x = columns - 1;
         pendingWrap = true;
+    }
+}
+
+void TerminalScreen::printRun(const uint8_t* text, uint32_t n)
+{
+    bool drawing = (activeSet ? g1 : g0) == CHARSET_LINE_DRAWING;
+    while (n > 0) {
+        if (pendingWrap) {
+            x = 0;
+            lineFeed();
+            pendingWrap = false;
+        }
+        uint32_t room = static_cast<uint32_t>(columns - x);
+        uint32_t k = n < room ? n : room;
+        TerminalLines& lines = current();
+        lines.makeRows(y);
+        TerminalLine& line = *lines.row(y);
+        uint32_t need = static_cast<uint32_t>(x) + k;
+        if (line.size() < need) {
+            // Room for the whole width at the first growth: later runs on the line
+            // neither reallocate nor ask the heap for the block's size again.
+            if (line.capacity() < need && need < static_cast<uint32_t>(columns))
+                line.resize(static_cast<uint32_t>(columns));
+            line.resize(need);
+        }
+        TerminalCell* cells = line.begin() + x;
+        for (uint32_t i = 0; i < k; ++i) {
+            uint16_t c = text[i];
+            if (drawing && c > 95)
+                c = lineDrawingCharacter(static_cast<uint8_t>(c));
+            cells[i] = TerminalCell(c, attribute);
+        }
+        markCells(x, y, x + static_cast<int32_t>(k), y + 1);
+        x += static_cast<int32_t>(k);
+        text += k;
+        n -= k;
+        if (x >= columns) {
+            x = columns - 1;
+            pendingWrap = true;
+        }
     }
 }
 
@@ -630,15 +684,15 @@ void TerminalScreen::lineFeed()
         lines.scrollUp(1, rows);
         uint32_t at = lines.scrollback + static_cast<uint32_t>(scrollBottom);
         if (lines.lines.size() >= at)
-            lines.lines.insert(lines.lines.begin() + at, TerminalLine());
+            lines.lines.insertBlank(at, 1);
     } else {
         markRows(scrollTop, y);
         uint32_t top = lines.scrollback + static_cast<uint32_t>(scrollTop);
         if (top < lines.lines.size())
-            lines.lines.erase(lines.lines.begin() + top);
+            lines.lines.erase(top);
         uint32_t at = lines.scrollback + static_cast<uint32_t>(scrollBottom);
         if (lines.lines.size() >= at)
-            lines.lines.insert(lines.lines.begin() + at, TerminalLine());
+            lines.lines.insertBlank(at, 1);
     }
     pendingChange = true;
 }
@@ -654,10 +708,10 @@ void TerminalScreen::reverseIndex()
     markRows(y, scrollBottom);
     uint32_t bottom = lines.scrollback + static_cast<uint32_t>(scrollBottom);
     if (bottom < lines.lines.size())
-        lines.lines.erase(lines.lines.begin() + bottom);
+        lines.lines.erase(bottom);
     uint32_t at = lines.scrollback + static_cast<uint32_t>(scrollTop);
     if (lines.lines.size() >= at)
-        lines.lines.insert(lines.lines.begin() + at, TerminalLine());
+        lines.lines.insertBlank(at, 1);
     pendingChange = true;
 }
 
@@ -721,8 +775,7 @@ void TerminalScreen::setRows(int32_t n)
             uint32_t back = grow < lines->scrollback ? grow : lines->scrollback;
             lines->scrollback -= back;
             if (grow > back && lines->lines.size() > lines->scrollback) {
-                vector<TerminalLine> blanks(grow - back);
-                lines->lines.insert(lines->lines.begin() + lines->scrollback, blanks.begin(), blanks.end());
+                lines->lines.insertBlank(lines->scrollback, grow - back);
             }
         }
     }

@@ -95,6 +95,9 @@ private:
     void processByte(uint8_t b);
     void control(uint8_t b);
     void print(uint8_t b);
+    // The printable bytes 32-127 in the normal state outside insert mode, as print
+    // would write them one by one.
+    void printRun(const uint8_t* text, uint32_t n);
     void escapeByte(uint8_t b);
     void controlSequenceByte(uint8_t b);
     void checkLength();

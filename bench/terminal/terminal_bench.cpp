@@ -3,6 +3,8 @@
 // measured in this run:
 //   plain   - lines of text scrolling at the bottom of a full scrollback
 //   colour  - every character with a graphic rendition of its own
+// and the plain stream at the bottom of a full scrollback beside the same stream on
+// screens whose scrollback never fills.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -64,6 +66,28 @@ double feedRate(const std::string& stream, int rounds)
         }
     double t = seconds() - start;
     return stream.size() * static_cast<double>(rounds) / t / 1e6;
+}
+
+// MB/s of the same stream fed to screens that never fill their scrollback: a new
+// screen for every 48 KB (about 650 lines, under the 1000 kept), the reference the
+// full-scrollback rate should match.
+double emptyRate(const std::string& stream, int rounds)
+{
+    const size_t block = 48 << 10;
+    double total = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (size_t b = 0; b < stream.size(); b += block) {
+            Reference<TerminalScreen> screen(createTerminalScreen());
+            screen->setBell(nullptr);
+            size_t end = stream.size() - b < block ? stream.size() : b + block;
+            double start = seconds();
+            for (size_t i = b; i < end; i += 4096) {
+                size_t n = end - i < 4096 ? end - i : 4096;
+                screen->feed(stream.data() + i, static_cast<uint32_t>(n));
+            }
+            total += seconds() - start;
+        }
+    return stream.size() * static_cast<double>(rounds) / total / 1e6;
 }
 
 double memcpyRate(const std::string& stream, int rounds)
@@ -133,6 +157,14 @@ void report(const char* name, const std::string& stream, int rounds, const std::
 int main()
 {
     report("plain", plainStream(8 << 20), 2, plainStream(1 << 20));
+    {
+        std::string plain = plainStream(8 << 20);
+        double full = feedRate(plain, 2);
+        double empty = emptyRate(plain, 2);
+        printf(
+            "plain at the bottom of a full scrollback %8.1f MB/s   on an empty screen %8.1f MB/s   (%.2fx)\n",
+            full, empty, full / empty);
+    }
     report("colour", colourStream(8 << 20), 2, colourStream(1 << 19));
     return 0;
 }

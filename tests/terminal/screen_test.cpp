@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "api/terminal/terminal_copy.h"
 #include "api/terminal/terminal_screen.h"
 #include "api/terminal/text_event.h"
 #include "tests/gdi/log_capture.h"
@@ -701,4 +702,117 @@ TEST(TerminalScreenRobust, HostileStreamsKeepTheModelSound)
     }
 }
 
+}
+
+// The lines live in a ring: after the head has wrapped many times, inserts, erases,
+// drops and resizes must leave the same lines, in the same order, as a plain list.
+TEST(TerminalLineRing, WrappedRingMatchesAPlainList)
+{
+    TerminalLineRing ring;
+    std::vector<uint16_t> model;  // each line holds one cell naming it
+    auto make = [](uint16_t tag) {
+        TerminalLine line;
+        line.push_back(TerminalCell(tag, TERMINAL_DEFAULT_ATTRIBUTE));
+        return line;
+    };
+    auto tagOf = [](const TerminalLine& line) { return line.empty() ? uint16_t(0) : line[0].character; };
+    uint16_t next = 1;
+    uint32_t seed = 12345;
+    auto random = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return n == 0 ? 0u : (seed >> 8) % n;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        uint32_t op = random(10);
+        if (op < 4 || model.size() < 3) {  // a line feed at the bottom of a full scrollback
+            ring.insertBlank(ring.size(), 1);
+            ring[ring.size() - 1] = make(next);
+            model.push_back(next++);
+            if (model.size() > 60) {
+                ring.dropFront(1);
+                model.erase(model.begin());
+            }
+        } else if (op < 6) {  // a region scroll: one line out, a blank one in
+            uint32_t at = random(static_cast<uint32_t>(model.size()));
+            ring.erase(at);
+            model.erase(model.begin() + at);
+            uint32_t in = random(static_cast<uint32_t>(model.size()) + 1);
+            ring.insertBlank(in, 1);
+            model.insert(model.begin() + in, 0);
+        } else if (op < 7) {
+            uint32_t k = random(4);
+            uint32_t at = random(static_cast<uint32_t>(model.size()) + 1);
+            ring.insertBlank(at, k);
+            model.insert(model.begin() + at, k, 0);
+        } else if (op < 8) {
+            uint32_t n = random(static_cast<uint32_t>(model.size()) + 5);
+            ring.resize(n);
+            model.resize(n, 0);
+        } else {
+            uint32_t k = random(3);
+            ring.dropFront(k);
+            model.erase(model.begin(), model.begin() + std::min<size_t>(k, model.size()));
+        }
+        ASSERT_EQ(ring.size(), model.size()) << "step " << step;
+        for (uint32_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(tagOf(ring[i]), model[i]) << "step " << step << " line " << i;
+    }
+}
+
+// At the bottom of a full scrollback the oldest line leaves by the ring's head; the
+// screen's own edits on top of a wrapped ring still see the right lines.
+TEST(TerminalScreen, FullScrollbackKeepsOrderThroughRegionsAndResizes)
+{
+    Session s;
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    s.feed(text);
+    // Scroll region rows 5-10: a line feed at its bottom and a reverse index at its top.
+    s.feed("\x1b[5;10r\x1b[10;1Hx\n\x1b[5;1H\x1bM\x1b[r");
+    s.screen->setRows(30);
+    s.feed("\x1b[30;1Hlast");
+    uint32_t lines = s.screen->getLineCount();
+    ASSERT_EQ(lines, 1000u);
+    // The first line kept is still the oldest scrollback line, and scrollback reads in order.
+    for (uint32_t i = 0; i + 1 < s.screen->getScrollbackCount(); ++i) {
+        int a = 0, b = 0;
+        const TerminalLine& la = s.screen->getLine(static_cast<int32_t>(i));
+        const TerminalLine& lb = s.screen->getLine(static_cast<int32_t>(i + 1));
+        std::string ta, tb;
+        for (uint32_t c = 5; c < la.size() && la[c].character != ' '; ++c)
+            ta += static_cast<char>(la[c].character);
+        for (uint32_t c = 5; c < lb.size() && lb[c].character != ' '; ++c)
+            tb += static_cast<char>(lb[c].character);
+        a = atoi(ta.c_str());
+        b = atoi(tb.c_str());
+        ASSERT_EQ(b, a + 1) << "scrollback line " << i;
+    }
+    EXPECT_EQ(s.row(29), "last");
+}
+
+// The text the window copies: line ends after whole lines and after a last line the
+// selection reaches past, none after a line that ends before the first column.
+TEST(TerminalCopyText, LinesAndLineEnds)
+{
+    Session s;
+    s.feed("hello world\r\nsecond\r\nthird\r\n\x1b(0lqk x\x1b(B");
+    struct Case {
+        int startColumn, startLine, endColumn, endLine;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3, 0, 9, 0, "lo wor"},                              // inside one line
+        {0, 1, 20, 1, "second\r\n"},                         // past the end of the last line
+        {6, 0, 3, 1, "world\r\nsec"},                        // across a line end
+        {8, 1, 2, 2, "th"},                                  // a first line shorter than its start
+        {0, 0, 0, 3, "hello world\r\nsecond\r\nthird\r\n"},  // everything, as Copy All
+        {0, 3, 5, 3, "+-+ |"},                               // line drawing as ASCII look-alikes
+        {0, 5, 4, 5, "\r\n"},                                // a line never written
+    };
+    for (Case const& k : cases) {
+        string got = terminalCopyText(*s.screen, k.startColumn, k.startLine, k.endColumn, k.endLine);
+        EXPECT_EQ(std::string(got.data(), got.size()), k.text)
+            << k.startColumn << "," << k.startLine << " to " << k.endColumn << "," << k.endLine;
+    }
 }
