@@ -147,6 +147,19 @@ if [[ " ${peer_args[*]} " == *" --packages "* ]]; then
   step index 60 "fetched the descriptor package index"
 fi
 step main-window 120 "opened its main window"
+# The main window's title reads the router's identity, version and board from the
+# System items once they are loaded.
+if [ "$mode" = shot ] && [ "$client_name" = ruvelo64.exe ]; then
+  deadline=$((SECONDS + 60))
+  until xdotool search --name "@127\.0\.0\.1:[0-9]+ \(.+\) - RuVelo \(64bit\) v.+ on " >/dev/null 2>&1; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      for w in $(xdotool search --name 'RuVelo' 2>/dev/null); do echo "window: $(xdotool getwindowname "$w")"; done
+      fail "the main window's title never showed the router's identity and board"
+    fi
+    sleep 1
+  done
+  echo "== main window title: $(xdotool getwindowname "$(xdotool search --name ' - RuVelo \(64bit\) v' | head -1)")"
+fi
 if [ -f "$session.vor" ]; then
   step table 60 "opened a live table from the demo session"
 elif [ -n "$click" ]; then

@@ -8,3 +8,5 @@
 RUVELO_EXPORT void installMapWindows();
 // The object window of a type's objects and the separators of forms.
 RUVELO_EXPORT void installObjectWindows();
+// The setup, action, query and doit windows of the container kinds and the doit's question.
+RUVELO_EXPORT void installContainerWindows();
