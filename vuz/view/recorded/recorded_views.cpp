@@ -323,3 +323,8 @@ IView* emptyView(void* value)
 {
     return make("emptyView", string(), value);
 }
+
+// The list editor's row interface, for callers that make rows in the host build.
+IListRowSource::~IListRowSource()
+{
+}
