@@ -13,6 +13,7 @@
 #include "gen/slots/number_kinds.h"
 #include "gen/slots/slot_factory.h"
 #include "gen/type/ctype.h"
+#include "gen/type/descriptor_object.h"
 #include "vuz/convertor/accessor.h"
 
 namespace {
@@ -711,5 +712,96 @@ Slot* makeTristateSlot(const JSNode* node)
 {
     STristate* s = new STristate();
     s->setup(node);
+    return s;
+}
+
+// ---- numbertable -------------------------------------------------------------------------
+
+SNumberTable::SNumberTable() : SMulti("numbertable", U32S), rowType(new CType())
+{
+    // The rows are shown, never edited.
+    rowType->readOnly = true;
+}
+
+SNumberTable::~SNumberTable()
+{
+    delete rowType;
+}
+
+void SNumberTable::read(const JSNode* node)
+{
+    SMulti::read(node);
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        if (!k->name || strcmp(k->name, "c"))
+            continue;
+        const JSNode* first = k->kind == JS_ARRAY ? k->firstChild() : k;
+        for (const JSNode* e = first; e; e = k->kind == JS_ARRAY ? e->next : nullptr) {
+            SlotCondition* condition = nullptr;
+            Slot* s = readSlot(e, &condition);
+            if (s)
+                rowType->add(*s);
+            else if (condition)
+                rowType->add(*condition);
+        }
+        break;
+    }
+}
+
+bool SNumberTable::realize(SlotMaster* master)
+{
+    rowType->resolve();
+    for (Slot* s : rowType->slots) {
+        ValueKind k = s->valueKind();
+        if (k.hasValue() && k.form != VALUE_PLAIN) {
+            cout << "ERROR: numbertable <" << orEmpty(name) << ">: row slot <" << orEmpty(s->name) << "> of kind "
+                 << s->kindName() << " does not hold a plain value" << endl;
+            return false;
+        }
+    }
+    if (!rowType->destroyList.empty()) {
+        cout << "ERROR: numbertable <" << orEmpty(name) << ">: row values need freeing" << endl;
+        return false;
+    }
+    return SMulti::realize(master);
+}
+
+void SNumberTable::unrealize()
+{
+    SMulti::unrealize();
+}
+
+void SNumberTable::loadRows(const void* list, vector<uint32_t>& ids, vector<IObject*>& rows)
+{
+    const vector<unsigned int>* numbers = static_cast<const vector<unsigned int>*>(list);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(numbers->data());
+    uint32_t total = numbers->size() * 4;
+    uint32_t header = CType::headerSize();
+    uint32_t room = rowType->recordSize > header ? rowType->recordSize - header : 0;
+    if (!room)
+        return;
+    for (uint32_t at = 0; at < total;) {
+        DescriptorObject* o = rowType->createObject();
+        if (!o)
+            return;
+        uint32_t n = total - at < room ? total - at : room;
+        // Plain values only (checked at realization): bytes are their whole state.
+        memcpy(static_cast<char*>(o->record()) + header, bytes + at, n);
+        at += n;
+        o->retain();
+        ids.push_back(at);
+        rows.push_back(o);
+    }
+}
+
+Slot* makeNumberTableSlot(const JSNode* node)
+{
+    SNumberTable* s = new SNumberTable();
+    s->read(node);
+    if (!(s->field.is('U') || s->field.is('B'))) {
+        descriptorAssert("gen/slots", 5511);
+        s->retain();
+        s->release();
+        return nullptr;
+    }
     return s;
 }

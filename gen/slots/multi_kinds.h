@@ -105,3 +105,23 @@ public:
 
 Slot* makeMultiSlot(const JSNode* node);
 Slot* makeTristateSlot(const JSNode* node);
+
+// A list of numbers of the object cut into records of a row type of plain slots
+// ("c"), shown as a read-only table.
+class RUVELO_EXPORT SNumberTable : public SMulti {
+public:
+    SNumberTable();
+    ~SNumberTable() override;
+    // Refuses a row type that holds anything but plain values: rows are filled by
+    // copying the list's bytes over their records.
+    bool realize(SlotMaster* master) override;
+    void unrealize() override;
+    void read(const JSNode* node);
+    // The rows of a list value: one new object of the row type per record's worth of
+    // bytes (the last may be shorter), each with the end offset of its bytes as id.
+    void loadRows(const void* list, vector<uint32_t>& ids, vector<IObject*>& rows);
+
+    CType* rowType;  // owned
+};
+
+Slot* makeNumberTableSlot(const JSNode* node);

@@ -91,7 +91,7 @@ const SlotKind kKinds[] = {
     {"gridmultinumber", "multi", makeMultiSlot},
     {"tristate", "multi", makeTristateSlot},
     {"table", "table", nullptr},
-    {"numbertable", "table", nullptr},
+    {"numbertable", "table", makeNumberTableSlot},
     {"group", "layout", nullptr},
     {"deck", "layout", nullptr},
     {"grid", "layout", nullptr},

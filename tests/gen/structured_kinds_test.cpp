@@ -343,4 +343,40 @@ TEST(ListKinds, MalformedListsAreRefused)
     EXPECT_NE(std::string::npos, text.find("ASSERT in gen/slots:5299")) << text;
 }
 
+TEST(NumberTableKind, RowsFromTheListAndPlainRowsOnly)
+{
+    Loaded l("{type:'numbertable',name:'t',id:'U6',c:[{type:'number',name:'a'},{type:'number',name:'b',def:7}]}");
+    ASSERT_TRUE(l.o);
+    SNumberTable* t = dynamic_cast<SNumberTable*>(l.slot("t"));
+    ASSERT_TRUE(t);
+    l.at<vector<unsigned int>>("t") = u32s({1, 2, 3, 4, 5});
+    vector<uint32_t> ids;
+    vector<IObject*> rows;
+    t->loadRows(l.record() + t->offset, ids, rows);
+    ASSERT_EQ(3u, rows.size());
+    EXPECT_EQ((std::vector<unsigned int>{8, 16, 20}), std32(ids));
+    auto cell = [&](uint32_t row, const char* name) {
+        uint32_t v;
+        memcpy(&v, static_cast<char*>(rows[row]->record()) + t->rowType->slot(name)->offset, 4);
+        return v;
+    };
+    EXPECT_EQ(3u, cell(1, "a"));
+    EXPECT_EQ(4u, cell(1, "b"));
+    EXPECT_EQ(5u, cell(2, "a"));
+    EXPECT_EQ(7u, cell(2, "b"));  // the rest of a short last row as the row type made it
+    for (IObject* o : rows)
+        o->release();
+
+    LogCapture log;
+    Loaded bad("{type:'numbertable',name:'t',id:'U6',c:[{type:'number',name:'a'},{type:'string',name:'s'}]},"
+               "{type:'numbertable',name:'x',id:'u6'}");
+    ASSERT_TRUE(bad.o);
+    EXPECT_EQ(nullptr, bad.slot("t"));
+    EXPECT_EQ(nullptr, bad.slot("x"));
+    EXPECT_NE(std::string::npos,
+              log.text().find("ERROR: numbertable <t>: row slot <s> of kind string does not hold a plain value"))
+        << log.text();
+    EXPECT_NE(std::string::npos, log.text().find("ASSERT in gen/slots:5511")) << log.text();
+}
+
 }  // namespace
