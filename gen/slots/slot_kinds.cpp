@@ -70,7 +70,7 @@ const SlotKind kKinds[] = {
     {"set", "structured", makeSetSlot},
     {"union", "structured", makeUnionSlot},
     {"tuple", "structured", makeTupleSlot},
-    {"object", "structured", nullptr},
+    {"object", "structured", makeObjectSlot},
     {"message", "structured", makeMessageSlot},
     {"bool", "structured", makeBoolSlot},
     {"multi", "multi", makeMultiSlot},

@@ -10,6 +10,11 @@
 #include "foundation/stream.h"
 #include "gen/slots/slot_factory.h"
 #include "gen/slots/slot_master.h"
+#include "gen/type/ctype.h"
+#include "gen/type/descriptor_object.h"
+#include "gen/type/generic_packer.h"
+#include "api/object/object.h"
+#include <new>
 
 SBool::SBool() : bit(-1), inverted(false)
 {}
@@ -676,6 +681,164 @@ member SUnion::childMember(Slot* child)
 Slot* makeUnionSlot(const JSNode* node)
 {
     SUnion* s = new SUnion();
+    s->read(node);
+    return s;
+}
+
+// ---- object ------------------------------------------------------------------------------
+
+namespace {
+
+// The nested object as a nested message at the id, or, without one, as fields of the
+// owner's own message.
+class ObjectPacker : public Packer {
+public:
+    ObjectPacker(SObject* s, uint32_t key) : s(s), key(key) {}
+    void unpack(const nv::message& m, void* record) override
+    {
+        IObject* o = s->nested(record);
+        GenericPacker* p = s->itemType->packer;
+        if (!o || !p)
+            return;
+        if (key == kNoField) {
+            p->unpack(m, o->record());
+            return;
+        }
+        if (!m.hasItem(key))
+            return;
+        p->unpack(m.getMessage(key, nv::message()), o->record());
+    }
+    void pack(nv::message& m, const void* record) override
+    {
+        IObject* o = s->nested(record);
+        GenericPacker* p = s->itemType->packer;
+        if (!o || !p)
+            return;
+        if (key == kNoField) {
+            p->pack(m, o->record());
+            return;
+        }
+        // Fields of the nested message this type does not know stay as they came.
+        nv::message nested = m.getMessage(key, nv::message());
+        p->pack(nested, o->record());
+        m.setMessage(key, nested);
+    }
+    bool isIn(const nv::message& m) override { return key != kNoField && m.hasItem(key); }
+    void clear(nv::message& m) override
+    {
+        if (key == kNoField)
+            return;
+        m.removeItem(key);
+        listUnset(m, key);
+    }
+    void setValue(void*, const void*) override {}
+    void getValue(const void*, void*) override {}
+
+private:
+    SObject* s;
+    uint32_t key;
+};
+
+}  // namespace
+
+SObject::SObject() : itemType(new CType())
+{}
+
+SObject::~SObject()
+{
+    delete itemType;
+}
+
+void SObject::read(const JSNode* node)
+{
+    Slot::setup(node);
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        if (!k->name)
+            continue;
+        if (!strcmp(k->name, "c")) {
+            for (const JSNode* e = k->firstChild(); e; e = e->next) {
+                SlotCondition* condition = nullptr;
+                Slot* s = readSlot(e, &condition);
+                if (s)
+                    itemType->add(*s);
+                else if (condition)
+                    itemType->add(*condition);
+            }
+        } else if (!strcmp(k->name, "id")) {
+            FieldId f = readFieldId(k);
+            field = f.is('m') ? f : FieldId{0, 0};
+        }
+    }
+}
+
+SObject& SObject::id(uint32_t messageId)
+{
+    field = FieldId{'m', messageId};
+    return *this;
+}
+
+Packer* SObject::createPacker()
+{
+    return new ObjectPacker(this, field.is('m') ? nv::keyOf(field.number, TAG_MESSAGE) : kNoField);
+}
+
+bool SObject::realize(SlotMaster* master)
+{
+    // The nested type packs with the owner's path, so that its fields have a packer.
+    CType* ownerType = master->type();
+    if (ownerType && ownerType->path && !itemType->path) {
+        itemType->path = ownerType->path;
+        itemType->ownsPath = false;
+    }
+    itemType->resolve();
+    return placeAndBind(master, true, true, false, false);
+}
+
+member SObject::getMbr()
+{
+    return member(offset, mbr_type_generic(sizeof(Reference<IBase>)));
+}
+
+IObject* SObject::nested(const void* record) const
+{
+    return reinterpret_cast<const Reference<IObject>*>(static_cast<const char*>(record) + offset)->get();
+}
+
+void SObject::ctor(void* record)
+{
+    Reference<IObject>* r = new (static_cast<char*>(record) + offset) Reference<IObject>();
+    *r = itemType->createObject();
+}
+
+void SObject::dtor(void* record)
+{
+    reinterpret_cast<Reference<IObject>*>(static_cast<char*>(record) + offset)->~Reference();
+}
+
+void SObject::copy(void* record, const void* source)
+{
+    IObject* to = nested(record);
+    IObject* from = nested(source);
+    if (!to || !from || to == from)
+        return;
+    for (Slot* s : itemType->slots)
+        if (s->valueKind().hasValue())
+            s->copy(to->record(), from->record());
+}
+
+ValueKind SObject::valueKind() const
+{
+    return ValueKind::reference();
+}
+
+const char* SObject::kindName() const
+{
+    return "object";
+}
+
+Slot* makeObjectSlot(const JSNode* node)
+{
+    SObject* s = new SObject();
     s->read(node);
     return s;
 }

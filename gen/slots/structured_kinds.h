@@ -5,6 +5,9 @@
 #include "gen/slots/byte_slot.h"
 #include "gen/slots/field_id.h"
 
+class CType;
+class IObject;
+
 class RUVELO_EXPORT SBool : public AByteSlot {
 public:
     SBool();
@@ -146,6 +149,32 @@ protected:
     Packer* createPacker() override;
 };
 
+// A nested object of an item type of its own, held by reference. With an "m" id it
+// travels as a nested message; without one its fields are the owner's own.
+class RUVELO_EXPORT SObject : public Slot {
+public:
+    SObject();
+    ~SObject() override;
+    bool realize(SlotMaster* master) override;
+    member getMbr() override;
+    void ctor(void* record) override;
+    void dtor(void* record) override;
+    // Value by value through the item type's slots, so lists and strings inside
+    // keep theirs.
+    void copy(void* record, const void* source) override;
+    ValueKind valueKind() const override;
+    const char* kindName() const override;
+    void read(const JSNode* node);
+    SObject& id(uint32_t messageId);
+    // The nested object in a record, or null.
+    IObject* nested(const void* record) const;
+
+    CType* itemType;  // owned
+
+protected:
+    Packer* createPacker() override;
+};
+
 RUVELO_EXPORT SBool& sbool(const char* name, const char* title);
 
 Slot* makeBoolSlot(const JSNode* node);
@@ -153,3 +182,4 @@ Slot* makeEnumSlot(const JSNode* node);
 Slot* makeTupleSlot(const JSNode* node);
 Slot* makeSetSlot(const JSNode* node);
 Slot* makeUnionSlot(const JSNode* node);
+Slot* makeObjectSlot(const JSNode* node);

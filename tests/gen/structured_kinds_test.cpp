@@ -180,6 +180,42 @@ TEST(UnionKind, SingleBindingChoosesByThePresentField)
     EXPECT_NE(std::string::npos, log.text().find("ASSERT in gen/slots:4314")) << log.text();
 }
 
+// ---- object ------------------------------------------------------------------------------
+
+TEST(ObjectKind, NestedMessageOrOwnFieldsRoundTripAndCopy)
+{
+    Loaded l("{type:'object',name:'inner',id:'m40',c:["
+             "{type:'enm',name:'v',id:'u1',values:{type:'static',map:['a','b']}},"
+             "{type:'multinumber',name:'list',id:'U2',c:{type:'number'}}]},"
+             "{type:'object',name:'merged',c:[{type:'bool',name:'flag',id:'b9'}]}");
+    ASSERT_TRUE(l.o);
+    nv::message nested;
+    nested.setU32(u32Key(1), 1);
+    nested.setU32Array(nv::keyOf(2, TAG_U32_ARRAY), u32s({3, 4}));
+    nv::message in;
+    in.setMessage(nv::keyOf(0x40, TAG_MESSAGE), nested);
+    in.setBool(boolKey(9), true);
+    l.t->packer->unpack(in, l.o);
+    nv::message out = l.pack();
+    ASSERT_TRUE(out.hasItem(nv::keyOf(0x40, TAG_MESSAGE)));
+    nv::message back = out.getMessage(nv::keyOf(0x40, TAG_MESSAGE), nv::message());
+    EXPECT_EQ(1u, back.getU32(u32Key(1), 0));
+    EXPECT_EQ((std::vector<unsigned int>{3, 4}), std32(back.getU32Array(nv::keyOf(2, TAG_U32_ARRAY))));
+    EXPECT_TRUE(out.getBool(boolKey(9), false));
+
+    DescriptorObject* copy = l.t->createObject();
+    copy->retain();
+    l.slot("inner")->copy(copy->record(), l.record());
+    l.slot("merged")->copy(copy->record(), l.record());
+    nv::message copied;
+    l.t->packer->pack(copied, copy);
+    back = copied.getMessage(nv::keyOf(0x40, TAG_MESSAGE), nv::message());
+    EXPECT_EQ(1u, back.getU32(u32Key(1), 0));
+    EXPECT_EQ((std::vector<unsigned int>{3, 4}), std32(back.getU32Array(nv::keyOf(2, TAG_U32_ARRAY))));
+    EXPECT_TRUE(copied.getBool(boolKey(9), false));
+    copy->release();
+}
+
 // ---- lists -------------------------------------------------------------------------------
 
 // Nested messages with an optional sub-field present in some elements only.
