@@ -13,6 +13,7 @@
 #include "vuz/convertor/enum_convertor.h"
 #include "vuz/convertor/list.h"
 #include "vuz/convertor/table_filter.h"
+#include "vuz/table/table_column.h"
 #include "vuz/view/multi_view.h"
 #include "vuz/view/view.h"
 #include "vuz/view/view_factories.h"
@@ -95,7 +96,12 @@ IView* SMulti::createView(Skin* skin, IObject* object, bool ro)
     if (!shownBy(entry, true) || !element || !accessor())
         return nullptr;
     void* value = Slot::valueIn(object);
-    unsigned char* presence = showDefault && value ? static_cast<unsigned char*>(value) + listSize() : nullptr;
+    // A pair of lists keeps no presence byte of its own: shown without the default.
+    bool pairs = dynamic_cast<SMultiTuple*>(this) != nullptr;
+    if (showDefault && pairs)
+        descriptorAssert("gen/slots", 5326);
+    unsigned char* presence =
+        showDefault && !pairs && value ? static_cast<unsigned char*>(value) + listSize() : nullptr;
     Reference<IConvertor> defaultText;
     if (presence && element->convertor())
         defaultText = optionalConvertor(member(listSize(), mbr_type_generic(1)), element->convertor(), false);
@@ -120,6 +126,12 @@ IConvertor* STristate::createConvertor()
 IFilter* STristate::createFilterFor(IEnum* names)
 {
     return enumFilter(member(offset, mbr_type_generic(4)), names);
+}
+
+ITableColumn* SMultiTuple::createTableColumn()
+{
+    IConvertor* c = convertor();
+    return c ? textColumn(getMbr(), c, true) : nullptr;
 }
 
 IView* STristate::createView(Skin* skin, IObject* object, bool ro)

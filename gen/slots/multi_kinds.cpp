@@ -11,6 +11,7 @@
 #include "foundation/stream.h"
 #include "gen/holders/js_node.h"
 #include "gen/slots/number_kinds.h"
+#include "gen/slots/structured_kinds.h"
 #include "gen/slots/slot_factory.h"
 #include "gen/type/ctype.h"
 #include "gen/type/descriptor_object.h"
@@ -238,6 +239,8 @@ bool is(const char* a, const char* b)
 
 }  // namespace
 
+Slot* makeMultiTupleSlot(const JSNode* node);
+
 // ---- element layout ----------------------------------------------------------------------
 
 bool ElementLayout::placeSlot(Slot* s, uint32_t n, bool construct, bool destroy)
@@ -299,7 +302,7 @@ uint32_t ElementLayout::elementSize() const
 
 SMulti::SMulti(const char* keyword, Layout layout)
     : keyword(keyword), layout(layout), element(nullptr), minimum(0), maximum(256), hideOnEmpty(false),
-      showDefault(false), defaultCount(0), secondField{0, 0}, presenceField{0, 0}, optionalSeen(false),
+      showDefault(false), defaultCount(0), elementPlaced(false), secondField{0, 0}, presenceField{0, 0}, optionalSeen(false),
       elementSize(0)
 {
     // The number lists edited in a grid or a table make their element themselves.
@@ -318,6 +321,18 @@ SMulti::~SMulti()
 void SMulti::setAccessor(IArrayAccessor* a)
 {
     accessor_ = a;
+}
+
+IArrayAccessor* SMulti::accessor()
+{
+    if (!accessor_)
+        accessor_ = defaultAccessor();
+    return accessor_.get();
+}
+
+IArrayAccessor* SMulti::defaultAccessor()
+{
+    return nullptr;
 }
 
 void SMulti::read(const JSNode* node)
@@ -521,11 +536,13 @@ bool SMulti::realize(SlotMaster* master)
         }
     }
     ElementLayout elements(master, elementSlots);
-    if (element->index == -1 && elementSlots.empty()) {
+    if (!elementPlaced && element->index == -1) {
+        elementPlaced = true;
         elementSlots.push_back(element);
         if (!element->realize(&elements)) {
             descriptorAssert("gen/slots", 5299);
             elementSlots.clear();
+            elementPlaced = false;
             return false;
         }
     }
@@ -658,6 +675,8 @@ Slot* SMulti::findSlot(const char* n)
 
 Slot* makeMultiSlot(const JSNode* node)
 {
+    if (node && node->typeNode() && is(node->typeNode()->value.text, "multituple"))
+        return makeMultiTupleSlot(node);
     const JSNode* t = node ? node->typeNode() : nullptr;
     if (!t)
         return nullptr;
@@ -803,5 +822,122 @@ Slot* makeNumberTableSlot(const JSNode* node)
         s->release();
         return nullptr;
     }
+    return s;
+}
+
+// ---- multituple --------------------------------------------------------------------------
+
+SMultiTuple::SMultiTuple() : SMulti("multituple", RECORDS), separator(nullptr)
+{}
+
+SMultiTuple::~SMultiTuple()
+{
+    for (SMulti* c : children)
+        c->release();
+    free(separator);
+}
+
+void SMultiTuple::read(const JSNode* node)
+{
+    ATextSlot::setup(node);
+    for (const JSNode* k = node->firstChild(); k; k = k->next) {
+        if (!k->name)
+            continue;
+        if (is(k->name, "c")) {
+            for (const JSNode* e = k->firstChild(); e; e = e->next) {
+                Slot* s = readSlot(e, nullptr);
+                SMulti* m = dynamic_cast<SMulti*>(s);
+                if (m) {
+                    m->retain();
+                    children.push_back(m);
+                } else if (s) {
+                    // Only lists pair up element by element.
+                    s->retain();
+                    s->release();
+                }
+            }
+        } else if (is(k->name, "sep")) {
+            free(separator);
+            separator = k->dupText();
+        } else if (is(k->name, "min")) {
+            minimum = k->intValue(0);
+        } else if (is(k->name, "max")) {
+            maximum = k->intValue(256);
+        } else if (is(k->name, "hideonempty")) {
+            hideOnEmpty = k->intValue(0) != 0;
+        } else if (is(k->name, "showdef")) {
+            showDefault = k->intValue(0) != 0;
+        }
+    }
+}
+
+SMultiTuple& SMultiTuple::add(SMulti& child)
+{
+    child.retain();
+    children.push_back(&child);
+    return *this;
+}
+
+bool SMultiTuple::realize(SlotMaster* master)
+{
+    if (children.size() != 2 || !children[0]->element || !children[1]->element) {
+        descriptorAssert("gen/slots", 5435);
+        return false;
+    }
+    // One element record holds the first list's element, then the second's.
+    STuple* pair = new STuple();
+    pair->separate = true;
+    if (separator)
+        pair->separator = dupText(separator);
+    pair->retain();
+    if (element)
+        element->release();
+    element = pair;
+    ElementLayout elements(master, elementSlots);
+    for (SMulti* c : children) {
+        master->addChild(this, c);
+        c->element->retain();
+        pair->children.push_back(c->element);
+        elementSlots.push_back(c->element);
+        c->element->realize(&elements);
+        c->elementPlaced = true;
+    }
+    offset = 0;
+    return true;
+}
+
+IArrayAccessor* SMultiTuple::defaultAccessor()
+{
+    if (children.size() != 2 || !children[0]->accessor() || !children[1]->accessor())
+        return nullptr;
+    return tupleAccessor(member(children[1]->element->offset, mbr_type_generic(4)), children[0]->accessor(),
+                         children[0]->getMbr(), children[1]->accessor(), children[1]->getMbr());
+}
+
+void SMultiTuple::ctor(void*)
+{}
+
+void SMultiTuple::dtor(void*)
+{}
+
+void SMultiTuple::copy(void*, const void*)
+{
+    // The two lists are slots of the type and copy themselves.
+}
+
+member SMultiTuple::getMbr()
+{
+    return member(offset, mbr_type_Raw);
+}
+
+ValueKind SMultiTuple::valueKind() const
+{
+    return ValueKind::none();
+}
+
+Slot* makeMultiTupleSlot(const JSNode* node)
+{
+    SMultiTuple* s = new SMultiTuple();
+    s->read(node);
     return s;
 }

@@ -43,7 +43,10 @@ public:
     IView* createView(Skin* skin, IObject* object, bool readOnly) override;
     void read(const JSNode* node);
     void setAccessor(IArrayAccessor* a);
-    IArrayAccessor* accessor() const { return accessor_.get(); }
+    // The element accessor, made by the kind's default maker when there is none yet.
+    IArrayAccessor* accessor();
+    // The accessor a kind makes for itself when asked (none for most).
+    virtual IArrayAccessor* defaultAccessor();
     // The size of the list value without the presence byte.
     uint32_t listSize() const;
 
@@ -56,6 +59,7 @@ public:
     bool showDefault;
     uint32_t defaultCount;
     vector<Slot*> elementSlots;  // realized inside one element record
+    bool elementPlaced;          // realized into an element record already
     FieldId secondField;         // "maskid", "id2" or "oid"
     FieldId presenceField;       // "optid"
     bool optionalSeen;           // "opt" present at all
@@ -101,6 +105,28 @@ public:
     vector<Slot*> placed, constructed, destroyed, unpacked, packed;
     uint32_t size;
     bool wide = false;  // holds a value that needs 8-byte alignment
+};
+
+// Two lists edited as one list of pairs: element i is the pair of the two lists'
+// elements i. Keeps no value of its own.
+class RUVELO_EXPORT SMultiTuple : public SMulti {
+public:
+    SMultiTuple();
+    ~SMultiTuple() override;
+    bool realize(SlotMaster* master) override;
+    void ctor(void* record) override;
+    void dtor(void* record) override;
+    void copy(void* record, const void* source) override;
+    member getMbr() override;
+    ValueKind valueKind() const override;
+    ITableColumn* createTableColumn() override;
+    IArrayAccessor* defaultAccessor() override;
+    void read(const JSNode* node);
+    // Appends a child list (realization requires exactly two).
+    SMultiTuple& add(SMulti& child);
+
+    vector<SMulti*> children;  // one reference each
+    char* separator;
 };
 
 Slot* makeMultiSlot(const JSNode* node);

@@ -74,7 +74,7 @@ const SlotKind kKinds[] = {
     {"message", "structured", makeMessageSlot},
     {"bool", "structured", makeBoolSlot},
     {"multi", "multi", makeMultiSlot},
-    {"multituple", "multi", nullptr},
+    {"multituple", "multi", makeMultiSlot},
     {"multinumber", "multi", makeMultiSlot},
     {"multiipaddr", "multi", makeMultiSlot},
     {"multiip6addr", "multi", makeMultiSlot},

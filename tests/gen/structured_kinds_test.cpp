@@ -361,6 +361,29 @@ TEST(ListKinds, ListTextsViewsAndLimits)
 #endif
 }
 
+TEST(ListKinds, PairsOfListsShowAndEditTogether)
+{
+    Loaded l("{type:'multituple',name:'pairs',sep:':',c:["
+             "{type:'multinumber',name:'from',id:'U1',c:{type:'enm',values:{type:'static',map:['a','b','c']}}},"
+             "{type:'multinumber',name:'to',id:'U2',c:{type:'enm',values:{type:'static',map:['x','y','z']}}}]}");
+    ASSERT_TRUE(l.o);
+    l.at<vector<unsigned int>>("from") = u32s({0, 1, 2});
+    l.at<vector<unsigned int>>("to") = u32s({2, 1});
+    EXPECT_EQ("a:z, b:y", l.text("pairs"));  // as many as the shorter list
+    nv::message in;
+    in.setU32Array(nv::keyOf(1, TAG_U32_ARRAY), u32s({1}));
+    in.setU32Array(nv::keyOf(2, TAG_U32_ARRAY), u32s({0}));
+    l.t->packer->unpack(in, l.o);
+    EXPECT_EQ("b:x", l.text("pairs"));
+#ifndef _WIN32
+    EXPECT_EQ("multiView(pairs) min=0 max=256 autoHide=0 presence=0", l.view("pairs"));
+#endif
+    LogCapture log;
+    Loaded bad("{type:'multituple',name:'pairs',c:[{type:'multinumber',name:'from',id:'U1',c:{type:'number'}}]}");
+    EXPECT_EQ(nullptr, bad.slot("pairs"));
+    EXPECT_NE(std::string::npos, log.text().find("ASSERT in gen/slots:5435")) << log.text();
+}
+
 TEST(ListKinds, MalformedListsAreRefused)
 {
     LogCapture log;
