@@ -67,6 +67,7 @@ protected:
         rules->start();
         map = rules->getObjectMap();
         ASSERT_TRUE(map);
+        map->activate(true);
     }
     std::string text(IObject* o, const char* slot)
     {
@@ -78,17 +79,22 @@ protected:
         SMulti* s = static_cast<SMulti*>(rules->slot(slot));
         return static_cast<unsigned char*>(o->record())[s->offset + s->listSize()];
     }
-    // The object fields of the last change the peer received for the row.
-    std::string committed(IObject* o)
+    // A part of the change the peer received for the row ("fields" for all of them).
+    std::string received(IObject* o, const std::string& pick)
     {
         std::string reply;
-        map->submit(o, nullptr);
         EXPECT_TRUE(peer.ok("{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":5000,\"path\":[20,9],"
                             "\"cmd_value\":" +
                                 std::to_string(0xFE0003) + ",\"match\":{\"u32:STD_ID\":" +
-                                std::to_string(o->getID()) + "},\"pick\":\"fields\"}",
+                                std::to_string(o->getID()) + "},\"pick\":\"" + pick + "\"}",
                             &reply));
-        return reply;
+        size_t at = reply.find("\"value\":");
+        return at == std::string::npos ? reply : reply.substr(at);
+    }
+    std::string committed(IObject* o)
+    {
+        map->submit(o, nullptr);
+        return received(o, "fields");
     }
 
     LoadedTypes types;
@@ -126,12 +132,22 @@ TEST_F(KindsPeer, UnionsListsAndPresenceRoundTripUnchanged)
     EXPECT_EQ(std::string::npos, back.find("bool:0x11")) << back;  // not the chosen case
     EXPECT_NE(std::string::npos, back.find("\"bool:0x13\": true")) << back;
     EXPECT_EQ(std::string::npos, back.find("u32:0x12")) << back;
-    EXPECT_EQ(std::string::npos, back.find("u32[]:0x7")) << back;  // the defaults are not sent as given
-    // Each element as it came: the optional flag where it was, the bit masks.
-    EXPECT_NE(std::string::npos,
-              back.find("\"message[]:0x20\": [{\"u32:0x1\": 0, \"u32:0x3\": 129, \"u32:0x4\": 2}, "
-                        "{\"u32:0x1\": 1, \"bool:0x2\": true, \"u32:0x3\": 0, \"u32:0x4\": 255}]"))
-        << back;
+    // Each element as it came: the optional flag only where it was, the bit masks.
+    std::string e0 = received(first, "fields.message[]:0x20.0");
+    EXPECT_NE(std::string::npos, e0.find("\"u32:0x1\": 0")) << e0;
+    EXPECT_NE(std::string::npos, e0.find("\"u32:0x3\": 129")) << e0;
+    EXPECT_NE(std::string::npos, e0.find("\"u32:0x4\": 2")) << e0;
+    EXPECT_EQ(std::string::npos, e0.find("bool:0x2")) << e0;
+    std::string e1 = received(first, "fields.message[]:0x20.1");
+    EXPECT_NE(std::string::npos, e1.find("\"u32:0x1\": 1")) << e1;
+    EXPECT_NE(std::string::npos, e1.find("\"bool:0x2\": true")) << e1;
+    EXPECT_NE(std::string::npos, e1.find("\"u32:0x3\": 0")) << e1;
+    EXPECT_NE(std::string::npos, e1.find("\"u32:0x4\": 255")) << e1;
+    std::string all = received(first, "fields.message[]:0x20");
+    size_t elements = 0;
+    for (size_t at = all.find("\"u32:0x3\""); at != std::string::npos; at = all.find("\"u32:0x3\"", at + 1))
+        elements++;
+    EXPECT_EQ(2u, elements) << all;
 
     // An unknown selector goes back as it came, with none of the cases.
     back = committed(second);

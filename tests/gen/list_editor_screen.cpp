@@ -58,9 +58,16 @@ TEST_F(ListEditor, MinimumAndMaximumCounts)
 
     Reference<IView> least = show(l, "least");
     ASSERT_TRUE(least);
-    // Rows up to the minimum; the field is not valid while the list is shorter.
+    // Rows up to the minimum; the field is not valid with fewer.
     EXPECT_EQ(3, multiViewRowCount(least));
+    EXPECT_TRUE(least->isValid());
+    multiViewRemoveRow(least, 2);
+    EXPECT_EQ(2, multiViewRowCount(least));
     EXPECT_FALSE(least->isValid());
+    multiViewAddRow(least, 2);
+    EXPECT_TRUE(least->isValid());
+    least->commit();
+    EXPECT_EQ(3u, l.at<vector<unsigned int>>("least").size());
 
     Reference<IView> most = show(l, "most");
     ASSERT_TRUE(most);
