@@ -9,6 +9,7 @@
 #include "gen/slots/number_kinds.h"
 #include "gen/slots/status_kinds.h"
 #include "gen/slots/string_kinds.h"
+#include "gen/slots/table_kinds.h"
 #include "gen/slots/structured_kinds.h"
 #include "gen/slots/time_kinds.h"
 #include "gen/slots/wrapper_kinds.h"
@@ -90,7 +91,7 @@ const SlotKind kKinds[] = {
     {"multiraw", "multi", makeMultiSlot},
     {"gridmultinumber", "multi", makeMultiSlot},
     {"tristate", "multi", makeTristateSlot},
-    {"table", "table", nullptr},
+    {"table", "table", makeTableSlot},
     {"numbertable", "table", makeNumberTableSlot},
     {"group", "layout", nullptr},
     {"deck", "layout", nullptr},

@@ -8,3 +8,5 @@
 RUVELO_EXPORT void installMapWindows();
 // The object window of a type's objects and the separators of forms.
 RUVELO_EXPORT void installObjectWindows();
+// The embedded table of "table" slots in forms (installMapWindows installs it too).
+RUVELO_EXPORT void installTableSlotViews();

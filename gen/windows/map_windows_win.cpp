@@ -31,4 +31,5 @@ void installMapWindows()
     setMapTableWindowMaker(makeTableWindow);
     setStatusFlagMaker(makeStatusFlag);
     installObjectWindows();
+    installTableSlotViews();
 }
