@@ -122,7 +122,7 @@ const SlotKind kKinds[] = {
     {"alias", "wrapper", makeAliasSlot},
     {"columnalias", "wrapper", makeColumnAliasSlot},
     {"concat", "wrapper", makeConcatSlot},
-    {"packet", "wrapper", nullptr},
+    {"packet", "wrapper", makePacketSlot},
     {"objtype", "wrapper", makeObjTypeSlot},
     {"filter", "wrapper", makeFilterSlot},
     {"doit", "action", nullptr},

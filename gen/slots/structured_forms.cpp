@@ -346,6 +346,18 @@ ITableColumn* STuple::createTableColumn()
     return c ? textColumn(member(0, nullptr), c, true) : nullptr;
 }
 
+void STuple::addToTable(Skin* skin, ITablePane* table)
+{
+    if (!separate) {
+        ATextSlot::addToTable(skin, table);
+        return;
+    }
+    if (width == -1)
+        return;
+    for (Slot* c : children)
+        c->addToTable(skin, table);
+}
+
 IView* STuple::createView(Skin* skin, IObject* object, bool ro)
 {
     Skin* entry = skinEntry(skin);

@@ -69,6 +69,8 @@ public:
     int32_t textWidth() override;
     IConvertor* createConvertor() override;
     ITableColumn* createTableColumn() override;
+    // "separate": a column per sub-slot; otherwise one for the tuple.
+    void addToTable(Skin* skin, ITablePane* table) override;
     IView* createView(Skin* skin, IObject* object, bool readOnly) override;
     void read(const JSNode* node);
 

@@ -767,6 +767,34 @@ Slot* makeConcatSlot(const JSNode* node)
     return s;
 }
 
+// ---- packet ------------------------------------------------------------------------------
+
+const char* SPacket::kindName() const
+{
+    return "packet";
+}
+
+IConvertor* SPacket::createConvertor()
+{
+    return textConvertor(0, 0xFFFFFFFFu, false);
+}
+
+IView* SPacket::createView(Skin* skin, IObject* object, bool)
+{
+    Skin* entry = skinEntry(skin);
+    if (!shownBy(entry, true))
+        return nullptr;
+    return packetView(viewLabel(entry), static_cast<string*>(Slot::valueIn(object)));
+}
+
+Slot* makePacketSlot(const JSNode* node)
+{
+    SPacket* s = new SPacket();
+    s->keyword = "packet";
+    s->read(node);
+    return s;
+}
+
 // ---- objtype -----------------------------------------------------------------------------
 
 namespace {

@@ -4,6 +4,7 @@
 // inner slot, "concat" of two slots' texts, "packet", "objtype" and "filter".
 #include "foundation/export.h"
 #include "gen/slots/slot.h"
+#include "gen/slots/string_kinds.h"
 
 class CType;
 
@@ -134,6 +135,14 @@ private:
     Slot* partSlot(const Part& part);
 };
 
+// A text field shown in a large read-only box (a packet's dump).
+class RUVELO_EXPORT SPacket : public SString {
+public:
+    const char* kindName() const override;
+    IConvertor* createConvertor() override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
+};
+
 // The type of the object as text.
 class RUVELO_EXPORT SObjType : public ATextSlot {
 public:
@@ -187,4 +196,5 @@ Slot* makeOptSlot(const JSNode* node);
 Slot* makeNotSlot(const JSNode* node);
 Slot* makeConcatSlot(const JSNode* node);
 Slot* makeObjTypeSlot(const JSNode* node);
+Slot* makePacketSlot(const JSNode* node);
 Slot* makeFilterSlot(const JSNode* node);

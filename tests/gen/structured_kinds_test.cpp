@@ -18,6 +18,7 @@
 #include "tests/gdi/log_capture.h"
 #include "tests/gen/recorded_form.h"
 #include "tests/gen/kind_fixture.h"
+#include "tests/gen/recording_pane.h"
 #include "vuz/convertor/accessor.h"
 #include "vuz/convertor/convertor.h"
 #include "vuz/view/recorded/recorded_view.h"
@@ -98,6 +99,29 @@ TEST(StructuredKinds, SetWithoutValuesIsRefused)
     EXPECT_NE(nullptr, l.slot("on"));
     EXPECT_NE(std::string::npos, log.text().find("ERROR: sset flags has no enum!\nASSERT in gen/slots:3970\n"))
         << log.text();
+}
+
+TEST(StructuredKinds, TupleTextsAndColumns)
+{
+    Loaded l(std::string("{type:'tuple',name:'t',c:[{type:'enm',name:'a',id:'u1',") + kColours +
+             "},{type:'enm',name:'b',id:'u2'," + kColours + "},{type:'bool',name:'c',id:'b3'}]},"
+             "{type:'tuple',name:'s',separate:1,sep:'-',c:[{type:'enm',name:'d',id:'u4'," + kColours +
+             "},{type:'enm',name:'e',id:'u5'," + kColours + "}]}");
+    ASSERT_TRUE(l.o);
+    l.at<uint32_t>("a") = 1;
+    l.at<uint32_t>("b") = 2;
+    EXPECT_EQ("green/blue/no", l.text("t"));  // three texts joined by "/"
+    RecordingPane pane;
+    l.t->addColumns(nullptr, &pane);
+    std::string columns = pane.text();
+    EXPECT_NE(std::string::npos, columns.find("column t ")) << columns;
+    EXPECT_EQ(std::string::npos, columns.find("column s ")) << columns;
+    EXPECT_NE(std::string::npos, columns.find("column d ")) << columns;
+    EXPECT_NE(std::string::npos, columns.find("column e ")) << columns;
+    EXPECT_EQ(std::string::npos, columns.find("column a ")) << columns;
+#ifndef _WIN32
+    EXPECT_EQ("pairView(s)", l.view("s").substr(0, 11));
+#endif
 }
 
 // ---- union -------------------------------------------------------------------------------

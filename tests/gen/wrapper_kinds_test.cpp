@@ -140,6 +140,19 @@ TEST(ConcatKind, JoinsTwoTextsAndRefusesCycles)
         EXPECT_EQ("", str(p->valueText(self.record())));
 }
 
+TEST(PacketKind, BoundAsAStringShownInALargeBox)
+{
+    Loaded l("{type:'packet',name:'dump',id:'s4'}");
+    ASSERT_TRUE(l.o);
+    nv::message in;
+    in.setString(nv::keyOf(4, TAG_STRING), string("00 01 02"));
+    l.t->packer->unpack(in, l.o);
+    EXPECT_EQ("00 01 02", l.text("dump"));
+#ifndef _WIN32
+    EXPECT_EQ("packetView(dump)", l.view("dump"));
+#endif
+}
+
 TEST(ObjTypeKind, ShowsTheTypesTitle)
 {
     Loaded l("{type:'objtype',name:'kind'}");
