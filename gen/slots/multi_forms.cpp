@@ -52,7 +52,14 @@ public:
     IView* createRowView(void* element) override
     {
         Reference<IObject> object(new ElementObject(element));
-        return list->element->createView(getDefaultSkin(), object.get(), readOnly);
+        IView* v = list->element->createView(getDefaultSkin(), object.get(), readOnly);
+        if (v)
+            return v;
+        // Every row needs a view: an element kind that makes none is shown as text,
+        // or, without a convertor either, kept without a widget.
+        void* value = static_cast<char*>(element) + list->element->offset;
+        IConvertor* c = list->element->convertor();
+        return c ? widgetView(string(), value, c, 0, 0, false) : emptyView(value);
     }
     void* scratchList() override
     {

@@ -46,7 +46,8 @@ protected:
 const char kSlots[] =
     "{type:'multinumber',name:'least',id:'U6',min:3,c:{type:'enm',values:{type:'static',map:['a','b','c']}}},"
     "{type:'multinumber',name:'most',id:'U7',max:2,c:{type:'enm',values:{type:'static',map:['a','b','c']}}},"
-    "{type:'multinumber',name:'fixed',id:'U8',max:0,c:{type:'enm',values:{type:'static',map:['a','b','c']}}}";
+    "{type:'multinumber',name:'fixed',id:'U8',max:0,c:{type:'enm',values:{type:'static',map:['a','b','c']}}},"
+    "{type:'multistring',name:'texts',id:'S9',c:{type:'comment'}}";
 
 TEST_F(ListEditor, MinimumAndMaximumCounts)
 {
@@ -84,6 +85,16 @@ TEST_F(ListEditor, MinimumAndMaximumCounts)
     EXPECT_EQ(2, multiViewRowCount(fixed));
     EXPECT_TRUE(fixed->isValid());
     EXPECT_TRUE(multiViewRow(fixed, 1));
+
+    // An element kind that makes no view of its own still gets its rows.
+    vector<string> texts;
+    texts.push_back(string("one"));
+    texts.push_back(string("two"));
+    l.at<vector<string>>("texts") = texts;
+    Reference<IView> plain = show(l, "texts");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(2, multiViewRowCount(plain));
+    EXPECT_TRUE(multiViewRow(plain, 0));
 }
 
 }  // namespace
