@@ -789,6 +789,12 @@ void SNumberTable::unrealize()
     SMulti::unrealize();
 }
 
+IView* SNumberTable::createView(Skin* skin, IObject* object, bool)
+{
+    // Until the table of rows has a view of its own, the numbers as a read-only list.
+    return SMulti::createView(skin, object, true);
+}
+
 void SNumberTable::loadRows(const void* list, vector<uint32_t>& ids, vector<IObject*>& rows)
 {
     const vector<unsigned int>* numbers = static_cast<const vector<unsigned int>*>(list);

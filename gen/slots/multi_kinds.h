@@ -142,6 +142,8 @@ public:
     // copying the list's bytes over their records.
     bool realize(SlotMaster* master) override;
     void unrealize() override;
+    // Read-only: the rows are shown, never edited.
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
     void read(const JSNode* node);
     // The rows of a list value: one new object of the row type per record's worth of
     // bytes (the last may be shorter), each with the end offset of its bytes as id.
