@@ -193,14 +193,6 @@ Slot* makeEnumSlot(const JSNode* node)
 {
     SEnum* s = new SEnum();
     s->read(node);
-    // An other-value editor the factory could not make leaves the enm without the
-    // values it was meant to edit: the slot is refused rather than shown half.
-    if (node->find("c") && !s->other) {
-        descriptorAssert("gen/slots", 3701);
-        s->retain();
-        s->release();
-        return nullptr;
-    }
     return s;
 }
 

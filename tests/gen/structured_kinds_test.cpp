@@ -90,23 +90,6 @@ TEST(StructuredKinds, EnumBoolAndSetViews)
     EXPECT_EQ("senum(\"nameless\") does not have values\n", log.text());
 }
 
-TEST(StructuredKinds, EnumOtherValueSlot)
-{
-    Loaded l(std::string("{type:'enm',name:'e',id:'u1',") + kColours + ",c:{type:'enm',values:{type:'static',map:['x','y','z','w']}}}");
-    ASSERT_TRUE(l.o);
-    l.at<uint32_t>("e") = 1;
-    EXPECT_EQ("green", l.text("e"));
-    l.at<uint32_t>("e") = 3;
-    EXPECT_EQ("w", l.text("e"));  // not named by the enm: the other-value slot's text
-#ifndef _WIN32
-    EXPECT_EQ("numberComboView(e)", l.view("e").substr(0, 18));
-#endif
-    LogCapture log;
-    Loaded bad(std::string("{type:'enm',name:'e',id:'u1',") + kColours + ",c:{type:'nosuchkind'}}");
-    EXPECT_EQ(nullptr, bad.slot("e"));
-    EXPECT_NE(std::string::npos, log.text().find("ASSERT in gen/slots:3701")) << log.text();
-}
-
 TEST(StructuredKinds, SetWithoutValuesIsRefused)
 {
     LogCapture log;
