@@ -1,9 +1,12 @@
 #pragma once
-// The enumerated and structured kinds; of them "bool", "enm" and "tuple" are
-// built here so far.
+// The enumerated and structured kinds: "bool", "enm", "set", "union", "tuple" and
+// "message". Their convertors, filters and views are in structured_forms.cpp.
 #include "foundation/export.h"
 #include "gen/slots/byte_slot.h"
 #include "gen/slots/field_id.h"
+
+class CType;
+class IObject;
 
 class RUVELO_EXPORT SBool : public AByteSlot {
 public:
@@ -11,6 +14,10 @@ public:
     bool realize(SlotMaster* master) override;
     const char* kindName() const override;
     void read(const JSNode* node);
+
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
 
     int32_t bit;  // mask within a u32 field, -1 for none
     bool inverted;
@@ -32,8 +39,12 @@ public:
     void copy(void* record, const void* source) override;
     ValueKind valueKind() const override;
     const char* kindName() const override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
     void read(const JSNode* node);
 
+    enum : uint8_t { RADIO = 1, COMPACT = 2, SORTBYVALUE = 4, NOAUTOFIX = 8, SELECTOR = 16, STRICT = 32 };
     uint32_t defaultValue;
     bool hasDefault;
     uint8_t options;  // radio, compact, sortbyvalue, noautofix, selector, strict
@@ -56,6 +67,11 @@ public:
     bool acceptsChild(Slot* child, bool readOnly, bool optional) override;
     const char* kindName() const override;
     int32_t textWidth() override;
+    IConvertor* createConvertor() override;
+    ITableColumn* createTableColumn() override;
+    // "separate": a column per sub-slot; otherwise one for the tuple.
+    void addToTable(Skin* skin, ITablePane* table) override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
     void read(const JSNode* node);
 
     vector<Slot*> children;  // one reference each
@@ -66,8 +82,106 @@ public:
     bool right;
 };
 
+// A bit set over an enumeration: the set bits and the bits known to be clear (a
+// NumberPair, 8 bytes).
+class RUVELO_EXPORT SSet : public ATextSlot {
+public:
+    SSet();
+    bool realize(SlotMaster* master) override;
+    member getMbr() override;
+    void ctor(void* record) override;
+    void copy(void* record, const void* source) override;
+    ValueKind valueKind() const override;
+    const char* kindName() const override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
+    void read(const JSNode* node);
+
+    int32_t columns;
+    uint32_t defaultBits;
+    bool policyDefault;
+    bool band;
+    FieldId maskField;
+
+protected:
+    Packer* createPacker() override;
+};
+
+// One of several alternative slots. A selective union keeps a u32 selector value
+// that says which alternative the object holds; its binding moves the selector and
+// only the sub-slots of that selector value, so a value the router sends without a
+// case is kept and sent back as it came, and nothing is read through the others.
+class RUVELO_EXPORT SUnion : public ATextSlot {
+public:
+    SUnion();
+    ~SUnion() override;
+    bool realize(SlotMaster* master) override;
+    void unrealize() override;
+    member getMbr() override;
+    void ctor(void* record) override;
+    void copy(void* record, const void* source) override;
+    bool acceptsChild(Slot* child, bool readOnly, bool optional) override;
+    ValueKind valueKind() const override;
+    const char* kindName() const override;
+    int32_t textWidth() override;
+    IConvertor* createConvertor() override;
+    IFilter* createFilterFor(IEnum* names) override;
+    ITableColumn* createTableColumn() override;
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
+    void addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views) override;
+    void read(const JSNode* node);
+    // Builders: a sub-slot with its selector value, or with the next position.
+    SUnion& add(uint32_t selectorValue, Slot& slot);
+    SUnion& add(Slot& slot);
+    // The position of the sub-slot chosen by the record's selector, -1 for none.
+    int32_t chosen(const void* record) const;
+    // A sub-slot's member seen from the union's own value.
+    member childMember(Slot* child);
+
+    vector<Slot*> children;  // one reference each
+    vector<uint32_t> selectors;
+    bool selective;
+    bool single;
+    int32_t defaultSelector;
+    bool resolveAddress;
+    bool strict;
+
+protected:
+    Packer* createPacker() override;
+};
+
+// A nested object of an item type of its own, held by reference. With an "m" id it
+// travels as a nested message; without one its fields are the owner's own.
+class RUVELO_EXPORT SObject : public Slot {
+public:
+    SObject();
+    ~SObject() override;
+    bool realize(SlotMaster* master) override;
+    member getMbr() override;
+    void ctor(void* record) override;
+    void dtor(void* record) override;
+    // Value by value through the item type's slots, so lists and strings inside
+    // keep theirs.
+    void copy(void* record, const void* source) override;
+    ValueKind valueKind() const override;
+    const char* kindName() const override;
+    void read(const JSNode* node);
+    SObject& id(uint32_t messageId);
+    // The nested object in a record, or null.
+    IObject* nested(const void* record) const;
+
+    CType* itemType;  // owned
+
+protected:
+    Packer* createPacker() override;
+};
+
 RUVELO_EXPORT SBool& sbool(const char* name, const char* title);
 
 Slot* makeBoolSlot(const JSNode* node);
 Slot* makeEnumSlot(const JSNode* node);
 Slot* makeTupleSlot(const JSNode* node);
+Slot* makeSetSlot(const JSNode* node);
+Slot* makeUnionSlot(const JSNode* node);
+Slot* makeObjectSlot(const JSNode* node);

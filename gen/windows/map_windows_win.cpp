@@ -32,4 +32,5 @@ void installMapWindows()
     setStatusFlagMaker(makeStatusFlag);
     installObjectWindows();
     installContainerWindows();
+    installTableSlotViews();
 }

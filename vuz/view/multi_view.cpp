@@ -68,7 +68,9 @@ public:
     {
         uint32_t n = accessor->count(value);
         for (uint32_t i = 0; i < n; ++i) {
+            // Built before the copy: strings and byte strings are assigned into.
             char* b = newBlock();
+            accessor->initElement(b);
             accessor->get(value, i, b);
             copies.push_back(b);
         }

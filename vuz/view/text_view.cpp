@@ -417,13 +417,14 @@ private:
 
 class FramedTextView : public ForwardingView {
 public:
-    FramedTextView(string const& name, string* value, bool editable) : name(name)
+    FramedTextView(string const& name, string* value, bool editable, unsigned width = 20, unsigned lines = 10)
+        : name(name)
     {
         IConvertor* c = textConvertor(0, 0xFFFFFFFFu, false);
         if (editable)
-            inner = textView(name, value, c, 20, 10);
+            inner = textView(name, value, c, width, lines);
         else
-            inner = widgetView(name, value, c, 20, 10, false);
+            inner = widgetView(name, value, c, width, lines, false);
     }
     IWindow* createLabel() override
     {
@@ -445,6 +446,12 @@ private:
 };
 
 }  // namespace
+
+IView* packetView(string const& name, string* value)
+{
+    // Room for a dump of 16 bytes a line with its offset and text columns.
+    return new FramedTextView(name, value, false, 73, 20);
+}
 
 IView* liveTextView(string const& name, void* value, IConvertor* convertor, unsigned int width)
 {

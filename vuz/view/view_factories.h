@@ -122,6 +122,8 @@ RUVELO_EXPORT IView* secretTextView(string const& name, string* value, IConverto
 RUVELO_EXPORT IView* hideSecretView(string const& name, string* value, IConvertor* convertor);
 // A large text edit (20 characters, 10 lines) under its label, placed as one whole row.
 RUVELO_EXPORT IView* framedTextView(string const& name, string* value, bool editable);
+// A read-only text box of 73 characters and 20 lines under its label, as one whole row.
+RUVELO_EXPORT IView* packetView(string const& name, string* value);
 
 // A picture the router draws in text ("#" dark, " " light), shown read-only in a fixed
 // font: every " " becomes two full blocks, every "#" two spaces, so the dark cells of

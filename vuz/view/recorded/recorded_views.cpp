@@ -345,3 +345,13 @@ IView* emptyView(void* value)
 {
     return make("emptyView", string(), value);
 }
+
+IView* packetView(string const& name, string* value)
+{
+    return make("packetView", name, value);
+}
+
+// The list editor's row interface, for callers that make rows in the host build.
+IListRowSource::~IListRowSource()
+{
+}
