@@ -320,7 +320,8 @@ TEST_F(AddressCommandsScreen, SetMasterPasswordShowsEncryptedOnlyWhenTheBookTook
     // Another copy changes the file's password: the next save finds it, the list
     // asks for the password, and a wrong one shows "Bad password" in red.
     Reference<AddressBook> other(new AddressBook(nullptr, nullptr));
-    other->readFile(string(path.c_str()), string("p\xc3\xa4ss"), true);
+    // The password typed in the pane reached the file as its UTF-8 bytes.
+    ASSERT_EQ(ADDRFILE_READ, other->readFile(string(path.c_str()), string("p\xc3\xa4ss"), true));
     ASSERT_TRUE(other->writeFile(string(path.c_str()), string("new")));
     std::string theirs = readAll(path);
     addEntry("10.0.0.2", "admin", "", false);
