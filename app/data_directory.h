@@ -22,3 +22,6 @@ RUVELO_EXPORT void initOpenFileName(OPENFILENAMEA* record, char* file, HWND owne
                                     const char* filter, const char* extension, DWORD flags);
 // The folder browser's callback: selects the folder passed as data when it opens.
 RUVELO_EXPORT int CALLBACK browseFolderCallback(HWND window, UINT message, LPARAM param, LPARAM data);
+// The folder browser (file-system folders only, with an edit box) starting at
+// start; false when cancelled.
+RUVELO_EXPORT bool browseForFolder(HWND owner, const char* title, const string& start, string* chosen);

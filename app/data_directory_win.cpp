@@ -104,3 +104,25 @@ int CALLBACK browseFolderCallback(HWND window, UINT message, LPARAM, LPARAM data
         SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
     return 0;
 }
+
+bool browseForFolder(HWND owner, const char* title, const string& start, string* chosen)
+{
+    char name[MAX_PATH] = {0};
+    BROWSEINFOA info;
+    ZeroMemory(&info, sizeof info);
+    info.hwndOwner = owner;
+    info.pszDisplayName = name;
+    info.lpszTitle = title;
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+    info.lpfn = browseFolderCallback;
+    info.lParam = (LPARAM)start.c_str();
+    LPITEMIDLIST item = SHBrowseForFolderA(&info);
+    if (!item)
+        return false;
+    char path[MAX_PATH] = {0};
+    bool ok = SHGetPathFromIDListA(item, path) != FALSE;
+    CoTaskMemFree(item);
+    if (ok)
+        *chosen = string(path);
+    return ok;
+}

@@ -10,6 +10,7 @@
 #include "api/connection/crash_report.h"
 #include "api/connection/discovery.h"
 #include "api/objwin/form_error.h"
+#include "app/address_book.h"
 #include "app/command_line.h"
 #include "app/data_directory.h"
 #include "app/error_display.h"
@@ -28,6 +29,7 @@ namespace {
 UINT instanceMessage = 0;
 HINSTANCE appInstance = nullptr;
 Reference<GroupList> groupList;
+Reference<AddressBook> addressBook;
 Reference<SessionList> sessionList;
 
 // The pause between two tries of a file another copy still holds, and how many.
@@ -217,14 +219,21 @@ void createLocalLists()
         return;
     groupList = new GroupList();
     sessionList = new SessionList();
-    if (ILocalHandlerMaker* maker = getLocalHandlerMaker())
+    if (ILocalHandlerMaker* maker = getLocalHandlerMaker()) {
         maker->createAddressBook(groupList, sessionList);
-    else
-        cout << "no address book in this build" << endl;
+    } else {
+        addressBook = new AddressBook(groupList, sessionList);
+        setAddressBook(addressBook);
+    }
 }
 
 void releaseLocalLists()
 {
+    if (addressBook) {
+        addressBook->save(true);
+        setAddressBook(nullptr);
+    }
+    addressBook = nullptr;
     groupList = nullptr;
     sessionList = nullptr;
 }

@@ -3,6 +3,7 @@
 // form, the button row, the tabs, the menus and the status bar around the
 // connect road (ConnectFlow).
 #include <windows.h>
+#include <commdlg.h>
 
 #include "app/connect/connect_flow.h"
 #include "foundation/base.h"
@@ -12,7 +13,9 @@
 
 class ICheckBox;
 class IComboBox;
+class IDeckPane;
 class IFieldPane;
+class IHandler;
 class IMenu;
 class IStatusBar;
 class ITabbedPane;
@@ -46,6 +49,20 @@ enum : int {
     MENU_CHECK_UPDATES = 1018,
     MENU_CREDITS = 1020,
 };
+
+// The button of the "Managed" pane's toolbar and the password panes' buttons.
+enum : int {
+    MANAGED_SET_MASTER = 1,
+    PASSWORD_OK = 1,
+    PASSWORD_CANCEL = 2,
+};
+
+// The file dialogs of the File and Tools menus; tests put their own in place. A
+// file dialog fills record->lpstrFile and answers true, or false when cancelled
+// (save: a save dialog). The folder browser answers the chosen folder.
+typedef bool (*ConnectFileDialog)(OPENFILENAMEA* record, bool save);
+typedef bool (*ConnectFolderDialog)(HWND owner, const char* title, const string& start, string* chosen);
+RUVELO_EXPORT void setConnectDialogs(ConnectFileDialog file, ConnectFolderDialog folder);
 
 // How the window ends the program; tests put their own in place so that a quit
 // does not end the test program.
@@ -94,6 +111,15 @@ public:
 
     void applyStartMessage(const nv::message& start);
     void onCommand(int id);
+    // The address-list file: remembered in the "path" file and opened; opened
+    // under a master password; the start message's or the remembered one.
+    void rememberAddressFile(const string& path);
+    void openAddressFile(const string& path, const string& master);
+    void openDefaultAddressFile(const nv::message& start);
+    void setSessionsFolder(const string& folder);
+    // Moves the session files into folder and switches to it; false when the
+    // "sessionpath" file could not be written (the folder stays as it was).
+    bool moveSessionsFolder(const string& folder);
     void toggleAdvancedMode();
     void setLegacyMode(bool on);
 
@@ -115,6 +141,20 @@ public:
     ICheckBox* autoReconnectBox() { return autoReconnect; }
     bool isAdvancedMode() const { return advancedMode; }
     string statusText() const { return shownStatus; }
+    IToolbar* managedToolbar() { return managedBar; }
+    IWindow* setMasterPasswordPane() { return setMasterPane; }
+    IWindow* masterPasswordPane() { return masterPane; }
+    ITextEdit* setMasterEdit(int which) { return which == 0 ? newMaster : confirmMaster; }
+    ITextEdit* masterEdit() { return unlockMaster; }
+    IToolbar* setMasterButtons() { return setMasterBar; }
+    IToolbar* masterButtons() { return unlockBar; }
+    IWindow* confirmLabel() { return confirmText; }
+    IWindow* masterLabel() { return unlockText; }
+    IMenu* fileMenu() { return file; }
+    string addressFilePath() const { return addressFile; }
+    string sessionsFolderPath() const { return sessionsFolder; }
+    // Answers of the address book not yet in.
+    int pendingAddressReplies() const { return addressReplies; }
     bool statusIsError() const { return shownError; }
 
 private:
@@ -142,6 +182,24 @@ private:
     void onUpgradeAnswer(IEvent* e);
     void sendUpgradeCommand(IEvent* e);
     void onUpgradeReply(IEvent* e);
+    void buildManagedPage();
+    void askAddressBook(uint32_t command, nv::message& m, EventListener* reply);
+    void onOpenReply(IEvent* e);
+    void onUnlockReply(IEvent* e);
+    void onSetMasterReply(IEvent* e);
+    void onAddressNotify(IEvent* e);
+    void onAddressList(IEvent* e);
+    void onManagedButton(IEvent* e);
+    void onPasswordButton(IEvent* e);
+    void onMasterEdited(IEvent* e);
+    void showLocked(bool locked);
+    void showSetMasterPane(bool shown);
+    void finishSetMaster(bool cancelled);
+    void restoreList();
+    void showEncryption();
+    bool fileDialog(bool save, const char* title, const char* name, const char* filter, const char* extension,
+                    unsigned flags, string* chosen);
+    void addressCommand(int id);
 
     Reference<ConnectFlow> flow;
     Reference<IWindow> content;
@@ -179,6 +237,30 @@ private:
     bool shownError = false;
     string sessionsFolder;
     string addressFile;
+    string masterPassword;
+    // The text of a master password sent and not yet answered.
+    string offeredMaster;
+    Reference<IHandler> addressClient;
+    Reference<EventListener> openReplyListener;
+    Reference<EventListener> unlockReplyListener;
+    Reference<EventListener> setMasterReplyListener;
+    Reference<EventListener> addressNotifyListener;
+    Reference<EventListener> addressListListener;
+    Reference<EventListener> managedListener;
+    Reference<EventListener> passwordListener;
+    Reference<EventListener> masterEditListener;
+    IDeckPane* managedDeck = nullptr;
+    IToolbar* managedBar = nullptr;
+    IWindow* setMasterPane = nullptr;
+    IWindow* masterPane = nullptr;
+    ITextEdit* newMaster = nullptr;
+    ITextEdit* confirmMaster = nullptr;
+    ITextEdit* unlockMaster = nullptr;
+    IToolbar* setMasterBar = nullptr;
+    IToolbar* unlockBar = nullptr;
+    IWindow* confirmText = nullptr;
+    IWindow* unlockText = nullptr;
+    int addressReplies = 0;
     int instanceCount = 0;
     // The second handler while Check For Updates is shown, and its subscription.
     Reference<IHandler> updateHandler;

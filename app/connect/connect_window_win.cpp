@@ -6,6 +6,8 @@
 
 #include "api/connection/connection.h"
 #include "api/connection/discovery.h"
+#include "api/connection/handler.h"
+#include "app/address_book.h"
 #include "app/connect/connect_window_class.h"
 #include "app/connect/open_browser.h"
 #include "app/data_directory.h"
@@ -185,9 +187,9 @@ void ConnectWindow::build()
     // Below the form: the lists (or the change log of Check For Updates) take what
     // height is left above the status bar.
     tabs = createTabbedPane();
-    // The pages are placeholders until the address book and the neighbour lists
-    // fill them; a tab shows only over a page with a size.
-    tabs->addTab(string("Managed"), createLabel(string("No address list is open."), true), 0);
+    // The neighbour pages are placeholders until the neighbour lists fill them; a
+    // tab shows only over a page with a size.
+    buildManagedPage();
     tabs->addTab(string("Neighbors"), createLabel(string("No neighbours listed."), true), 1);
     tabs->addTab(string("ReLVO Neighbors"), createLabel(string("No neighbours listed."), true), 2);
     tabs->setTabVisible(2, false);
@@ -200,6 +202,10 @@ void ConnectWindow::build()
     add(separator);
     status = createStatusBar();
     status->addField(0);
+    // The address list's encryption and its last save error.
+    status->addField(1);
+    status->addField(2);
+    status->setTextColor(2, kRed);
     add(status);
 
     connectTo->addChangeListener(editListener);
@@ -239,15 +245,6 @@ void ConnectWindow::build()
     tools->addItem(MENU_CREDITS, string("Show Credits"), false);
     menus->addItem(1, string("File"), file);
     menus->addItem(2, string("Tools"), tools);
-    // The address-list files, the sessions folder and the upgrade come with the
-    // address book and the upgrade checker: greyed until then.
-    static const int later[] = {MENU_NEW,    MENU_OPEN,   MENU_SAVE_AS,
-                                MENU_IMPORT, MENU_EXPORT, MENU_EXPORT_NO_PASSWORDS,
-                                MENU_MOVE_SESSIONS};
-    for (int id : later) {
-        IMenu* m = id < MENU_ADVANCED ? file : tools;
-        m->enable(id, false);
-    }
 }
 
 void ConnectWindow::realize(IWindow* parent)
@@ -285,6 +282,21 @@ void ConnectWindow::destroyed()
     cout << "ConnectWindow::destroyed" << endl;
     removeTimer(autoConnectListener, nullptr);
     dropUpdateHandler();
+    if (addressClient) {
+        // The address book saves what is pending when its last subscriber leaves;
+        // the program may end before that request is read, so save now as well.
+        nv::message m;
+        const uint32_t book[] = {0, LOCAL_ADDRESS_BOOK, 0xFFFFFFFF};
+        addressClient->unsubscribe(addressNotifyListener, book, m);
+        addressClient->cancelAll(openReplyListener);
+        addressClient->cancelAll(unlockReplyListener);
+        addressClient->cancelAll(setMasterReplyListener);
+        addressClient->cancelAll(addressListListener);
+        addressClient->close();
+        addressClient = nullptr;
+        if (AddressBook* b = getAddressBook())
+            b->save(true);
+    }
     if (persistentRegistered) {
         persistentRegistered = false;
         unregisterPersistent(static_cast<IWindow*>(this), this);
@@ -350,6 +362,10 @@ bool ConnectWindow::isDefault()
 {
     // Enter connects only from the form's fields; elsewhere the control with the
     // focus (a list, a box, a button) has it.
+    if (setMasterPane->isVisible() && (newMaster->hasFocus() || confirmMaster->hasFocus()))
+        return true;
+    if (masterPane->isVisible() && unlockMaster->hasFocus())
+        return true;
     return formFocused && buttons->hasDefaultButton();
 }
 
@@ -369,6 +385,17 @@ void ConnectWindow::onFieldBlur(IEvent*)
 
 void ConnectWindow::press()
 {
+    // OK of the password pane whose edit has the focus.
+    if (setMasterPane->isVisible() && (newMaster->hasFocus() || confirmMaster->hasFocus())) {
+        Reference<IEvent> ok(new ToolbarEvent(setMasterBar, PASSWORD_OK, 0));
+        onPasswordButton(ok);
+        return;
+    }
+    if (masterPane->isVisible() && unlockMaster->hasFocus()) {
+        Reference<IEvent> ok(new ToolbarEvent(unlockBar, PASSWORD_OK, 0));
+        onPasswordButton(ok);
+        return;
+    }
     if (buttons->isButtonVisible(CONNECT_CONNECT) && buttons->isEnabled())
         flow->onConnect();
 }
@@ -466,7 +493,7 @@ void ConnectWindow::onCommand(int id)
             string("RuVelo " RUVELO_VERSION_TEXT "\r\n\r\nThe management client of Halvenix routers."));
         break;
     default:
-        cout << "command " << id << " is not in this build" << endl;
+        addressCommand(id);
         break;
     }
 }
@@ -704,9 +731,20 @@ void ConnectWindow::browseSession()
     session->getEdit()->setText(sessionTextFromPath(sessionsFolder, string(file)));
 }
 
-bool ConnectWindow::findAddressEntry(const string&, nv::message*)
+bool ConnectWindow::findAddressEntry(const string& address, nv::message* entry)
 {
-    // The address list arrives with the address book.
+    AddressBook* book = getAddressBook();
+    if (!book)
+        return false;
+    std::vector<uint32_t> ids = book->objectIds();
+    for (uint32_t id : ids) {
+        const nv::message* e = book->findObject(id);
+        if (e && e->getString(ADDR_ADDRESS, string()) == address) {
+            if (entry)
+                *entry = *e;
+            return true;
+        }
+    }
     return false;
 }
 
@@ -745,6 +783,8 @@ void ConnectWindow::applyStartMessage(const nv::message& start)
         sessionsFolder.append("\\sessions");
         CreateDirectoryA(sessionsFolder.c_str(), nullptr);
     }
+    setSessionsFolder(sessionsFolder);
+    openDefaultAddressFile(m);
 
     if (m.getBool(START_CONNECTION_LOST, false)) {
         m.setBool(START_NEW_WINDOW, false);
