@@ -14,10 +14,8 @@ namespace {
 // The program's local handlers that start-up makes.
 class ProgramLocalHandlers : public ILocalHandlerMaker {
 public:
-    void createAddressBook(GroupList*, SessionList*) override
-    {
-        cout << "no address book in this build" << endl;
-    }
+    // Start-up makes the program's address book when the maker brings none.
+    void createAddressBook(GroupList*, SessionList*) override {}
     void createUpgradeChecker() override { ::createUpgradeChecker(); }
 };
 }  // namespace

@@ -219,9 +219,10 @@ void createLocalLists()
         return;
     groupList = new GroupList();
     sessionList = new SessionList();
-    if (ILocalHandlerMaker* maker = getLocalHandlerMaker()) {
+    if (ILocalHandlerMaker* maker = getLocalHandlerMaker())
         maker->createAddressBook(groupList, sessionList);
-    } else {
+    // A maker that brings no address book of its own leaves the program's.
+    if (!getAddressBook()) {
         addressBook = new AddressBook(groupList, sessionList);
         setAddressBook(addressBook);
     }
