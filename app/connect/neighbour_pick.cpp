@@ -1,5 +1,7 @@
 #include "app/connect/neighbour_pick.h"
 
+#include "vuz/convertor/address.h"
+
 #include <stdio.h>
 
 #include "foundation/address.h"
@@ -16,16 +18,6 @@ const uint32_t kRelayMac = 0x30000001;
 const uint32_t kRelayIdentity = 0x20000006;
 }  // namespace
 
-string macText(const nv::bytes& mac)
-{
-    if (mac.size() != 6)
-        return string();
-    char text[18];
-    snprintf(text, sizeof text, "%2.2X:%2.2X:%2.2X:%2.2X:%2.2X:%2.2X", mac[0], mac[1], mac[2], mac[3], mac[4],
-             mac[5]);
-    return string(text);
-}
-
 NeighbourPick pickNeighbour(const nv::message& record, bool macColumn)
 {
     NeighbourPick pick;
@@ -36,7 +28,10 @@ NeighbourPick pickNeighbour(const nv::message& record, bool macColumn)
         pick.connectTo.append(address.toString(true));
         pick.connectTo.append("/");
     } else if (macColumn || address.isAny()) {
-        pick.connectTo = macText(record.getRaw(kMac, nv::bytes()));
+        {
+        nv::bytes mac = record.getRaw(kMac, nv::bytes());
+        pick.connectTo = mac.size() == 6 ? macText(mac) : string();
+    }
     } else if (address.isV4Mapped()) {
         pick.connectTo = address.toString(true);
     } else {
@@ -54,7 +49,8 @@ NeighbourPick pickNeighbour(const nv::message& record, bool macColumn)
 NeighbourPick pickRelayNeighbour(const nv::message& record)
 {
     NeighbourPick pick;
-    pick.connectTo = macText(record.getRaw(kRelayMac, nv::bytes()));
+    nv::bytes mac = record.getRaw(kRelayMac, nv::bytes());
+    pick.connectTo = mac.size() == 6 ? macText(mac) : string();
     pick.note = record.getString(kRelayIdentity, string());
     return pick;
 }

@@ -21,5 +21,3 @@ struct NeighbourPick {
 RUVELO_EXPORT NeighbourPick pickNeighbour(const nv::message& record, bool macColumn);
 // A ReLVO neighbour record: always its MAC address.
 RUVELO_EXPORT NeighbourPick pickRelayNeighbour(const nv::message& record);
-// Six bytes as "%2.2X:%2.2X:%2.2X:%2.2X:%2.2X:%2.2X"; empty for any other length.
-RUVELO_EXPORT string macText(const nv::bytes& mac);
