@@ -445,8 +445,9 @@ TEST(RowIndex, EveryIdFindsItsRowThroughInsertsRemovesMovesAndBatches)
                 break;
             }
             }
-            if (step % 7 == 0)
+            if (step % 7 == 0) {
                 ASSERT_NO_FATAL_FAILURE(check(step));
+            }
         }
         ASSERT_NO_FATAL_FAILURE(check(-1));
         EXPECT_EQ(t.source->items.size(), t.model.rowCount());

@@ -30,7 +30,7 @@ void TableModel::applyBatch(TableBatchChange* batch)
         leaving.insert(batch->removed.begin(), batch->removed.end());
         size_t kept = 0;
         for (size_t i = 0; i < rows.size(); ++i) {
-            if (leaving.count(s->idOf(rows[i].object))) {
+            if (leaving.count(rows[i].id)) {
                 content -= rows[i].height + rows[i].band;
                 gone.push_back(rows[i].object);
                 continue;
@@ -56,7 +56,7 @@ void TableModel::applyBatch(TableBatchChange* batch)
                 selectionChanged |= selection.erase(id) != 0;
                 continue;
             }
-            arriving.push_back(Row{o, nullptr, static_cast<uint16_t>(measure(o)), 0});
+            arriving.push_back(Row{o, nullptr, static_cast<uint16_t>(measure(o)), 0, id});
         }
     mergeRows(arriving);
     if (showCategories)

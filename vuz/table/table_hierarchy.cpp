@@ -314,7 +314,7 @@ void TableModel::placeAgain(uint32_t id, int32_t r, const Row* extra)
         content -= row.height + row.band;
         row.band = 0;
         if (rowIndexBuilt)
-            rowIndex.erase(getSource()->idOf(row.object));
+            rowIndex.erase(row.id);
         rows.erase(rows.begin() + r);
         resetAnchor();
         moving.push_back(row);

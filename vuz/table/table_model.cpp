@@ -606,7 +606,7 @@ void TableModel::rebuildRowIndex() const
         return;
     rowIndex.reserve(rows.size());
     for (size_t i = rows.size(); i-- > 0;)
-        rowIndex[s->idOf(rows[i].object)] = static_cast<uint32_t>(i);  // the first row of an id wins
+        rowIndex[rows[i].id] = static_cast<uint32_t>(i);  // the first row of an id wins
 }
 
 int32_t TableModel::findRow(uint32_t id) const
@@ -624,15 +624,15 @@ int32_t TableModel::findRow(uint32_t id) const
     // Near the place it had: most live changes find their row at once or a few away.
     const size_t nearby = 16;
     for (size_t d = 0; d <= nearby && (d <= hint || hint + d < n); ++d) {
-        if (d <= hint && s->idOf(rows[hint - d].object) == id)
+        if (d <= hint && rows[hint - d].id == id)
             return static_cast<int32_t>(it->second = static_cast<uint32_t>(hint - d));
-        if (d && hint + d < n && s->idOf(rows[hint + d].object) == id)
+        if (d && hint + d < n && rows[hint + d].id == id)
             return static_cast<int32_t>(it->second = static_cast<uint32_t>(hint + d));
     }
     // Moved further: one pass; once such passes add up to about one rebuild, the next
     // look-up rebuilds and every place is exact again.
     for (size_t i = 0; i < n; ++i)
-        if (s->idOf(rows[i].object) == id) {
+        if (rows[i].id == id) {
             it->second = static_cast<uint32_t>(i);
             if (++rowIndexMisses > 16)
                 rowIndexBuilt = false;
@@ -759,7 +759,7 @@ void TableModel::storeRowHeight(uint32_t row, int32_t height)
 void TableModel::insertRow(uint32_t at, const Row& row)
 {
     if (rowIndexBuilt)
-        rowIndex[getSource()->idOf(row.object)] = at;
+        rowIndex[row.id] = at;
     rows.insert(rows.begin() + at, row);
     content += row.height + row.band;
     resetAnchor();
@@ -770,7 +770,7 @@ void TableModel::eraseRow(uint32_t at)
     content -= rows[at].height + rows[at].band;
     releaseHier(rows[at].hier);
     if (rowIndexBuilt)
-        rowIndex.erase(getSource()->idOf(rows[at].object));
+        rowIndex.erase(rows[at].id);
     rows.erase(rows.begin() + at);
     resetAnchor();
 }
@@ -799,7 +799,7 @@ uint32_t TableModel::insertPosition(IBase* object, Hier* hier)
             return 0;
         if (hierarchy)
             rebuildPaths();
-        Row probe{object, hierarchy ? hier : nullptr, 0, 0};
+        Row probe{object, hierarchy ? hier : nullptr, 0, 0, 0};
         uint32_t lo = 0, hi = static_cast<uint32_t>(rows.size());
         while (lo < hi) {
             uint32_t mid = lo + (hi - lo) / 2;
@@ -843,7 +843,7 @@ void TableModel::refresh()
                 break;
             if (hidden(o))
                 continue;
-            Row r{o, nullptr, static_cast<uint16_t>(measure(o)), 0};
+            Row r{o, nullptr, static_cast<uint16_t>(measure(o)), 0, s->idOf(o)};
             rows.push_back(r);
             content += r.height;
         }
@@ -1035,7 +1035,7 @@ void TableModel::primaryEvent(uint32_t kind, uint32_t id)
             relinkOwnRecord(id, object, kind == TABLE_ADDED);
             placeAgain(id, -1, nullptr);
         } else {
-            Row row{object, nullptr, static_cast<uint16_t>(measure(object)), 0};
+            Row row{object, nullptr, static_cast<uint16_t>(measure(object)), 0, id};
             if (r >= 0) {
                 // Moved: the row keeps its hierarchy record.
                 row.hier = rows[r].hier;

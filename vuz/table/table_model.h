@@ -282,6 +282,9 @@ private:
         Hier* hier;
         uint16_t height;
         uint8_t band;
+        // The source's id of the object when the row was made (ids do not change while
+        // an object is in its source): the row index and its checks read it here.
+        uint32_t id;
     };
     struct SortKey {
         Reference<TableColumnRecord> column;
