@@ -918,6 +918,14 @@ void ObjectMap::onGetAll(IEvent* e)
         requestPage(r);
     } else {
         pendingGetAll = nullptr;
+        if (!loadLogged) {
+            // The end of the first whole load, which a benchmark sets beside the table's.
+            loadLogged = true;
+            cout << "ObjectMap::loaded";
+            for (uint32_t p : path)
+                cout << " " << p;
+            cout << ": " << size() << " objects" << endl;
+        }
         std::vector<uint32_t> gone;
         for (uint32_t id : seen)
             if (findObject(id))

@@ -381,6 +381,7 @@ private:
     uint32_t limit;
     string limitText;
     uint32_t objectCount;
+    bool loadLogged = false;  // the first whole pass is logged
     unsigned char wanted;
     uint32_t credit;
     std::vector<uint32_t> path;      // without the terminator

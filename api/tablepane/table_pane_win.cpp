@@ -396,6 +396,7 @@ void TablePane::setMap(IGenericMap* m)
     table->setSource(m);
     addKinds.clear();
     if (m) {
+        table->logFirstRows();
         m->addPolicyListener(policyListener);
         m->addStatusListener(statusListener);
         if (m->isOrdered()) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The main road timed as a whole program: from starting ruvelo64.exe with an address,
+"""The main road timed as a whole program, and the opening of a large table in it: from starting ruvelo64.exe with an address,
 login and password to its main window ("MainWindow::start" on its output), against the
 demo router, with an empty descriptor cache (cold) and with the cache the cold run left
 (warm). Beside each figure, from the same run: the time the client's own log puts
@@ -8,8 +8,13 @@ login alone by linkdemo.exe as a whole Wine process (the floor of process start 
 the network's login), and bench_road_parse.exe: the service files the cold run
 downloaded through the JSON parser alone.
 
+Then a launcher click on Interfaces against a demo router with 10,000 interfaces: the
+time to the table window's first painted rows ("TableWindow::firstRows" on the client's
+output) beside the end of the interface map's own load in the same program
+("ObjectMap::loaded 20 0: N objects").
+
 Inside the test namespace only (Wine):
-    tools/ns.sh python3 bench/road/road_bench.py [--runs N]
+    tools/ns.sh python3 bench/road/road_bench.py [--runs N] [--only road|table] [--click X,Y]
 Needs build/win/app/ruvelo64.exe, build/win/api/connection/linkdemo.exe and
 build/win/bench/road/bench_road_parse.exe.
 """
@@ -43,9 +48,9 @@ def fail(text):
     sys.exit(1)
 
 
-def start_peer(log):
+def start_peer(log, port=PORT, extra=()):
     args = [sys.executable, os.path.join(TOP, "tests", "peer", "peer.py"), "--demo", "--quiet",
-            "--user", USER, "--password", PASSWORD, "--port", str(PORT),
+            "--user", USER, "--password", PASSWORD, "--port", str(port)] + list(extra) + [
             "--packages", os.path.join(TOP, "tests", "peer", "demo", "package"),
             "--profile", '{"sysinfo_extra": {"string:0x18": "demo"}}']
     peer = subprocess.Popen(args, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
@@ -53,12 +58,12 @@ def start_peer(log):
         if peer.poll() is not None:
             fail("the demo router ended at start (log: %s)" % log.name)
         try:
-            socket.create_connection(("127.0.0.1", PORT), timeout=0.2).close()
+            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
             return peer
         except OSError:
             time.sleep(0.05)
     peer.kill()
-    fail("the demo router does not listen on 127.0.0.1:%d" % PORT)
+    fail("the demo router does not listen on 127.0.0.1:%d" % port)
 
 
 def cache_folders():
@@ -118,6 +123,62 @@ def run_client(limit=120.0):
     return seen
 
 
+# The second benchmark: a launcher click to the first painted rows of a table of
+# TABLE_ROWS generated interfaces (the demo's own six and the rest idle VLANs), beside the
+# end of the interface map's own load in the same program ("ObjectMap::loaded 20 0").
+TABLE_ROWS = 10000
+INTERFACES = "ObjectMap::loaded 20 0:"
+FIRST_ROWS = "TableWindow::firstRows"
+
+
+def open_table(port, click, limit=120.0):
+    """Starts the client against the router with the generated table, clicks its first
+    launcher entry (Interfaces) once the main window has started (again while no table
+    window answers: the launcher may not be on screen yet), and returns (click to the
+    first painted rows, click to the map's whole load, rows at the first paint, rows
+    loaded) in seconds and counts."""
+    out = tempfile.NamedTemporaryFile(prefix="road_bench_table", suffix=".log", delete=False)
+    t0 = time.monotonic()
+    proc = subprocess.Popen(["wine", CLIENT, "127.0.0.1:%d" % port, USER, PASSWORD],
+                            stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    text = ""
+    clicked = None
+    first = loaded = None
+    try:
+        with open(out.name, "r", errors="replace") as f:
+            while first is None or loaded is None:
+                text += f.read()
+                now = time.monotonic()
+                lines = text.splitlines()
+                if now - t0 > limit:
+                    fail("no table within %.0f s; the client printed:\n%s" % (limit, text))
+                if proc.poll() is not None:
+                    fail("the client ended (exit %s):\n%s" % (proc.returncode, text))
+                if "MainWindow::start" not in lines:
+                    time.sleep(0.005)
+                    continue
+                if clicked is None and any(l.startswith(INTERFACES) for l in lines):
+                    fail("the interface map loaded before the click; nothing to time:\n" + text)
+                if clicked is None or (not any(l.startswith(FIRST_ROWS) for l in lines) and
+                                       now - clicked > 3.0):
+                    subprocess.check_call(["xdotool", "mousemove", str(click[0]), str(click[1]),
+                                           "click", "1"])
+                    clicked = time.monotonic()
+                for l in lines:
+                    if first is None and l.startswith(FIRST_ROWS):
+                        first = (now - clicked, int(l.split()[1]))
+                    if loaded is None and l.startswith(INTERFACES):
+                        loaded = (now - clicked, int(l.split()[-2]))
+                time.sleep(0.002)
+    finally:
+        proc.kill()
+        proc.wait()
+        if os.environ.get("ROAD_BENCH_KEEP"):
+            print(text)
+        os.unlink(out.name)
+    return first[0], loaded[0], first[1], loaded[1]
+
+
 def span(seen, a, b):
     if a in seen and b in seen:
         return (seen[b] - seen[a]) * 1000
@@ -136,12 +197,44 @@ def run_linkdemo():
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--runs", type=int, default=3, help="runs of each, the best is printed")
+    ap.add_argument("--click", default="470,355",
+                    help="X,Y of the first launcher entry where the main window opens (as tools/run.sh)")
+    ap.add_argument("--only", choices=("road", "table"), help="run only one of the two benchmarks")
     a = ap.parse_args()
     if os.environ.get("RUVELO_NS") != "1" or not os.environ.get("WINEPREFIX"):
         fail("run inside the test namespace: tools/ns.sh python3 bench/road/road_bench.py")
     for p in (CLIENT, LINKDEMO, PARSE):
         if not os.path.exists(p):
             fail("%s is not built" % p)
+    if a.only != "table":
+        road(a)
+    if a.only != "road":
+        table(a)
+
+
+def table(a):
+    click = tuple(int(v) for v in a.click.split(","))
+    log = open(os.path.join(tempfile.gettempdir(), "road_bench_table_peer.log"), "w")
+    port = PORT + 1
+    peer = start_peer(log, port, ["--demo-rows", str(TABLE_ROWS - 6)])
+    try:
+        open_table(port, click)  # the cache filled, Wine's services up
+        best = None
+        for _ in range(a.runs):
+            r = open_table(port, click)
+            if best is None or r[0] < best[0]:
+                best = r
+        print("launcher click to the first painted rows of a %d-row table: %6.0f ms (%d rows then), "
+              "beside the map's own whole load in the same run: %6.0f ms (%d objects; the first rows "
+              "show at %.0f%% of it)"
+              % (TABLE_ROWS, best[0] * 1000, best[2], best[1] * 1000, best[3], 100 * best[0] / best[1]))
+    finally:
+        peer.kill()
+        peer.wait()
+        log.close()
+
+
+def road(a):
     log = open(os.path.join(tempfile.gettempdir(), "road_bench_peer.log"), "w")
     peer = start_peer(log)
     try:

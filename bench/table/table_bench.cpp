@@ -72,15 +72,8 @@ int main()
     model.addColumn(intColumn(&Item::b), "B", 50, string(), true, nullptr, false);
     long long before = liveBytes;
     model.setSource(source);  // refreshes: rows and the sort by A
-    double t0 = now();
-    model.refresh();
-    double refresh = now() - t0;
     long long perRow = (liveBytes - before) / n;
-
-    t0 = now();
-    model.toggleSortKey(5);  // B first, then A: a full re-sort
-    double resort = now() - t0;
-
+    double t0 = 0, refresh = 1e30;
     // Reference: std::sort of the same keys and ids.
     struct Key {
         int32_t a;
@@ -94,23 +87,40 @@ int main()
     std::sort(keys.begin(), keys.end(),
               [](const Key& x, const Key& y) { return x.a != y.a ? x.a < y.a : x.id < y.id; });
     double stdSort = now() - t0;
-    // Same keys through the convertor (what each comparison of the table costs).
+    // Same keys through the convertor (what each comparison of the table costs), from the
+    // source's order as the table gets them: sorting the sorted keys again would leave the
+    // reference next to nothing to do.
+    // Taken in turns, the best of three each, so a busy moment of the machine weighs on
+    // neither alone.
     Reference<ITableColumn> column(intColumn(&Item::a));
-    for (auto& k : keys)
-        k.a = -k.a;
+    double stdSortConvertor = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        t0 = now();
+        model.refresh();
+        refresh = std::min(refresh, now() - t0);
+        keys.clear();
+        for (auto& it : source->items)
+            keys.push_back({it->a, it->id, it.get()});
+        t0 = now();
+        std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
+            if (column->less(x.item, y.item))
+                return true;
+            if (column->less(y.item, x.item))
+                return false;
+            return x.id < y.id;
+        });
+        stdSortConvertor = std::min(stdSortConvertor, now() - t0);
+    }
+
     t0 = now();
-    std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
-        if (column->less(x.item, y.item))
-            return true;
-        if (column->less(y.item, x.item))
-            return false;
-        return x.id < y.id;
-    });
-    double stdSortConvertor = now() - t0;
+    model.toggleSortKey(5);  // B first, then A: a full re-sort
+    double resort = now() - t0;
 
     printf("table, %u rows: refresh %.1f ms, re-sort %.1f ms\n", n, refresh * 1000, resort * 1000);
     printf("  reference std::sort of the keys: plain %.1f ms, through the column's less %.1f ms\n",
            stdSort * 1000, stdSortConvertor * 1000);
+    printf("  refresh beside std::sort through the column's less: %.2fx (goal <= 3x)\n",
+           refresh / stdSortConvertor);
     printf("  heap held for the rows: %lld bytes per row (goal <= 300)\n", perRow);
     return 0;
 }

@@ -50,6 +50,9 @@ def main(argv=None):
     ap.add_argument("--demo", action="store_true",
                     help="serve the demo router's live tables (interfaces, addresses, routes, "
                          "leases, firewall, log, system objects), changing once a second")
+    ap.add_argument("--demo-rows", type=int, default=0, metavar="N",
+                    help="with --demo: N generated idle VLAN interfaces after the demo's own "
+                         "(a table of many rows for benchmarks)")
     ap.add_argument("--packages", metavar="DIR",
                     help="serve the descriptor package set of DIR (routerpeer/packages.py)")
     ap.add_argument("--exec", dest="exec_", action="store_true",
@@ -80,7 +83,7 @@ def main(argv=None):
     if args.demo:
         from routerpeer import demo_tables
         peer.events.keep = 20000
-        ticker = demo_tables.DemoTicker(demo_tables.install(peer)).start()
+        ticker = demo_tables.DemoTicker(demo_tables.install(peer, generated=args.demo_rows)).start()
 
     control = args.control
     if cmd and control == "none":

@@ -376,3 +376,80 @@ TEST(Hierarchy, SubtreesStayTogetherAndIndent)
 }
 
 }  // namespace
+
+// Live changes find their row through the row index, whose places go stale as rows are
+// inserted, removed and moved above them: after every kind of change, sorted and in the
+// source's own order, each id gives the row that shows it and a gone id none.
+TEST(RowIndex, EveryIdFindsItsRowThroughInsertsRemovesMovesAndBatches)
+{
+    for (bool sorted : {true, false}) {
+        SCOPED_TRACE(sorted ? "sorted" : "source order");
+        Table t;
+        std::mt19937 rng(sorted ? 11 : 12);
+        uint32_t next = 1;
+        for (; next <= 300; ++next)
+            t.source->add(next, static_cast<int32_t>(rng() % 50), 0);
+        t.model.setSource(t.source);
+        if (!sorted)
+            t.model.setStrictOrder(true);
+        t.model.refresh();
+        t.model.attach();
+        auto check = [&](int step) {
+            std::vector<uint32_t> shown = t.ids();
+            for (uint32_t r = 0; r < shown.size(); ++r)
+                ASSERT_EQ(static_cast<int32_t>(r), t.model.rowOfId(shown[r])) << "step " << step;
+            ASSERT_EQ(-1, t.model.rowOfId(next + 1000)) << "step " << step;
+        };
+        for (int step = 0; step < 1500; ++step) {
+            uint32_t pick = t.source->items.empty() ? 0 : t.source->items[rng() % t.source->items.size()]->id;
+            switch (rng() % 6) {
+            case 0:
+                t.source->liveAdd(next++, static_cast<int32_t>(rng() % 50), 0);
+                break;
+            case 1:
+                if (pick) {
+                    t.source->liveRemove(pick);
+                    ASSERT_EQ(-1, t.model.rowOfId(pick));
+                }
+                break;
+            case 2:
+            case 3: {
+                // A sort key changes: the row moves in sorted order, stays in the other.
+                if (!pick)
+                    break;
+                static_cast<Item*>(t.source->lookup(pick))->a = static_cast<int32_t>(rng() % 50);
+                t.source->fire(TABLE_CHANGED, pick);
+                break;
+            }
+            case 4:
+                if (pick && t.source->items.size() > 1)
+                    t.source->liveMove(pick, t.source->items[rng() % t.source->items.size()]->id);
+                break;
+            default: {
+                // A batch: two added, one changed, one removed.
+                std::vector<uint32_t> added{next, next + 1}, changed, removed;
+                t.source->add(next, static_cast<int32_t>(rng() % 50), 0);
+                t.source->add(next + 1, static_cast<int32_t>(rng() % 50), 0);
+                next += 2;
+                if (pick) {
+                    changed.push_back(pick);
+                    static_cast<Item*>(t.source->lookup(pick))->a = static_cast<int32_t>(rng() % 50);
+                }
+                uint32_t gone = t.source->items[rng() % t.source->items.size()]->id;
+                if (gone != pick) {
+                    t.source->items.erase(t.source->items.begin() + t.source->indexOf(gone));
+                    removed.push_back(gone);
+                }
+                Reference<ITableChange> e(new TableBatchChange(added, changed, removed));
+                t.source->listeners->fire(e);
+                break;
+            }
+            }
+            if (step % 7 == 0) {
+                ASSERT_NO_FATAL_FAILURE(check(step));
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(check(-1));
+        EXPECT_EQ(t.source->items.size(), t.model.rowCount());
+    }
+}

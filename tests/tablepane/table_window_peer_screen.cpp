@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "api/container/container_map.h"
 #include "api/container/ordered_map.h"
@@ -32,6 +33,7 @@
 #include "vuz/persist/settings.h"
 #include "vuz/statusbar/status_bar.h"
 #include "vuz/table/table.h"
+#include "vuz/table/table_event.h"
 #include "vuz/tabs/tabbed_pane.h"
 #include "vuz/toolbar/toolbar.h"
 #include "vuz/widget/combo_box.h"
@@ -531,3 +533,77 @@ TEST_F(TableWindowPeer, ACategoryFilterShowsTheChosenCategory)
 }
 
 }  // namespace
+
+// Freeze holds the rows as they are while the router goes on; released, the table shows
+// what came meanwhile. The button takes a real click each way and keeps its state.
+TEST_F(TableWindowPeer, FreezeHoldsTheRowsUntilReleased)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row(1, "alpha") + "," + row(2, "beta")));
+    TablePaneWindow* w = open(false);
+    w->addFreezeButton();
+    showMap(w);
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 2; }));
+    screen::settle();
+    IToolbar* tb = toolbar(w);
+    ASSERT_TRUE(tb->isButtonVisible(PANE_FREEZE));
+    EXPECT_FALSE(tb->isChecked(PANE_FREEZE));
+    ASSERT_NO_FATAL_FAILURE(clickButton(w, PANE_FREEZE));
+    ASSERT_TRUE(pumpUntil([&] { return tb->isChecked(PANE_FREEZE); }));
+
+    // The frozen table no longer listens, so its map stops following the router; the
+    // router's addition meanwhile does not show.
+    ASSERT_TRUE(pumpUntil([&] { return !map->isSubscribed(); }));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[" + row(3, "gamma") + "]}"));
+    screen::settle();
+    EXPECT_EQ(2u, widget(w)->model().rowCount());
+    EXPECT_EQ(0u, inkInRow(w, 2));
+
+    // Released, the table listens again: the map subscribes, reloads, and the row shows.
+    ASSERT_NO_FATAL_FAILURE(clickButton(w, PANE_FREEZE));
+    ASSERT_TRUE(pumpUntil([&] { return !tb->isChecked(PANE_FREEZE); }));
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 3; }));
+    EXPECT_EQ((std::vector<std::string>{"alpha", "beta", "gamma"}), shownNames(w));
+    EXPECT_GT(inkInRow(w, 2), 10u);
+    // Following the router again.
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[],\"dead\":[1]}"));
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 2; }));
+}
+
+// A right click on a row opens the pane's context menu for that row: an entry the
+// window added is offered there and its listener hears of the row's object.
+TEST_F(TableWindowPeer, TheContextMenuOfARowRunsAnAddedEntryForThatRow)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row(1, "alpha") + "," + row(2, "beta") + "," + row(3, "gamma")));
+    TablePaneWindow* w = open(false);
+    static uint32_t chosen;
+    static int calls;
+    chosen = 0, calls = 0;
+    struct Recorder : EventListener {
+        void onEvent(IEvent* e) override
+        {
+            ++calls;
+            TableEvent* te = dynamic_cast<TableEvent*>(e);
+            IObject* o = te ? dynamic_cast<IObject*>(te->getObject()) : nullptr;
+            chosen = o ? o->getID() : 0;
+        }
+    };
+    w->addMenuEntry(string("Mark"), new Recorder, true);
+    showMap(w);
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 3 && map->policiesKnown(); }));
+    screen::settle();
+
+    // The menu's last entry is the added one: Up from no choice reaches it.
+    uint32_t r = static_cast<uint32_t>(widget(w)->model().rowOfId(2));
+    std::thread pick(screen::keysToMenu, std::vector<WORD>{VK_UP, VK_RETURN});
+    Point p = rowPoint(w, r);
+    screen::click(p.x, p.y, true);
+    bool ran = pumpUntil([&] { return calls > 0; });
+    pick.join();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(1, calls);
+    EXPECT_EQ(2u, chosen);
+    // The right click selected the row it was on.
+    std::vector<uint32_t> ids;
+    widget(w)->getSelection(ids);
+    EXPECT_EQ(std::vector<uint32_t>{2u}, ids);
+}

@@ -400,8 +400,29 @@ void moveMouse(int x, int y)
         Sleep(1);
     if (!moves)
         return;
+    // A motion or entry the display reports late (from the move before this one) can
+    // come in after this move and put the pointer back where it was; the move that then
+    // reaches the window is that one, and the display sees nothing more to report. When
+    // a move was taken in elsewhere and the pointer is no longer here, the move is sent
+    // again (a busy machine made a drag lose its last step so).
+    int resent = 0;
     waitTaken(
-        mouseThreadAt(x, y), [&] { return taken.moves != before.moves && taken.x == x && taken.y == y; },
+        mouseThreadAt(x, y),
+        [&] {
+            if (taken.moves == before.moves)
+                return false;
+            if (taken.x == x && taken.y == y)
+                return true;
+            POINT now;
+            if (resent < 5 && GetCursorPos(&now) && (now.x != x || now.y != y)) {
+                ++resent;
+                fprintf(stderr, "screen: the pointer went back to %ld,%ld after a move to %d,%d: sent again\n",
+                        now.x, now.y, x, y);
+                before = Counts();
+                sendMouse(MOUSEEVENTF_MOVE, x, y);
+            }
+            return false;
+        },
         "a pointer move");
 }
 

@@ -38,6 +38,9 @@ public:
     explicit TableWindow(bool strictOrder);
     ~TableWindow() override;
     TableModel& model() { return tableModel; }
+    // The next paint that draws rows logs "TableWindow::firstRows N" (N rows in the table
+    // then): the mark a whole-program benchmark times the opening of a table window by.
+    void logFirstRows() { firstRowsLog = true; }
 
     // --- ITable
     void setSource(IBase* source) override;
@@ -271,6 +274,7 @@ private:
     int32_t headerPixels;
     Rect link;
     bool linkShown;
+    bool firstRowsLog = false;
     // Child windows, held: a user may keep the table after its window is gone, and the
     // table still unhooks from them when it goes.
     Reference<IScrollBar> vbar;

@@ -18,7 +18,7 @@ void TableModel::applyBatch(TableBatchChange* batch)
         refresh();
         return;
     }
-    bool lastWasVisible = rows.empty() || isRowFullyVisible(static_cast<uint32_t>(rows.size() - 1));
+    bool lastWasVisible = lastRowShown();
     IBase* focusObject = focused >= 0 && static_cast<size_t>(focused) < rows.size() ? rows[focused].object.get() : nullptr;
     IBase* anchorObject = anchor >= 0 && static_cast<size_t>(anchor) < rows.size() ? rows[anchor].object.get() : nullptr;
     bool selectionChanged = false;
@@ -30,7 +30,7 @@ void TableModel::applyBatch(TableBatchChange* batch)
         leaving.insert(batch->removed.begin(), batch->removed.end());
         size_t kept = 0;
         for (size_t i = 0; i < rows.size(); ++i) {
-            if (leaving.count(s->idOf(rows[i].object))) {
+            if (leaving.count(rows[i].id)) {
                 content -= rows[i].height + rows[i].band;
                 gone.push_back(rows[i].object);
                 continue;
@@ -40,6 +40,7 @@ void TableModel::applyBatch(TableBatchChange* batch)
             ++kept;
         }
         rows.resize(kept);
+        invalidateRowIndex();
         for (uint32_t id : batch->removed)
             selectionChanged |= selection.erase(id) != 0;
     }
@@ -55,7 +56,7 @@ void TableModel::applyBatch(TableBatchChange* batch)
                 selectionChanged |= selection.erase(id) != 0;
                 continue;
             }
-            arriving.push_back(Row{o, nullptr, static_cast<uint16_t>(measure(o)), 0});
+            arriving.push_back(Row{o, nullptr, static_cast<uint16_t>(measure(o)), 0, id});
         }
     mergeRows(arriving);
     if (showCategories)
@@ -107,11 +108,20 @@ void TableModel::mergeRows(std::vector<Row>& arriving)
     // The sort chain ends in the id, so the order is total: sorting the arrivals alone
     // and merging gives the same rows as sorting everything.
     sortList(arriving);
+    invalidateRowIndex();
     size_t old = rows.size();
     size_t end = old + arriving.size();
     rows.resize(end);
     for (size_t b = arriving.size(); b-- > 0;) {
-        size_t lo = 0, hi = old;
+        // Arrivals spread over the table: the place of each lies a little below the place
+        // of the one after it, so the search gallops down from there before it halves.
+        size_t lo = 0, hi = old, step = 1;
+        while (step < hi && !rowLess(rows[hi - step], arriving[b])) {
+            hi -= step;
+            step *= 2;
+        }
+        if (step < hi)
+            lo = hi - step;
         while (lo < hi) {
             size_t mid = lo + (hi - lo) / 2;
             if (rowLess(rows[mid], arriving[b]))

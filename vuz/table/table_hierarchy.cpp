@@ -72,10 +72,26 @@ void TableModel::sortList(std::vector<Row>& list) const
     keyed.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i)
         keyed.push_back(Keyed{list[i].object.get(), s ? s->idOf(list[i].object) : 0, static_cast<uint32_t>(i)});
-    std::stable_sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
-        int order = chainOrder(a.object, b.object);
-        return order ? order < 0 : a.id < b.id;
-    });
+    // With one key and no secondary source the key's column is asked directly. Still a
+    // merge sort: a column's less is not trusted to be a strict weak order.
+    ITableColumn* only = chain.size() == 1 && !chain[0].secondary ? chain[0].column->renderer.get() : nullptr;
+    if (only && chain[0].ascending)
+        std::stable_sort(keyed.begin(), keyed.end(), [only](const Keyed& a, const Keyed& b) {
+            if (only->less(a.object, b.object))
+                return true;
+            return !only->less(b.object, a.object) && a.id < b.id;
+        });
+    else if (only)
+        std::stable_sort(keyed.begin(), keyed.end(), [only](const Keyed& a, const Keyed& b) {
+            if (only->less(b.object, a.object))
+                return true;
+            return !only->less(a.object, b.object) && a.id < b.id;
+        });
+    else
+        std::stable_sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+            int order = chainOrder(a.object, b.object);
+            return order ? order < 0 : a.id < b.id;
+        });
     std::vector<Row> sorted;
     sorted.reserve(list.size());
     for (const Keyed& k : keyed)
@@ -285,7 +301,7 @@ void TableModel::takeSubtreeRows(Hier* root, std::vector<Row>& taken)
     }
     rows.resize(kept);
     if (taken.size() != before)
-        resetAnchor();
+        resetAnchor(), invalidateRowIndex();
 }
 
 void TableModel::placeAgain(uint32_t id, int32_t r, const Row* extra)
@@ -297,6 +313,8 @@ void TableModel::placeAgain(uint32_t id, int32_t r, const Row* extra)
         Row row = rows[r];
         content -= row.height + row.band;
         row.band = 0;
+        if (rowIndexBuilt)
+            rowIndex.erase(row.id);
         rows.erase(rows.begin() + r);
         resetAnchor();
         moving.push_back(row);
@@ -334,5 +352,6 @@ void TableModel::placeRows(std::vector<Row>& moving)
     for (auto& row : moving)
         content += row.height + row.band;
     rows.swap(merged);
+    invalidateRowIndex();
     resetAnchor();
 }

@@ -519,6 +519,18 @@ void TableModel::setRowFilter(TableRowFilter function, void* userData, void* ext
 
 bool TableModel::objectLess(IBase* a, IBase* b) const
 {
+    // One key of the row's own object (the usual table): its column is asked directly.
+    if (chain.size() == 1 && !chain[0].secondary && chain[0].column->renderer) {
+        ITableColumn* r = chain[0].column->renderer.get();
+        IBase* x = chain[0].ascending ? a : b;
+        IBase* y = chain[0].ascending ? b : a;
+        if (r->less(x, y))
+            return true;
+        if (r->less(y, x))
+            return false;
+        ITableSource* primary = getSource();
+        return primary->idOf(a) < primary->idOf(b);
+    }
     int order = chainOrder(a, b);
     if (order)
         return order < 0;
@@ -581,12 +593,54 @@ uint32_t TableModel::rowId(uint32_t row) const
 
 int32_t TableModel::rowOfId(uint32_t id) const
 {
+    return findRow(id);
+}
+
+void TableModel::rebuildRowIndex() const
+{
+    rowIndex.clear();
+    rowIndexMisses = 0;
+    rowIndexBuilt = true;
     ITableSource* s = getSource();
     if (!s)
+        return;
+    rowIndex.reserve(rows.size());
+    for (size_t i = rows.size(); i-- > 0;)
+        rowIndex[rows[i].id] = static_cast<uint32_t>(i);  // the first row of an id wins
+}
+
+int32_t TableModel::findRow(uint32_t id) const
+{
+    ITableSource* s = getSource();
+    if (!s || rows.empty())
         return -1;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (s->idOf(rows[i].object) == id)
+    if (!rowIndexBuilt)
+        rebuildRowIndex();
+    auto it = rowIndex.find(id);
+    if (it == rowIndex.end())
+        return -1;
+    size_t n = rows.size();
+    size_t hint = std::min<size_t>(it->second, n - 1);
+    // Near the place it had: most live changes find their row at once or a few away.
+    const size_t nearby = 16;
+    for (size_t d = 0; d <= nearby && (d <= hint || hint + d < n); ++d) {
+        if (d <= hint && rows[hint - d].id == id)
+            return static_cast<int32_t>(it->second = static_cast<uint32_t>(hint - d));
+        if (d && hint + d < n && rows[hint + d].id == id)
+            return static_cast<int32_t>(it->second = static_cast<uint32_t>(hint + d));
+    }
+    // Moved further: one pass; once such passes add up to about one rebuild, the next
+    // look-up rebuilds and every place is exact again.
+    for (size_t i = 0; i < n; ++i)
+        if (rows[i].id == id) {
+            it->second = static_cast<uint32_t>(i);
+            if (++rowIndexMisses > 16)
+                rowIndexBuilt = false;
             return static_cast<int32_t>(i);
+        }
+    // Every row's id is in the index while it is built; this one was not found.
+    cout << "ASSERT in " << __FILE__ << ":" << decimal(__LINE__) << endl;
+    rowIndexBuilt = false;
     return -1;
 }
 
@@ -704,6 +758,8 @@ void TableModel::storeRowHeight(uint32_t row, int32_t height)
 
 void TableModel::insertRow(uint32_t at, const Row& row)
 {
+    if (rowIndexBuilt)
+        rowIndex[row.id] = at;
     rows.insert(rows.begin() + at, row);
     content += row.height + row.band;
     resetAnchor();
@@ -713,6 +769,8 @@ void TableModel::eraseRow(uint32_t at)
 {
     content -= rows[at].height + rows[at].band;
     releaseHier(rows[at].hier);
+    if (rowIndexBuilt)
+        rowIndex.erase(rows[at].id);
     rows.erase(rows.begin() + at);
     resetAnchor();
 }
@@ -722,6 +780,7 @@ void TableModel::clearRows()
     for (auto& r : rows)
         releaseHier(r.hier);
     rows.clear();
+    invalidateRowIndex();
     if (!hiers.empty()) {
         cout << "ASSERT in " << __FILE__ << ":" << decimal(__LINE__) << endl;
         for (auto& h : hiers)
@@ -740,7 +799,7 @@ uint32_t TableModel::insertPosition(IBase* object, Hier* hier)
             return 0;
         if (hierarchy)
             rebuildPaths();
-        Row probe{object, hierarchy ? hier : nullptr, 0, 0};
+        Row probe{object, hierarchy ? hier : nullptr, 0, 0, 0};
         uint32_t lo = 0, hi = static_cast<uint32_t>(rows.size());
         while (lo < hi) {
             uint32_t mid = lo + (hi - lo) / 2;
@@ -758,9 +817,9 @@ uint32_t TableModel::insertPosition(IBase* object, Hier* hier)
         IBase* next = s->lookup(id);
         if (!next)
             break;
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].object.get() == next)
-                return static_cast<uint32_t>(i);
+        int32_t r = findRow(id);
+        if (r >= 0 && rows[r].object.get() == next)
+            return static_cast<uint32_t>(r);
         id = s->nextIdOf(next);
     }
     return static_cast<uint32_t>(rows.size());
@@ -768,7 +827,7 @@ uint32_t TableModel::insertPosition(IBase* object, Hier* hier)
 
 void TableModel::refresh()
 {
-    bool lastWasVisible = rows.empty() || isRowFullyVisible(static_cast<uint32_t>(rows.size() - 1));
+    bool lastWasVisible = lastRowShown();
     size_t before = rows.size();
     clearRows();
     ITableSource* s = getSource();
@@ -777,13 +836,14 @@ void TableModel::refresh()
         bool sorted = !chain.empty() && !strictOrder;
         // Inserting each row at its sorted place would be quadratic: collect, then sort once.
         needsSort = sorted;
+        rows.reserve(s->totalCount());
         while (it) {
             IBase* o = it->next();
             if (!o)
                 break;
             if (hidden(o))
                 continue;
-            Row r{o, nullptr, static_cast<uint16_t>(measure(o)), 0};
+            Row r{o, nullptr, static_cast<uint16_t>(measure(o)), 0, s->idOf(o)};
             rows.push_back(r);
             content += r.height;
         }
@@ -906,7 +966,7 @@ void TableModel::sourceEvent(uint32_t index, IEvent* event)
         }
     if (chain.empty() || strictOrder)
         return;
-    bool lastWasVisible = rows.empty() || isRowFullyVisible(static_cast<uint32_t>(rows.size() - 1));
+    bool lastWasVisible = lastRowShown();
     if (kind >= TABLE_RELOAD) {
         needsSort = true;
         sortIfNeeded();
@@ -924,23 +984,14 @@ void TableModel::sourceEvent(uint32_t index, IEvent* event)
 void TableModel::primaryEvent(uint32_t kind, uint32_t id)
 {
     ITableSource* s = getSource();
-    bool lastWasVisible = rows.empty() || isRowFullyVisible(static_cast<uint32_t>(rows.size() - 1));
+    bool lastWasVisible = lastRowShown();
     if (kind >= TABLE_RELOAD) {
         refresh();
         return;
     }
     // The row is found by its object where the source still has it (a pointer compare
     // per row, where asking each row's id is a call or two per row), else by its id.
-    int32_t r = -1;
-    if (kind != TABLE_REMOVED)
-        if (IBase* known = s->lookup(id))
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (rows[i].object.get() == known) {
-                    r = static_cast<int32_t>(i);
-                    break;
-                }
-    if (r < 0)
-        r = rowOfId(id);
+    int32_t r = findRow(id);
     // In hierarchy mode an object without a row can still be the parent of rows.
     bool hasRecord = hierarchy && hiers.count(id) != 0;
     if (kind == TABLE_REMOVED) {
@@ -984,7 +1035,7 @@ void TableModel::primaryEvent(uint32_t kind, uint32_t id)
             relinkOwnRecord(id, object, kind == TABLE_ADDED);
             placeAgain(id, -1, nullptr);
         } else {
-            Row row{object, nullptr, static_cast<uint16_t>(measure(object)), 0};
+            Row row{object, nullptr, static_cast<uint16_t>(measure(object)), 0, id};
             if (r >= 0) {
                 // Moved: the row keeps its hierarchy record.
                 row.hier = rows[r].hier;
@@ -1096,6 +1147,19 @@ int32_t TableModel::rowTop(uint32_t row)
     for (uint32_t i = 0; i < row && i < rows.size(); ++i)
         top += rows[i].height + rows[i].band;
     return top;
+}
+
+bool TableModel::lastRowShown() const
+{
+    if (rows.empty())
+        return true;
+    // Only a table that follows its tail asks; the last row's top is the content height
+    // less its own, where adding up every row above it cost a pass per live change.
+    if (!followTail)
+        return false;
+    const Row& last = rows.back();
+    int32_t top = content - last.height - last.band;
+    return top >= position && content <= position + page;
 }
 
 int32_t TableModel::firstRowInView()

@@ -282,6 +282,9 @@ private:
         Hier* hier;
         uint16_t height;
         uint8_t band;
+        // The source's id of the object when the row was made (ids do not change while
+        // an object is in its source): the row index and its checks read it here.
+        uint32_t id;
     };
     struct SortKey {
         Reference<TableColumnRecord> column;
@@ -306,6 +309,13 @@ private:
     void computeBands();
     void clampRows();
     void changed(bool followTailCheck, bool lastWasVisible);
+    // Whether the last row is fully in view before a change (what follow-tail keeps).
+    bool lastRowShown() const;
+    // The row of an id, through the row index; -1 when no row has it.
+    int32_t findRow(uint32_t id) const;
+    void rebuildRowIndex() const;
+    // Code that moves rows in and out other than through insertRow and eraseRow.
+    void invalidateRowIndex() { rowIndexBuilt = false; }
     void updateCounts();
     void selectionStep(bool shift, bool ctrl);
     void notifySelection();
@@ -343,6 +353,14 @@ private:
     std::vector<Reference<TableColumnRecord>> columns;
     std::vector<Reference<TableColumnRecord>> defaultOrder;
     std::vector<Row> rows;
+    // Rows by id, for live changes that name one: every row's id while built, each with
+    // the place its row had when last seen. Rows inserted or removed above it move a row
+    // by as many places, so a place is a hint checked on use and searched from; a full
+    // pass costs less than keeping every place exact through each insert and removal.
+    // Built on the first look-up after a refresh, batch or sort that moved rows.
+    mutable std::unordered_map<uint32_t, uint32_t> rowIndex;
+    mutable bool rowIndexBuilt = false;
+    mutable uint32_t rowIndexMisses = 0;
     std::vector<SortKey> chain;
     std::unordered_map<uint32_t, Hier*> hiers;
     Reference<IStatusText> status;

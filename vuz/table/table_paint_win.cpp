@@ -3,6 +3,7 @@
 
 #include "vuz/widget/text_edit.h"
 
+#include "foundation/stream.h"
 #include "vuz/gdi/brush.h"
 #include "vuz/gdi/dc.h"
 #include "vuz/gdi/dpi.h"
@@ -442,6 +443,10 @@ void TableWindow::paint(IDC* dc)
         }
         y += total;
         ++row;
+        if (firstRowsLog) {
+            firstRowsLog = false;
+            cout << "TableWindow::firstRows " << tableModel.rowCount() << endl;
+        }
     }
     if (y < data.bottom) {
         Rect rest = data;

@@ -217,6 +217,16 @@ class ItemObject:
         return told
 
 
+def _generated_interfaces(count, first_id):
+    """count idle VLAN interfaces, for a table of many rows (benchmarks)."""
+    return [_msg({
+        K_ID: first_id + i, K_NAME: ("vlan%d" % (i + 1)).encode(), IF_TYPE: IF_VLAN,
+        IF_MTU: 1500, IF_MAC: mac("4c:5e:0c:%02x:%02x:%02x" % ((i >> 16) & 255, (i >> 8) & 255, i & 255)),
+        IF_RUNNING: False, K_DISABLED: False, IF_RX_BYTE: 0, IF_TX_BYTE: 0, IF_RX_PACKET: 0,
+        IF_TX_PACKET: 0, IF_LINK_DOWNS: 0, K_DESCR: ("generated %d" % (i + 1)).encode()})
+        for i in range(count)]
+
+
 def _interfaces():
     rows = [
         ("ether1", IF_ETHER, "wan", "4c:5e:0c:10:20:01", 950_000, 120_000),
@@ -243,8 +253,9 @@ def _interfaces():
 class DemoRouter:
     """The demo's tables and objects on a peer, and the changes of each second."""
 
-    def __init__(self, peer, clock=None, seed=7):
+    def __init__(self, peer, clock=None, seed=7, generated=0):
         self.peer = peer
+        self.generated = int(generated)
         self.clock = clock or DemoClock()
         self.rand = random.Random(seed)
         self.lock = threading.RLock()
@@ -274,7 +285,8 @@ class DemoRouter:
     def _install(self):
         ifaces = _interfaces()
         self._traffic = {i["id"]: (i["rx_rate"], i["tx_rate"]) for i in ifaces}
-        self.interfaces = self._table(PATH_INTERFACES, [i["row"] for i in ifaces],
+        rows = [i["row"] for i in ifaces] + _generated_interfaces(self.generated, len(ifaces) + 1)
+        self.interfaces = self._table(PATH_INTERFACES, rows,
                                       defaults={"u32:0x3": 1500, "u32:0x2": IF_VLAN})
         self.addresses = self._table(PATH_ADDRESSES, [
             _msg({K_ID: 1, ADDR_ADDRESS: ip("192.168.88.1"), ADDR_MASK: mask(24),
@@ -540,9 +552,10 @@ class DemoTicker:
         self.stop_event.set()
 
 
-def install(peer, clock=None, seed=7):
-    """Puts the demo router's tables and objects on the peer; -> the DemoRouter."""
-    router = DemoRouter(peer, clock=clock, seed=seed)
+def install(peer, clock=None, seed=7, generated=0):
+    """Puts the demo router's tables and objects on the peer; -> the DemoRouter.
+    generated: that many idle VLAN interfaces after the demo's own."""
+    router = DemoRouter(peer, clock=clock, seed=seed, generated=generated)
     peer.demo = router
     return router
 

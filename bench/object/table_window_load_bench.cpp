@@ -1,0 +1,171 @@
+// A table window's load under Wine: 10,000 and 100,000 objects of 20 fields from an
+// in-process router side (pages of 1,000 through the looper) into a table pane shown
+// on the display, beside the same load into the map alone in the same run. Printed:
+// the time until the first screen of rows is painted, the time until the load is
+// complete (its last page painted), and the heap per row of the map and of the pane.
+// Each page is delivered, then the window's pending paint is done, as a link delivers
+// pages between the paints of the message loop. Goals: the whole load with the pane
+// at most 1.5x the map's own, heap under 1 KB per row. Run it inside the test namespace:
+//     tools/ns.sh tools/winerun build/win/bench/object/bench_table_window_load.exe
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+
+#include "api/tablepane/table_pane.h"
+#include "bench/host_window.h"
+#include "bench/object/rows20.h"
+#include "bench/timing.h"
+#include "tests/object/name_column.h"
+#include "vuz/table/table.h"
+
+namespace {
+std::atomic<long long> liveBytes{0};
+}
+
+// Counts the heap in use, with a size header in front of each block.
+void* operator new(size_t n)
+{
+    size_t* p = static_cast<size_t*>(malloc(n + 16));
+    if (!p)
+        throw std::bad_alloc();
+    *p = n;
+    liveBytes += static_cast<long long>(n);
+    return reinterpret_cast<char*>(p) + 16;
+}
+void operator delete(void* q) noexcept
+{
+    if (!q)
+        return;
+    size_t* p = reinterpret_cast<size_t*>(static_cast<char*>(q) - 16);
+    liveBytes -= static_cast<long long>(*p);
+    free(p);
+}
+void operator delete(void* q, size_t) noexcept
+{
+    operator delete(q);
+}
+
+namespace {
+
+using benchrows::Link;
+using benchrows::Row;
+using benchrows::kPath;
+using benchrows::rowMessage;
+using benchtime::now;
+
+struct Figures {
+    double first = 0, whole = 0;
+    long long bytes = 0;
+    uint32_t rows = 0;
+};
+
+// Delivers the router's replies one at a time; after each, `between` runs (a paint).
+template <class F>
+void deliver(Link& link, F between)
+{
+    while (!link.router->outbox.empty()) {
+        nv::message m = link.router->outbox.front();
+        link.router->outbox.pop_front();
+        getLooper()->receive(m);
+        between();
+    }
+}
+
+Figures alone(Link& link, uint32_t n)
+{
+    Figures f;
+    long long before = liveBytes;
+    double t0 = now();
+    Reference<ObjectMap> map(createObjectMap(&Row::create, kPath, false, 0));
+    map->activate(true);
+    deliver(link, [] {});
+    f.whole = now() - t0;
+    f.bytes = liveBytes - before;
+    f.rows = map->size();
+    if (f.rows != n)
+        printf("  (the map loaded %u of %u)\n", f.rows, n);
+    map->close();
+    return f;
+}
+
+Figures withPane(Link& link, uint32_t n)
+{
+    Figures f;
+    benchhost::Host* host = new benchhost::Host();
+    Reference<IWindow> keepHost(host);
+    ITablePane* pane = createTablePane(true, false);
+    IWindow* paneWindow = castTo<IWindow>(pane, CAST_WINDOW);
+    pane->addColumn(new RecordNameColumn<Row>, string("Name"), 160, string(), true, nullptr, false);
+    host->add(paneWindow);
+    host->setBounds(nullptr, Rect(Point(20, 20), Point(700, 520)), 0);
+    host->create(nullptr);
+    paneWindow->setBounds(nullptr, Rect(Point(0, 0), host->getClientAreaBounds().size()), 0);
+    host->setVisible(true);
+    host->layout();
+    UpdateWindow(host->getHandle());
+    TableWindow* table = dynamic_cast<TableWindow*>(pane->getTable());
+    HWND tableWindow = table ? table->getHandle() : nullptr;
+
+    long long before = liveBytes;
+    double t0 = now();
+    Reference<ObjectMap> map(createObjectMap(&Row::create, kPath, false, 0));
+    pane->setMap(map);
+    map->activate(true);
+    bool painted = false;
+    deliver(link, [&] {
+        // The paint the message loop would do between two pages.
+        RedrawWindow(tableWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        if (!painted && table && table->model().rowCount() > 0) {
+            painted = true;
+            f.first = now() - t0;
+        }
+    });
+    RedrawWindow(tableWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    f.whole = now() - t0;
+    f.bytes = liveBytes - before;
+    f.rows = table ? table->model().rowCount() : 0;
+    if (f.rows != n)
+        printf("  (the table shows %u of %u)\n", f.rows, n);
+    pane->setMap(nullptr);
+    map->close();
+    host->destroy();
+    return f;
+}
+
+void load(uint32_t n)
+{
+    Link link;
+    link.router->pageSize = 1000;
+    for (uint32_t i = 1; i <= n; i++)
+        link.router->putRow(i, rowMessage(i));
+    // In turns, the best of two each: the first load of a run pays for fresh memory.
+    Figures a, p;
+    for (int round = 0; round < 2; round++) {
+        Figures x = alone(link, n);
+        Figures y = withPane(link, n);
+        if (round == 0 || x.whole < a.whole)
+            a = x;
+        if (round == 0 || y.whole < p.whole)
+            p = y;
+    }
+    printf("load %6u objects into a table pane on the display: first screen of rows painted %.1f ms, "
+           "whole load %.1f ms\n", n, p.first * 1e3, p.whole * 1e3);
+    printf("  beside the map alone in this run: %.1f ms: %.2fx (goal <= 1.5x)\n", a.whole * 1e3,
+           p.whole / a.whole);
+    printf("  heap per row: %lld bytes with the pane (goal < 1024), of which the map's own %lld\n",
+           p.bytes / static_cast<long long>(n), a.bytes / static_cast<long long>(n));
+}
+
+}  // namespace
+
+int main()
+{
+    load(10000);
+    load(100000);
+    return 0;
+}
