@@ -8,10 +8,6 @@ void registerConsoleProvider()
 {}
 void unregisterConsoleProvider()
 {}
-void registerFilesDropTarget(IWindow*)
-{}
-void unregisterFilesDropTarget(IWindow*)
-{}
 void attachFlowscopeActivation()
 {}
 void startRouterClock()
