@@ -8,8 +8,6 @@ void registerConsoleProvider()
 {}
 void unregisterConsoleProvider()
 {}
-void attachFlowscopeActivation()
-{}
 void addDashboardApplets(IMenu*)
 {}
 void addDashboardApplet(unsigned)
