@@ -120,6 +120,9 @@ public:
     // at once (a drag out), their top-level paths going to *topLevel. Entries whose
     // names would leave the folder are refused with a log line.
     void addObjects(ObjectMap* files, const vector<uint32_t>& ids, vector<string>* topLevel, const string& folder);
+    // One router file by its path, into `folder` under `basename` (the same checks);
+    // false when the name is refused.
+    bool addFile(const string& routerPath, const string& basename, uint32_t size, const string& folder);
     void start();
     void cancel() override;
     // Stops at once, the current file deleted when incomplete.

@@ -453,6 +453,26 @@ void FileDownload::collect(ObjectMap* files, const vector<uint32_t>& ids, vector
     }
 }
 
+bool FileDownload::addFile(const string& routerPath, const string& basename, uint32_t size, const string& folder)
+{
+    string full = fullPath(folder);
+    string path;
+    if (full.length() == 0 || !downloadPathInside(full, basename, &path) || !pathStaysInside(full, fullPath(path))) {
+        cout << "refused file name <" << basename << "> of <" << routerPath << ">" << endl;
+        return false;
+    }
+    if (localFolder.length() == 0)
+        localFolder = folder;
+    madeFiles.push_back(path);
+    Entry e;
+    e.routerPath = routerPath;
+    e.localPath = path;
+    e.size = size;
+    entries.push_back(e);
+    total += size;
+    return true;
+}
+
 void FileDownload::start()
 {
     completed = 0;
