@@ -205,7 +205,9 @@ string FilesDropTarget::prefixAt(Point const& where)
         p.append("/");
         return p;
     }
-    id = table->objectAt(Point(where.x + 8, where.y), true);
+    // The table's look-up with its flag reads 8 pixels lower: a drop between rows
+    // counts for the row below.
+    id = table->objectAt(where, true);
     o = id >= 0 ? files->findObject((uint32_t)id) : nullptr;
     // Up the containers to the first folder; a loop in the router's list ends it.
     for (uint32_t depth = 0; o && depth < 64; ++depth) {
