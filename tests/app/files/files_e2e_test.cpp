@@ -334,6 +334,33 @@ TEST_F(FilesE2E, OneChunkForExactly32168BytesAndTwoForOneMore)
     EXPECT_NE(std::string::npos, reply.find("\"length\": 1,")) << reply;
 }
 
+TEST_F(FilesE2E, ARefusedWriteShowsTheErrorClosesTheRoutersFileAndTheNextFileGoesOn)
+{
+    ASSERT_TRUE(writeFile(root + "\\first.bin", pattern(100000, 3)));
+    ASSERT_TRUE(writeFile(root + "\\second.bin", pattern(10, 4)));
+    // The router takes the first chunk, then refuses the second.
+    std::string reply;
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[2,2],\"cmd_value\":2,\"answers\":[{},"
+                        "{\"error\":\"ERROR_FAILED\",\"errstr\":\"disk full\"}]}",
+                        &reply))
+        << reply;
+    std::string id = PeerControl::member(reply, "id");
+    Reference<FileUpload> up(new FileUpload);
+    vector<string> paths;
+    paths.push_back(string((root + "\\first.bin").c_str()));
+    ASSERT_TRUE(up->addFiles(string(), paths));
+    up->start();
+    ASSERT_TRUE(pumpUntil([&] { return eventCount("file_close") == 1; }));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"unregister\",\"id\":" + id + "}"));
+    ASSERT_TRUE(runToEnd(up));
+    EXPECT_EQ(1u, up->failures());
+    ASSERT_EQ(1u, shownErrors.size());
+    EXPECT_NE(std::string::npos, shownErrors[0].second.find("Could not upload file")) << shownErrors[0].second;
+    EXPECT_NE(std::string::npos, shownErrors[0].second.find("disk full")) << shownErrors[0].second;
+    std::string md5;
+    EXPECT_EQ("", peerFile("first.bin", &md5));  // never stored
+}
+
 TEST_F(FilesE2E, HostileNamesFromTheRouterWriteNothingOutsideTheFolder)
 {
     // Names without a slash are their own basename at the router.
