@@ -334,7 +334,7 @@ TEST_F(FilesE2E, OneChunkForExactly32168BytesAndTwoForOneMore)
     EXPECT_NE(std::string::npos, reply.find("\"length\": 1,")) << reply;
 }
 
-TEST_F(FilesE2E, ARefusedWriteShowsTheErrorClosesTheRoutersFileAndTheNextFileGoesOn)
+TEST_F(FilesE2E, ARefusedWriteShowsTheErrorAndClosesTheRoutersFile)
 {
     ASSERT_TRUE(writeFile(root + "\\first.bin", pattern(100000, 3)));
     ASSERT_TRUE(writeFile(root + "\\second.bin", pattern(10, 4)));
