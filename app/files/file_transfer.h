@@ -98,7 +98,7 @@ private:
         uint32_t size;
         void* handle;
     };
-    void collect(const string& prefix, const string& path);
+    void collect(const string& prefix, const string& path, uint32_t depth);
     void openCurrent();
     void sendChunk();
     void next();

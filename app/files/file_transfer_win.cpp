@@ -173,12 +173,17 @@ bool FileUpload::addFiles(const string& prefix, const vector<string>& localPaths
 {
     uint32_t before = entries.size();
     for (uint32_t i = 0; i < localPaths.size(); ++i)
-        collect(prefix, localPaths[i]);
+        collect(prefix, localPaths[i], 0);
     return entries.size() > before;
 }
 
-void FileUpload::collect(const string& prefix, const string& path)
+void FileUpload::collect(const string& prefix, const string& path, uint32_t depth)
 {
+    // A folder link back up the tree would otherwise be listed for ever.
+    if (depth > kMaxDepth) {
+        cout << "folders too deep at <" << path << ">" << endl;
+        return;
+    }
     string full = fullPath(path);
     uint32_t cut = full.findLastOf("\\/");
     string name = cut == string::npos ? full : full.substr(cut + 1);
@@ -229,7 +234,7 @@ void FileUpload::collect(const string& prefix, const string& path)
     } while (FindNextFileA(find, &fd));
     FindClose(find);
     for (uint32_t i = 0; i < children.size(); ++i)
-        collect(folder, children[i]);
+        collect(folder, children[i], depth + 1);
 }
 
 void FileUpload::start()
