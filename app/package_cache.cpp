@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "app/file_names.h"
 #include "app/package_files.h"
 #include "app/service_file.h"
 #include "foundation/stream.h"
@@ -49,34 +50,6 @@ bool endsWithNoCase(const string& text, const char* end)
         if (tolower((unsigned char)t[i]) != tolower((unsigned char)end[i]))
             return false;
     return true;
-}
-
-bool equalsNoCase(const char* a, uint32_t length, const char* b)
-{
-    if (strlen(b) != length)
-        return false;
-    for (uint32_t i = 0; i < length; ++i)
-        if (toupper((unsigned char)a[i]) != (unsigned char)b[i])
-            return false;
-    return true;
-}
-
-bool isDeviceName(const string& name)
-{
-    // Windows opens the device for the bare name and for the name with any extension.
-    uint32_t stem = name.find('.');
-    if (stem == string::npos)
-        stem = name.length();
-    while (stem > 0 && name.c_str()[stem - 1] == ' ')
-        --stem;
-    const char* t = name.c_str();
-    static const char* const fixed[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
-    for (const char* d : fixed)
-        if (equalsNoCase(t, stem, d))
-            return true;
-    if (stem == 4 && (equalsNoCase(t, 3, "COM") || equalsNoCase(t, 3, "LPT")) && t[3] >= '0' && t[3] <= '9')
-        return true;
-    return false;
 }
 
 // The first four bytes of a key as one word: keys are NUL-padded to four bytes.
@@ -163,7 +136,7 @@ bool isSafePackageName(const string& name)
     }
     if (t[n - 1] == '.' || t[n - 1] == ' ' || t[0] == ' ')
         return false;
-    if (isDeviceName(name))
+    if (isDeviceFileName(name))
         return false;
     return !endsWithNoCase(name, ".crc") && !endsWithNoCase(name, ".part");
 }

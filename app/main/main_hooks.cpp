@@ -4,30 +4,6 @@ void registerConsoleProvider()
 {}
 void unregisterConsoleProvider()
 {}
-void registerFilesDropTarget(IWindow*)
-{}
-void unregisterFilesDropTarget(IWindow*)
-{}
-void attachFlowscopeActivation()
-{}
-void startRouterClock()
-{}
-void stopRouterClock()
-{}
-void routerClockNotification(const nv::message&)
-{}
-uint32_t routerClockUptime()
-{
-    return 0;
-}
-uint64_t routerClockBootTime()
-{
-    return 0;
-}
-int32_t routerClockGmtOffset()
-{
-    return 0;
-}
 void addDashboardApplets(IMenu*)
 {}
 void addDashboardApplet(unsigned)

@@ -2,7 +2,8 @@
 // Where the main window meets the tools that arrive later: the post-login notices,
 // the terminal's console provider, the file-transfer drop target, the traffic tool,
 // the router clock and the dashboard. Each hook is called where the main window's
-// road needs it and does nothing yet; the tool that fills it replaces its body here.
+// road needs it; a tool that fills one moves its body out of main_hooks.cpp (the file
+// transfer to app/files/, the traffic tool to app/traffic/, the clock to app/clock/).
 #include <stdint.h>
 
 #include "api/message/message.h"

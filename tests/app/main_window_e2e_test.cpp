@@ -24,6 +24,7 @@
 #include "api/launcher/launcher.h"
 #include "api/launcher/launcher_window.h"
 #include "api/object/object.h"
+#include "app/clock/router_clock.h"
 #include "app/handoff_win.h"
 #include "app/service_file.h"
 #include "app/main/main_texts.h"
@@ -596,6 +597,47 @@ TEST_F(Child, TitleFromTheRouter)
     ASSERT_TRUE(peerReceivedGet(resourcePath));
 }
 
+// The router clock after login: read and subscribed to; the router's notice that its
+// clock was set reads it again at once; the GMT offset reaches the convertors.
+TEST_F(Child, TheRouterClockIsReadAgainOnTheRoutersNotice)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,0],\"cmd_value\":\"CMD_GET\","
+                        "\"reply\":{\"u32:0x1\":3600,\"u32:0x2\":1700000000,\"u32:0x3\":7200}}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,2],\"cmd_value\":\"CMD_GET\","
+                        "\"reply\":{\"u32:0x1\":500}}"));
+    static const char doc[] =
+        "[{title:'C', path:[24,0], c:[{type:'number', name:'Time', id:'u1'}, {type:'number', name:'Date', id:'u2'},"
+        "                {type:'number', name:'GMT Offset', id:'u3'}]},"
+        " {title:'U', path:[24,2], c:[{type:'number', name:'Uptime', id:'u1'}]}]";
+    static LoadedTypes types;
+    loadTypes(types, doc, sizeof doc - 1);
+    ASSERT_TRUE(types.byTitle("C") && types.byTitle("U"));
+    static const uint32_t clockPath[] = {24, 0, 0xFFFFFFFF};
+    static const uint32_t resourcePath[] = {24, 2, 0xFFFFFFFF};
+    Reference<ObjectHolder> clock(createObjectHolder(types.byTitle("C")->createObject(), clockPath, false));
+    Reference<ObjectHolder> resource(createObjectHolder(types.byTitle("U")->createObject(), resourcePath, false));
+    clock->setGetCommand(CMD_GET, true);
+    resource->setGetCommand(CMD_GET, true);
+    startMain();
+    // Subscribed to the router's clock notice, from the handler that receives it.
+    std::string asked;
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"wait\",\"event\":\"message\",\"path\":[24,0],\"cmd_value\":\"CMD_SUBSCRIBE\","
+                        "\"match\":{\"u32:SYS_NOTIFYCMD\":393217},\"pick\":\"fields.u32[]:SYS_FROM\"}",
+                        &asked))
+        << asked;
+    std::string from = PeerControl::member(asked, "value");
+    ASSERT_TRUE(screen::pumpUntil([&] { return main->routerGmtOffset() == 7200; }));
+    EXPECT_GE(getRouterTime(), 3600u);
+    EXPECT_EQ(1700000000u, getRouterDate());
+    // The clock set on the router: the notice comes, the clock is read at once.
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,0],\"cmd_value\":\"CMD_GET\","
+                        "\"reply\":{\"u32:0x1\":50000,\"u32:0x2\":1700000000,\"u32:0x3\":7200}}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"push\",\"message\":{\"u32[]:SYS_TO\":" + from +
+                        ",\"u32[]:SYS_FROM\":[24,0],\"u32:SYS_CMD\":393217}}"));
+    ASSERT_TRUE(screen::pumpUntil([&] { return getRouterTime() >= 50000; })) << getRouterTime();
+    EXPECT_LT(getRouterTime(), 50060u);
+}
+
 // The Session and Settings menus: zoom by its accelerators within 72 to 192 DPI, and
 // "New", which leaves no session file to save at Exit.
 TEST_F(Child, ZoomAndANewSession)
@@ -978,6 +1020,11 @@ TEST(MainWindow, DisconnectAndALostConnectionStartACopy)
 TEST(MainWindow, TitleFromTheRouter)
 {
     EXPECT_EQ(0u, runCase("TitleFromTheRouter").code);
+}
+
+TEST(MainWindow, TheRouterClockIsReadAgainOnTheRoutersNotice)
+{
+    EXPECT_EQ(0u, runCase("TheRouterClockIsReadAgainOnTheRoutersNotice").code);
 }
 
 TEST(MainWindow, ZoomAndANewSessionThatSavesNothing)

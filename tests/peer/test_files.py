@@ -101,3 +101,39 @@ def test_crash_listener_joins_the_report(peer):
     ev = peer.events.wait(lambda e: e["event"] == "crash_report", 0, 3)
     assert ev and ev["text"].encode("latin-1") == text + b"code:\n0f 0b \n" and ev["pieces"] == 2
     s.close()
+
+
+def test_transfer_writes_store_files_and_list_them_at_72(peer):
+    peer.control(cmd="file_rows", rows=[])
+    c = TestClient("127.0.0.1", peer.port)
+    assert c.login(b"admin", b"pw")[0]
+    k_id = ids.make_key(ids.U32, 0xFE0001)
+    k_path = ids.make_key(ids.STRING, 1)
+    c.send(m2.Message({k_path: b"dir"}), [2, 2], reply=False, cmd=6)
+    data = bytes(range(256)) * 200
+    r = c.request([2, 2], 1, m2.Message({k_path: b"dir/f.bin", ids.make_key(ids.U32, 2): len(data)}))
+    fid = r[k_id]
+    for off in range(0, len(data), 32168):
+        chunk = data[off:off + 32168]
+        r = c.request([2, 2], 2, m2.Message({k_id: fid, ids.make_key(ids.RAW, 3): chunk,
+                                             ids.make_key(ids.BOOL, 4): off + len(chunk) >= len(data)}))
+        assert r.get(ids.K_STATUS, ids.STATUS_OK) != ids.STATUS_ERROR
+    got = peer.control(cmd="file_get", name="dir/f.bin")
+    assert got["size"] == len(data)
+    writes = peer.events.list("file_write")
+    assert [w["length"] for w in writes] == [32168, len(data) - 32168]
+    assert [w["last"] for w in writes] == [False, True]
+    rows = peer.control(cmd="table_rows", path=[72])["rows"]
+    folder = [r for r in rows if r["string:0x1"] == "dir"][0]
+    f = [r for r in rows if r["string:0x1"] == "dir/f.bin"][0]
+    assert folder["u32:0x3"] == 5 and f["u32:0x4"] == folder["u32:STD_ID"] and f["string:0x5"] == "f.bin"
+    # Read back through open-for-reading (3); a write id closed early is dropped unstored.
+    r = c.request([2, 2], 3, m2.Message({k_path: b"dir/f.bin"}))
+    rid = r[k_id]
+    r = c.request([2, 2], 4, m2.Message({k_id: rid, ids.make_key(ids.U32, 2): 32168}))
+    assert r[ids.make_key(ids.RAW, 3)] == data[:32168]
+    r = c.request([2, 2], 1, m2.Message({k_path: b"gone.bin", ids.make_key(ids.U32, 2): 5}))
+    c.send(m2.Message({k_id: r[k_id]}), [2, 2], reply=False, cmd=5)
+    assert peer.events.wait(lambda e: e["event"] == "file_close" and e["writing"], 0, 3)
+    assert peer.control(cmd="file_get", name="gone.bin")["found"] is False
+    c.close()

@@ -11,13 +11,26 @@ Messages to the path (2, 2) (the reader): command 7 opens (string 1: the file
 name; reply STD_ID: the file id), 4 reads (STD_ID, u32 2: the most bytes
 wanted; reply raw 3: the data, bool 4: end of file), 5 closes (no reply).
 
+The file-transfer tool uses the same path: 3 opens a router file for reading
+(string 1: its full path; then 4 and 5 as above), 1 opens one for writing
+(string 1: path, u32 2: size; reply STD_ID), 2 writes (STD_ID, raw 3: at most
+32168 bytes, bool 4: the last chunk, which stores the file), 5 on a write id
+drops it unstored, 6 makes a folder (string 1). Stored files and folders show
+as rows of the router's file list when a table at [72] exists (fields: string
+1 "File Name", u32 2 "Size", u32 3 type (5 folder), u32 4 container, string 5
+basename). Each write is an event "file_write" {id, length, last}. Control:
+"file_get" {name} -> {size, md5, hex (small files)}, "file_tree" -> {files,
+folders}, "file_rows" {rows: [{name, size?, folder?, hex?}]} fills the store
+and the table at [72] (made when missing) in one go.
+
 Files are put in with the control commands "file" (plain, or made into a
 gzip file with the header parts asked for) and "file_glob" (real files); faults (faults.py) spoil
 the answers: file_truncate {"at": n} ends every file after n bytes,
 file_surplus {"bytes": n} sends n bytes more than a part's length,
 file_length {"delta": n} announces a part n bytes longer than the data sent
 (negative: shorter), file_zero_part {} announces length 0 before the data,
-file_trailer {} spoils the last byte of the gzip CRC, file_error {"code": c}
+file_trailer {} spoils the last byte of the gzip CRC, file_read_hold {} keeps
+the next read's answer until the control command "file_release", file_error {"code": c}
 answers an error, file_short_header {} sends a 17-byte first chunk.
 """
 import glob
@@ -44,7 +57,7 @@ K_DATA = ids.make_key(ids.RAW, 3)
 K_EOF = ids.make_key(ids.BOOL, 4)
 NOT_FOUND = 2
 
-FAULTS = {"file_truncate", "file_surplus", "file_length", "file_zero_part", "file_trailer",
+FAULTS = {"file_read_hold", "file_truncate", "file_surplus", "file_length", "file_zero_part", "file_trailer",
           "file_error", "file_short_header"}
 
 
@@ -53,6 +66,9 @@ class FileStore:
         self.lock = threading.Lock()
         self.files = {}   # name (bytes) -> (data, part size)
         self.open = {}    # file id -> [name, offset]
+        self.writing = {}  # file id -> [name, size, bytearray]
+        self.held = []     # (connection, reply) of held reads
+        self.folders = set()
         self._ids = itertools.count(1)
 
     def put(self, name, data, part=MAX_PART):
@@ -77,6 +93,9 @@ class FileStore:
         with self.lock:
             self.files.clear()
             self.open.clear()
+            self.writing.clear()
+            self.folders.clear()
+            self.held.clear()
 
     def describe(self):
         with self.lock:
@@ -177,6 +196,12 @@ def _read(request, conn):
     r[K_DATA] = chunk
     if eof:
         r[K_EOF] = True
+    if peer.faults.take("file_read_hold") is not None:
+        # Answered when the test says "file_release": a transfer caught in the middle.
+        with s.lock:
+            s.held.append((conn, r))
+        peer.events.add(conn.id, "file_read_held", id=fid)
+        return []
     return [(r, {})]
 
 
@@ -185,14 +210,127 @@ def _close(request, conn):
     s = store(conn.peer)
     with s.lock:
         known = s.open.pop(fid, None) is not None
-    conn.peer.events.add(conn.id, "file_close", id=fid, known=known)
+        writing = s.writing.pop(fid, None) is not None
+    conn.peer.events.add(conn.id, "file_close", id=fid, known=known or writing, writing=writing)
+    return []
+
+
+# ---- the file-transfer tool's commands ---------------------------------------------
+
+CMD_TOPEN_WRITE, CMD_TWRITE, CMD_TOPEN_READ, CMD_TMKDIR = 1, 2, 3, 6
+MAX_CHUNK = 32168
+FILES_PATH = (72,)
+FOLDER = 5
+TOP = 0xFFFFFFFF
+K_SIZE = ids.make_key(ids.U32, 2)
+K_LAST = ids.make_key(ids.BOOL, 4)
+
+
+def _row_fields(name, size, folder, container):
+    return {"u32:STD_ID": None, "string:1": name, "u32:2": size, "u32:3": FOLDER if folder else 0,
+            "u32:4": container, "string:5": name.rsplit("/", 1)[-1]}
+
+
+def _files_table(peer, make=False):
+    from . import objects
+    t = objects.tables(peer).get(FILES_PATH)
+    if t is None and make:
+        objects.control(peer, {"cmd": "table", "path": list(FILES_PATH), "rows": []})
+        t = objects.tables(peer).get(FILES_PATH)
+    return t
+
+
+def _show_row(peer, name, size, folder):
+    """Adds or updates the row of a stored file or folder in the file list."""
+    from . import jsonform
+    t = _files_table(peer)
+    if t is None:
+        return
+    parent = name.rsplit("/", 1)[0] if "/" in name else None
+    with t.lock:
+        container = TOP
+        oid = None
+        for rid, m in t.rows:
+            n = m.get(ids.make_key(ids.STRING, 1), b"")
+            n = n.decode("latin-1") if isinstance(n, bytes) else n
+            if parent is not None and n == parent:
+                container = rid
+            if n == name:
+                oid = rid
+        fields = _row_fields(name, size, folder, container)
+        if oid is None:
+            oid = t.next_id
+            t.next_id += 1
+        fields["u32:STD_ID"] = oid
+        msg = jsonform.to_message(fields)
+        i = t._index(oid)
+        if i >= 0:
+            t.rows[i][1] = msg
+        else:
+            t.rows.append([oid, msg])
+    t.notify([msg])
+
+
+def _topen_write(request, conn):
+    peer = conn.peer
+    name = request.get(K_NAME, b"")
+    size = request.get(K_SIZE, 0)
+    peer.events.add(conn.id, "file_open_write", name=name.decode("latin-1"), size=size)
+    err = peer.faults.take("file_error")
+    if err is not None:
+        return [(make_error(request, int(err.get("code", ids.ERRORS["ERROR_FAILED"])),
+                            err.get("errstr")), {})]
+    s = store(peer)
+    with s.lock:
+        fid = next(s._ids)
+        s.writing[fid] = [name, size, bytearray()]
+    return [(make_reply(request).set(ids.U32, 0xFE0001, fid), {})]
+
+
+def _twrite(request, conn):
+    peer = conn.peer
+    s = store(peer)
+    fid = request.get(K_ID)
+    data = bytes(request.get(K_DATA, b""))
+    last = bool(request.get(K_LAST, False))
+    peer.events.add(conn.id, "file_write", id=fid, length=len(data), last=last)
+    with s.lock:
+        entry = s.writing.get(fid)
+    err = peer.faults.take("file_error")
+    if err is not None or entry is None or len(data) > MAX_CHUNK:
+        with s.lock:
+            s.writing.pop(fid, None)
+        why = err.get("errstr") if err else ("no such open file" if entry is None else "chunk too long")
+        code = int(err.get("code", ids.ERRORS["ERROR_FAILED"])) if err else ids.ERRORS["ERROR_FAILED"]
+        return [(make_error(request, code, why), {})]
+    entry[2] += data
+    if last:
+        with s.lock:
+            s.writing.pop(fid, None)
+        s.put(entry[0], bytes(entry[2]))
+        _show_row(peer, entry[0].decode("latin-1"), len(entry[2]), False)
+    return [(make_reply(request), {})]
+
+
+def _tmkdir(request, conn):
+    peer = conn.peer
+    name = request.get(K_NAME, b"").decode("latin-1")
+    peer.events.add(conn.id, "file_mkdir", name=name)
+    s = store(peer)
+    with s.lock:
+        s.folders.add(name)
+    _show_row(peer, name, 0, True)
     return []
 
 
 def builtin_handlers():
     return [Handler(PATH, CMD_OPEN, fn=_open, builtin=True),
+            Handler(PATH, CMD_TOPEN_READ, fn=_open, builtin=True),
             Handler(PATH, CMD_READ, fn=_read, builtin=True),
-            Handler(PATH, CMD_CLOSE, fn=_close, builtin=True)]
+            Handler(PATH, CMD_CLOSE, fn=_close, builtin=True),
+            Handler(PATH, CMD_TOPEN_WRITE, fn=_topen_write, builtin=True),
+            Handler(PATH, CMD_TWRITE, fn=_twrite, builtin=True),
+            Handler(PATH, CMD_TMKDIR, fn=_tmkdir, builtin=True)]
 
 
 def gzip_file(plain, header=(), mtime=0):
@@ -272,6 +410,43 @@ def control(peer, cmd, req):
         return out
     if cmd == "files":
         return {"files": store(peer).describe()}
+    if cmd == "file_get":
+        s = store(peer)
+        with s.lock:
+            f = s.files.get(req["name"].encode("latin-1"))
+        if f is None:
+            return {"found": False}
+        out = {"found": True, "size": len(f[0]), "md5": hashlib.md5(f[0]).hexdigest()}
+        if len(f[0]) <= 4096:
+            out["hex"] = f[0].hex()
+        return out
+    if cmd == "file_release":
+        s = store(peer)
+        with s.lock:
+            held, s.held = s.held, []
+        for conn, r in held:
+            conn.secure.send_message(r)
+        return {"released": len(held)}
+    if cmd == "file_tree":
+        s = store(peer)
+        with s.lock:
+            return {"files": sorted(n.decode("latin-1") for n in s.files),
+                    "folders": sorted(s.folders)}
+    if cmd == "file_rows":
+        # Folders before their files, so each row finds its container.
+        t = _files_table(peer, make=True)
+        for r in req.get("rows", []):
+            name = r["name"]
+            if r.get("folder"):
+                with store(peer).lock:
+                    store(peer).folders.add(name)
+                _show_row(peer, name, 0, True)
+                continue
+            data = bytes.fromhex(r["hex"]) if "hex" in r else bytes(
+                (i * 7 + len(name)) & 0xFF for i in range(int(r.get("size", 0))))
+            store(peer).put(name.encode("latin-1"), data)
+            _show_row(peer, name, len(data), False)
+        return {"rows": t.describe_rows()}
     return None
 
 

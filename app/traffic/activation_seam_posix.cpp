@@ -1,0 +1,3 @@
+#include "app/traffic/activation_seam.h"
+
+void listenForActivation(ITablePane*, EventListener*) {}

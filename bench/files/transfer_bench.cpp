@@ -1,0 +1,290 @@
+// File-transfer throughput: a 64 MB file uploaded and downloaded by the file-transfer
+// tool (local files, 32,168-byte chunks, one request in flight) through a real secure
+// session to an in-process router side, beside the raw session in the same run: the
+// same bytes in the same request/reply messages with nothing else done. The router
+// side's own work is measured apart and not counted. Goal: within 1.5x of the raw
+// session. Run under Wine:
+//   tools/ns.sh tools/winerun build/win/bench/files/bench_file_transfer.exe [MB]
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "api/connection/handler.h"
+#include "api/connection/link_ids.h"
+#include "api/connection/looper.h"
+#include "api/connection/secure_proxy.h"
+#include "api/connection/session_crypto.h"
+#include "app/files/file_transfer.h"
+#include "crypto/cbc.h"
+#include "app/files/transfer_logic.h"
+#include "tests/link/fake_connection.h"
+#include "tests/link/session_keys.h"
+
+#include <windows.h>
+
+using namespace linkid;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const uint32_t kPath[] = {2, 2, 0xFFFFFFFF};
+const uint32_t kData = linkid::key(3, TAG_RAW);
+const uint32_t kLast = linkid::key(4, TAG_BOOL);
+const uint32_t kWanted = linkid::key(2, TAG_U32);
+const uint32_t kId = linkid::key(STD_ID, TAG_U32);
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// Time stands still: no progress box, no rate.
+class StillClock : public ITransferClock {
+public:
+    uint64_t now() override { return 0; }
+    void arm(unsigned, EventListener*) override {}
+    void disarm(EventListener*) override {}
+};
+
+// The router's file-transfer handler on the far side of the session: opens the
+// client's records, keeps what is written, serves what is read.
+class TransferRouter {
+public:
+    TransferRouter(const std::vector<uint8_t>& rx, const std::vector<uint8_t>& tx)
+        : seal(makeRecordCipher(rx.data())), open(makeRecordCipher(tx.data())), serial(0), offset(0)
+    {}
+    std::vector<uint8_t> answer(const std::vector<uint8_t>& wire)
+    {
+        Clock::time_point t0 = Clock::now();
+        std::vector<uint8_t> stream;
+        for (const Chunk& c : splitChunks(wire))
+            stream.insert(stream.end(), c.payload.begin(), c.payload.end());
+        Reference<FakeConnection> framer(new FakeConnection);
+        size_t p = 0;
+        while (p + 18 <= stream.size()) {
+            uint32_t n = ((uint32_t)stream[p] << 8) | stream[p + 1];
+            std::vector<uint8_t> plain(n);
+            open->setIV(&stream[p + 2], 16);
+            uint32_t l = open->decrypt(&stream[p + 18], n, plain.data());
+            p += 18 + n;
+            if (l == 0xFFFFFFFF)
+                continue;
+            nv::message q(plain.data(), l);
+            if (!q.getBool(kReplyExp, false))
+                continue;
+            nv::message r;
+            r.setU32Array(kTo, q.getU32Array(kFrom));
+            r.setU32(kType, 2);
+            r.setU32(kReqId, q.getU32(kReqId, 0));
+            uint32_t cmd = q.getU32(kCmd, 0);
+            if (cmd == 1 || cmd == 3) {
+                offset = 0;
+                if (cmd == 1)
+                    stored.clear();
+                r.setU32(kId, 1);
+            } else if (cmd == 2) {
+                const nv::bytes& d = q.getRaw(kData, nv::bytes());
+                stored.insert(stored.end(), d.begin(), d.end());
+            } else if (cmd == 4) {
+                size_t k = std::min<size_t>(q.getU32(kWanted, kTransferChunk), stored.size() - offset);
+                r.setRaw(kData, nv::bytes(stored.data() + offset, stored.data() + offset + k));
+                offset += k;
+                if (offset == stored.size() && q.getU32(linkid::key(9, TAG_U32), 0) == 0)
+                    r.setBool(kLast, true);
+            }
+            nv::bytes flat;
+            nv::flatten(r, flat);
+            uint32_t e = seal->encryptedLength(flat.size());
+            std::vector<uint8_t> rec(18 + e, 0);
+            rec[0] = (uint8_t)(e >> 8);
+            rec[1] = (uint8_t)e;
+            rec[2] = (uint8_t)++serial;
+            seal->setIV(&rec[2], 16);
+            seal->encrypt(flat.data(), flat.size(), &rec[18]);
+            framer->send(6, rec.data(), (uint32_t)rec.size());
+        }
+        routerTime += seconds(Clock::now() - t0);
+        return framer->takeSent();
+    }
+    std::vector<uint8_t> stored;
+    double routerTime = 0;
+
+private:
+    std::unique_ptr<RecordCipher> seal;
+    std::unique_ptr<RecordCipher> open;
+    uint32_t serial;
+    size_t offset;
+};
+
+struct Session {
+    Reference<FakeConnection> conn;
+    Reference<SecureProxy> proxy;
+    std::unique_ptr<TransferRouter> router;
+
+    Session()
+    {
+        conn = new FakeConnection;
+        installConnection(conn);
+        proxy = new SecureProxy(getLooper(), conn);
+        getLooper()->setProxy(proxy);
+        std::vector<uint8_t> rx = keyBlock(1), tx = keyBlock(2);
+        nv::message keys;
+        putKeyBlocks(keys, rx, tx);
+        proxy->importState(keys);
+        router.reset(new TransferRouter(rx, tx));
+    }
+    ~Session()
+    {
+        proxy = nullptr;
+        releaseLooper();
+        releaseConnection();
+    }
+    // One round: what the client sent goes to the router, its answers come back.
+    bool round()
+    {
+        std::vector<uint8_t> replies = router->answer(conn->takeSent());
+        if (replies.empty())
+            return false;
+        for (size_t off = 0; off < replies.size(); off += 65536) {
+            size_t len = std::min<size_t>(65536, replies.size() - off);
+            conn->receiveBuffer().insert(conn->receiveBuffer().end(), replies.begin() + off,
+                                         replies.begin() + off + len);
+            conn->deframe();
+        }
+        return true;
+    }
+};
+
+// The raw session: the same chunks as request/reply messages, nothing else done.
+class RawMover : public EventListener {
+public:
+    RawMover(bool up, const std::vector<uint8_t>& data) : up(up), data(data), offset(0), done(false) {}
+    void next()
+    {
+        nv::message m;
+        m.setU32(kId, 1);
+        if (up) {
+            size_t k = std::min<size_t>(kTransferChunk, data.size() - offset);
+            m.setRaw(kData, nv::bytes(data.data() + offset, data.data() + offset + k));
+            offset += k;
+            m.setBool(kLast, offset == data.size());
+            getGlobalHandler()->requestCmd(2, kPath, m, this, 0);
+        } else {
+            m.setU32(kWanted, kTransferChunk);
+            getGlobalHandler()->requestCmd(4, kPath, m, this, 0);
+        }
+    }
+    void onEvent(IEvent* e) override
+    {
+        MessageEvent* me = dynamic_cast<MessageEvent*>(e);
+        if (!me)
+            return;
+        if (up ? offset >= data.size() : me->getMessage().getBool(kLast, false))
+            done = true;
+        else
+            next();
+    }
+    bool up;
+    const std::vector<uint8_t>& data;
+    size_t offset;
+    bool done;
+};
+
+double rawRun(bool up, const std::vector<uint8_t>& data, bool* ok)
+{
+    Session s;
+    if (!up)
+        s.router->stored = data;
+    Reference<RawMover> mover(new RawMover(up, data));
+    mover->retain();  // the handler's reference goes with each reply
+    Clock::time_point t0 = Clock::now();
+    mover->next();
+    while (!mover->done && s.round()) {
+    }
+    double t = seconds(Clock::now() - t0) - s.router->routerTime;
+    *ok = mover->done && (!up || s.router->stored.size() == data.size());
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    size_t mb = argc > 1 ? (size_t)atoi(argv[1]) : 64;
+    size_t n = mb * 1024 * 1024;
+    std::vector<uint8_t> data(n);
+    uint32_t x = 1;
+    for (size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        data[i] = (uint8_t)(x >> 16);
+    }
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    std::string folder = std::string(dir) + "rvbench_" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string src = folder + "\\upload.bin";
+    FILE* f = fopen(src.c_str(), "wb");
+    fwrite(data.data(), 1, n, f);
+    fclose(f);
+    std::string down = folder + "\\down";
+    CreateDirectoryA(down.c_str(), nullptr);
+    Reference<StillClock> still(new StillClock);
+    setTransferClock(still);
+
+    printf("file transfer of %zu MB through the secure session (router side not counted)\n", mb);
+    // Upload through the tool.
+    double upload, uploadRaw, download, downloadRaw;
+    bool upOk, downOk, rawUpOk, rawDownOk;
+    std::vector<uint8_t> stored;
+    {
+        Session s;
+        Reference<FileUpload> up(new FileUpload);
+        vector<string> paths;
+        paths.push_back(string(src.c_str()));
+        up->addFiles(string(), paths);
+        Clock::time_point t0 = Clock::now();
+        up->start();
+        while (up->isRunning() && s.round()) {
+        }
+        upload = seconds(Clock::now() - t0) - s.router->routerTime;
+        upOk = !up->isRunning() && up->failures() == 0 && s.router->stored == data;
+        stored.swap(s.router->stored);
+    }
+    uploadRaw = rawRun(true, data, &rawUpOk);
+    {
+        Session s;
+        s.router->stored.swap(stored);
+        Reference<FileDownload> d(new FileDownload);
+        d->addFile(string("upload.bin"), string("download.bin"), (uint32_t)n, string(down.c_str()));
+        Clock::time_point t0 = Clock::now();
+        d->start();
+        while (d->isRunning() && s.round()) {
+        }
+        download = seconds(Clock::now() - t0) - s.router->routerTime;
+        downOk = d->succeeded();
+    }
+    downloadRaw = rawRun(false, data, &rawDownOk);
+    // The downloaded file is checked after the clock stopped.
+    std::vector<uint8_t> back(n);
+    f = fopen((down + "\\download.bin").c_str(), "rb");
+    downOk = downOk && f && fread(back.data(), 1, n, f) == n && back == data;
+    if (f)
+        fclose(f);
+    DeleteFileA(src.c_str());
+    DeleteFileA((down + "\\download.bin").c_str());
+    RemoveDirectoryA(down.c_str());
+    RemoveDirectoryA(folder.c_str());
+    setTransferClock(nullptr);
+
+    auto line = [&](const char* what, double t, double raw, bool ok, bool rawOk) {
+        printf("  %-9s %7.3f s  %7.1f MB/s   raw session %7.3f s  %7.1f MB/s   ratio %.2fx (goal 1.5x)%s\n", what,
+               t, mb / t, raw, mb / raw, t / raw, ok && rawOk ? "" : "  FAILED");
+    };
+    line("upload", upload, uploadRaw, upOk, rawUpOk);
+    line("download", download, downloadRaw, downOk, rawDownOk);
+    return upOk && downOk && rawUpOk && rawDownOk ? 0 : 1;
+}
