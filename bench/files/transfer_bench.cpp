@@ -21,6 +21,7 @@
 #include "app/files/file_transfer.h"
 #include "crypto/cbc.h"
 #include "app/files/transfer_logic.h"
+#include "bench/link/session_router.h"
 #include "tests/link/fake_connection.h"
 #include "tests/link/session_keys.h"
 
@@ -54,32 +55,11 @@ public:
 // client's records, keeps what is written, serves what is read.
 class TransferRouter {
 public:
-    TransferRouter(const std::vector<uint8_t>& rx, const std::vector<uint8_t>& tx)
-        : seal(makeRecordCipher(rx.data())), open(makeRecordCipher(tx.data())), serial(0), offset(0)
-    {}
+    TransferRouter(const std::vector<uint8_t>& rx, const std::vector<uint8_t>& tx) : side(rx, tx), offset(0) {}
     std::vector<uint8_t> answer(const std::vector<uint8_t>& wire)
     {
         Clock::time_point t0 = Clock::now();
-        std::vector<uint8_t> stream;
-        for (const Chunk& c : splitChunks(wire))
-            stream.insert(stream.end(), c.payload.begin(), c.payload.end());
-        Reference<FakeConnection> framer(new FakeConnection);
-        size_t p = 0;
-        while (p + 18 <= stream.size()) {
-            uint32_t n = ((uint32_t)stream[p] << 8) | stream[p + 1];
-            std::vector<uint8_t> plain(n);
-            open->setIV(&stream[p + 2], 16);
-            uint32_t l = open->decrypt(&stream[p + 18], n, plain.data());
-            p += 18 + n;
-            if (l == 0xFFFFFFFF)
-                continue;
-            nv::message q(plain.data(), l);
-            if (!q.getBool(kReplyExp, false))
-                continue;
-            nv::message r;
-            r.setU32Array(kTo, q.getU32Array(kFrom));
-            r.setU32(kType, 2);
-            r.setU32(kReqId, q.getU32(kReqId, 0));
+        std::vector<uint8_t> out = side.answer(wire, [&](const nv::message& q, nv::message& r) {
             uint32_t cmd = q.getU32(kCmd, 0);
             if (cmd == 1 || cmd == 3) {
                 offset = 0;
@@ -96,27 +76,15 @@ public:
                 if (offset == stored.size() && q.getU32(linkid::key(9, TAG_U32), 0) == 0)
                     r.setBool(kLast, true);
             }
-            nv::bytes flat;
-            nv::flatten(r, flat);
-            uint32_t e = seal->encryptedLength(flat.size());
-            std::vector<uint8_t> rec(18 + e, 0);
-            rec[0] = (uint8_t)(e >> 8);
-            rec[1] = (uint8_t)e;
-            rec[2] = (uint8_t)++serial;
-            seal->setIV(&rec[2], 16);
-            seal->encrypt(flat.data(), flat.size(), &rec[18]);
-            framer->send(6, rec.data(), (uint32_t)rec.size());
-        }
+        });
         routerTime += seconds(Clock::now() - t0);
-        return framer->takeSent();
+        return out;
     }
     std::vector<uint8_t> stored;
     double routerTime = 0;
 
 private:
-    std::unique_ptr<RecordCipher> seal;
-    std::unique_ptr<RecordCipher> open;
-    uint32_t serial;
+    SessionRouterSide side;
     size_t offset;
 };
 

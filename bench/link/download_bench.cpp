@@ -28,6 +28,7 @@
 #include "api/connection/session_crypto.h"
 #include "crypto/cbc.h"
 #include "bench/link/loopback.h"
+#include "bench/link/session_router.h"
 #include "tests/link/fake_connection.h"
 #include "tests/link/fake_timers.h"
 #include "tests/link/session_keys.h"
@@ -132,31 +133,11 @@ class SessionRouter {
 public:
     SessionRouter(const std::vector<uint8_t>& file, const std::vector<uint8_t>& rx,
                   const std::vector<uint8_t>& tx)
-        : file(file), seal(makeRecordCipher(rx.data())), open(makeRecordCipher(tx.data())), offset(0),
-          serial(0)
+        : file(file), side(rx, tx), offset(0)
     {}
     std::vector<uint8_t> answer(const std::vector<uint8_t>& wire)
     {
-        std::vector<uint8_t> stream;
-        for (const Chunk& c : splitChunks(wire))
-            stream.insert(stream.end(), c.payload.begin(), c.payload.end());
-        Reference<FakeConnection> framer(new FakeConnection);
-        size_t p = 0;
-        while (p + 18 <= stream.size()) {
-            uint32_t n = ((uint32_t)stream[p] << 8) | stream[p + 1];
-            std::vector<uint8_t> plain(n);
-            open->setIV(&stream[p + 2], 16);
-            uint32_t l = open->decrypt(&stream[p + 18], n, plain.data());
-            p += 18 + n;
-            if (l == 0xFFFFFFFF)
-                continue;
-            nv::message q(plain.data(), l);
-            if (!q.getBool(kReplyExp, false))
-                continue;
-            nv::message r;
-            r.setU32Array(kTo, q.getU32Array(kFrom));
-            r.setU32(kType, 2);
-            r.setU32(kReqId, q.getU32(kReqId, 0));
+        return side.answer(wire, [&](const nv::message& q, nv::message& r) {
             if (q.getU32(kCmd, 0) == 7) {
                 r.setU32(linkid::key(STD_ID, TAG_U32), 1);
             } else {
@@ -166,26 +147,13 @@ public:
                 if (offset == file.size())
                     r.setBool(linkid::key(4, TAG_BOOL), true);
             }
-            nv::bytes flat;
-            nv::flatten(r, flat);
-            uint32_t e = seal->encryptedLength(flat.size());
-            std::vector<uint8_t> rec(18 + e, 0);
-            rec[0] = (uint8_t)(e >> 8);
-            rec[1] = (uint8_t)e;
-            rec[2] = (uint8_t)++serial;
-            seal->setIV(&rec[2], 16);
-            seal->encrypt(flat.data(), flat.size(), &rec[18]);
-            framer->send(6, rec.data(), (uint32_t)rec.size());
-        }
-        return framer->takeSent();
+        });
     }
 
 private:
     const std::vector<uint8_t>& file;
-    std::unique_ptr<RecordCipher> seal;
-    std::unique_ptr<RecordCipher> open;
+    SessionRouterSide side;
     size_t offset;
-    uint32_t serial;
 };
 
 double sessionDownload(const std::vector<uint8_t>& file, IDownloadSink* sink, bool* ok)

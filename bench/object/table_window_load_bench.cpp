@@ -17,38 +17,13 @@
 #include <new>
 
 #include "api/tablepane/table_pane.h"
+#include "bench/heap_counter.h"
 #include "bench/host_window.h"
 #include "bench/object/rows20.h"
 #include "bench/timing.h"
 #include "tests/object/name_column.h"
 #include "vuz/table/table.h"
 
-namespace {
-std::atomic<long long> liveBytes{0};
-}
-
-// Counts the heap in use, with a size header in front of each block.
-void* operator new(size_t n)
-{
-    size_t* p = static_cast<size_t*>(malloc(n + 16));
-    if (!p)
-        throw std::bad_alloc();
-    *p = n;
-    liveBytes += static_cast<long long>(n);
-    return reinterpret_cast<char*>(p) + 16;
-}
-void operator delete(void* q) noexcept
-{
-    if (!q)
-        return;
-    size_t* p = reinterpret_cast<size_t*>(static_cast<char*>(q) - 16);
-    liveBytes -= static_cast<long long>(*p);
-    free(p);
-}
-void operator delete(void* q, size_t) noexcept
-{
-    operator delete(q);
-}
 
 namespace {
 

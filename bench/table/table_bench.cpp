@@ -11,37 +11,12 @@
 #include <new>
 #include <vector>
 
+#include "bench/heap_counter.h"
 #include "bench/timing.h"
 #include "tests/table/memory_source.h"
 #include "vuz/convertor/number.h"
 #include "vuz/table/table_model.h"
 
-namespace {
-std::atomic<long long> liveBytes{0};
-}
-
-// Counts the heap in use, with a size header in front of each block.
-void* operator new(size_t n)
-{
-    size_t* p = static_cast<size_t*>(malloc(n + 16));
-    if (!p)
-        throw std::bad_alloc();
-    *p = n;
-    liveBytes += static_cast<long long>(n);
-    return reinterpret_cast<char*>(p) + 16;
-}
-void operator delete(void* q) noexcept
-{
-    if (!q)
-        return;
-    size_t* p = reinterpret_cast<size_t*>(static_cast<char*>(q) - 16);
-    liveBytes -= static_cast<long long>(*p);
-    free(p);
-}
-void operator delete(void* q, size_t) noexcept
-{
-    operator delete(q);
-}
 
 namespace {
 

@@ -73,12 +73,6 @@ public:
     string categoryName(IBase*) override { return string(); }
 };
 
-// Whether a window's frame has gone.
-struct Gone : EventListener {
-    void onEvent(IEvent*) override { gone = true; }
-    bool gone = false;
-};
-
 // A top-level message box of this program with that title, or null.
 IMessageBox* boxTitled(const std::string& title)
 {
@@ -99,26 +93,7 @@ protected:
         setEditErrorReporter(nullptr);
     }
 
-    // The frame shown in the MDI area at that place, with a listener for its end.
-    Gone* show(IWindow* frame, Rect bounds = Rect(Point(10, 10), Point(520, 320)))
-    {
-        Gone* g = new Gone;
-        gones.push_back(Reference<Gone>(g));
-        frame->addDestroyListener(g);
-        area->add(frame);
-        frame->setBounds(nullptr, bounds, 0);
-        frame->setVisible(true);
-        area->activate(frame);
-        screen::settle();
-        return g;
-    }
-    void job(const std::string& json) { ASSERT_TRUE(peer.ok("{\"cmd\":\"job\"," + json + "}")); }
-    std::string state(const std::string& path)
-    {
-        std::string reply;
-        peer.ok("{\"cmd\":\"job_state\",\"path\":" + path + "}", &reply);
-        return reply;
-    }
+    Gone* show(IWindow* frame, Rect place = Rect(Point(10, 10), Point(520, 320))) { return showFrame(frame, place); }
     bool enabled(IToolbar* tb, int id) { return tb->getButton(id) && tb->getButton(id)->isEnabled(); }
     void click(IToolbar* tb, int id)
     {
@@ -133,7 +108,6 @@ protected:
     }
     std::string title(IWindow* frame) { return text(frame->getText()); }
 
-    std::vector<Reference<Gone>> gones;
 };
 
 const uint32_t kActionPath[] = {30, 0xFFFFFFFF};

@@ -41,11 +41,6 @@ std::string text(const string& s)
     return std::string(s.c_str(), s.length());
 }
 
-struct Gone : EventListener {
-    void onEvent(IEvent*) override { gone = true; }
-    bool gone = false;
-};
-
 IMessageBox* boxTitled(const std::string& title)
 {
     HWND h = FindWindowA(nullptr, title.c_str());
@@ -124,25 +119,7 @@ protected:
         DescriptorService* s = service(group, name);
         return s && !s->getContainers().empty() ? s->getContainers()[0] : nullptr;
     }
-    Gone* show(IWindow* frame, Rect bounds = Rect(Point(10, 10), Point(520, 360)))
-    {
-        Gone* g = new Gone;
-        gones.push_back(Reference<Gone>(g));
-        frame->addDestroyListener(g);
-        area->add(frame);
-        frame->setBounds(nullptr, bounds, 0);
-        frame->setVisible(true);
-        area->activate(frame);
-        screen::settle();
-        return g;
-    }
-    void job(const std::string& json) { ASSERT_TRUE(peer.ok("{\"cmd\":\"job\"," + json + "}")); }
-    std::string state(const std::string& path)
-    {
-        std::string reply;
-        peer.ok("{\"cmd\":\"job_state\",\"path\":" + path + "}", &reply);
-        return reply;
-    }
+    Gone* show(IWindow* frame, Rect place = Rect(Point(10, 10), Point(520, 360))) { return showFrame(frame, place); }
     void click(IToolbar* tb, int id)
     {
         ASSERT_TRUE(tb->getButton(id));
@@ -164,7 +141,6 @@ protected:
     }
 
     JSParser parser;
-    std::vector<Reference<Gone>> gones;
 };
 
 const std::string kFixture = std::string(CONTAINER_FIXTURES) + "/containers.jg";

@@ -2,11 +2,20 @@
 // The peer screen tests' fixture: logged in as admin, the settings cleared, and an MDI
 // area in a form at the front where the test shows its windows. A test's own
 // tear-down closes the area first when what its windows hold must go after them.
+#include <string>
+#include <vector>
+
 #include "tests/link/peer_link.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
 #include "vuz/mdi/mdi.h"
 #include "vuz/persist/settings.h"
+
+// Whether a window's frame has gone.
+struct Gone : EventListener {
+    void onEvent(IEvent*) override { gone = true; }
+    bool gone = false;
+};
 
 class PeerAreaE2E : public LinkE2E {
 protected:
@@ -41,7 +50,31 @@ protected:
         screen::settle();
     }
 
+    // The frame shown in the MDI area at that place, with a listener for its end.
+    Gone* showFrame(IWindow* frame, Rect place)
+    {
+        Gone* g = new Gone;
+        gones.push_back(Reference<Gone>(g));
+        frame->addDestroyListener(g);
+        area->add(frame);
+        frame->setBounds(nullptr, place, 0);
+        frame->setVisible(true);
+        area->activate(frame);
+        screen::settle();
+        return g;
+    }
+    // A job of the peer's job table ("path", "kind", ... as the peer takes them).
+    void job(const std::string& json) { ASSERT_TRUE(peer.ok("{\"cmd\":\"job\"," + json + "}")); }
+    // The peer's record of the job at that path.
+    std::string state(const std::string& path)
+    {
+        std::string reply;
+        peer.ok("{\"cmd\":\"job_state\",\"path\":" + path + "}", &reply);
+        return reply;
+    }
+
     Rect bounds;
+    std::vector<Reference<Gone>> gones;
     Reference<MDIFrame> area;
     widgettest::FormWindow* form = nullptr;
     bool areaClosed = false;
