@@ -129,18 +129,17 @@ protected:
     }
 
     // The peer's record: a message it received with this path (and command), whose
-    // fields hold the given values (JSON members, the peer's field names).
-    bool peerReceived(const std::string& path, long cmd, const std::string& match, int timeoutMs = 3000)
+    // fields hold the given values (JSON members, the peer's field names). The program's
+    // messages are pumped while it waits: what it is about to send goes out through them.
+    bool peerReceived(const std::string& path, long cmd, const std::string& match, int timeoutMs = 10000)
     {
-        std::string req =
-            "{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":" + std::to_string(timeoutMs) +
-            ",\"path\":" + path;
+        std::string req = "{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":0,\"path\":" + path;
         if (cmd >= 0)
             req += ",\"cmd_value\":" + std::to_string(cmd);
         if (!match.empty())
             req += ",\"match\":{" + match + "}";
         req += "}";
-        return peer.ok(req);
+        return pumpUntil([&] { return peer.ok(req); }, (DWORD)timeoutMs);
     }
 
     PeerControl peer;
