@@ -219,8 +219,15 @@ TEST_F(TableWindowPeer, DisableOnTheSelectionSendsASetAndTheAnswerComesBack)
     ASSERT_TRUE(pumpUntil([&] { return widget(w)->hasSelection(); }));
     EXPECT_TRUE(tb->getButton(PANE_DISABLE)->isEnabled());
     EXPECT_TRUE(tb->getButton(PANE_COMMENT)->isEnabled());
-    ASSERT_NO_FATAL_FAILURE(clickButton(w, PANE_DISABLE));
-    EXPECT_TRUE(peerReceived("[20,9]", CMD_SETOBJ, "\"u32:STD_ID\":2,\"bool:0xfe000a\":true"));
+    // A move from the row to the toolbar is sometimes put back by a late event of the
+    // display (screen.cpp says so on stderr), and the click then lands on the row: the
+    // click is repeated until the set comes. A second Disable would send the same set.
+    bool sent = false;
+    for (int attempt = 0; attempt < 3 && !sent; ++attempt) {
+        ASSERT_NO_FATAL_FAILURE(clickButton(w, PANE_DISABLE));
+        sent = peerReceived("[20,9]", CMD_SETOBJ, "\"u32:STD_ID\":2,\"bool:0xfe000a\":true", 3000);
+    }
+    EXPECT_TRUE(sent);
 
     // The router's notification brings the row back disabled.
     ITableSource* source = castTo<ITableSource>(map, CAST_ROW_SOURCE);
