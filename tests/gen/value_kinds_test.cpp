@@ -135,10 +135,10 @@ std::string checkPacked(const nv::message& m, const char* expected)
 }
 
 // The same form read into a message the router could send.
-nv::message buildMessage(const char* spec)
+nv::message buildMessage(const char* fields)
 {
     nv::message m;
-    for (const char* p = spec; p && *p;) {
+    for (const char* p = fields; p && *p;) {
         while (*p == '|')
             ++p;
         if (!*p)
