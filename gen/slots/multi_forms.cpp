@@ -5,8 +5,10 @@
 #include <string.h>
 
 #include "api/object/object.h"
+#include "api/objwin/object_grid.h"
 #include "gen/skin.h"
 #include "gen/slots/enum_seam.h"
+#include "gen/slots/grid_cell_view.h"
 #include "gen/slots/multi_kinds.h"
 #include "vuz/convertor/accessor.h"
 #include "vuz/convertor/composite.h"
@@ -19,6 +21,8 @@
 #include "vuz/view/view_factories.h"
 
 namespace {
+
+ObjectGridMaker gridMaker = nullptr;
 
 // An element seen as an object, so that the element slot makes its view over it
 // as it would over an object's record.
@@ -97,8 +101,53 @@ IFilter* SMulti::createFilterFor(IEnum* names)
     return arrayFilter(getMbr(), accessor(), e);
 }
 
+void setObjectGridMaker(ObjectGridMaker maker)
+{
+    gridMaker = maker;
+}
+
+IView* SMulti::createGridView(Skin* skin, IObject* object, bool ro)
+{
+    // Only the skin hides the grid; a non-public one is still shown.
+    Skin* entry = skinEntry(skin);
+    if (!shownBy(entry, false) || !element || !gridMaker)
+        return nullptr;
+    vector<unsigned int>* list = static_cast<vector<unsigned int>*>(Slot::valueIn(object));
+    IConvertor* c = element->convertor();
+    if (!list || !c)
+        return nullptr;
+    string caption = entry && entry->title.length() ? entry->title : titleText();
+    ObjectGrid* grid = gridMaker(object, caption, 2);
+    if (!grid)
+        return nullptr;
+    bool cellsReadOnly = viewReadOnly(entry, ro);
+    string postfixText = formPostfix(ro);
+    uint32_t fallback = defaultNumber();
+    IEnum* names = values ? values->get() : nullptr;
+    vector<unsigned int> indices;
+    if (names)
+        names->values(indices);
+    for (unsigned int i : indices) {
+        string label;
+        if (!names->name(i, &label))
+            label = names->getValueText(i);
+        Reference<GridCellView> cell(new GridCellView(list, i, fallback));
+        IView* inner = cellsReadOnly ? widgetView(label, cell->cell(), c, 0, 0, false)
+                                     : textView(label, cell->cell(), c, 0, 1);
+        if (!inner)
+            continue;
+        cell->setInner(inner);
+        grid->addView(cell.get(), postfixText);
+        grid->nextColumn();
+    }
+    // Handed over with no reference held (count 0), as every made view is.
+    return grid;
+}
+
 IView* SMulti::createView(Skin* skin, IObject* object, bool ro)
 {
+    if (!strcmp(keyword, "gridmultinumber"))
+        return createGridView(skin, object, ro);
     Skin* entry = skinEntry(skin);
     if (!shownBy(entry, true) || !element || !accessor())
         return nullptr;

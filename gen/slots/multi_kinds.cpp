@@ -13,6 +13,9 @@
 #include "gen/slots/number_kinds.h"
 #include "gen/slots/structured_kinds.h"
 #include "gen/slots/slot_factory.h"
+#include "gen/slots/number_table_view.h"
+#include "gen/skin.h"
+#include "gen/type/cmap.h"
 #include "gen/type/ctype.h"
 #include "gen/type/descriptor_object.h"
 #include "vuz/convertor/accessor.h"
@@ -387,6 +390,27 @@ void SMulti::read(const JSNode* node)
         optional = true;
 }
 
+uint32_t SMulti::defaultNumber()
+{
+    // Once there is an accessor, what it gives a new element (as the constructor fills
+    // the default count with).
+    if (accessor_ && layout == U32S) {
+        uint32_t d = 0;
+        Element e(accessor_.get());
+        memcpy(&d, e.data(), 4);
+        return d;
+    }
+    if (!element)
+        return 0;
+    vector<unsigned char> scratch(64);
+    element->ctor(scratch.data());
+    uint32_t v = 0;
+    if (element->offset + 4 <= scratch.size())
+        memcpy(&v, scratch.data() + element->offset, 4);
+    element->dtor(scratch.data());
+    return v;
+}
+
 uint32_t SMulti::listSize() const
 {
     switch (layout) {
@@ -509,17 +533,10 @@ bool SMulti::realize(SlotMaster* master)
     }
     if (!accessor_) {
         switch (layout) {
-        case U32S: {
+        case U32S:
             // New elements hold the element slot's own default.
-            vector<unsigned char> scratch(64);
-            element->ctor(scratch.data());
-            uint32_t v = 0;
-            if (element->offset + 4 <= scratch.size())
-                memcpy(&v, scratch.data() + element->offset, 4);
-            element->dtor(scratch.data());
-            setAccessor(arrayAccessor(v));
+            setAccessor(arrayAccessor(defaultNumber()));
             break;
-        }
         case U64S: setAccessor(bigArrayAccessor()); break;
         case ADDR6S: setAccessor(ip6ArrayAccessor()); break;
         case NETWORK6S: setAccessor(network6ArrayAccessor()); break;
@@ -736,10 +753,16 @@ Slot* makeTristateSlot(const JSNode* node)
 
 // ---- numbertable -------------------------------------------------------------------------
 
-SNumberTable::SNumberTable() : SMulti("numbertable", U32S), rowType(new CType())
+SNumberTable::SNumberTable() : SMulti("numbertable", U32S), rowType(new CMap(""))
 {
-    // The rows are shown, never edited.
+    // The rows are shown, never edited, and come from the list, not from a router path:
+    // the container made for them is never activated.
     rowType->readOnly = true;
+    rowType->addable = false;
+    rowType->removable = false;
+    rowType->clonable = false;
+    rowType->movable = false;
+    rowType->path(0xFFFFFFFFu, 0xFFFFFFFFu);
 }
 
 SNumberTable::~SNumberTable()
@@ -791,8 +814,15 @@ void SNumberTable::unrealize()
 
 IView* SNumberTable::createView(Skin* skin, IObject* object, bool)
 {
-    // Until the table of rows has a view of its own, the numbers as a read-only list.
-    return SMulti::createView(skin, object, true);
+    // Only the skin hides it; a non-public table is still shown.
+    Skin* entry = skinEntry(skin);
+    if (!shownBy(entry, false))
+        return nullptr;
+    void* list = Slot::valueIn(object);
+    if (!list)
+        return nullptr;
+    string caption = entry && entry->title.length() ? entry->title : string(orEmpty(name));
+    return new NumberTableView(caption, this, list);
 }
 
 void SNumberTable::loadRows(const void* list, vector<uint32_t>& ids, vector<IObject*>& rows)

@@ -7,7 +7,12 @@
 #include "gen/slots/slot.h"
 #include "gen/slots/slot_master.h"
 
+class CMap;
 class IArrayAccessor;
+class IWindow;
+class ITablePane;
+class ObjectGrid;
+class ObjectMap;
 
 class RUVELO_EXPORT SMulti : public ATextSlot {
 public:
@@ -41,6 +46,9 @@ public:
     IConvertor* createConvertor() override;
     IFilter* createFilterFor(IEnum* names) override;
     IView* createView(Skin* skin, IObject* object, bool readOnly) override;
+    // "gridmultinumber": an object grid of two columns, one cell per element the
+    // "values" enumeration names; null without a grid maker.
+    IView* createGridView(Skin* skin, IObject* object, bool readOnly);
     void read(const JSNode* node);
     void setAccessor(IArrayAccessor* a);
     // The element accessor, made by the kind's default maker when there is none yet.
@@ -49,6 +57,9 @@ public:
     virtual IArrayAccessor* defaultAccessor();
     // The size of the list value without the presence byte.
     uint32_t listSize() const;
+    // A new element of a list of numbers: the accessor's default element, or before
+    // there is one, the element slot's own default.
+    uint32_t defaultNumber();
 
     const char* keyword;
     Layout layout;
@@ -142,14 +153,27 @@ public:
     // copying the list's bytes over their records.
     bool realize(SlotMaster* master) override;
     void unrealize() override;
-    // Read-only: the rows are shown, never edited.
+    // A NumberTableView (number_table_view.h): the rows shown, never edited.
     IView* createView(Skin* skin, IObject* object, bool readOnly) override;
     void read(const JSNode* node);
     // The rows of a list value: one new object of the row type per record's worth of
     // bytes (the last may be shorter), each with the end offset of its bytes as id.
     void loadRows(const void* list, vector<uint32_t>& ids, vector<IObject*>& rows);
 
-    CType* rowType;  // owned
+    CMap* rowType;  // owned; its container never goes to the router
 };
 
 Slot* makeNumberTableSlot(const JSNode* node);
+
+// The windows of the list kinds' own views, made by the windows the program installs
+// (installTableSlotViews); none on the host and in the engine's own tests.
+// The framed table of a number table over the view's rows, with the row type's
+// columns; the maker hands the frame and its table pane to the view to keep
+// (NumberTableView::keep) and returns the frame.
+class NumberTableView;
+typedef IWindow* (*NumberTableLabelMaker)(NumberTableView* view);
+RUVELO_EXPORT void setNumberTableLabelMaker(NumberTableLabelMaker maker);
+NumberTableLabelMaker numberTableLabelMaker();
+// The object grid of "gridmultinumber" (count 0): without one the slot has no view.
+typedef ObjectGrid* (*ObjectGridMaker)(IObject* object, const string& title, unsigned columns);
+RUVELO_EXPORT void setObjectGridMaker(ObjectGridMaker maker);

@@ -3,11 +3,13 @@
 #include <string.h>
 
 #include "api/object/object.h"
+#include "api/objwin/view_host.h"
 #include "foundation/enum.h"
 #include "foundation/stream.h"
 #include "gen/skin.h"
 #include "gen/slots/enum_seam.h"
 #include "gen/slots/structured_kinds.h"
+#include "gen/type/ctype.h"
 #include "vuz/convertor/accessor.h"
 #include "vuz/convertor/composite.h"
 #include "vuz/convertor/enum_convertor.h"
@@ -302,6 +304,80 @@ void SUnion::addToForm(Skin* skin, IViewHost* form, IObject* object, bool ro, Vi
         }
     }
     ATextSlot::addToForm(skin, form, object, ro, views);
+}
+
+// ---- object ------------------------------------------------------------------------------
+
+ObjectView::ObjectView(uint32_t places) : nested(places), shows(1), enables(1)
+{}
+
+ObjectView::~ObjectView() = default;
+
+void ObjectView::load()
+{
+    for (uint32_t i = 0; i < nested.size(); ++i)
+        if (IView* v = nested.at(i))
+            v->load();
+}
+
+bool ObjectView::update()
+{
+    // The nested object has no owner telling its views of changes: the outer
+    // object's changes reach them through this view, and a field being typed in
+    // stays as typed.
+    bool kept = false;
+    for (uint32_t i = 0; i < nested.size(); ++i)
+        if (IView* v = nested.at(i))
+            kept = v->update() || kept;
+    return kept;
+}
+
+void ObjectView::enable()
+{
+    ++enables;
+    for (uint32_t i = 0; i < nested.size(); ++i)
+        if (IView* v = nested.at(i))
+            v->enable();
+}
+
+void ObjectView::disable()
+{
+    --enables;
+    for (uint32_t i = 0; i < nested.size(); ++i)
+        if (IView* v = nested.at(i))
+            v->disable();
+}
+
+void ObjectView::show()
+{
+    ++shows;
+    for (uint32_t i = 0; i < nested.size(); ++i)
+        if (IView* v = nested.at(i))
+            v->show();
+}
+
+void ObjectView::hide()
+{
+    --shows;
+    for (uint32_t i = 0; i < nested.size(); ++i)
+        if (IView* v = nested.at(i))
+            v->hide();
+}
+
+void SObject::addToForm(Skin* skin, IViewHost* form, IObject* object, bool ro, Views& views)
+{
+    Skin* entry = skinEntry(skin);
+    IObject* inner = object ? nested(object->record()) : nullptr;
+    if (!form || !inner || !shownBy(entry, true))
+        return;
+    Reference<ObjectView> view(new ObjectView(itemType->slots.size()));
+    // The nested fields are rows of this form, over the nested object.
+    IObject* previous = form->setObject(inner);
+    itemType->fillForm(skin, form, inner, viewReadOnly(entry, ro), view->nested);
+    form->setObject(previous);
+    // Among the outer object's views, so that its changes reach the nested fields.
+    views.add(this, view.get());
+    form->addView(string(orEmpty(name)), view.get(), string());
 }
 
 // ---- tuple -------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include "foundation/export.h"
 #include "gen/slots/byte_slot.h"
 #include "gen/slots/field_id.h"
+#include "gen/slots/slot.h"
+#include "vuz/view/view.h"
 
 class CType;
 class IObject;
@@ -168,6 +170,9 @@ public:
     const char* kindName() const override;
     void read(const JSNode* node);
     SObject& id(uint32_t messageId);
+    // The nested object's fields as rows of the same form, and an ObjectView over
+    // them registered under this slot.
+    void addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views) override;
     // The nested object in a record, or null.
     IObject* nested(const void* record) const;
 
@@ -175,6 +180,35 @@ public:
 
 protected:
     Packer* createPacker() override;
+};
+
+// The form row of an object slot: no window of its own; it holds the views of the
+// nested object's fields, passes enable, disable, show and hide on to each (counted
+// here), and refreshes them when the outer object changes.
+class RUVELO_EXPORT ObjectView : public IView {
+public:
+    explicit ObjectView(uint32_t places);
+    ~ObjectView() override;
+    IWindow* createLabel() override { return nullptr; }
+    IWindow* createWidget(IWindow*) override { return nullptr; }
+    void load() override;
+    void commit() override {}
+    bool update() override;
+    bool isModified() override { return false; }
+    void enable() override;
+    void disable() override;
+    bool isEnabled() override { return enables > 0; }
+    void show() override;
+    void hide() override;
+    bool isVisible() override { return shows > 0; }
+    bool isValid() override { return true; }
+    void errorText(string&, string&) override {}
+
+    Views nested;  // one place per slot of the nested type
+
+private:
+    int32_t shows;
+    int32_t enables;
 };
 
 RUVELO_EXPORT SBool& sbool(const char* name, const char* title);

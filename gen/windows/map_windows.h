@@ -12,3 +12,6 @@ RUVELO_EXPORT void installObjectWindows();
 RUVELO_EXPORT void installContainerWindows();
 // The embedded table of "table" slots in forms (installMapWindows installs it too).
 RUVELO_EXPORT void installTableSlotViews();
+// The framed table of "numbertable" slots and the object grid of "gridmultinumber"
+// (installTableSlotViews installs them too).
+RUVELO_EXPORT void installListViews();

@@ -145,4 +145,5 @@ IView* makeTableSlotView(STable* slot, IObject* detail, Views* places)
 void installTableSlotViews()
 {
     setTableSlotViewMaker(makeTableSlotView);
+    installListViews();
 }
