@@ -46,10 +46,12 @@ void GridCellView::commit()
 {
     if (!inner || !list)
         return;
+    // Asked before the commit, which takes the typing in.
+    bool typed = inner->isModified();
     inner->commit();
     if (at < list->size())
         (*list)[at] = shown;
-    else if (shown != loaded) {
+    else if (typed && shown != loaded) {
         list->resize(at + 1, fallback);
         (*list)[at] = shown;
     }

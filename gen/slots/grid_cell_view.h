@@ -4,7 +4,8 @@
 // in place: every unpack may move the list's storage, and an element beyond the list's
 // count has no storage at all. Load copies the element in (the default element when
 // the list is shorter); commit writes it back, growing the list to reach it only when
-// the user changed that cell.
+// the user typed a new value there (an untouched cell's text read back may differ
+// from the default it showed, and must not add elements the router never had).
 #include <stdint.h>
 
 #include "foundation/export.h"

@@ -27,6 +27,7 @@
 #include "tests/link/peer_link.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
+#include "vuz/convertor/convertor.h"
 #include "vuz/table/table.h"
 #include "vuz/toolbar/toolbar.h"
 #include "vuz/view/view_base.h"
@@ -44,7 +45,7 @@ const char kTypes[] =
     "{type:'number',name:'size',id:'u2'}]}]}]";
 
 const char kRow[] = "{\"u32:STD_ID\":1,\"string:0xfe0010\":\"alpha\",\"u32[]:0x6\":[1,2,3,4,5],"
-                    "\"u32[]:0x7\":[10,20,30,40,50],\"message:0x10\":{\"string:0x1\":\"lab\",\"u32:0x2\":5}}";
+                    "\"u32[]:0x7\":[10,20,30],\"message:0x10\":{\"string:0x1\":\"lab\",\"u32:0x2\":5}}";
 
 std::string textOf(ITextEdit* e)
 {
@@ -108,7 +109,11 @@ protected:
         map->activate(true);
         ASSERT_TRUE(pumpUntil([&] { return map->findObject(1) != nullptr; }, 10000));
         object = map->findObject(1);
-
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+    }
+    // The object window of the object, its form filled from the type.
+    void openWindow()
+    {
         window = createObjectWindow(object, 0, false, false);
         ASSERT_TRUE(window);
         views = new Views(links->slots.size());
@@ -208,13 +213,29 @@ TEST_F(ListViewsPeer, ANumberTableShowsTheRoutersRowsWhileAnotherFieldIsSent)
 TEST_F(ListViewsPeer, AGridCellIsSentWithEveryOtherElementUnchanged)
 {
     IWindow* frame = window->getFrame();
-    // rx, tx and total are elements 0, 1 and 3; 2 and 4 have no name and no cell.
+    // rx, tx and total are elements 0, 1 and 3: element 2 has no name and no cell, and
+    // total lies beyond the router's list, showing what a new element holds.
+    SMulti* limits = dynamic_cast<SMulti*>(links->slot("limits"));
+    ASSERT_TRUE(limits);
+    uint32_t fresh = limits->defaultNumber();
+    std::string freshText(limits->element->convertor()->format(&fresh).c_str());
     ASSERT_TRUE(findEdit(frame, "10"));
-    ASSERT_TRUE(findEdit(frame, "40"));
     EXPECT_EQ(nullptr, findEdit(frame, "30"));
     ASSERT_NO_FATAL_FAILURE(typeInto(findEdit(frame, "20"), "25"));
     ASSERT_NO_FATAL_FAILURE(ok());
-    EXPECT_TRUE(setReceived("\"u32:STD_ID\":1,\"u32[]:0x7\":[10,25,30,40,50]"));
+    // The untouched cell beyond the list adds nothing.
+    EXPECT_TRUE(setReceived("\"u32:STD_ID\":1,\"u32[]:0x7\":[10,25,30]"));
+
+    // Typed into the cell beyond the list: the list grows to reach it.
+    delete views;
+    views = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return map->findObject(1) != nullptr; }));
+    object = map->findObject(1);
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    frame = window->getFrame();
+    ASSERT_NO_FATAL_FAILURE(typeInto(findEdit(frame, freshText), "7"));
+    ASSERT_NO_FATAL_FAILURE(ok());
+    EXPECT_TRUE(setReceived("\"u32:STD_ID\":1,\"u32[]:0x7\":[10,25,30,7]"));
 }
 
 TEST_F(ListViewsPeer, AnObjectRowShowsItsNestedObjectAndSendsItsMessage)

@@ -183,7 +183,7 @@ TEST(GridMultiNumber, OneCellPerNamedElementInTwoColumns)
 #endif
 }
 
-TEST(GridMultiNumber, CellsRoundTripAndOnlyAChangedCellGrowsTheList)
+TEST(GridMultiNumber, CellsRoundTripAndOnlyATypedCellGrowsTheList)
 {
     GridMaker maker;
     Loaded l(kGrid);
@@ -215,14 +215,14 @@ TEST(GridMultiNumber, CellsRoundTripAndOnlyAChangedCellGrowsTheList)
     grid->commit();
     EXPECT_EQ((std::vector<unsigned int>{1, 2}), std32(l.at<vector<unsigned int>>("g")));
 
-    // A typed value goes to its element; one beyond the list grows it with new elements.
+    // A committed value goes to its element. Beyond the list only what the user typed
+    // grows it (the stand-in views are never typed into: the screen test types).
     *cell(1)->cell() = 25;
     *cell(2)->cell() = 7;
     grid->commit();
-    EXPECT_EQ((std::vector<unsigned int>{1, 25, fresh, 7}), std32(l.at<vector<unsigned int>>("g")));
+    EXPECT_EQ((std::vector<unsigned int>{1, 25}), std32(l.at<vector<unsigned int>>("g")));
     nv::message m = l.pack();
-    EXPECT_EQ((std::vector<unsigned int>{1, 25, fresh, 7}),
-              std32(m.getU32Array(nv::keyOf(7, TAG_U32_ARRAY))));
+    EXPECT_EQ((std::vector<unsigned int>{1, 25}), std32(m.getU32Array(nv::keyOf(7, TAG_U32_ARRAY))));
 }
 
 // ---- object ------------------------------------------------------------------------------
