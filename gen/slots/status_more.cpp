@@ -456,19 +456,23 @@ void SStatus::addToForm(Skin* skin, IViewHost* form, IObject* object, bool, View
     if (!sub)
         return;
     Reference<IObject> keepSub(sub);
-    IObject* previous = form->setObject(sub);
-    if (autorefresh && path) {
-        // The holder asks for the status object every refresh period: the period is
-        // "autorefresh", not a fixed second.
-        Reference<ObjectHolder> holder(createObjectHolder(sub, path, true));
+    Reference<ObjectHolder> holder;
+    // A status object of the status list is kept current by the list's own refresh;
+    // one fetched on its own gets a holder that asks for it every refresh period
+    // ("autorefresh", not a fixed second). The holder is the object's owner before the
+    // form's views of it are made, so that they keep it polling.
+    if (autorefresh && path && getAllCommand == 0xFFFFFFFFu) {
+        holder = createObjectHolder(sub, path, true);
         IObjectOwner* owner = object->getOwner();
         if (owner && owner->cast(CAST_OBJECT_MAP) && object->hasID())
             holder->setParent(STD_ID, object->getID());
         holder->setGetCommand(command, true);
         holder->setPolling(autorefresh, 0);
         holder->get(0);
+    }
+    IObject* previous = form->setObject(sub);
+    if (holder) {
         Reference<IView> keeper(new HolderKeeper(holder.get()));
-        form->registerView(string(orEmpty(name)), keeper.get());
         form->addView(string(), keeper.get(), string());
     }
     Views inner(statusType->slots.size());

@@ -12,3 +12,6 @@ RUVELO_EXPORT void installObjectWindows();
 RUVELO_EXPORT void installContainerWindows();
 // The embedded table of "table" slots in forms (installMapWindows installs it too).
 RUVELO_EXPORT void installTableSlotViews();
+// The status area of object, action and query windows ("statusbar" fields, an
+// enumeration with "selector") and the banded flags of "flag" and "numflag".
+RUVELO_EXPORT void installStatusAreas();
