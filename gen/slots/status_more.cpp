@@ -28,7 +28,6 @@
 #include "vuz/convertor/composite.h"
 #include "vuz/convertor/convertor.h"
 #include "vuz/convertor/table_filter.h"
-#include "vuz/gdi/flag.h"
 #include "vuz/view/view.h"
 
 namespace {
@@ -38,15 +37,35 @@ const uint32_t kBlack = 0x00000000u;
 const uint32_t kLightGrey = 0x00B4B4B4u;  // 180, 180, 180
 
 BandFlagMaker bandFlagMaker = nullptr;
-IFlag* bandFlag(char letter, const string& text, uint32_t colour, int32_t band)
+
+// What the engine knows of the flags it asked for: their band and whether they stand
+// for "not set" (those make way for a set flag of their band). Flags of other kinds
+// are in no band.
+struct BadgeInfo {
+    IFlag* flag;
+    int32_t band;
+    bool unset;
+};
+vector<BadgeInfo>& badgeInfos()
 {
-    return bandFlagMaker ? bandFlagMaker(letter, text, colour, band) : nullptr;
+    static vector<BadgeInfo> infos;
+    return infos;
 }
 
-// The grey badges stand for "not set": they make way for a set badge of their band.
-bool isUnsetBadge(IFlag* f)
+IFlag* bandFlag(char letter, const string& text, uint32_t colour, int32_t band)
 {
-    return f->getColor().value == kLightGrey;
+    IFlag* f = bandFlagMaker ? bandFlagMaker(letter, text, colour, band) : nullptr;
+    if (f)
+        badgeInfos().push_back(BadgeInfo{f, band, colour == kLightGrey});
+    return f;
+}
+
+const BadgeInfo* infoOf(IFlag* f)
+{
+    for (const BadgeInfo& i : badgeInfos())
+        if (i.flag == f)
+            return &i;
+    return nullptr;
 }
 
 // The name with its first letter in upper case: the filter columns' names.
@@ -67,10 +86,10 @@ bool bandTaken(vector<IFlag*>& flags, int32_t band)
     if (band == 0)
         return false;
     for (uint32_t i = 0; i < flags.size(); ++i) {
-        IFlag* f = flags[i];
-        if (!f || f->getTag() != band)
+        const BadgeInfo* info = infoOf(flags[i]);
+        if (!info || info->band != band)
             continue;
-        if (!isUnsetBadge(f))
+        if (!info->unset)
             return true;
         flags.erase(flags.begin() + i);
         return false;
@@ -87,7 +106,8 @@ void setBandFlagMaker(BandFlagMaker maker)
 
 // ---- flag -----------------------------------------------------------------------------
 
-SFlag::SFlag() : band(0), letter(' '), noFilter(false), inverted(false), equals(0)
+SFlag::SFlag()
+    : setBadge(nullptr), unsetBadge(nullptr), band(0), letter(' '), noFilter(false), inverted(false), equals(0)
 {}
 
 SFlag::~SFlag()
@@ -141,7 +161,7 @@ uint32_t SFlag::addFlags(vector<IFlag*>& flags, const void* record)
 {
     if (bandTaken(flags, band))
         return 1;
-    IFlag* f = valueIn(record) ? setBadge.get() : unsetBadge.get();
+    IFlag* f = valueIn(record) ? setBadge : unsetBadge;
     if (f)
         flags.push_back(f);
     return 1;
@@ -163,7 +183,7 @@ const char* SFlag::kindName() const
 
 // ---- numflag --------------------------------------------------------------------------
 
-SNumFlag::SNumFlag() : band(0), def(0)
+SNumFlag::SNumFlag() : band(0), def(0), emptyBadge(nullptr)
 {}
 
 SNumFlag::~SNumFlag()
@@ -245,12 +265,12 @@ uint32_t SNumFlag::addFlags(vector<IFlag*>& flags, const void* record)
     for (Entry* e : entries) {
         if (e->value == v) {
             if (e->badge)
-                flags.push_back(e->badge.get());
+                flags.push_back(e->badge);
             return 1;
         }
     }
     if (band && emptyBadge)
-        flags.push_back(emptyBadge.get());
+        flags.push_back(emptyBadge);
     return 1;
 }
 

@@ -13,7 +13,9 @@ class CMap;
 class ObjectHolder;
 
 // Makes a flag letter with its colour (0x00BBGGRR) and band; the drawing ones come
-// with the windows. Without a maker "flag" and "numflag" add no letters.
+// with the windows, and the maker keeps what it makes for the run (the engine holds
+// no count on a flag: it never looks inside one). Without a maker "flag" and
+// "numflag" add no letters.
 typedef IFlag* (*BandFlagMaker)(char letter, const string& text, uint32_t colour, int32_t band);
 RUVELO_EXPORT void setBandFlagMaker(BandFlagMaker maker);
 
@@ -27,8 +29,8 @@ public:
     void addToTable(Skin* skin, ITablePane* table) override;
     const char* kindName() const override;
 
-    Reference<IFlag> setBadge;
-    Reference<IFlag> unsetBadge;
+    IFlag* setBadge;    // the maker's
+    IFlag* unsetBadge;  // the maker's
     int32_t band;
     char letter;
     bool noFilter;
@@ -42,7 +44,7 @@ protected:
 class RUVELO_EXPORT SNumFlag : public AFieldSlot {
 public:
     struct Entry {
-        Reference<IFlag> badge;
+        IFlag* badge;  // the maker's
         string text;
         char letter;
         uint32_t value;
@@ -62,7 +64,7 @@ public:
     int32_t band;
     uint32_t def;
     vector<Entry*> entries;
-    Reference<IFlag> emptyBadge;  // the grey badge of a value without entry, in a band
+    IFlag* emptyBadge;  // the maker's: the grey badge of a value without entry, in a band
 
 protected:
     Packer* createPacker() override;

@@ -457,9 +457,12 @@ struct Badge : IFlag {
     int32_t band;
 };
 
+// The maker keeps what it makes for the run, as the window code's does.
+std::vector<Reference<IFlag>> made;
 IFlag* makeBadge(char letter, const string& text, uint32_t colour, int32_t band)
 {
-    return new Badge(letter, text, colour, band);
+    made.push_back(new Badge(letter, text, colour, band));
+    return made.back().get();
 }
 
 std::string badges(DescriptorObject* o)
