@@ -40,9 +40,9 @@ const char kForm[] =
     "   {vals:[1], c:[{type:'number', name:'port', id:'u5'}]},"
     "   {vals:[2], c:[{type:'string', name:'host', id:'s6'}]}]},"
     "{type:'grid', name:'counters', cols:2, c:["
-    "   {type:'number', name:'c1', id:'u11', ro:1}, {type:'number', name:'c2', id:'u12', ro:1},"
-    "   {type:'number', name:'c3', id:'u13', ro:1}, {type:'number', name:'c4', id:'u14', ro:1},"
-    "   {type:'number', name:'c5', id:'u15', ro:1}]}"
+    "   {type:'number', name:'c1', id:'u11'}, {type:'number', name:'c2', id:'u12'},"
+    "   {type:'number', name:'c3', id:'u13'}, {type:'number', name:'c4', id:'u14'},"
+    "   {type:'number', name:'c5', id:'u15'}]}"
     "]}]";
 
 std::string shotPath(const char* name)
@@ -89,18 +89,16 @@ protected:
     {
         return *reinterpret_cast<T*>(static_cast<char*>(object->record()) + t->slot(name)->offset);
     }
-    HWND widgetOf(Views& views, const char* name)
+    IView* viewOf(Views& views, const char* name)
     {
         Slot* s = t->slot(name);
-        ViewBase* b = s ? dynamic_cast<ViewBase*>(views.at((uint32_t)s->index)) : nullptr;
-        IWindow* w = b ? b->getWidget() : nullptr;
-        return w && w != VIEW_WHOLE_ROW ? w->getHandle() : nullptr;
+        return s ? views.at((uint32_t)s->index) : nullptr;
     }
-    RECT screenRect(HWND h)
+    IWindow* widgetOf(Views& views, const char* name)
     {
-        RECT r = {0, 0, 0, 0};
-        GetWindowRect(h, &r);
-        return r;
+        ViewBase* b = dynamic_cast<ViewBase*>(viewOf(views, name));
+        IWindow* w = b ? b->getWidget() : nullptr;
+        return w && w != VIEW_WHOLE_ROW ? w : nullptr;
     }
 
     TestConvertorHost host;
@@ -130,34 +128,36 @@ TEST_F(LayoutScreen, GridCellsDeckPaneAndGroupSwitch)
     screen::settle();
 
     // The grid: five cells, two columns, three rows.
-    HWND cells[5];
+    Point cell[5];
     for (int i = 0; i < 5; ++i) {
-        cells[i] = widgetOf(views, ("c" + std::to_string(i + 1)).c_str());
-        ASSERT_TRUE(cells[i]) << i;
-        ASSERT_TRUE(screen::waitPainted(cells[i]));
+        IWindow* c = widgetOf(views, ("c" + std::to_string(i + 1)).c_str());
+        ASSERT_TRUE(c) << i;
+        cell[i] = screen::middleOf(c);
     }
-    RECT r[5];
-    for (int i = 0; i < 5; ++i)
-        r[i] = screenRect(cells[i]);
-    EXPECT_EQ(r[0].left, r[2].left);
-    EXPECT_EQ(r[0].left, r[4].left);
-    EXPECT_EQ(r[1].left, r[3].left);
-    EXPECT_LT(r[0].left, r[1].left);
-    EXPECT_EQ(r[0].top, r[1].top);
-    EXPECT_LT(r[1].top, r[2].top);
-    EXPECT_LT(r[3].top, r[4].top);
+    EXPECT_EQ(cell[0].x, cell[2].x);
+    EXPECT_EQ(cell[0].x, cell[4].x);
+    EXPECT_EQ(cell[1].x, cell[3].x);
+    EXPECT_LT(cell[0].x, cell[1].x);
+    EXPECT_EQ(cell[0].y, cell[1].y);
+    EXPECT_LT(cell[1].y, cell[2].y);
+    EXPECT_EQ(cell[2].y, cell[3].y);
+    EXPECT_LT(cell[3].y, cell[4].y);
 
     // The deck shows the pane of the stored kind only.
-    HWND port = widgetOf(views, "port");
-    HWND hostEdit = widgetOf(views, "host");
-    ASSERT_TRUE(port);
-    EXPECT_TRUE(IsWindowVisible(port));
-    EXPECT_TRUE(!hostEdit || !IsWindowVisible(hostEdit));
+    ASSERT_TRUE(viewOf(views, "port") && viewOf(views, "host"));
+    EXPECT_TRUE(viewOf(views, "port")->isVisible());
+    EXPECT_FALSE(viewOf(views, "host")->isVisible());
 
     // The group opens on its flag.
-    HWND mtu = widgetOf(views, "mtu");
+    IView* mtu = viewOf(views, "mtu");
     ASSERT_TRUE(mtu);
-    EXPECT_TRUE(IsWindowVisible(mtu));
+    EXPECT_TRUE(mtu->isVisible());
+    IWindow* mtuEdit = widgetOf(views, "mtu");
+    ASSERT_TRUE(mtuEdit);
+    EXPECT_TRUE(mtuEdit->isVisible());
+    // The field pane lays out rows a group's load showed only on its next resize.
+    frame->setBounds(nullptr, Rect(Point(10, 10), Point(701, 681)), 0);
+    screen::settle();
     save(screen::captureClient(frame), shotPath("layout-kinds.png"));
 
     // Switched off and reloaded, the group closes; committed, its fields are unset.
@@ -166,7 +166,7 @@ TEST_F(LayoutScreen, GridCellsDeckPaneAndGroupSwitch)
     at<uint8_t>("limits") = 0;
     w->loadAll();
     screen::settle();
-    EXPECT_FALSE(IsWindowVisible(mtu));
+    EXPECT_FALSE(mtu->isVisible());
     ASSERT_TRUE(w->validateAndCommit(false));
     nv::message after;
     t->packer->pack(after, object.get());

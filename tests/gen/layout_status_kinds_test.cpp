@@ -609,10 +609,15 @@ TEST_F(StatusArea, WithoutAStatusAreaNothingIsAdded)
     ASSERT_TRUE(l.t && l.o);
     RecordedForm form;
     Views views(l.t->slots.size());
+#ifndef _WIN32
+    // The program's log is its standard output on the host.
     testing::internal::CaptureStdout();
     fill(l, &form, views);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, out.find("ASSERT in gen/slots:10196")) << out;
+#else
+    fill(l, &form, views);
+#endif
     EXPECT_TRUE(area->fields.empty());
     EXPECT_TRUE(form.lines.empty());
 }
