@@ -24,6 +24,7 @@
 #include "gen/type/slot_condition.h"
 #include "vuz/convertor/filter.h"
 #include "vuz/table/table_column.h"
+#include "vuz/view/view_factories.h"
 
 namespace {
 
@@ -589,14 +590,24 @@ void SDeck::addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnl
     if (!shownBy(entry, true))
         return;
     const void* record = object ? object->record() : nullptr;
-    Reference<VariantPane> deck;
+    // Followed live, the selector's view must be in the form already.
+    IView* selectorView = nullptr;
     if (selector && !committed) {
-        // Followed live, the selector's view must be in the form already.
-        IView* selectorView = selector->index >= 0 ? views.at((uint32_t)selector->index) : nullptr;
+        selectorView = selector->index >= 0 ? views.at((uint32_t)selector->index) : nullptr;
         if (!selectorView) {
             descriptorAssert(kSource, views.size() == 0 ? 8749 : 8748);
             return;
         }
+    }
+    // A named deck is captioned: the skin's title, else its name.
+    if (name) {
+        string caption = entry && entry->title.length() ? entry->title : string(name);
+        Reference<IView> heading(tabHeaderView(caption));
+        if (heading)
+            form->addView(string(name), heading.get(), string());
+    }
+    Reference<VariantPane> deck;
+    if (selector && !committed) {
         deck = form->addVariant(selectorView);
     } else if (selector) {
         // Committed: the pane changes once the selector's new value is stored.

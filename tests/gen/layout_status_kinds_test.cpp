@@ -365,6 +365,7 @@ TEST(LayoutDeck, LiveFollowsTheEditorAndCommittedTheStoredValue)
         views.add(kind, editor.get());
         deck->addToForm(nullptr, &form, l.o, false, views);
         ASSERT_TRUE(form.variant);
+        EXPECT_EQ(0u, form.lines.at(0).find("row by kind: ")) << form.all();  // its caption
         EXPECT_EQ(2u, form.variant->caseCount());
         form.variant->load();
         EXPECT_EQ(0, form.variant->currentCase());
