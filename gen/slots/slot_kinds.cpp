@@ -4,10 +4,12 @@
 
 #include "gen/slots/address_kinds.h"
 #include "gen/slots/graph_kinds.h"
+#include "gen/slots/layout_groups.h"
 #include "gen/slots/layout_kinds.h"
 #include "gen/slots/multi_kinds.h"
 #include "gen/slots/number_kinds.h"
 #include "gen/slots/status_kinds.h"
+#include "gen/slots/status_more.h"
 #include "gen/slots/string_kinds.h"
 #include "gen/slots/table_kinds.h"
 #include "gen/slots/structured_kinds.h"
@@ -93,9 +95,9 @@ const SlotKind kKinds[] = {
     {"tristate", "multi", makeTristateSlot},
     {"table", "table", makeTableSlot},
     {"numbertable", "table", makeNumberTableSlot},
-    {"group", "layout", nullptr},
-    {"deck", "layout", nullptr},
-    {"grid", "layout", nullptr},
+    {"group", "layout", makeGroupSlot},
+    {"deck", "layout", makeDeckSlot},
+    {"grid", "layout", makeGridSlot},
     {"gridcell", "layout", makeGridCellSlot},
     {"tab", "layout", makeTabSlot},
     {"separator", "layout", makeSeparatorSlot},
@@ -106,10 +108,10 @@ const SlotKind kKinds[] = {
     {"invalid", "status", makeInvalidSlot},
     {"dynamic", "status", makeDynamicSlot},
     {"preset", "status", makePresetSlot},
-    {"flag", "status", nullptr},
-    {"numflag", "status", nullptr},
-    {"status", "status", nullptr},
-    {"statusbar", "status", nullptr},
+    {"flag", "status", makeFlagSlot},
+    {"numflag", "status", makeNumFlagSlot},
+    {"status", "status", makeStatusSlot},
+    {"statusbar", "status", makeStatusBarSlot},
     {"graph", "graph", nullptr},
     {"graphbox", "graph", nullptr},
     {"changerate", "graph", makeChangeRateSlot},

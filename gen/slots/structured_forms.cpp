@@ -7,7 +7,9 @@
 #include "foundation/enum.h"
 #include "foundation/stream.h"
 #include "gen/skin.h"
+#include "api/objwin/view_host.h"
 #include "gen/slots/enum_seam.h"
+#include "gen/slots/status_area.h"
 #include "gen/slots/structured_kinds.h"
 #include "gen/type/ctype.h"
 #include "vuz/convertor/accessor.h"
@@ -176,6 +178,38 @@ IView* SEnum::createView(Skin* skin, IObject* object, bool ro)
     }
     return withDefault(entry, object,
                        enumView(label, number, e, (options & SORTBYVALUE) == 0, (options & NOAUTOFIX) != 0));
+}
+
+void SEnum::addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views)
+{
+    Reference<IFormStatusArea> area((options & SELECTOR) ? formStatusArea(form) : nullptr);
+    if (!area) {
+        ATextSlot::addToForm(skin, form, object, readOnly, views);
+        return;
+    }
+    if (hasFlag(FLAG_NONPUBLIC))
+        return;
+    string after(orEmpty(postfix));
+    IEnum* e = enumOf(this);
+    vector<unsigned int> listed;
+    if (e)
+        e->values(listed);
+    IConvertor* c = convertor();
+    if (listed.size() <= 1 && c) {
+        // Nothing to choose: the value's name and the postfix as text; a view without
+        // widget keeps the value's place in the form.
+        Reference<IView> view(emptyView(Slot::valueIn(object)));
+        views.add(this, view.get());
+        form->registerView(string(orEmpty(name)), view.get());
+        string text(" ");
+        text += after;
+        Reference<IConvertor> shown(after.length() ? postfixConvertor(c, text) : c);
+        area->addField(Slot::valueIn(object), shown.get(), false, textWidth() + (int32_t)text.length());
+        return;
+    }
+    IView* view = createRegisteredView(skin, form, object, readOnly, views);
+    if (view)
+        area->addView(string(orEmpty(name)), view, after);
 }
 
 // ---- set ---------------------------------------------------------------------------------

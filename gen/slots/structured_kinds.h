@@ -44,6 +44,8 @@ public:
     IConvertor* createConvertor() override;
     IFilter* createFilterFor(IEnum* names) override;
     IView* createView(Skin* skin, IObject* object, bool readOnly) override;
+    // With "selector", in a form whose window has a status area, the field shows there.
+    void addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views) override;
     void read(const JSNode* node);
 
     enum : uint8_t { RADIO = 1, COMPACT = 2, SORTBYVALUE = 4, NOAUTOFIX = 8, SELECTOR = 16, STRICT = 32 };

@@ -15,3 +15,6 @@ RUVELO_EXPORT void installTableSlotViews();
 // The framed table of "numbertable" slots and the object grid of "gridmultinumber"
 // (installTableSlotViews installs them too).
 RUVELO_EXPORT void installListViews();
+// The status area of object, action and query windows ("statusbar" fields, an
+// enumeration with "selector") and the banded flags of "flag" and "numflag".
+RUVELO_EXPORT void installStatusAreas();

@@ -206,3 +206,20 @@ def test_query_merged_into_the_message_and_plain_fields(peer):
     by_name[K_NAME] = b"b"
     msg[K_QUERY] = [m2.flatten(by_name)]
     assert getall_ids(c, PATH, msg) == [2]
+
+
+def test_aliased_commands_and_unset_fields(peer):
+    peer.control(cmd="table", path=PATH, rows=rows(2),
+                 aliases={str(0xFE0010): "CMD_GETOBJ", "0x10043": "CMD_GETALL"})
+    c = connect(peer)
+    # A poll command answers as a get of one object, another get-all as the list.
+    one = m2.Message()
+    one[K_ID] = 2
+    assert c.request(PATH, 0xFE0010, one)[K_NAME] == b"o2"
+    assert [o[K_ID] for o in objs(c.request(PATH, 0x10043))] == [1, 2]
+    # A set that lists a field in SYS_UNSET clears it from the row.
+    s = m2.Message()
+    s[K_ID] = 1
+    s[ids.make_key(ids.U32 | ids.ARRAY, 0xFF0014)] = [K_NAME]
+    c.request(PATH, CMD["CMD_SETOBJ"], s)
+    assert "string:STD_NAME" not in peer.control(cmd="table_rows", path=PATH)["rows"][0]

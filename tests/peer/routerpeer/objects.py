@@ -8,7 +8,8 @@ with that path:
                   STD_GETALL_COOKIE); STD_OBJ_COUNT; STD_FILTER 0x20000000
                   asks for the defaults of new objects (STD_DEFAULTS)
   CMD_GETOBJ      one row by STD_ID
-  CMD_SETOBJ      merges the request's object fields into the row
+  CMD_SETOBJ      merges the request's object fields into the row and drops the
+                  fields whose full keys the request lists in SYS_UNSET
   CMD_ADDOBJ      a new row with the next id, answered with STD_ID
   CMD_REMOVEOBJ   drops the row
   CMD_MOVEOBJ     places the row before STD_NEXTID (at the end without it)
@@ -26,7 +27,10 @@ enough credit is a violation.
 
 Control commands (control.py hands every command beginning "table" here):
   table        {path, rows: [{fields}], start_id, page, policies: {CMD_: bool},
-                defaults: {fields}, getall_form, notify_first}  -> {"path"}
+                defaults: {fields}, getall_form, notify_first,
+                aliases: {command: "CMD_GETOBJ" | "CMD_GETALL" | ...}}  -> {"path"}
+               (aliases: commands of the descriptors' own choosing answered as the
+               standard one, as a status list's get-all or a poll command are)
   table_rows   {path}                         -> {"rows": [{fields}]}
   table_notify {path, objs: [{fields}], dead: [ids], raw: true}
                                               -> {"sent": subscribers told}
@@ -62,6 +66,7 @@ K_OBJ_COUNT = ids.make_key(U32, 0xFE0019)
 K_DEFAULTS = ids.make_key(MESSAGE, 0xFE001D)
 K_ORIGINATOR = ids.make_key(U32, 0xFF0012)
 K_GRANTED = ids.make_key(BOOL, 2)
+K_UNSET = ids.make_key(U32 | ARRAY, 0xFF0014)
 FILTER_DEFAULTS = 0x20000000
 
 
@@ -79,8 +84,10 @@ def _object_fields(request):
 
 class Table:
     def __init__(self, peer, path, rows=(), start_id=1, page=100, policies=None, defaults=None,
-                 getall_form="id", notify_first=False, ordered=False):
+                 getall_form="id", notify_first=False, ordered=False, aliases=None):
         self.peer = peer
+        self.aliases = {ids.number(k): ids.number(v)
+                        for k, v in (aliases or {}).items()}
         self.path = tuple(path)
         self.lock = threading.RLock()
         self.rows = []  # [id, Message] in router order
@@ -176,6 +183,7 @@ class Table:
     # Requests.
     def handle(self, request, conn):
         cmd = request.get(K_CMD)
+        cmd = self.aliases.get(cmd, cmd)
         out = []
         changed = []
         with self.lock:
@@ -245,7 +253,10 @@ class Table:
             r.update(self.rows[i][1])
             return r
         if cmd == CMD["CMD_SETOBJ"]:
-            self.rows[i][1].update(_object_fields(request))
+            row = self.rows[i][1]
+            row.update(_object_fields(request))
+            for key in request.get(K_UNSET) or ():
+                row.pop(key, None)
             changed.append((oid, False))
             return make_reply(request)
         if cmd == CMD["CMD_REMOVEOBJ"]:
@@ -327,7 +338,8 @@ def control(peer, req):
         t = Table(peer, path, rows=req.get("rows", ()), start_id=req.get("start_id", 1),
                   page=req.get("page", 100), policies=req.get("policies"),
                   defaults=req.get("defaults"), getall_form=req.get("getall_form", "id"),
-                  notify_first=req.get("notify_first", False), ordered=req.get("ordered", False))
+                  notify_first=req.get("notify_first", False), ordered=req.get("ordered", False),
+                  aliases=req.get("aliases"))
         tables(peer)[tuple(path)] = t
         peer.registry.add(Handler(path, None, fn=t.handle, prefix=True))
         return {"path": path}
