@@ -516,4 +516,50 @@ TEST(ValueKinds, FormRowsWithLayoutKinds)
         delete c.second;
 }
 
+// "about" needs the window behind the form (its object-window interface): there its
+// notes become the maker's status-line view, registered and loaded with the form;
+// a form of no such window logs the descriptor error and adds nothing.
+struct WindowForm : RecordedForm {
+    void* cast(unsigned id) override { return id == CAST_ACTION_WINDOW ? this : RecordedForm::cast(id); }
+};
+
+PaneWindow* madeFor = nullptr;
+vector<string>* notesGiven = nullptr;
+IView* fakeAboutView(PaneWindow* window, vector<string>* notes)
+{
+    madeFor = window;
+    notesGiven = notes;
+    return emptyView(notes);
+}
+
+TEST(ValueKinds, AboutGoesToTheWindowsStatusLines)
+{
+    LoadedTypes types;
+    const char text[] = "[{title:'T', path:[7], c:[{type:'string', name:'peer', id:'s4'}, {type:'about', name:'notes'}]}]";
+    loadTypes(types, text, sizeof(text) - 1);
+    CType* t = types.byTitle("T");
+    ASSERT_TRUE(t);
+    Slot* about = t->slot("notes");
+    ASSERT_TRUE(about);
+    Reference<DescriptorObject> o(t->createObject());
+
+    setAboutViewMaker(fakeAboutView);
+    WindowForm window;
+    Views views(t->slots.size());
+    t->fillForm(nullptr, &window, o.get(), false, views);
+    EXPECT_EQ(reinterpret_cast<PaneWindow*>(&window), madeFor);
+    EXPECT_EQ(about->valueIn(o.get()), static_cast<void*>(notesGiven));
+    ASSERT_TRUE(views.at(about->index));
+    EXPECT_NE(std::string::npos, window.all().find("row notes:")) << window.all();
+
+    LogCapture log;
+    RecordedForm plain;
+    Views none(t->slots.size());
+    t->fillForm(nullptr, &plain, o.get(), false, none);
+    EXPECT_EQ(nullptr, none.at(about->index));
+    EXPECT_EQ(std::string::npos, plain.all().find("notes")) << plain.all();
+    EXPECT_NE(std::string::npos, log.text().find("ASSERT in gen/slots:7384")) << log.text();
+    setAboutViewMaker(nullptr);
+}
+
 }  // namespace
