@@ -71,16 +71,20 @@ private:
     {
         if (!map)
             map = getObjectMap(path);
-        if (!map)
+        if (!map || listening)
             return;
         map->activate(true);
         map->addListener(changed);
+        listening = true;
         rebuild();
     }
+    // Also from the destructor, and for a removal of a listener that was not there:
+    // the map is left only once.
     void unsubscribe()
     {
-        if (map)
+        if (map && listening)
             map->removeListener(changed);
+        listening = false;
         table.clear();
     }
     void rebuild()
@@ -115,6 +119,7 @@ private:
     uint32_t* path;
     std::string src, dst, val;
     Reference<ObjectMap> map;
+    bool listening = false;
     Reference<EventListener> changed;
     std::map<std::string, std::string> table;
     Reference<Source> source;

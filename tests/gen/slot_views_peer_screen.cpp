@@ -76,6 +76,8 @@ protected:
     {
         stopWindowManager();
         closeArea();
+        // The forms' views stop listening before the maps they listen to stop.
+        views.reset();
         for (auto& t : types.types)
             t->stop();
         PeerAreaE2E::TearDown();
@@ -154,8 +156,8 @@ TEST_F(SlotViewsPeer, AHyperlinkNamesTheLinkedObjectFollowsItAndOpensItsWindow)
     // The router renames the linked object: the link follows.
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,3],\"objs\":[" + port(2, "wan2", "lan") + "]}"));
     ASSERT_TRUE(pumpUntil([&] { return text(label->getText()) == "wan2"; })) << text(label->getText());
-    w->getFrame()->relayout();
-    screen::settle();
+    // The link asks for room for its new text; the form lays it out on its next turn.
+    ASSERT_TRUE(pumpUntil([&] { return label->getBounds().width() > 0; }));
 
     // A click opens the linked object's window beside the link's.
     unsigned before = area->getPaneCount();
@@ -186,11 +188,11 @@ TEST_F(SlotViewsPeer, ALookupShowsTheLookedUpTextInFormAndTableAndFollowsTheRout
     ASSERT_TRUE(pane);
     ::TableWindow* table = dynamic_cast<::TableWindow*>(pane->getTable());
     ASSERT_TRUE(table);
-    auto cell = [&](uint32_t id) {
+    auto cellOf = [&](const char* column, uint32_t id) {
         TableModel& m = table->model();
         for (uint32_t c = 0; c < m.columnCount(); c++) {
             TableColumnRecord* col = m.column(c);
-            if (!col || text(col->name) != "portlabel")
+            if (!col || text(col->name) != column)
                 continue;
             for (uint32_t r = 0; r < m.rowCount(); r++) {
                 IObject* o = dynamic_cast<IObject*>(m.rowObject(r));
@@ -200,8 +202,12 @@ TEST_F(SlotViewsPeer, ALookupShowsTheLookedUpTextInFormAndTableAndFollowsTheRout
         }
         return std::string("(no cell)");
     };
+    auto cell = [&](uint32_t id) { return cellOf("portlabel", id); };
     ASSERT_TRUE(pumpUntil([&] { return cell(1) == "uplink"; }, 10000)) << cell(1);
     EXPECT_EQ("", cell(2));  // no port of that name: an empty text
+    // The hyperlinks' column names the linked ports.
+    EXPECT_TRUE(pumpUntil([&] { return cellOf("port", 1) == "ether2" && cellOf("port", 2) == "ether1"; }))
+        << cellOf("port", 1) << " " << cellOf("port", 2);
 
     IObject* link = loaded("Links", 1);
     ASSERT_TRUE(link);

@@ -12,6 +12,7 @@
 #include "api/message/ids.h"
 #include "api/message/message.h"
 #include "gen/skin.h"
+#include "gen/slots/lookup_convertor.h"
 #include "gen/slots/number_kinds.h"
 #include "gen/slots/slot.h"
 #include "gen/slots/string_kinds.h"
@@ -447,6 +448,20 @@ TEST(ValueKinds, LookupNeedsItsPathAndNames)
     EXPECT_EQ(string(), c->format(ok.object->record()));
     Reference<ITableColumn> column(ok.slot->createTableColumn());
     EXPECT_TRUE(column);
+
+    // A table's model holds the change sources it listens to: the lookup's source is
+    // counted on its own and outlives the convertor that made it.
+    struct Quiet : EventListener {
+        void onEvent(IEvent*) override {}
+    };
+    const uint32_t nowhere[] = {20, 0, 0xFFFFFFFFu};
+    Reference<IConvertor> own(lookupConvertor(ok.object->getCType(), nowhere, "a", "b", "c"));
+    Reference<IEventSource> held(own->changeSource());
+    Reference<EventListener> listener(new Quiet);
+    held->addListener(listener);
+    own = nullptr;
+    held->removeListener(listener);
+    held = nullptr;
 }
 
 // The composite address: letters outside the table refuse the slot with the error
