@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "api/container/object_map.h"
 #include "api/message/ids.h"
 #include "api/message/message.h"
 #include "gen/skin.h"
@@ -16,6 +17,7 @@
 #include "gen/slots/number_kinds.h"
 #include "gen/slots/slot.h"
 #include "gen/slots/string_kinds.h"
+#include "gen/type/cmap.h"
 #include "gen/type/ctype.h"
 #include "gen/type/descriptor_object.h"
 #include "gen/type/generic_packer.h"
@@ -462,6 +464,45 @@ TEST(ValueKinds, LookupNeedsItsPathAndNames)
     own = nullptr;
     held->removeListener(listener);
     held = nullptr;
+}
+
+// Listeners of the lookup's texts come and go (a table's model detaches and attaches, a
+// stray removal finds nothing): the lookup joins its map with the first and leaves it
+// once with the last, never twice.
+TEST(ValueKinds, LookupLeavesItsMapOnceWithItsLastListener)
+{
+    const char doc[] = "[{type:'map', title:'Ports', path:[20,3], c:[{type:'string', name:'name', id:'sfe0010'},"
+                       " {type:'string', name:'label', id:'s10002'}]},"
+                       " {title:'Links', path:[20,9], c:[{type:'string', name:'portname', id:'s1'},"
+                       " {type:'lookup', name:'v', path:[20,3], src:'portname', dst:'name', val:'label'}]}]";
+    LoadedTypes types;
+    loadTypes(types, doc, sizeof doc - 1);
+    CMap* ports = static_cast<CMap*>(types.byTitle("Ports"));
+    CType* links = types.byTitle("Links");
+    ASSERT_TRUE(ports && links);
+    ports->init(nullptr);
+    ObjectMap* map = ports->getObjectMap();
+    ASSERT_TRUE(map);
+    const uint32_t path[] = {20, 3, 0xFFFFFFFFu};
+    ASSERT_EQ(map, getObjectMap(path));
+    struct Quiet : EventListener {
+        void onEvent(IEvent*) override {}
+    };
+    Reference<EventListener> first(new Quiet), second(new Quiet), stray(new Quiet);
+    {
+        Reference<IConvertor> c(lookupConvertor(links, path, "portname", "name", "label"));
+        IEventSource* texts = c->changeSource();
+        for (int round = 0; round < 2; ++round) {
+            texts->addListener(first);
+            texts->addListener(second);
+            texts->removeListener(first);
+            texts->removeListener(second);
+            texts->removeListener(stray);
+        }
+        texts->addListener(first);
+        // The convertor goes while listened to: it leaves the map then.
+    }
+    ports->stop();
 }
 
 // The composite address: letters outside the table refuse the slot with the error
