@@ -68,7 +68,17 @@ void SLayout::addToForm(Skin* skin, IViewHost* form, IObject* object, bool readO
     } else if (combine) {
         form->continueSection(caption);
     } else {
+        // A form with a tab control gives the page a view, so that a condition on the
+        // tab shows and hides the whole page.
+        ITabbedPane* tabs = static_cast<ITabbedPane*>(form->cast(CAST_TABBED_PANE));
+        vector<IWindow*> before = tabs ? tabPages(tabs) : vector<IWindow*>();
         form->addSection(caption, (unsigned)priority);
+        Reference<IView> page(tabs ? tabPageView(tabs, before) : nullptr);
+        if (page) {
+            views.add(this, page.get());
+            if (views.at(index) == page.get())
+                form->addView(string(orEmpty(name)), page.get(), string());
+        }
     }
     // The slots after the tab look their entries up inside the tab's entry.
     if (skin) {

@@ -17,12 +17,14 @@ namespace {
 class LookupConvertor : public IConvertor {
 public:
     LookupConvertor(CType* type, const uint32_t* p, const char* s, const char* d, const char* v)
-        : type(type), path(copyPath(p)), src(s ? s : ""), dst(d ? d : ""), val(v ? v : ""), listeners(0)
+        : type(type), path(copyPath(p)), src(s ? s : ""), dst(d ? d : ""), val(v ? v : ""), source(new Source(this))
     {
         changed = createListener(this, &LookupConvertor::onChange);
     }
     ~LookupConvertor() override
     {
+        // Whoever still holds the source (a table's model) keeps an empty one.
+        source->owner = nullptr;
         unsubscribe();
         free(path);
     }
@@ -41,26 +43,27 @@ public:
     bool isSet(const void*) override { return true; }
     void setDefault(void*) override {}
     string describe() override { return string(); }
-    IEventSource* changeSource() override { return &source; }
+    IEventSource* changeSource() override { return source.get(); }
     bool less(const void* a, const void* b) override { return format(a) < format(b); }
 
-    // The table lives while someone listens: the source counts them.
+    // The table lives while someone listens: the source counts them. Counted on its
+    // own, as its listeners' holders keep references to it.
     class Source : public EventSourceList {
     public:
         explicit Source(LookupConvertor* owner) : owner(owner) {}
         void addListener(EventListener* l) override
         {
             EventSourceList::addListener(l);
-            if (listenerCount() == 1)
+            if (owner && listenerCount() == 1)
                 owner->subscribe();
         }
         void removeListener(EventListener* l) override
         {
             EventSourceList::removeListener(l);
-            if (listenerCount() == 0)
+            if (owner && listenerCount() == 0)
                 owner->unsubscribe();
         }
-        LookupConvertor* owner;
+        LookupConvertor* owner;  // null once the convertor went
     };
 
 private:
@@ -68,16 +71,20 @@ private:
     {
         if (!map)
             map = getObjectMap(path);
-        if (!map)
+        if (!map || listening)
             return;
         map->activate(true);
         map->addListener(changed);
+        listening = true;
         rebuild();
     }
+    // Also from the destructor, and for a removal of a listener that was not there:
+    // the map is left only once.
     void unsubscribe()
     {
-        if (map)
+        if (map && listening)
             map->removeListener(changed);
+        listening = false;
         table.clear();
     }
     void rebuild()
@@ -104,17 +111,18 @@ private:
         // A listener may go while the event goes round.
         Reference<IConvertor> keep(this);
         rebuild();
-        source.fire(e);
+        Reference<Source> keepSource(source);
+        keepSource->fire(e);
     }
 
     CType* type;
     uint32_t* path;
     std::string src, dst, val;
-    uint32_t listeners;
     Reference<ObjectMap> map;
+    bool listening = false;
     Reference<EventListener> changed;
     std::map<std::string, std::string> table;
-    Source source{this};
+    Reference<Source> source;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "api/message/ids.h"
+#include "api/objwin/view_host.h"
 #include "api/packer/packers.h"
 #include "gen/holders/cenum.h"
 #include "gen/skin.h"
@@ -634,6 +635,39 @@ IFilter* SRaw::createFilterFor(IEnum* names)
 IView* SRaw::createView(Skin* skin, IObject* object, bool readOnly)
 {
     return ATextSlot::createView(skin, object, readOnly);
+}
+
+namespace {
+AboutViewMaker aboutViewMaker = nullptr;
+}  // namespace
+
+void setAboutViewMaker(AboutViewMaker maker)
+{
+    aboutViewMaker = maker;
+}
+
+void SStringArray::addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views)
+{
+    if (!about) {
+        ATextSlot::addToForm(skin, form, object, readOnly, views);
+        return;
+    }
+    if (!form)
+        return;
+    PaneWindow* window = static_cast<PaneWindow*>(form->cast(CAST_ACTION_WINDOW));
+    if (!window) {
+        descriptorAssert("gen/slots", 7384);
+        return;
+    }
+    void* notes = valueIn(object);
+    if (!notes)
+        return;
+    Reference<IView> view(aboutViewMaker ? aboutViewMaker(window, static_cast<Strings*>(notes)) : nullptr);
+    if (!view)
+        return;
+    views.add(this, view.get());
+    if (views.at(index) == view.get())
+        form->addView(string(orEmpty(name)), view.get(), string());
 }
 
 IConvertor* SStringArray::createConvertor()

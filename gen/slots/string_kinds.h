@@ -112,6 +112,8 @@ public:
     IConvertor* createConvertor() override;
     IFilter* createFilterFor(IEnum* names) override;
     IView* createView(Skin* skin, IObject* object, bool readOnly) override;
+    // "about" goes to the status lines of the window behind the form.
+    void addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views) override;
 
     bool about;
     int32_t cols;
@@ -135,6 +137,13 @@ public:
 protected:
     Packer* createPacker() override;
 };
+
+// The view of an "about" value: one red status line per non-empty note, in the window
+// that answers the object-window interface (its 1006 answer). Made by the window code,
+// which installs the maker; without one, "about" shows nothing.
+class PaneWindow;
+typedef IView* (*AboutViewMaker)(PaneWindow* window, vector<string>* notes);
+RUVELO_EXPORT void setAboutViewMaker(AboutViewMaker maker);
 
 // Builders: a slot of the name (copied) and title.
 RUVELO_EXPORT SString& sstring(const char* name, const char* title);

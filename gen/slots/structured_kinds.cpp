@@ -702,11 +702,13 @@ public:
             return;
         if (key == kNoField) {
             p->unpack(m, o->record());
-            return;
+        } else {
+            if (!m.hasItem(key))
+                return;
+            p->unpack(m.getMessage(key, nv::message()), o->record());
         }
-        if (!m.hasItem(key))
-            return;
-        p->unpack(m.getMessage(key, nv::message()), o->record());
+        // Forms showing the nested object follow it through its owner.
+        s->nestedOwner->changed(o);
     }
     void pack(nv::message& m, const void* record) override
     {
@@ -741,7 +743,7 @@ private:
 
 }  // namespace
 
-SObject::SObject() : itemType(new CType())
+SObject::SObject() : itemType(new CType()), nestedOwner(new NestedObjectOwner())
 {}
 
 SObject::~SObject()
@@ -791,6 +793,7 @@ bool SObject::realize(SlotMaster* master)
         itemType->ownsPath = false;
     }
     itemType->resolve();
+    recordsAreObjects = ownerType && static_cast<SlotMaster*>(ownerType) == master;
     return placeAndBind(master, true, true, false, false);
 }
 
@@ -808,11 +811,16 @@ void SObject::ctor(void* record)
 {
     Reference<IObject>* r = new (static_cast<char*>(record) + offset) Reference<IObject>();
     *r = itemType->createObject();
+    // The record of a type's own object starts with that object.
+    nestedOwner->own(r->get(), recordsAreObjects ? static_cast<IObject*>(record) : nullptr);
 }
 
 void SObject::dtor(void* record)
 {
-    reinterpret_cast<Reference<IObject>*>(static_cast<char*>(record) + offset)->~Reference();
+    Reference<IObject>* r = reinterpret_cast<Reference<IObject>*>(static_cast<char*>(record) + offset);
+    if (r->get())
+        nestedOwner->disown(r->get());
+    r->~Reference();
 }
 
 void SObject::copy(void* record, const void* source)
@@ -824,6 +832,7 @@ void SObject::copy(void* record, const void* source)
     for (Slot* s : itemType->slots)
         if (s->valueKind().hasValue())
             s->copy(to->record(), from->record());
+    nestedOwner->changed(to);
 }
 
 ValueKind SObject::valueKind() const

@@ -1,6 +1,7 @@
 #pragma once
 // The enumerated and structured kinds: "bool", "enm", "set", "union", "tuple" and
 // "message". Their convertors, filters and views are in structured_forms.cpp.
+#include "gen/slots/nested_object_owner.h"
 #include "foundation/export.h"
 #include "gen/slots/byte_slot.h"
 #include "gen/slots/field_id.h"
@@ -179,6 +180,9 @@ public:
     IObject* nested(const void* record) const;
 
     CType* itemType;  // owned
+    // The owner of every nested object of this slot's records.
+    Reference<NestedObjectOwner> nestedOwner;
+    bool recordsAreObjects = false;  // records start with their object (not list elements)
 
 protected:
     Packer* createPacker() override;

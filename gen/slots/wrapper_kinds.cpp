@@ -11,6 +11,7 @@
 #include "gen/holders/js_node.h"
 #include "gen/skin.h"
 #include "gen/slots/enum_seam.h"
+#include "gen/slots/object_type_convertor.h"
 #include "gen/slots/slot_factory.h"
 #include "gen/slots/slot_master.h"
 #include "gen/type/ctype.h"
@@ -797,33 +798,13 @@ Slot* makePacketSlot(const JSNode* node)
 
 // ---- objtype -----------------------------------------------------------------------------
 
-namespace {
-
-// The type's title. Kept from the type the slot was realized in: a table row's
-// record need not be the object itself, so nothing is read through it.
-class ObjTypeConvertor : public IConvertor {
-public:
-    explicit ObjTypeConvertor(CType* type) : type(type) {}
-    string format(const void*) override { return type && type->title ? string(type->title) : string(); }
-    void parse(void*, const string&) override {}
-    bool check(const string&) override { return false; }
-    bool isSet(const void*) override { return true; }
-    void setDefault(void*) override {}
-    string describe() override { return string("type"); }
-    IEventSource* changeSource() override { return nullptr; }
-    bool less(const void* a, const void* b) override { return strcmp(format(a).c_str(), format(b).c_str()) < 0; }
-
-private:
-    CType* type;
-};
-
-}  // namespace
-
 bool SObjType::realize(SlotMaster* master)
 {
-    // The value is the object itself, at the start of the record.
+    // The value is the object itself, at the start of the record; a list's element
+    // records have no object of their own.
     offset = 0;
     type = master->type();
+    recordsAreObjects = type && static_cast<SlotMaster*>(type) == master;
     return true;
 }
 
@@ -845,7 +826,7 @@ const char* SObjType::kindName() const
 
 IConvertor* SObjType::createConvertor()
 {
-    return new ObjTypeConvertor(type);
+    return objectTypeConvertor(type, recordsAreObjects);
 }
 
 IFilter* SObjType::createFilterFor(IEnum* names)

@@ -149,6 +149,7 @@ public:
     bool realize(SlotMaster* master) override;
     ITableColumn* createTableColumn() override;
     CType* type = nullptr;
+    bool recordsAreObjects = false;
     member getMbr() override;
     const char* kindName() const override;
     IConvertor* createConvertor() override;

@@ -10,6 +10,8 @@ RUVELO_EXPORT void installMapWindows();
 RUVELO_EXPORT void installObjectWindows();
 // The setup, action, query and doit windows of the container kinds and the doit's question.
 RUVELO_EXPORT void installContainerWindows();
+// The status lines of "about" notes (installObjectWindows installs them too).
+RUVELO_EXPORT void installAboutViews();
 // The embedded table of "table" slots in forms (installMapWindows installs it too).
 RUVELO_EXPORT void installTableSlotViews();
 // The framed table of "numbertable" slots and the object grid of "gridmultinumber"

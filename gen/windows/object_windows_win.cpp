@@ -48,6 +48,7 @@ void installObjectWindows()
 {
     setObjectWindowMaker(makeObjectWindow);
     setFormSeparatorMaker(makeSeparator);
+    installAboutViews();
 }
 
 IWindow* CType::openObjectWindow(IObject* object, bool page)

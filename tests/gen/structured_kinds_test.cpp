@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "api/container/object_map.h"
 #include "api/message/message.h"
 #include "gen/skin.h"
 #include "gen/slots/multi_kinds.h"
@@ -238,6 +239,94 @@ TEST(ObjectKind, NestedMessageOrOwnFieldsRoundTripAndCopy)
     EXPECT_EQ((std::vector<unsigned int>{3, 4}), std32(back.getU32Array(nv::keyOf(2, TAG_U32_ARRAY))));
     EXPECT_TRUE(copied.getBool(boolKey(9), false));
     copy->release();
+}
+
+namespace {
+
+// What an object's container is asked for.
+class OuterOwner : public IObjectOwner {
+public:
+    void addObjectListener(IObject*, EventListener*) override {}
+    void removeObjectListener(IObject*, EventListener*) override {}
+    void submit(IObject* o, EventListener*) override { submitted = o; }
+    void refresh(IObject* o, uint32_t) override { refreshed = o; }
+    bool policiesKnown() override { return true; }
+    bool canChange() override { return false; }
+    string getTypeKey() override { return string("outer"); }
+    IObject* submitted = nullptr;
+    IObject* refreshed = nullptr;
+};
+
+struct ChangeCount : EventListener {
+    void onEvent(IEvent* e) override
+    {
+        MapEvent* m = dynamic_cast<MapEvent*>(e);
+        if (m && m->getKind() == MAP_CHANGED)
+            ++changes;
+    }
+    int changes = 0;
+};
+
+}  // namespace
+
+// A form shows a nested object as an object of its own: it follows the nested object
+// through its owner, which hears of every new reading of the outer object, and what it
+// sends or refreshes goes to the outer object's container.
+TEST(ObjectKind, TheNestedObjectsOwnerTellsItsListenersAndForwardsToTheOuterObject)
+{
+    Reference<OuterOwner> container(new OuterOwner);
+    Reference<NestedObjectOwner> owner;
+    {
+        Reference<IObject> inner;
+        Loaded l("{type:'object',name:'inner',id:'m40',c:[{type:'number',name:'v',id:'u1'}]},"
+                 "{type:'object',name:'merged',c:[{type:'bool',name:'flag',id:'b9'}]}");
+        ASSERT_TRUE(l.o);
+        l.o->setOwner(container.get());
+        SObject* slot = dynamic_cast<SObject*>(l.slot("inner"));
+        ASSERT_TRUE(slot);
+        inner = slot->nested(l.record());
+        ASSERT_TRUE(inner);
+        owner = slot->nestedOwner;
+        ASSERT_EQ(owner.get(), inner->getOwner());
+        EXPECT_EQ("outer", str(inner->getOwner()->getTypeKey()));
+        EXPECT_FALSE(inner->getOwner()->canChange());
+
+        Reference<ChangeCount> form(new ChangeCount), other(new ChangeCount);
+        inner->getOwner()->addObjectListener(inner, form);
+        inner->getOwner()->addObjectListener(inner, other);
+        nv::message nested;
+        nested.setU32(u32Key(1), 7);
+        nv::message in;
+        in.setMessage(nv::keyOf(0x40, TAG_MESSAGE), nested);
+        l.t->packer->unpack(in, l.o);
+        EXPECT_EQ(1, form->changes);
+        EXPECT_EQ(1, other->changes);
+        // A reading without the nested message leaves the nested object as it was.
+        l.t->packer->unpack(nv::message(), l.o);
+        EXPECT_EQ(1, form->changes);
+        inner->getOwner()->removeObjectListener(inner, other);
+        l.t->packer->unpack(in, l.o);
+        EXPECT_EQ(2, form->changes);
+        EXPECT_EQ(1, other->changes);
+        // The other nested object has listeners of its own.
+        SObject* merged = dynamic_cast<SObject*>(l.slot("merged"));
+        IObject* flags = merged->nested(l.record());
+        EXPECT_EQ(0u, merged->nestedOwner->listenerCount(flags));
+        EXPECT_EQ(1u, owner->listenerCount(inner));
+
+        inner->getOwner()->submit(inner, nullptr);
+        EXPECT_EQ(static_cast<IObject*>(l.o), container->submitted);
+        inner->getOwner()->refresh(inner, 0);
+        EXPECT_EQ(static_cast<IObject*>(l.o), container->refreshed);
+        inner->getOwner()->removeObjectListener(inner, form);
+
+        // The outer object goes; a window still holding the nested object finds no owner.
+        l.o->release();
+        l.o = nullptr;
+        EXPECT_EQ(nullptr, inner->getOwner());
+        EXPECT_EQ(0u, owner->listenerCount(inner));
+        inner = nullptr;  // before its type
+    }
 }
 
 // ---- lists -------------------------------------------------------------------------------

@@ -9,12 +9,15 @@
 
 #include <string>
 
+#include "api/container/object_map.h"
 #include "api/message/ids.h"
 #include "api/message/message.h"
 #include "gen/skin.h"
+#include "gen/slots/lookup_convertor.h"
 #include "gen/slots/number_kinds.h"
 #include "gen/slots/slot.h"
 #include "gen/slots/string_kinds.h"
+#include "gen/type/cmap.h"
 #include "gen/type/ctype.h"
 #include "gen/type/descriptor_object.h"
 #include "gen/type/generic_packer.h"
@@ -447,6 +450,59 @@ TEST(ValueKinds, LookupNeedsItsPathAndNames)
     EXPECT_EQ(string(), c->format(ok.object->record()));
     Reference<ITableColumn> column(ok.slot->createTableColumn());
     EXPECT_TRUE(column);
+
+    // A table's model holds the change sources it listens to: the lookup's source is
+    // counted on its own and outlives the convertor that made it.
+    struct Quiet : EventListener {
+        void onEvent(IEvent*) override {}
+    };
+    const uint32_t nowhere[] = {20, 0, 0xFFFFFFFFu};
+    Reference<IConvertor> own(lookupConvertor(ok.object->getCType(), nowhere, "a", "b", "c"));
+    Reference<IEventSource> held(own->changeSource());
+    Reference<EventListener> listener(new Quiet);
+    held->addListener(listener);
+    own = nullptr;
+    held->removeListener(listener);
+    held = nullptr;
+}
+
+// Listeners of the lookup's texts come and go (a table's model detaches and attaches, a
+// stray removal finds nothing): the lookup joins its map with the first and leaves it
+// once with the last, never twice.
+TEST(ValueKinds, LookupLeavesItsMapOnceWithItsLastListener)
+{
+    const char doc[] = "[{type:'map', title:'Ports', path:[20,3], c:[{type:'string', name:'name', id:'sfe0010'},"
+                       " {type:'string', name:'label', id:'s10002'}]},"
+                       " {title:'Links', path:[20,9], c:[{type:'string', name:'portname', id:'s1'},"
+                       " {type:'lookup', name:'v', path:[20,3], src:'portname', dst:'name', val:'label'}]}]";
+    LoadedTypes types;
+    loadTypes(types, doc, sizeof doc - 1);
+    CMap* ports = static_cast<CMap*>(types.byTitle("Ports"));
+    CType* links = types.byTitle("Links");
+    ASSERT_TRUE(ports && links);
+    ports->init(nullptr);
+    ObjectMap* map = ports->getObjectMap();
+    ASSERT_TRUE(map);
+    const uint32_t path[] = {20, 3, 0xFFFFFFFFu};
+    ASSERT_EQ(map, getObjectMap(path));
+    struct Quiet : EventListener {
+        void onEvent(IEvent*) override {}
+    };
+    Reference<EventListener> first(new Quiet), second(new Quiet), stray(new Quiet);
+    {
+        Reference<IConvertor> c(lookupConvertor(links, path, "portname", "name", "label"));
+        IEventSource* texts = c->changeSource();
+        for (int round = 0; round < 2; ++round) {
+            texts->addListener(first);
+            texts->addListener(second);
+            texts->removeListener(first);
+            texts->removeListener(second);
+            texts->removeListener(stray);
+        }
+        texts->addListener(first);
+        // The convertor goes while listened to: it leaves the map then.
+    }
+    ports->stop();
 }
 
 // The composite address: letters outside the table refuse the slot with the error
@@ -514,6 +570,52 @@ TEST(ValueKinds, FormRowsWithLayoutKinds)
     EXPECT_EQ(std::string::npos, readOnly.all().find("pass")) << readOnly.all();
     for (auto& c : skin.children)
         delete c.second;
+}
+
+// "about" needs the window behind the form (its object-window interface): there its
+// notes become the maker's status-line view, registered and loaded with the form;
+// a form of no such window logs the descriptor error and adds nothing.
+struct WindowForm : RecordedForm {
+    void* cast(unsigned id) override { return id == CAST_ACTION_WINDOW ? this : RecordedForm::cast(id); }
+};
+
+PaneWindow* madeFor = nullptr;
+vector<string>* notesGiven = nullptr;
+IView* fakeAboutView(PaneWindow* window, vector<string>* notes)
+{
+    madeFor = window;
+    notesGiven = notes;
+    return emptyView(notes);
+}
+
+TEST(ValueKinds, AboutGoesToTheWindowsStatusLines)
+{
+    LoadedTypes types;
+    const char text[] = "[{title:'T', path:[7], c:[{type:'string', name:'peer', id:'s4'}, {type:'about', name:'notes'}]}]";
+    loadTypes(types, text, sizeof(text) - 1);
+    CType* t = types.byTitle("T");
+    ASSERT_TRUE(t);
+    Slot* about = t->slot("notes");
+    ASSERT_TRUE(about);
+    Reference<DescriptorObject> o(t->createObject());
+
+    setAboutViewMaker(fakeAboutView);
+    WindowForm window;
+    Views views(t->slots.size());
+    t->fillForm(nullptr, &window, o.get(), false, views);
+    EXPECT_EQ(reinterpret_cast<PaneWindow*>(&window), madeFor);
+    EXPECT_EQ(about->valueIn(o.get()), static_cast<void*>(notesGiven));
+    ASSERT_TRUE(views.at(about->index));
+    EXPECT_NE(std::string::npos, window.all().find("row notes:")) << window.all();
+
+    LogCapture log;
+    RecordedForm plain;
+    Views none(t->slots.size());
+    t->fillForm(nullptr, &plain, o.get(), false, none);
+    EXPECT_EQ(nullptr, none.at(about->index));
+    EXPECT_EQ(std::string::npos, plain.all().find("notes")) << plain.all();
+    EXPECT_NE(std::string::npos, log.text().find("ASSERT in gen/slots:7384")) << log.text();
+    setAboutViewMaker(nullptr);
 }
 
 }  // namespace

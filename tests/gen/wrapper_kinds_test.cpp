@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "foundation/enum.h"
+#include "gen/slots/multi_kinds.h"
+#include "gen/slots/structured_kinds.h"
 #include "gen/slots/wrapper_kinds.h"
+#include "gen/type/cmap.h"
 #include "gen/type/slot_condition.h"
 #include "vuz/table/table_column.h"
 #include "tests/gdi/log_capture.h"
@@ -160,6 +163,64 @@ TEST(ObjTypeKind, ShowsTheTypesTitle)
     EXPECT_EQ("T", l.text("kind"));
     Reference<ITableColumn> column(l.slot("kind")->createTableColumn());
     EXPECT_TRUE(column);
+}
+
+// A generic map's columns come from the parent type while its rows are objects of the
+// subtypes: each row shows its own type's title. An element record of a list has no
+// object of its own and shows the type's title without reading one.
+TEST(ObjTypeKind, EachRowShowsItsOwnTypesTitle)
+{
+    const char doc[] = "[{type:'map', title:'Rule', path:[40,1], generic:'g', typeon:'kind',"
+                       " c:[{type:'number', name:'kind', id:'u1', ro:1}, {type:'objtype', name:'what'},"
+                       "    {type:'multi', name:'parts', id:'M20', c:{type:'tuple', c:["
+                       "      {type:'objtype', name:'part'}, {type:'number', name:'n', id:'u1'}]}}]},"
+                       " {type:'map', title:'Accept', inherit:'g', typevalue:1},"
+                       " {type:'map', title:'Drop', inherit:'g', typevalue:2}]";
+    LoadedTypes types;
+    loadTypes(types, doc, sizeof doc - 1);
+    CMap* rule = static_cast<CMap*>(types.byTitle("Rule"));
+    ASSERT_TRUE(rule && rule->getFactory());
+    Slot* what = rule->slot("what");
+    ASSERT_TRUE(what);
+    Reference<ITableColumn> column(what->createTableColumn());
+    ASSERT_TRUE(column);
+    const struct {
+        uint32_t kind;
+        const char* title;
+    } rows[] = {{1, "Accept"}, {2, "Drop"}, {7, "Rule"}};
+    std::vector<Reference<IObject>> objects;
+    for (const auto& r : rows) {
+        nv::message m;
+        m.setU32(u32Key(1), r.kind);
+        Reference<IObject> o(rule->getFactory()->create(m));
+        ASSERT_TRUE(o);
+        EXPECT_EQ(r.title, str(column->getText(o.get()))) << r.kind;
+        EXPECT_EQ(r.title, str(what->convertor()->format(o->record()))) << r.kind;
+        objects.push_back(o);
+    }
+    // Rows order by the texts.
+    EXPECT_TRUE(column->less(objects[0].get(), objects[1].get()));
+    EXPECT_FALSE(column->less(objects[1].get(), objects[0].get()));
+    IConvertor* c = what->convertor();
+    EXPECT_TRUE(c->isSet(objects[0]->record()));
+    EXPECT_EQ("", str(c->describe()));
+    EXPECT_EQ(nullptr, c->changeSource());
+
+    SMulti* parts = dynamic_cast<SMulti*>(rule->slot("parts"));
+    ASSERT_TRUE(parts);
+    SObjType* part = nullptr;
+    for (Slot* s : parts->elementSlots) {
+        if (!part)
+            part = dynamic_cast<SObjType*>(s);
+        if (STuple* t = dynamic_cast<STuple*>(s))
+            for (Slot* c : t->children)
+                if (!part)
+                    part = dynamic_cast<SObjType*>(c);
+    }
+    ASSERT_TRUE(part);
+    EXPECT_FALSE(part->recordsAreObjects);
+    std::vector<char> element(64, 0);
+    EXPECT_EQ("Rule", str(part->convertor()->format(element.data())));
 }
 
 TEST(FilterKind, ChoicesAndRowTest)

@@ -27,6 +27,8 @@ DisplayView::DisplayView(string const& name, void* value, IConvertor* convertor,
 
 DisplayView::~DisplayView()
 {
+    if (convertorSource && convertorListener)
+        convertorSource->removeListener(convertorListener);
     if (IStaticBox* box = dynamic_cast<IStaticBox*>(widget.get()))
         box->setHintSource(nullptr);
     if (ITextEdit* edit = castTo<ITextEdit>(widget.get(), CAST_TEXT_EDIT))
@@ -76,7 +78,22 @@ IWindow* DisplayView::createWidget(IWindow*)
     }
     if (shows <= 0)
         widget->setVisible(false);
+    // Followed while the widget shows; some convertors keep their texts only then.
+    if (!convertorListener && convertor) {
+        convertorSource = convertor->changeSource();
+        if (convertorSource) {
+            convertorListener = createListener(this, &DisplayView::onConvertorChange);
+            convertorSource->addListener(convertorListener);
+        }
+    }
     return widget;
+}
+
+void DisplayView::onConvertorChange(IEvent*)
+{
+    Reference<DisplayView> self(this);
+    if (widget)
+        showText(displayText());
 }
 
 string DisplayView::displayText()

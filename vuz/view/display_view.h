@@ -43,6 +43,8 @@ protected:
     // The text load shows; kinds change it.
     virtual string displayText();
     void showText(string const& text);
+    // Texts that change without the value (names looked up elsewhere) show again.
+    void onConvertorChange(IEvent* event);
 
     string name;
     void* valuePointer;
@@ -55,6 +57,8 @@ protected:
     Reference<IWindow> widget;
     ViewListeners listeners;
     int32_t shows;
+    Reference<IEventSource> convertorSource;
+    Reference<EventListener> convertorListener;
 };
 
 // Every line feed not already preceded by a carriage return gets one.

@@ -1,7 +1,9 @@
 // Views that are parts of a form's layout rather than values: a text line, a separator
 // line and the header of an inline tab. Each holds one window as its label (a whole
-// row of the form) and has no widget; showing and hiding are counted.
+// row of the form) and has no widget; showing and hiding are counted. And the view of
+// a tab page: no window of its own, it shows and hides the page's tab.
 #include "vuz/panes/surrounded_pane.h"
+#include "vuz/tabs/tabbed_pane.h"
 #include "vuz/view/view.h"
 #include "vuz/view/view_factories.h"
 #include "vuz/widget/framed_pane.h"
@@ -61,7 +63,70 @@ private:
     Reference<IWindow> window;
 };
 
+// Tabs are kept in order of their keys, so a page's index moves when a tab with a
+// smaller key comes later: the view keeps the page and asks for its index each time.
+class TabPageView : public IView {
+public:
+    TabPageView(ITabbedPane* tabs, IWindow* page) : tabs(tabs), page(page), shows(1) {}
+
+    IWindow* createLabel() override { return nullptr; }
+    IWindow* createWidget(IWindow*) override { return nullptr; }
+    void load() override {}
+    void commit() override {}
+    bool isModified() override { return false; }
+    void enable() override {}
+    void disable() override {}
+    bool isEnabled() override { return true; }
+    void show() override
+    {
+        if (++shows == 1)
+            setVisible(true);
+    }
+    void hide() override
+    {
+        if (--shows == 0)
+            setVisible(false);
+    }
+    bool isVisible() override { return shows > 0; }
+    bool isValid() override { return true; }
+    void errorText(string&, string&) override {}
+
+private:
+    void setVisible(bool on)
+    {
+        int index = tabs->indexOfPage(page.get());
+        if (index >= 0)
+            tabs->setTabVisible(index, on);
+    }
+
+    Reference<ITabbedPane> tabs;
+    Reference<IWindow> page;
+    int32_t shows;
+};
+
 }  // namespace
+
+vector<IWindow*> tabPages(ITabbedPane* tabs)
+{
+    vector<IWindow*> pages;
+    for (int i = 0; tabs && i < tabs->getTabCount(); ++i)
+        pages.push_back(tabs->getTabPage(i));
+    return pages;
+}
+
+IView* tabPageView(ITabbedPane* tabs, vector<IWindow*> const& before)
+{
+    // The page the form added since: the one that was not there before.
+    for (int i = 0; tabs && i < tabs->getTabCount(); ++i) {
+        IWindow* page = tabs->getTabPage(i);
+        bool known = false;
+        for (uint32_t k = 0; k < before.size() && !known; ++k)
+            known = before[k] == page;
+        if (!known)
+            return new TabPageView(tabs, page);
+    }
+    return nullptr;
+}
 
 IView* labelView(string const& text)
 {

@@ -1,5 +1,7 @@
 #include "vuz/view/text_view.h"
 
+#include "vuz/gdi/font.h"
+
 #include "api/connection/login_info.h"
 #include "vuz/convertor/text.h"
 #include "vuz/panes/flow_pane.h"
@@ -300,6 +302,8 @@ private:
 // Passes every view operation on to the inner view.
 class ForwardingView : public IView {
 public:
+    // The inner view's parts (its text edit, its window) are this view's.
+    void* cast(unsigned id) override { return inner ? inner->cast(id) : nullptr; }
     IWindow* createLabel() override { return inner->createLabel(); }
     IWindow* createWidget(IWindow* label) override { return inner->createWidget(label); }
     void* value() override { return inner->value(); }
@@ -417,8 +421,9 @@ private:
 
 class FramedTextView : public ForwardingView {
 public:
-    FramedTextView(string const& name, string* value, bool editable, unsigned width = 20, unsigned lines = 10)
-        : name(name)
+    FramedTextView(string const& name, string* value, bool editable, unsigned width = 20, unsigned lines = 10,
+                   IFont* font = nullptr)
+        : name(name), font(font)
     {
         IConvertor* c = textConvertor(0, 0xFFFFFFFFu, false);
         if (editable)
@@ -437,20 +442,24 @@ public:
         IWindow* w = inner->createWidget(label);
         if (w && w != VIEW_WHOLE_ROW)
             pane->setCenter(w);
+        if (ITextEdit* e = font ? castTo<ITextEdit>(inner.get(), CAST_TEXT_EDIT) : nullptr)
+            e->setFont(font);
         return pane;
     }
     IWindow* createWidget(IWindow*) override { return VIEW_WHOLE_ROW; }
 
 private:
     string name;
+    Reference<IFont> font;
 };
 
 }  // namespace
 
 IView* packetView(string const& name, string* value)
 {
-    // Room for a dump of 16 bytes a line with its offset and text columns.
-    return new FramedTextView(name, value, false, 73, 20);
+    // Room for a dump of 16 bytes a line with its offset and text columns, in a fixed
+    // font so that the columns line up.
+    return new FramedTextView(name, value, false, 73, 20, getAnsiFixedFont());
 }
 
 IView* liveTextView(string const& name, void* value, IConvertor* convertor, unsigned int width)

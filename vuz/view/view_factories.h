@@ -15,8 +15,10 @@ class IArrayAccessor;
 class IConvertor;
 class IEnum;
 class IListRowSource;
+class ITabbedPane;
 class IValue;
 class IView;
+class IWindow;
 
 // check box views
 RUVELO_EXPORT IView* checkBoxView(string const& name, bool* value);
@@ -138,6 +140,11 @@ RUVELO_EXPORT string qrPictureText(string const& picture);
 RUVELO_EXPORT IView* labelView(string const& text);
 RUVELO_EXPORT IView* separatorView();
 RUVELO_EXPORT IView* tabHeaderView(string const& caption);
+// The pages a form's tab control holds, before the form adds one; then the view of the
+// page added since: showing and hiding it (counted) show and hide that page's tab. None
+// when no page was added.
+RUVELO_EXPORT vector<IWindow*> tabPages(ITabbedPane* tabs);
+RUVELO_EXPORT IView* tabPageView(ITabbedPane* tabs, vector<IWindow*> const& before);
 
 // empty view
 // A view without label or widget over a value the form does not show, so that the value

@@ -341,6 +341,17 @@ IView* tabHeaderView(string const& caption)
     return make("tabHeaderView", caption, nullptr);
 }
 
+// The host has no tab controls: no page is ever added.
+vector<IWindow*> tabPages(ITabbedPane*)
+{
+    return vector<IWindow*>();
+}
+
+IView* tabPageView(ITabbedPane*, vector<IWindow*> const&)
+{
+    return nullptr;
+}
+
 IView* emptyView(void* value)
 {
     return make("emptyView", string(), value);
