@@ -371,6 +371,21 @@ void ConnectFlow::onAgentConnected()
     view->resetControls();
 }
 
+void ConnectFlow::agentFirstFromStart()
+{
+    // A router reached through an agent is reached again through it: the agent first.
+    if (viaAgent || !start.hasItem(START_RELAY_AGENT))
+        return;
+    nv::message agent = start.getMessage(START_RELAY_AGENT, nv::message());
+    if (!agent.hasItem(START_CONNECT_TO))
+        return;
+    pendingTarget = start;
+    pendingTarget.removeItem(START_RELAY_AGENT);
+    start = agent;
+    agentLoginPending = true;
+    agentFirst = true;
+}
+
 void ConnectFlow::connectToAgent()
 {
     if (viaAgent)
@@ -429,8 +444,11 @@ void ConnectFlow::onConnectionState(IEvent* e)
     string connectTo = start.getString(START_CONNECT_TO, string());
     string reason = ce->getText();
     nv::message keep(start);
+    bool keepPending = agentLoginPending, keepFirst = agentFirst;
     disconnect();
     start = keep;
+    agentLoginPending = keepPending;
+    agentFirst = keepFirst;
     phase = PHASE_RETRY;
     retry.start(connectFailedText(connectTo, reason), kRetryCount);
     retryCountdown();
@@ -684,6 +702,7 @@ void ConnectFlow::connectionLost(const string& routerName, bool autoReconnect)
     text.append(routerName);
     text.append(" has been disconnected");
     if (autoReconnect) {
+        agentFirstFromStart();
         phase = PHASE_RETRY;
         retry.start(text, kRetryCount);
         retryCountdown();
@@ -712,6 +731,7 @@ void ConnectFlow::reconnect()
 {
     ticking = false;
     removeTimer(tickerListener, nullptr);
+    agentFirstFromStart();
     connect();
 }
 

@@ -131,6 +131,8 @@ private:
     void onPluginTimer(IEvent* e);
     void startPlugins();
     void onHandOffTimer(IEvent* e);
+    // A start message nesting its agent's becomes the agent-first road.
+    void agentFirstFromStart();
     void relayedConnect(const string& text, const string& host);
     void onRelayReply(IEvent* e);
     void onRelvoStart(IEvent* e);

@@ -371,6 +371,7 @@ void NeighbourLists::onAgentConnection(IEvent* e)
 
 // ---- the connect window's side ----
 
+#include "app/address_book.h"
 #include "app/connect/connect_window_class.h"
 #include "vuz/tabs/tabbed_pane.h"
 #include "vuz/widget/combo_box.h"
@@ -398,6 +399,11 @@ void ConnectWindow::agentSessionChanged(bool open, const string& agentAddress)
     Reference<IWindow> hold(this);
     agent->getEdit()->setText(open ? agentAddress : string());
     agent->setVisible(advancedMode || open);
+    // The address list shows the entries this agent may reach, or all of them again.
+    nv::message filter;
+    if (open)
+        filter.setString(ADDRBOOK_AGENT, agentAddress);
+    askAddressBook(ADDRBOOK_AGENT_FILTER, filter, nullptr);
     if (!neighbourList)
         return;
     if (open) {
