@@ -668,6 +668,26 @@ void ConnectFlow::onHandOffTimer(IEvent*)
         connection->removeStateListener(stateListener);
     stateListener = nullptr;
     bool started = view->handOffToChild(child);
+    if (viaAgent) {
+        // The child took the agent's connection along: this window logs in to the
+        // agent again, so that its agent session stays.
+        nv::message agentStart(agentMessage);
+        viaAgent = false;
+        agentMessage = nv::message();
+        view->agentSessionChanged(false, string());
+        disconnect();
+        view->resetControls();
+        if (!started) {
+            error(string("Could not start plugins"));
+            return;
+        }
+        start = agentStart;
+        start.removeBool(START_NEW_WINDOW);
+        agentLoginPending = true;
+        agentFirst = false;
+        connect();
+        return;
+    }
     disconnect();
     view->resetControls();
     if (!started)

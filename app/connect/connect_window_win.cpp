@@ -852,6 +852,8 @@ void ConnectWindow::load(IMessage* record)
             setZoomDpi(dpi);
     }
     tabs->loadState(record);
+    if (neighbourList)
+        neighbourList->loadLayouts(record);
     changeLog->setVisible(false);
     tabs->setVisible(true);
     clearStatus();
@@ -883,6 +885,8 @@ void ConnectWindow::save(IMessage* record, unsigned)
                     (char)(steps >> 24)};
     record->set(string("zoom"), string(zoom, 4));
     tabs->saveState(record);
+    if (neighbourList)
+        neighbourList->saveLayouts(record);
 }
 
 IWindow* createConnectWindow()

@@ -13,6 +13,7 @@
 
 class CMap;
 class IHandler;
+class IMessage;
 class ITablePane;
 class IToolbar;
 class IWindow;
@@ -54,6 +55,11 @@ public:
     // Empties the list and forgets the agent.
     void endAgentDiscovery();
 
+    // The two tables' layouts, each in a settings record of its own named in the
+    // window's record by its id ("neigh", "rneigh").
+    void loadLayouts(IMessage* record);
+    void saveLayouts(IMessage* record);
+
     // ---- for the tests ----
     ITablePane* neighbourPane() { return neighbours; }
     ITablePane* relayPane() { return relays; }
@@ -93,5 +99,6 @@ private:
     Reference<EventListener> neighbourRow, relayRow, refresh, relayRefresh, started, connectionWatch;
     Reference<IBase> watched;  // the agent connection while watched
     uint32_t sessionId = 0xFFFFFFFFu;
+    unsigned neighbourLayout = 0xFFFFFFFFu, relayLayout = 0xFFFFFFFFu;
     bool relayRunning = false;
 };

@@ -14,6 +14,8 @@
 #include "gen/skin.h"
 #include "gen/type/cmap.h"
 #include "vuz/panes/stack_pane.h"
+#include "vuz/persist/message.h"
+#include "vuz/persist/settings.h"
 #include "vuz/table/itable.h"
 #include "vuz/table/table_event.h"
 #include "vuz/toolbar/toolbar.h"
@@ -367,6 +369,65 @@ void NeighbourLists::onAgentConnection(IEvent* e)
     unwatchConnection();
     relayRunning = false;
     host->agentConnectionLost();
+}
+
+// ---- layouts ----
+
+namespace {
+const unsigned kLoading = 0x4000;
+
+unsigned readId(IMessage* record, const char* key)
+{
+    string* v = record->get(string(key));
+    if (!v || v->length() != 4)
+        return SETTINGS_NEW;
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(v->c_str());
+    return (unsigned)b[0] | ((unsigned)b[1] << 8) | ((unsigned)b[2] << 16) | ((unsigned)b[3] << 24);
+}
+
+void loadLayout(IMessage* record, const char* key, ITablePane* pane, unsigned* id)
+{
+    unsigned want = readId(record, key);
+    IMessage* own = want == SETTINGS_NEW ? nullptr : getSettings(want, nullptr, kLoading);
+    if (!own)
+        return;
+    *id = want;
+    if (pane)
+        pane->load(own);
+}
+
+void saveLayout(IMessage* record, const char* key, ITablePane* pane, unsigned* id)
+{
+    if (!pane)
+        return;
+    IMessage* own = *id == SETTINGS_NEW ? nullptr : getSettings(*id, nullptr, 0);
+    if (!own) {
+        unsigned made = SETTINGS_NEW;
+        own = getSettings(SETTINGS_NEW, &made, 0);
+        *id = made;
+    }
+    if (!own)
+        return;
+    pane->save(own, 0);
+    char b[4] = {(char)(*id & 0xFF), (char)((*id >> 8) & 0xFF), (char)((*id >> 16) & 0xFF), (char)(*id >> 24)};
+    record->set(string(key), string(b, 4));
+}
+}  // namespace
+
+void NeighbourLists::loadLayouts(IMessage* record)
+{
+    if (!record)
+        return;
+    loadLayout(record, "neigh", neighbours, &neighbourLayout);
+    loadLayout(record, "rneigh", relays, &relayLayout);
+}
+
+void NeighbourLists::saveLayouts(IMessage* record)
+{
+    if (!record)
+        return;
+    saveLayout(record, "neigh", neighbours, &neighbourLayout);
+    saveLayout(record, "rneigh", relays, &relayLayout);
 }
 
 // ---- the connect window's side ----

@@ -690,3 +690,50 @@ TEST_F(ConnectFlowTest, AReconnectOfARelayedRouterLogsInToItsAgentFirst)
     EXPECT_EQ("ops", str(relay.getString(0x20000007, string())));
     flow->cancel();
 }
+
+TEST_F(ConnectFlowTest, ARelayedSessionHandedToAChildLeavesTheWindowLoggedInToItsAgentAgain)
+{
+    flow->connectToAgent();
+    proxy = new RecordingProxy;
+    getLooper()->setProxy(proxy);
+    connection()->fireState(1, string());
+    advanceFakeTime(1);
+    answer(replyTo(systemInfoRequest()));
+    answer(replyTo(sentTo(proxy, {127, 2}, 9)));
+    ASSERT_TRUE(flow->isViaAgent());
+
+    view.form.connectTo = string("02:00:5e:10:00:33");
+    view.form.newWindowShown = true;
+    view.form.newWindow = true;
+    flow->onConnect();
+    nv::message relayed = replyTo(sentTo(proxy, {2}, 2001));
+    relayed.setU32(linkid::key(STD_ID, TAG_U32), 7);
+    relayed.setBool(0x00000006, true);
+    answer(relayed);
+    int asked = 0;
+    nv::message info = sentTo(proxy, {13, 4}, 7, &asked);
+    ASSERT_EQ(2, asked);
+    answer(replyTo(info));
+    ASSERT_TRUE(engine->cache);
+    engine->cache->finished = true;
+    engine->cache->progress();
+    advanceFakeTime(1);
+    advanceFakeTime(1);
+    ASSERT_EQ(1u, view.children.size());
+    EXPECT_EQ("10.0.0.1", str(view.children[0]
+                                  .getMessage(START_RELAY_AGENT, nv::message())
+                                  .getString(START_CONNECT_TO, string())));
+    // The agent's connection went with the child: a new one to the agent, as an agent.
+    EXPECT_TRUE(view.connections[0]->closed);
+    ASSERT_EQ(2u, view.connections.size());
+    EXPECT_FALSE(flow->isViaAgent());
+    proxy = new RecordingProxy;
+    getLooper()->setProxy(proxy);
+    connection()->fireState(1, string());
+    advanceFakeTime(1);
+    EXPECT_EQ("admin+r", proxy->user);
+    answer(replyTo(systemInfoRequest()));
+    answer(replyTo(sentTo(proxy, {127, 2}, 9)));
+    EXPECT_TRUE(flow->isViaAgent());
+    EXPECT_TRUE(view.sessions.empty());
+}

@@ -25,6 +25,7 @@
 #include "tests/app/shell_fixture.h"
 #include "tests/gdi/png_writer.h"
 #include "tests/toolkit/screen.h"
+#include "vuz/persist/message.h"
 #include "vuz/tabs/tabbed_pane.h"
 #include "vuz/table/table.h"
 #include "vuz/toolbar/toolbar.h"
@@ -212,6 +213,29 @@ TEST_F(NeighboursScreen, RefreshEmptiesTheListBeforeTheAnswersComeAgain)
     // The rescan that follows hears them again.
     EXPECT_TRUE(screen::pumpUntil([&] { return map()->size() >= 4; }, 20000)) << map()->size();
     map()->removeListener(counter);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NeighboursScreen, EachTablesLayoutHasARecordOfItsOwn)
+{
+    Reference<IMessage> record(createMessage());
+    window->save(record, 0);
+    string* neigh = record->get(string("neigh"));
+    string* rneigh = record->get(string("rneigh"));
+    ASSERT_TRUE(neigh && rneigh);
+    ASSERT_EQ(4u, neigh->length());
+    ASSERT_EQ(4u, rneigh->length());
+    EXPECT_NE(str(*neigh), str(*rneigh));
+    // The list mode chosen is kept and comes back with the record.
+    table->setDetailMode(false);
+    window->save(record, 0);
+    EXPECT_EQ(str(*neigh), str(*record->get(string("neigh"))));
+    table->setDetailMode(true);
+    window->load(record);
+    EXPECT_FALSE(table->isDetailMode());
 }
 
 }  // namespace
