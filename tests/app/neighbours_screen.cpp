@@ -215,6 +215,17 @@ TEST_F(NeighboursScreen, RefreshEmptiesTheListBeforeTheAnswersComeAgain)
     map()->removeListener(counter);
 }
 
+TEST_F(NeighboursScreen, AfterASessionThatDidNotStartTheNewDiscoveryScansForTheList)
+{
+    ASSERT_TRUE(screen::pumpUntil([&] { return map()->size() >= 4; }, 20000)) << map()->size();
+    // Session start releases discovery; a failed start makes it again.
+    releaseDiscovery();
+    Discovery* again = createDiscovery();
+    lists->discoveryRestarted();
+    EXPECT_TRUE(screen::pumpUntil([&] { return again->isScanning(); }, 10000));
+    EXPECT_TRUE(map()->isSubscribed());
+}
+
 }  // namespace
 
 namespace {
