@@ -171,9 +171,14 @@ TEST_F(NeighboursScreen, AnswersBecomeRowsAndClicksFollowTheRules)
     ASSERT_NE(0u, plain6.id);
     ASSERT_NE(0u, plix4.id);
 
-    // Detail mode: a click anywhere on an IPv4 neighbour gives its IPv4 address,
-    // the Note its identity, and the focus goes to Login.
-    ASSERT_TRUE(pick(plain4.id, 60, farAddress)) << connectTo();
+    // Detail mode shows each row as name/value pairs, MAC Address and IP Address on
+    // its first line. A click on the IP pair of an IPv4 neighbour gives its IPv4
+    // address, the Note its identity, and the focus goes to Login.
+    TableModel& m = table->model();
+    int32_t pairsLeft = 1 + m.column(0)->deviceWidth + m.column(1)->deviceWidth;
+    int32_t pair = m.column(2)->deviceWidth + m.column(3)->deviceWidth;
+    int32_t macPair = pairsLeft + pair / 2, ipPair = pairsLeft + pair + pair / 2;
+    ASSERT_TRUE(pick(plain4.id, ipPair, farAddress)) << connectTo();
     EXPECT_EQ("plain-router", str(window->noteEdit()->getText()));
     EXPECT_TRUE(screen::pumpUntil([&] { return window->loginEdit()->hasFocus(); }));
     // IPv6 link-local: in brackets with the interface's scope.
@@ -182,10 +187,14 @@ TEST_F(NeighboursScreen, AnswersBecomeRowsAndClicksFollowTheRules)
     IPv6Address a6 = plain6.record.getAddr6(0x18000002, IPv6Address());
     std::string expected6 = "[" + str(a6.toString(false)) + "%" + std::to_string(scope) + "]";
     EXPECT_EQ(0u, expected6.find("[fe80:"));
-    ASSERT_TRUE(pick(plain6.id, 60, expected6)) << connectTo();
-    // The switch system's neighbour gives its web address.
-    ASSERT_TRUE(pick(plix4.id, 60, "http://" + farAddress + "/")) << connectTo();
+    ASSERT_TRUE(pick(plain6.id, ipPair, expected6)) << connectTo();
+    // The MAC Address pair gives the MAC address, for IPv4 and IPv6 alike.
+    ASSERT_TRUE(pick(plain6.id, macPair, env("RUVELO_PLAIN_MAC"))) << connectTo();
+    ASSERT_TRUE(pick(plain4.id, macPair, env("RUVELO_PLAIN_MAC"))) << connectTo();
+    // The switch system's neighbour gives its web address, wherever it is clicked.
+    ASSERT_TRUE(pick(plix4.id, ipPair, "http://" + farAddress + "/")) << connectTo();
     EXPECT_EQ("far-router", str(window->noteEdit()->getText()));
+    ASSERT_TRUE(pick(plix4.id, macPair, "http://" + farAddress + "/")) << connectTo();
 
     // In the list mode the MAC Address column gives the MAC address, the others the address.
     table->setDetailMode(false);
