@@ -822,7 +822,16 @@ void TablePane::onCategoryCombo(IEvent*)
 {
     IComboBox* box = castTo<IComboBox>(categoryCombo, CAST_COMBO_BOX);
     uint32_t v = box ? box->getValue() : kNone;
-    category = v == kNone ? 0 : v;
+    // kNone is a choice of its own in some category lists (a filter's "all"):
+    // only where it is none of the choices does it mean the first one.
+    bool listed = false;
+    if (v == kNone && categories) {
+        vector<unsigned int> values;
+        categories->values(values);
+        for (unsigned int c : values)
+            listed = listed || c == kNone;
+    }
+    category = v == kNone && !listed ? 0 : v;
     table->refresh();
 }
 

@@ -4,6 +4,7 @@
 #include "api/connection/download.h"
 #include "api/connection/handler.h"
 #include "api/connection/legacy_proxy.h"
+#include "api/connection/link_ids.h"
 #include "api/connection/link_timer.h"
 #include "api/connection/login_info.h"
 #include "api/connection/login_result.h"
@@ -11,6 +12,7 @@
 #include "app/connect_to.h"
 #include "app/shell_seams.h"
 #include "app/start_ids.h"
+#include "foundation/address.h"
 #include "foundation/stream.h"
 #include "vuz/convertor/time.h"
 
@@ -43,6 +45,17 @@ const uint32_t kLegacyLoginCmd = 1;
 const uint32_t kChallenge = 0x30000009;
 const uint32_t kResponse = 0x3000000A;
 const uint32_t kUser = 0x20000001;
+const uint32_t kLegacyAgent = 0x08000007;  // u32 7 = 10: the legacy login of a ReLVO agent
+const uint32_t kRelayPath[] = {2, 0xFFFFFFFF};
+const uint32_t kRelvoPath[] = {127, 2, 0xFFFFFFFF};
+const uint32_t kRelayConnectCmd = 2001;
+const uint32_t kRelvoStartCmd = 9;
+const uint32_t kRelayMac = 0x30000004;
+const uint32_t kRelayLoggedIn = 0x00000006;
+const uint32_t kRelayLogin = 0x20000007;
+const uint32_t kRelayPassword = 0x20000008;
+const uint32_t kRelvoEnabled = 0x00000001;
+const uint32_t kStdId = linkid::key(STD_ID, TAG_U32);
 const int kRetryCount = 5;
 
 // The attempt's handler takes replies only: nothing else is addressed to it.
@@ -168,15 +181,20 @@ void ConnectFlow::onConnect()
     formToMessage(form, start);
     if (!descriptorFiles.empty())
         start.setStringArray(START_DESCRIPTOR_FILES, descriptorFiles);
-    if (form.agent.length() > 0) {
+    if (viaAgent) {
+        start.setMessage(START_RELAY_AGENT, agentMessage);
+    } else if (form.agent.length() > 0) {
         // Connecting through an agent needs the agent's own entry: its login.
         nv::message entry;
         if (!view->findAddressEntry(form.agent, &entry)) {
             error(string("ReLVO Agent not found. Add it to Managed List"));
             return;
         }
-        error(string("could not start relvo connection"));
-        return;
+        start.removeItem(START_RELAY_AGENT);
+        pendingTarget = start;
+        start = entry;
+        agentLoginPending = true;
+        agentFirst = true;
     }
     connect();
 }
@@ -204,6 +222,10 @@ void ConnectFlow::connect()
     if (handler) {
         handler->close();
         handler = nullptr;
+    }
+    if (viaAgent) {
+        relayedConnect(text, mac ? host : string());
+        return;
     }
     if (connection) {
         Reference<Connection> old(connection);
@@ -233,6 +255,173 @@ void ConnectFlow::connect()
     connection->connect(host, port);
 }
 
+void ConnectFlow::relayedConnect(const string& text, const string& host)
+{
+    retry.stop();
+    removeTimer(retryListener, nullptr);
+    phase = PHASE_CONNECTING;
+    legacyUsed = false;
+    view->beginConnecting();
+    string s("Connecting to ");
+    s.append(text);
+    s.append("...");
+    status(s);
+    handler = createHandler(hooks, 0xFFFFFFFF);
+    handler->attach();
+    view->stopAgentNeighbours();
+    // Through an agent only MAC-layer targets are reachable.
+    MacAddress target;
+    if (host.length() == 0 || !target.parse(host)) {
+        fail(string("bad RELVO address"));
+        return;
+    }
+    phase = PHASE_LOGIN;
+    nv::message m;
+    m.setRaw(kRelayMac, nv::bytes(target.bytes, target.bytes + 6));
+    m.setBool(kRelayLoggedIn, true);
+    m.setString(kRelayLogin, start.getString(START_LOGIN, string()));
+    m.setString(kRelayPassword, start.getString(START_PASSWORD, string()));
+    handler->requestCmd(kRelayConnectCmd, kRelayPath, m, bind(&ConnectFlow::onRelayReply), 0);
+}
+
+void ConnectFlow::onRelayReply(IEvent* e)
+{
+    nv::message reply;
+    if (!replyOf(e, &reply) || phase != PHASE_LOGIN)
+        return;
+    uint32_t code = 0;
+    if (isError(reply, &code, nullptr)) {
+        fail(string(code == ERROR_NOTALLOWED ? "wrong username or password" : "could not start relvo connection"));
+        return;
+    }
+    uint32_t peer = reply.getU32(kStdId, 0xFFFFFFFFu);
+    cout << "relayed to peer " << peer << endl;
+    if (ILooper* looper = peekLooper())
+        if (IProxy* proxy = looper->getProxy())
+            proxy->setPeerId(peer);
+    nv::message m;
+    if (reply.getBool(kRelayLoggedIn, false)) {
+        // The agent logged the user in already.
+        handler->requestCmd(kSystemInfoCmd, kSystemPath, m, bind(&ConnectFlow::onSystemInfo), 0);
+        return;
+    }
+    legacyUsed = true;
+    handler->requestCmd(kChallengeCmd, kSystemPath, m, bind(&ConnectFlow::onLegacyChallenge), 0);
+}
+
+void ConnectFlow::onRelvoStart(IEvent* e)
+{
+    nv::message reply;
+    if (!replyOf(e, &reply) || phase != PHASE_LOGIN)
+        return;
+    uint32_t code = 0;
+    string text;
+    if (!isError(reply, &code, &text)) {
+        onAgentConnected();
+        return;
+    }
+    cout << "relvo start failed: " << code << " " << text << endl;
+    if (code == ERROR_NOTALLOWED) {
+        nv::message m;
+        handler->requestCmd(CMD_GET, kRelvoPath, m, bind(&ConnectFlow::onRelvoState), 0);
+        return;
+    }
+    fail(string(code == ERROR_FAILED ? "ReLVO is not enabled on the router" : "router does not support ReLVO"));
+}
+
+void ConnectFlow::onRelvoState(IEvent* e)
+{
+    nv::message reply;
+    if (!replyOf(e, &reply) || phase != PHASE_LOGIN)
+        return;
+    if (isError(reply, nullptr, nullptr)) {
+        fail(string("router does not support ReLVO"));
+        return;
+    }
+    if (!reply.getBool(kRelvoEnabled, false)) {
+        fail(string("ReLVO is not enabled on the router"));
+        return;
+    }
+    onAgentConnected();
+}
+
+void ConnectFlow::onAgentConnected()
+{
+    Reference<IBase> self(this);
+    agentMessage = start;
+    viaAgent = true;
+    agentLoginPending = false;
+    phase = PHASE_IDLE;
+    // The agent's connection stays; the listeners of its login are done.
+    cutListeners();
+    if (handler) {
+        handler->close();
+        handler = nullptr;
+    }
+    if (agentFirst) {
+        agentFirst = false;
+        start = pendingTarget;
+        pendingTarget = nv::message();
+        start.setMessage(START_RELAY_AGENT, agentMessage);
+        connect();
+        return;
+    }
+    status(string());
+    view->agentSessionChanged(true, agentMessage.getString(START_CONNECT_TO, string()));
+    view->resetControls();
+}
+
+void ConnectFlow::agentFirstFromStart()
+{
+    // A router reached through an agent is reached again through it: the agent first.
+    if (viaAgent || !start.hasItem(START_RELAY_AGENT))
+        return;
+    nv::message agent = start.getMessage(START_RELAY_AGENT, nv::message());
+    if (!agent.hasItem(START_CONNECT_TO))
+        return;
+    pendingTarget = start;
+    pendingTarget.removeItem(START_RELAY_AGENT);
+    start = agent;
+    agentLoginPending = true;
+    agentFirst = true;
+}
+
+void ConnectFlow::connectToAgent()
+{
+    if (viaAgent)
+        return;
+    ConnectForm form = view->readForm();
+    form.newWindowShown = false;
+    form.newWindow = false;
+    formToMessage(form, start);
+    start.removeItem(START_RELAY_AGENT);
+    agentLoginPending = true;
+    agentFirst = false;
+    connect();
+}
+
+void ConnectFlow::disconnectAgent()
+{
+    Reference<IBase> self(this);
+    viaAgent = false;
+    agentMessage = nv::message();
+    view->agentSessionChanged(false, string());
+    disconnect();
+    view->resetControls();
+}
+
+void ConnectFlow::agentLost()
+{
+    if (!viaAgent)
+        return;
+    Reference<IBase> self(this);
+    viaAgent = false;
+    agentMessage = nv::message();
+    view->agentSessionChanged(false, string());
+    disconnect();
+    error(string("disconnected from ReLVO"));
+}
+
 void ConnectFlow::onConnectionState(IEvent* e)
 {
     IConnectionEvent* ce = dynamic_cast<IConnectionEvent*>(e);
@@ -255,8 +444,11 @@ void ConnectFlow::onConnectionState(IEvent* e)
     string connectTo = start.getString(START_CONNECT_TO, string());
     string reason = ce->getText();
     nv::message keep(start);
+    bool keepPending = agentLoginPending, keepFirst = agentFirst;
     disconnect();
     start = keep;
+    agentLoginPending = keepPending;
+    agentFirst = keepFirst;
     phase = PHASE_RETRY;
     retry.start(connectFailedText(connectTo, reason), kRetryCount);
     retryCountdown();
@@ -269,6 +461,8 @@ void ConnectFlow::onLoginTimer(IEvent*)
     cout << "startKeyExchange" << endl;
     legacyUsed = false;
     string user = start.getString(START_LOGIN, string());
+    if (agentLoginPending)
+        user.append("+r");
     string password = start.getString(START_PASSWORD, string());
     getLooper()->getProxy()->login(user, password, bind(&ConnectFlow::onKeyExchangeDone));
     // Held by the session until the key exchange is over.
@@ -316,6 +510,8 @@ void ConnectFlow::onLegacyChallenge(IEvent* e)
     m.setString(kUser, start.getString(START_LOGIN, string()));
     m.setRaw(kChallenge, challenge);
     m.setRaw(kResponse, legacyResponse(start.getString(START_PASSWORD, string()), challenge));
+    if (agentLoginPending)
+        m.setU32(kLegacyAgent, 10);
     handler->requestCmd(kLegacyLoginCmd, kSystemPath, m, bind(&ConnectFlow::onSystemInfo), 0);
 }
 
@@ -329,6 +525,11 @@ void ConnectFlow::onSystemInfo(IEvent* e)
         return;
     }
     mergeSystemInformation(start, reply);
+    if (agentLoginPending) {
+        nv::message m;
+        handler->requestCmd(kRelvoStartCmd, kRelvoPath, m, bind(&ConnectFlow::onRelvoStart), 0);
+        return;
+    }
     if (needsNewerClient(start)) {
         status(string());
         fail(string("router requires newer ruvelo, please upgrade"));
@@ -467,6 +668,26 @@ void ConnectFlow::onHandOffTimer(IEvent*)
         connection->removeStateListener(stateListener);
     stateListener = nullptr;
     bool started = view->handOffToChild(child);
+    if (viaAgent) {
+        // The child took the agent's connection along: this window logs in to the
+        // agent again, so that its agent session stays.
+        nv::message agentStart(agentMessage);
+        viaAgent = false;
+        agentMessage = nv::message();
+        view->agentSessionChanged(false, string());
+        disconnect();
+        view->resetControls();
+        if (!started) {
+            error(string("Could not start plugins"));
+            return;
+        }
+        start = agentStart;
+        start.removeBool(START_NEW_WINDOW);
+        agentLoginPending = true;
+        agentFirst = false;
+        connect();
+        return;
+    }
     disconnect();
     view->resetControls();
     if (!started)
@@ -501,6 +722,7 @@ void ConnectFlow::connectionLost(const string& routerName, bool autoReconnect)
     text.append(routerName);
     text.append(" has been disconnected");
     if (autoReconnect) {
+        agentFirstFromStart();
         phase = PHASE_RETRY;
         retry.start(text, kRetryCount);
         retryCountdown();
@@ -529,6 +751,7 @@ void ConnectFlow::reconnect()
 {
     ticking = false;
     removeTimer(tickerListener, nullptr);
+    agentFirstFromStart();
     connect();
 }
 
@@ -569,8 +792,21 @@ void ConnectFlow::disconnect()
     skinSink = nullptr;
     skin.clear();
     start = nv::message();
+    agentLoginPending = false;
+    agentFirst = false;
     if (phase != PHASE_RETRY)
         phase = PHASE_IDLE;
+    if (viaAgent) {
+        // The agent session stays: nothing is relayed any more and its list runs again.
+        if (ILooper* looper = peekLooper())
+            if (IProxy* proxy = looper->getProxy())
+                proxy->setPeerId(0xFFFFFFFFu);
+        if (connection && stateListener)
+            connection->removeStateListener(stateListener);
+        stateListener = nullptr;
+        view->restartAgentNeighbours();
+        return;
+    }
     if (connection) {
         Reference<Connection> c(connection);
         connection = nullptr;

@@ -54,6 +54,13 @@ public:
     virtual bool findAddressEntry(const string& address, nv::message* entry) = 0;
     // Opens a web address with the system's browser and ends the program.
     virtual void openBrowser(const string& address) = 0;
+    // A ReLVO agent session opened (with the agent's connect-to text) or ended:
+    // the window swaps its neighbour lists and buttons and follows the agent text.
+    virtual void agentSessionChanged(bool open, const string& agentAddress) {}
+    // The agent's neighbour list stops for a relayed connect and starts again
+    // when the window is back with the agent.
+    virtual void stopAgentNeighbours() {}
+    virtual void restartAgentNeighbours() {}
 };
 
 class RUVELO_EXPORT ConnectFlow : public virtual IBase {
@@ -77,6 +84,15 @@ public:
     // A session of this router ended (the start message's connection-lost flag):
     // with auto reconnect the countdown runs, else the ticker shows how long ago.
     void connectionLost(const string& routerName, bool autoReconnect);
+    // Connect To ReLVO: logs in to the router of the form as a ReLVO agent.
+    void connectToAgent();
+    // Disconnect From ReLVO, and the agent connection closing by itself.
+    void disconnectAgent();
+    void agentLost();
+    // The window holds a logged-in agent session; its start message.
+    bool isViaAgent() const { return viaAgent; }
+    const nv::message& agentStartMessage() const { return agentMessage; }
+    bool isAgentLoginPending() const { return agentLoginPending; }
 
     bool isConnecting() const { return phase != PHASE_IDLE; }
     bool isCountingDown() const { return retry.isRunning(); }
@@ -115,6 +131,13 @@ private:
     void onPluginTimer(IEvent* e);
     void startPlugins();
     void onHandOffTimer(IEvent* e);
+    // A start message nesting its agent's becomes the agent-first road.
+    void agentFirstFromStart();
+    void relayedConnect(const string& text, const string& host);
+    void onRelayReply(IEvent* e);
+    void onRelvoStart(IEvent* e);
+    void onRelvoState(IEvent* e);
+    void onAgentConnected();
     void retryCountdown();
     void onRetryTimer(IEvent* e);
     void onTicker(IEvent* e);
@@ -125,6 +148,13 @@ private:
     Phase phase;
     bool legacyUsed;
     bool ticking;
+    // The ReLVO agent: the next login goes to an agent ("+r"); after it the pending
+    // target is connected through it; the window holds an agent session.
+    bool agentLoginPending = false;
+    bool agentFirst = false;
+    bool viaAgent = false;
+    nv::message agentMessage;
+    nv::message pendingTarget;
     string lostRouter;
     uint64_t lostAtMs;
     string lastStatus;

@@ -6,6 +6,7 @@
 #include <commdlg.h>
 
 #include "app/connect/connect_flow.h"
+#include "app/connect/neighbour_lists.h"
 #include "foundation/base.h"
 #include "vuz/persist/persistent.h"
 #include "vuz/window/default_button.h"
@@ -72,7 +73,8 @@ RUVELO_EXPORT void setConnectQuit(ConnectQuit quit);
 class RUVELO_EXPORT ConnectWindow : public IWindow,
                                     public IConnectView,
                                     public IPersistent,
-                                    public IDefaultButton {
+                                    public IDefaultButton,
+                                    public INeighbourHost {
 public:
     ConnectWindow();
     ~ConnectWindow() override;
@@ -109,6 +111,14 @@ public:
     void openBrowser(const string& address) override;
     bool findAddressEntry(const string& address, nv::message* entry) override;
 
+    // INeighbourHost (neighbour_lists_win.cpp)
+    void neighbourPicked(const NeighbourPick& pick) override;
+    void agentConnectionLost() override;
+    void agentSessionChanged(bool open, const string& agentAddress) override;
+    void stopAgentNeighbours() override;
+    void restartAgentNeighbours() override;
+    NeighbourLists* neighbourLists() { return neighbourList; }
+
     void applyStartMessage(const nv::message& start);
     void onCommand(int id);
     // The address-list file: remembered in the "path" file and opened; opened
@@ -128,6 +138,8 @@ public:
     ITextEdit* connectToEdit() { return connectTo; }
     ITextEdit* loginEdit() { return login; }
     ITextEdit* passwordEdit() { return password; }
+    ITextEdit* noteEdit() { return note; }
+    IComboBox* agentCombo() { return agent; }
     IToolbar* buttonRow() { return buttons; }
     ITabbedPane* tabPane() { return tabs; }
     IStatusBar* statusBar() { return status; }
@@ -266,4 +278,6 @@ private:
     Reference<IHandler> updateHandler;
     Reference<EventListener> updateListener;
     unsigned upgradeTimer = 0;
+    // The Neighbors and ReLVO Neighbors pages.
+    Reference<NeighbourLists> neighbourList;
 };

@@ -187,11 +187,12 @@ void ConnectWindow::build()
     // Below the form: the lists (or the change log of Check For Updates) take what
     // height is left above the status bar.
     tabs = createTabbedPane();
-    // The neighbour pages are placeholders until the neighbour lists fill them; a
-    // tab shows only over a page with a size.
     buildManagedPage();
-    tabs->addTab(string("Neighbors"), createLabel(string("No neighbours listed."), true), 1);
-    tabs->addTab(string("ReLVO Neighbors"), createLabel(string("No neighbours listed."), true), 2);
+    neighbourList = new NeighbourLists(this);
+    IWindow* neighbourPage = neighbourList->neighbourPage();
+    IWindow* relayPage = neighbourList->relayPage();
+    tabs->addTab(string("Neighbors"), neighbourPage ? neighbourPage : createLabel(string(""), true), 1);
+    tabs->addTab(string("ReLVO Neighbors"), relayPage ? relayPage : createLabel(string(""), true), 2);
     tabs->setTabVisible(2, false);
     add(tabs);
     changeLog = static_cast<ITextEdit*>(createTextEdit(true, false, false));
@@ -562,6 +563,12 @@ void ConnectWindow::onButton(IEvent* e)
         buttons->setButtonVisible(CONNECT_RECONNECT, false);
         flow->reconnect();
         break;
+    case CONNECT_TO_RELVO:
+        flow->connectToAgent();
+        break;
+    case CONNECT_DISCONNECT_RELVO:
+        flow->disconnectAgent();
+        break;
     default:
         cout << "button " << te->getId() << " is not in this build" << endl;
         break;
@@ -621,8 +628,9 @@ void ConnectWindow::beginConnecting()
 
 void ConnectWindow::resetControls()
 {
-    tabs->setTabVisible(1, true);
-    tabs->setTabVisible(2, false);
+    bool viaAgent = flow->isViaAgent();
+    tabs->setTabVisible(1, !viaAgent);
+    tabs->setTabVisible(2, viaAgent);
     enableForm(true);
     clearStatus();
     showButton(CONNECT_CANCEL, false);
@@ -631,8 +639,9 @@ void ConnectWindow::resetControls()
     showButton(CONNECT_ALL, false);
     showButton(CONNECT_CONNECT, true);
     buttons->setDefaultButton(CONNECT_CONNECT);
-    showButton(CONNECT_TO_RELVO, agent->getEdit()->getText().length() == 0);
-    showButton(CONNECT_DISCONNECT_RELVO, false);
+    showButton(CONNECT_TO_RELVO, !viaAgent && agent->getEdit()->getText().length() == 0);
+    showButton(CONNECT_DISCONNECT_RELVO, viaAgent);
+    agent->setEnabled(!viaAgent);
     newWindow->setVisible(true);
     if (isShown())
         connectTo->requestFocus();
@@ -697,6 +706,8 @@ bool ConnectWindow::startSession(const nv::message& start, IDescriptorCache* cac
     if (::startSession(start, this, cache, connection))
         return true;
     createDiscovery();
+    if (neighbourList)
+        neighbourList->discoveryRestarted();
     return false;
 }
 
@@ -841,6 +852,8 @@ void ConnectWindow::load(IMessage* record)
             setZoomDpi(dpi);
     }
     tabs->loadState(record);
+    if (neighbourList)
+        neighbourList->loadLayouts(record);
     changeLog->setVisible(false);
     tabs->setVisible(true);
     clearStatus();
@@ -872,6 +885,8 @@ void ConnectWindow::save(IMessage* record, unsigned)
                     (char)(steps >> 24)};
     record->set(string("zoom"), string(zoom, 4));
     tabs->saveState(record);
+    if (neighbourList)
+        neighbourList->saveLayouts(record);
 }
 
 IWindow* createConnectWindow()

@@ -5,6 +5,8 @@
 // and Cancel at every step leaving nothing that a late answer could wake.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -28,8 +30,9 @@ struct RecordingProxy : IProxy {
     void send(nv::message& m) override { sent.push_back(m); }
     nv::message exportState() override { return nv::message(); }
     void importState(const nv::message&) override {}
-    uint32_t getPeerId() override { return 0xFFFFFFFF; }
-    void setPeerId(uint32_t) override {}
+    uint32_t getPeerId() override { return peerId; }
+    void setPeerId(uint32_t id) override { peerId = id; }
+    uint32_t peerId = 0xFFFFFFFF;
     void login(const string& u, const string& p, EventListener* l) override
     {
         user = str(u);
@@ -104,7 +107,19 @@ struct RecordingView : IConnectView {
         return true;
     }
     void openBrowser(const string& a) override { browsed = str(a); }
-    bool findAddressEntry(const string&, nv::message*) override { return false; }
+    bool findAddressEntry(const string& address, nv::message* entry) override
+    {
+        if (!agentEntry.hasItem(START_CONNECT_TO) || address != agentEntry.getString(START_CONNECT_TO, string()))
+            return false;
+        *entry = agentEntry;
+        return true;
+    }
+    void agentSessionChanged(bool open, const string& address) override
+    {
+        agentChanges.push_back(open ? str(address) : std::string("closed"));
+    }
+    void stopAgentNeighbours() override { ++agentStops; }
+    void restartAgentNeighbours() override { ++agentRestarts; }
 
     std::string last() const { return statuses.empty() ? std::string() : statuses.back(); }
 
@@ -119,6 +134,9 @@ struct RecordingView : IConnectView {
     IDescriptorCache* sessionCache = nullptr;
     Connection* sessionConnection = nullptr;
     std::string browsed;
+    nv::message agentEntry;
+    std::vector<std::string> agentChanges;
+    int agentStops = 0, agentRestarts = 0;
 };
 
 nv::message replyTo(const nv::message& request)
@@ -468,3 +486,254 @@ TEST_F(ConnectFlowTest, ALostSessionReconnectsOrTicks)
 }
 
 }  // namespace
+
+namespace {
+
+// The last request the session was given for the path and command.
+nv::message sentTo(RecordingProxy* proxy, std::vector<unsigned int> path, uint32_t cmd, int* count = nullptr)
+{
+    nv::message found;
+    int n = 0;
+    for (const nv::message& m : proxy->sent) {
+        vector<unsigned int> to = m.getU32Array(linkid::kTo);
+        if (std::vector<unsigned int>(to.begin(), to.end()) == path && m.getU32(linkid::kCmd, 0) == cmd) {
+            found = m;
+            ++n;
+        }
+    }
+    if (count)
+        *count = n;
+    return found;
+}
+
+nv::message errorTo(const nv::message& request, uint32_t code)
+{
+    nv::message r = replyTo(request);
+    r.setU32(linkid::kStatus, STATUS_ERROR);
+    r.setU32(linkid::kErrno, code);
+    return r;
+}
+
+}  // namespace
+
+TEST_F(ConnectFlowTest, AnAgentInTheFormIsLoggedInFirstAndRelaysToTheMacTarget)
+{
+    view.form.connectTo = string("02:00:5e:10:00:33");
+    view.form.agent = string("10.0.0.1");
+    view.agentEntry.setString(START_CONNECT_TO, string("10.0.0.1"));
+    view.agentEntry.setString(START_LOGIN, string("agent"));
+    view.agentEntry.setString(START_PASSWORD, string("apw"));
+    flow->onConnect();
+    ASSERT_EQ("Connecting to 10.0.0.1...", view.last());
+    proxy = new RecordingProxy;
+    getLooper()->setProxy(proxy);
+    connection()->fireState(1, string());
+    advanceFakeTime(1);
+    // The agent's own login, as an agent.
+    EXPECT_EQ("agent+r", proxy->user);
+    EXPECT_EQ("apw", proxy->password);
+    answer(replyTo(systemInfoRequest()));
+    // ReLVO start refused as not allowed: its state says it is on.
+    nv::message start = sentTo(proxy, {127, 2}, 9);
+    ASSERT_TRUE(start.hasU32(linkid::kReqId));
+    answer(errorTo(start, ERROR_NOTALLOWED));
+    nv::message state = sentTo(proxy, {127, 2}, CMD_GET);
+    ASSERT_TRUE(state.hasU32(linkid::kReqId));
+    nv::message on = replyTo(state);
+    on.setBool(0x00000001, true);
+    answer(on);
+    // Then the pending target through it, on the same connection.
+    EXPECT_TRUE(flow->isViaAgent());
+    EXPECT_EQ(1, view.agentStops);
+    EXPECT_EQ("Connecting to 02:00:5e:10:00:33...", view.last());
+    nv::message relay = sentTo(proxy, {2}, 2001);
+    ASSERT_TRUE(relay.hasU32(linkid::kReqId));
+    nv::bytes mac = relay.getRaw(0x30000004, nv::bytes());
+    const unsigned char want[] = {0x02, 0x00, 0x5E, 0x10, 0x00, 0x33};
+    ASSERT_EQ(6u, mac.size());
+    EXPECT_EQ(0, memcmp(want, &mac[0], 6));
+    EXPECT_TRUE(relay.getBool(0x00000006, false));
+    EXPECT_EQ("admin", str(relay.getString(0x20000007, string())));
+    EXPECT_EQ("pw", str(relay.getString(0x20000008, string())));
+    nv::message relayed = replyTo(relay);
+    relayed.setU32(linkid::key(STD_ID, TAG_U32), 7);
+    relayed.setBool(0x00000006, true);
+    answer(relayed);
+    EXPECT_EQ(7u, proxy->peerId);
+    // The target's system information, asked through the agent: the road goes on.
+    int asked = 0;
+    nv::message info = sentTo(proxy, {13, 4}, 7, &asked);
+    EXPECT_EQ(2, asked);
+    nv::message r = replyTo(info);
+    r.setString(0x20000015, string("HX-FAR"));
+    answer(r);
+    ASSERT_TRUE(engine->cache);
+    engine->cache->finished = true;
+    engine->cache->progress();
+    advanceFakeTime(1);
+    ASSERT_EQ(1u, view.sessions.size());
+    const nv::message& s = view.sessions[0];
+    EXPECT_EQ("02:00:5e:10:00:33", str(s.getString(START_CONNECT_TO, string())));
+    EXPECT_EQ("HX-FAR", str(s.getString(0x20000015, string())));
+    nv::message agent = s.getMessage(START_RELAY_AGENT, nv::message());
+    EXPECT_EQ("10.0.0.1", str(agent.getString(START_CONNECT_TO, string())));
+    EXPECT_EQ("agent", str(agent.getString(START_LOGIN, string())));
+    EXPECT_EQ(1u, view.connections.size());
+    // The window never showed the agent session on its own: the target came first.
+    EXPECT_TRUE(view.agentChanges.empty());
+}
+
+TEST_F(ConnectFlowTest, AnAgentWithoutReLVOGivesItsTextAndCloses)
+{
+    struct Case {
+        const char* name;
+        uint32_t startError;
+        int state;  // -1 not asked, 0 off, 1 error
+        const char* text;
+    } cases[] = {
+        {"failed", ERROR_FAILED, -1, "ERROR: ReLVO is not enabled on the router"},
+        {"not implemented", ERROR_NOTIMP, -1, "ERROR: router does not support ReLVO"},
+        {"not allowed, off", ERROR_NOTALLOWED, 0, "ERROR: ReLVO is not enabled on the router"},
+        {"not allowed, no state", ERROR_NOTALLOWED, 1, "ERROR: router does not support ReLVO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flow->connectToAgent();
+        proxy = new RecordingProxy;
+        getLooper()->setProxy(proxy);
+        connection()->fireState(1, string());
+        advanceFakeTime(1);
+        EXPECT_EQ("admin+r", proxy->user);
+        answer(replyTo(systemInfoRequest()));
+        answer(errorTo(sentTo(proxy, {127, 2}, 9), c.startError));
+        if (c.state >= 0) {
+            nv::message state = sentTo(proxy, {127, 2}, CMD_GET);
+            ASSERT_TRUE(state.hasU32(linkid::kReqId));
+            if (c.state == 0) {
+                nv::message off = replyTo(state);
+                off.setBool(0x00000001, false);
+                answer(off);
+            } else {
+                answer(errorTo(state, ERROR_NOTIMP));
+            }
+        }
+        EXPECT_EQ(c.text, view.last());
+        EXPECT_FALSE(flow->isViaAgent());
+        EXPECT_TRUE(connection()->closed);
+        EXPECT_EQ(nullptr, getConnection());
+        EXPECT_TRUE(view.agentChanges.empty());
+    }
+}
+
+TEST_F(ConnectFlowTest, TheAgentSessionStaysThroughAFailedRelayAndEndsWithDisconnect)
+{
+    flow->connectToAgent();
+    proxy = new RecordingProxy;
+    getLooper()->setProxy(proxy);
+    connection()->fireState(1, string());
+    advanceFakeTime(1);
+    answer(replyTo(systemInfoRequest()));
+    answer(replyTo(sentTo(proxy, {127, 2}, 9)));
+    ASSERT_TRUE(flow->isViaAgent());
+    ASSERT_EQ(1u, view.agentChanges.size());
+    EXPECT_EQ("10.0.0.1", view.agentChanges[0]);
+    EXPECT_FALSE(flow->isConnecting());
+
+    // A relay the agent refuses: its text, and the agent session stays.
+    view.form.connectTo = string("02:00:5e:10:00:44");
+    flow->onConnect();
+    answer(errorTo(sentTo(proxy, {2}, 2001), ERROR_FAILED));
+    EXPECT_EQ("ERROR: could not start relvo connection", view.last());
+    EXPECT_TRUE(flow->isViaAgent());
+    EXPECT_FALSE(connection()->closed);
+    EXPECT_EQ(0xFFFFFFFFu, proxy->peerId);
+    EXPECT_EQ(1, view.agentRestarts);
+    // A target that is no MAC address cannot be reached through an agent.
+    view.form.connectTo = string("10.0.0.9");
+    flow->onConnect();
+    EXPECT_EQ("ERROR: bad RELVO address", view.last());
+    EXPECT_TRUE(flow->isViaAgent());
+    EXPECT_EQ(1u, view.connections.size());
+
+    flow->disconnectAgent();
+    EXPECT_FALSE(flow->isViaAgent());
+    ASSERT_EQ(2u, view.agentChanges.size());
+    EXPECT_EQ("closed", view.agentChanges[1]);
+    EXPECT_TRUE(connection()->closed);
+    EXPECT_EQ(nullptr, getConnection());
+}
+
+TEST_F(ConnectFlowTest, AReconnectOfARelayedRouterLogsInToItsAgentFirst)
+{
+    nv::message lost;
+    lost.setString(START_CONNECT_TO, string("02:00:5e:10:00:33"));
+    lost.setString(START_LOGIN, string("ops"));
+    lost.setString(START_PASSWORD, string("far"));
+    nv::message agent;
+    agent.setString(START_CONNECT_TO, string("10.0.0.1"));
+    agent.setString(START_LOGIN, string("agent"));
+    agent.setString(START_PASSWORD, string("apw"));
+    lost.setMessage(START_RELAY_AGENT, agent);
+    flow->setStartMessage(lost);
+    flow->connectionLost(string("02:00:5e:10:00:33"), false);
+    flow->reconnect();
+    EXPECT_EQ("Connecting to 10.0.0.1...", view.last());
+    proxy = new RecordingProxy;
+    getLooper()->setProxy(proxy);
+    connection()->fireState(1, string());
+    advanceFakeTime(1);
+    EXPECT_EQ("agent+r", proxy->user);
+    answer(replyTo(systemInfoRequest()));
+    answer(replyTo(sentTo(proxy, {127, 2}, 9)));
+    nv::message relay = sentTo(proxy, {2}, 2001);
+    ASSERT_TRUE(relay.hasU32(linkid::kReqId));
+    EXPECT_EQ("ops", str(relay.getString(0x20000007, string())));
+    flow->cancel();
+}
+
+TEST_F(ConnectFlowTest, ARelayedSessionHandedToAChildLeavesTheWindowLoggedInToItsAgentAgain)
+{
+    flow->connectToAgent();
+    proxy = new RecordingProxy;
+    getLooper()->setProxy(proxy);
+    connection()->fireState(1, string());
+    advanceFakeTime(1);
+    answer(replyTo(systemInfoRequest()));
+    answer(replyTo(sentTo(proxy, {127, 2}, 9)));
+    ASSERT_TRUE(flow->isViaAgent());
+
+    view.form.connectTo = string("02:00:5e:10:00:33");
+    view.form.newWindowShown = true;
+    view.form.newWindow = true;
+    flow->onConnect();
+    nv::message relayed = replyTo(sentTo(proxy, {2}, 2001));
+    relayed.setU32(linkid::key(STD_ID, TAG_U32), 7);
+    relayed.setBool(0x00000006, true);
+    answer(relayed);
+    int asked = 0;
+    nv::message info = sentTo(proxy, {13, 4}, 7, &asked);
+    ASSERT_EQ(2, asked);
+    answer(replyTo(info));
+    ASSERT_TRUE(engine->cache);
+    engine->cache->finished = true;
+    engine->cache->progress();
+    advanceFakeTime(1);
+    advanceFakeTime(1);
+    ASSERT_EQ(1u, view.children.size());
+    EXPECT_EQ("10.0.0.1", str(view.children[0]
+                                  .getMessage(START_RELAY_AGENT, nv::message())
+                                  .getString(START_CONNECT_TO, string())));
+    // The agent's connection went with the child: a new one to the agent, as an agent.
+    EXPECT_TRUE(view.connections[0]->closed);
+    ASSERT_EQ(2u, view.connections.size());
+    EXPECT_FALSE(flow->isViaAgent());
+    proxy = new RecordingProxy;
+    getLooper()->setProxy(proxy);
+    connection()->fireState(1, string());
+    advanceFakeTime(1);
+    EXPECT_EQ("admin+r", proxy->user);
+    answer(replyTo(systemInfoRequest()));
+    answer(replyTo(sentTo(proxy, {127, 2}, 9)));
+    EXPECT_TRUE(flow->isViaAgent());
+    EXPECT_TRUE(view.sessions.empty());
+}

@@ -205,6 +205,8 @@ private:
     bool inHeader(Point p) const { return p.y >= strip && p.y < strip + headerPixels; }
     int32_t rowAtPoint(Point p);
     int32_t columnAtX(int32_t x);
+    // The user column under a point of a detail-mode row (its name/value pair); -1 off the pairs.
+    int32_t detailColumnAt(Point p);
     // The x of the first column's left edge: the one place a horizontal offset enters.
     int32_t columnsOrigin() { return 1 - hpos; }
     // The top of the header (a strip may lie above it).

@@ -53,6 +53,46 @@ int32_t TableWindow::columnAtX(int32_t x)
     return i < 0 ? -1 : static_cast<int32_t>(indexes[i]);
 }
 
+int32_t TableWindow::detailColumnAt(Point p)
+{
+    int32_t row = rowAtPoint(p);
+    ITableSource* source = tableModel.getSource();
+    if (row < 0 || !source)
+        return -1;
+    IBase* object = tableModel.rowObject(static_cast<uint32_t>(row));
+    int32_t R = tableModel.rowHeight();
+    if (!object || R <= 0)
+        return -1;
+    // As the row is painted: its band, its comment and problem lines, then the pairs.
+    int32_t y = dataTop() + tableModel.rowTop(static_cast<uint32_t>(row)) - tableModel.scrollPosition() +
+                tableModel.bandHeightAt(static_cast<uint32_t>(row));
+    if (!tableModel.isCommentColumn() && !source->commentOf(object).empty())
+        y += R;
+    std::vector<string> problems;
+    source->problemsOf(object, problems);
+    y += R * static_cast<int32_t>(problems.size());
+    std::vector<uint32_t> fields;
+    std::vector<table_geometry::DetailSlot> slots;
+    int32_t lines = 1;
+    tableModel.detailLayout(object, fields, slots, &lines);
+    int32_t x = 1 - hpos;
+    for (uint32_t i = 0; i < 2 && i < tableModel.columnCount(); ++i) {
+        TableColumnRecord* c = tableModel.column(i);
+        if (c->visible && c->deviceWidth > 0)
+            x += c->deviceWidth;
+    }
+    if (tableModel.columnCount() < SYS_COLUMNS_CNT || p.y < y)
+        return -1;
+    int32_t pair = tableModel.column(2)->deviceWidth + tableModel.column(3)->deviceWidth;
+    if (pair <= 0 || p.x < x)
+        return -1;
+    int32_t line = (p.y - y) / R, slot = (p.x - x) / pair;
+    for (size_t f = 0; f < fields.size() && f < slots.size(); ++f)
+        if (slots[f].line == line && slots[f].slot == slot)
+            return static_cast<int32_t>(fields[f]);
+    return -1;
+}
+
 int32_t TableWindow::objectAt(Point p, bool lower8)
 {
     if (lower8)
@@ -152,7 +192,7 @@ bool TableWindow::onLButtonUp(int, Point const& p)
     }
     if (!onRow)
         return true;
-    int32_t c = columnAtX(p.x);
+    int32_t c = tableModel.isDetailMode() ? detailColumnAt(p) : columnAtX(p.x);
     tableModel.releaseRow(c >= static_cast<int32_t>(SYS_COLUMNS_CNT) ? c - SYS_COLUMNS_CNT : -1);
     return true;
 }

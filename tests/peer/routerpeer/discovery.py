@@ -2,9 +2,10 @@
 port 5678, IPv4 and IPv6, with the neighbour TLVs (MAC, identity, version,
 uptime, board). Each probe gets a malformed answer first (a 5-byte MAC, which a
 client must drop) and then two good ones whose uptime differs, so a client sees
-a neighbour update as well.
+a neighbour update as well. With --plain-mac a second router answers from the
+same address: identity "plain-router", without the switch-system TLV 13.
 
-    python3 -m routerpeer.discovery --mac 02:..:01 --ifname NAME --log FILE"""
+    python3 -m routerpeer.discovery --mac 02:..:01 --ifname NAME --log FILE [--plain-mac MAC]"""
 import argparse
 import json
 import select
@@ -19,9 +20,9 @@ def tlv(kind, value):
     return struct.pack(">HH", kind, len(value)) + value
 
 
-def answer(mac, identity, uptime, mac_length=6):
+def answer(mac, identity, uptime, mac_length=6, plix=True):
     return (b"\0\0\0\0" + tlv(1, mac[:mac_length]) + tlv(5, identity.encode()) + tlv(7, b"7.14")
-            + tlv(10, struct.pack("<I", uptime)) + tlv(12, b"HX-5009") + tlv(13, b"")
+            + tlv(10, struct.pack("<I", uptime)) + tlv(12, b"HX-5009") + (tlv(13, b"") if plix else b"")
             + tlv(99, b"ignored"))
 
 
@@ -31,8 +32,10 @@ def main():
     ap.add_argument("--ifname", required=True)
     ap.add_argument("--identity", default="far-router")
     ap.add_argument("--log")
+    ap.add_argument("--plain-mac")
     a = ap.parse_args()
     mac = bytes(int(x, 16) for x in a.mac.split(":"))
+    plain = bytes(int(x, 16) for x in a.plain_mac.split(":")) if a.plain_mac else None
     log = open(a.log, "a") if a.log else None
     s4 = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s4.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
@@ -68,6 +71,8 @@ def main():
                 for _ in range(2):
                     uptime += 1
                     s.sendto(answer(mac, a.identity, uptime), addr)
+                if plain:
+                    s.sendto(answer(plain, "plain-router", uptime, plix=False), addr)
             except OSError as e:  # say so and go on answering
                 if log:
                     log.write(json.dumps({"event": "send_error", "to": addr[0], "error": str(e)}) + "\n")

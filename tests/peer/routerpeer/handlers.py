@@ -112,10 +112,11 @@ class Registry:
         self.install_builtins()
 
     def install_builtins(self):
-        from . import files, legacy, safemode  # these services build on this module
+        from . import files, legacy, relvo, safemode  # these services build on this module
         with self.lock:
             self.handlers = [h for h in self.handlers if not h.builtin]
-            self.handlers[:0] = [
+            # The relay is the least specific: (2,) is a prefix of other services' paths.
+            self.handlers[:0] = relvo.builtin_handlers() + [
                 Handler(PATH_SYSINFO, CMD_SYSINFO, fn=self._sysinfo, builtin=True),
                 Handler(PATH_CAPS, CMD_CAPS, fn=self._caps, builtin=True),
                 Handler(PATH_KEEPALIVE, ids.COMMANDS["CMD_NOOP"], fn=self._noop, builtin=True),

@@ -37,6 +37,8 @@ DEFAULTS = {
     # Requests nobody handles: "error" answers ERROR_BRKPATH / ERROR_NOTIMP,
     # "ignore" answers nothing.
     "unhandled": "error",
+    # Routers this one reaches as a ReLVO agent (routerpeer/relvo.py).
+    "relvo_targets": [],
 }
 
 
