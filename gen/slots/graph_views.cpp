@@ -49,6 +49,13 @@ GraphSeriesView::GraphSeriesView(SGraph* graph, IObject* object, IGraphModel* mo
 GraphSeriesView::~GraphSeriesView()
 {}
 
+void* GraphSeriesView::cast(unsigned id)
+{
+    if (id == CAST_WINDOW && inner_)
+        return inner_->cast(id);
+    return IView::cast(id);
+}
+
 IWindow* GraphSeriesView::createLabel()
 {
     return inner_ ? inner_->createLabel() : nullptr;

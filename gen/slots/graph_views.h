@@ -31,6 +31,8 @@ public:
     enum Variant { MODEL, LIST, SLIDING };
     GraphSeriesView(SGraph* graph, IObject* object, IGraphModel* model, Variant variant, IView* inner);
     ~GraphSeriesView() override;
+    // Interface 1 is the graph window of the inner view.
+    void* cast(unsigned id) override;
 
     IWindow* createLabel() override;
     IWindow* createWidget(IWindow* label) override;

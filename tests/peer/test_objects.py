@@ -206,3 +206,23 @@ def test_query_merged_into_the_message_and_plain_fields(peer):
     by_name[K_NAME] = b"b"
     msg[K_QUERY] = [m2.flatten(by_name)]
     assert getall_ids(c, PATH, msg) == [2]
+
+
+def test_sampling_adds_to_counters_and_appends_to_lists_keeping_the_newest(peer):
+    peer.control(cmd="table", path=PATH, rows=[{"u32:STD_ID": 1, "u32:0x10002": 5}])
+    c = connect(peer)
+    sub = m2.Message()
+    sub[K_ORIG] = 10
+    c.request(PATH, CMD["CMD_SUBSCRIBE"], sub)
+    K_COUNT = ids.make_key(ids.U32, 0x10002)
+    K_VALUES = ids.make_key(ids.U64 | ids.ARRAY, 0x10004)
+    K_TIMES = ids.make_key(ids.U32 | ids.ARRAY, 0x10005)
+    r = peer.control(cmd="table_sample", path=PATH, id=1, add={"u32:0x10002": 10},
+                     append={"u64[]:0x10004": [1, 2, 3], "u32[]:0x10005": [7, 8]}, keep=2)
+    assert r["sent"] == 1
+    o = objs(c.receive())[0]
+    assert o[K_COUNT] == 15 and o[K_VALUES] == [2, 3] and o[K_TIMES] == [7, 8]
+    peer.control(cmd="table_sample", path=PATH, id=1, append={"u64[]:0x10004": [4]}, keep=2)
+    o = objs(c.receive())[0]
+    assert o[K_VALUES] == [3, 4] and o[K_COUNT] == 15
+    assert not peer.control(cmd="table_sample", path=PATH, id=9)["ok"]

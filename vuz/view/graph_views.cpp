@@ -27,6 +27,13 @@ public:
         : model(model), labels(labels), colours(colours), shows(1)
     {}
 
+    // Interface 1: the graph window, once made.
+    void* cast(unsigned id) override
+    {
+        if (id == CAST_WINDOW)
+            return graph ? graph->cast(id) : nullptr;
+        return DisplayOnly::cast(id);
+    }
     IWindow* createLabel() override
     {
         // A later call makes a fresh graph: the form asks once per placement.
@@ -71,6 +78,12 @@ public:
                 children.push_back(Reference<IView>(g));
     }
 
+    void* cast(unsigned id) override
+    {
+        if (id == CAST_WINDOW)
+            return grid ? grid->cast(id) : nullptr;
+        return DisplayOnly::cast(id);
+    }
     IWindow* createLabel() override
     {
         grid = createGridPane(6, 6, false);
