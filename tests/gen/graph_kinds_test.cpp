@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gen/slots/graph_kinds.h"
+#include "gen/slots/number_kinds.h"
 #include "gen/slots/graph_views.h"
 #include "gen/slots/tick_source.h"
 #include "tests/convertor/test_host.h"
@@ -339,6 +340,47 @@ TEST(GraphKind, AGraphBoxStacksItsGraphsAndPassesLoadsOn)
     RecordedForm none;
     hidden.t->fillForm(nullptr, &none, hidden.o, false);
     EXPECT_EQ(std::string::npos, none.all().find("box")) << none.all();
+}
+
+TEST(GraphKind, BuildersMakeTheSameGraphsInCode)
+{
+    TestConvertorHost host;
+    CType t;
+    SNumber& rx = snumber("rx", nullptr);
+    SGraph* g = sgraph();
+    g->setName("g");
+    g->addCurve(&rx, false).addColor(10, Color(0, 255, 0));
+    // A model asked for once curves exist without one is refused.
+    std::string log;
+    Reference<Slot> h(&snumber("h", nullptr));
+    {
+        LogCapture capture;
+        EXPECT_FALSE(g->setModel(h.get()));
+        log = capture.text();
+    }
+    EXPECT_EQ("ASSERT in gen/slots:9588\n", log);
+    SGraphBox* box = sgraphbox();
+    box->setName("box");
+    box->addGraph(g);
+    SToggle* toggle = stoggle();
+    toggle->setName("mode");
+    toggle->addMode("a").addMode("b");
+    t.add(rx).add(*box).add(*toggle);
+    t.resolve();
+    ASSERT_EQ(g, t.slot("g"));
+    ASSERT_EQ(&rx, g->curves[0].value);
+    DescriptorObject* o = t.createObject();
+    o->retain();
+    Reference<IView> v(g->createView(nullptr, o, false));
+    GraphSeriesView* series = seriesOf(v.get());
+    ASSERT_TRUE(series);
+    host.uptime = 50;
+    *reinterpret_cast<uint32_t*>(static_cast<char*>(o->record()) + rx.offset) = 12;
+    v->load();
+    EXPECT_EQ("50:12", samples(series->model(), 0));
+    EXPECT_EQ(2u, toggle->modes.size());
+    v = nullptr;
+    o->release();
 }
 
 // ---- toggle ---------------------------------------------------------------------------
