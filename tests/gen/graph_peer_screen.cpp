@@ -40,7 +40,10 @@ const char kTypes[] =
     " {type:'graph', name:'live', curves:[{name:'rx', time:'up'}]},"
     " {type:'graph', name:'history', bigarray:true, xoffset:'base',"
     "  curves:[{name:'vals', time:'times'}, {name:'errs', time:'times'}]}]},"
-    "{type:'toggle', name:'Unit', modes:['Bytes', 'Packets', 'Errors']}]}]";
+    "{type:'toggle', name:'Unit', modes:['Bytes', 'Packets', 'Errors']},"
+    "{type:'graph', name:'load', max:100, width:90, curves:[{name:'rx'}],"
+    " colors:[{level:50, color:'#00c000'}, {level:101, color:'#c00000'}],"
+    " model:{type:'multinumber', name:'hist', id:'U10008', nonpublic:1, c:{type:'number'}}}]}]";
 
 const uint32_t BLUE = 0x0000FF, RED = 0xFF0000;
 
@@ -82,7 +85,7 @@ protected:
         installMapWindows();
         ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"rows\":[{\"u32:STD_ID\":1,"
                             "\"string:0xfe0010\":\"alpha\",\"u32:0x10002\":0,\"u32:0x10003\":1000,"
-                            "\"u32:0x10006\":5000}]}"));
+                            "\"u32:0x10006\":5000,\"u32[]:0x10008\":[1,10,2,80,3,20,4,90,5,30]}]}"));
         loadTypes(types, kTypes, sizeof(kTypes) - 1);
         ASSERT_EQ(1u, types.maps.size());
         hosts = types.maps[0];
@@ -90,7 +93,7 @@ protected:
         hosts->start();
         map = hosts->getObjectMap();
         ASSERT_TRUE(map);
-        IWindow* table = hosts->makeWindow(false);
+        table = hosts->makeWindow(false);
         ASSERT_TRUE(table);
         area->add(table);
         table->setBounds(nullptr, Rect(Point(420, 300), Point(700, 480)), 0);
@@ -139,7 +142,25 @@ protected:
     CType* t = nullptr;
     std::unique_ptr<Views> views;
     IWindow* frame = nullptr;
+    IWindow* table = nullptr;
 };
+
+TEST_F(GraphPeer, TheTableShowsAHistoryAsBarsColouredByLevel)
+{
+    // Values 10, 80, 20, 90, 30 (every second element): below 50 green, above it red.
+    const uint32_t GREEN = 0x00C000, DARK_RED = 0xC00000;
+    screen::settle();
+    ASSERT_TRUE(pumpUntil([&] {
+        table->invalidate(false);
+        screen::settle();
+        screen::Capture c = screen::captureClient(table);
+        return c.count(GREEN) > 0 && c.count(DARK_RED) > 0;
+    }));
+    screen::Capture c = screen::captureClient(table);
+    Rect green = c.boundsOf(GREEN), red = c.boundsOf(DARK_RED);
+    EXPECT_LT(green.bottom - green.top, red.bottom - red.top) << "the red bars stand taller";
+    EXPECT_EQ(green.bottom, red.bottom) << "on the same cell bottom";
+}
 
 TEST_F(GraphPeer, TheGraphsFollowTheRoutersSamples)
 {
