@@ -163,7 +163,9 @@ void SChangeRate::update(void* record)
 
 IConvertor* SChangeRate::createConvertor()
 {
-    return kind == RATE ? decimalConvertor() : kind == BIG_RATE ? bigDecimalConvertor() : bigBitrateConvertor();
+    return kind == RATE       ? decimalConvertor()
+           : kind == BIG_RATE ? bigDecimalConvertor()
+                              : bigBitrateConvertor();
 }
 
 string SChangeRate::valueText(const void* record)
@@ -465,8 +467,8 @@ bool SGraph::resolveCurve(SlotMaster* master, GraphCurve& c)
         return true;  // the curves only name the array model's lines
     if (bigArray) {
         if (!c.time) {
-            cout << "ERROR: graph <" << orEmpty(name) << ">: curve <" << orEmpty(c.name) << "> has no time list"
-                 << endl;
+            cout << "ERROR: graph <" << orEmpty(name) << ">: curve <" << orEmpty(c.name)
+                 << "> has no time list" << endl;
             return false;
         }
         return expectKind(this, c.value, ValueKind::vectorOf(8), "a list of 64-bit numbers") &&
@@ -543,8 +545,9 @@ IView* SGraph::createView(Skin* skin, IObject* object, bool)
     Reference<IGraphModel> graphModel;
     GraphSeriesView::Variant variant;
     if (model) {
-        graphModel = createArrayGraphModel(vector<int32_t>(), curves.size(), values, (uint64_t)(int64_t)arrayOffset,
-                                           maximum > 0 ? (uint64_t)maximum : 0, compact);
+        graphModel =
+            createArrayGraphModel(vector<int32_t>(), curves.size(), values, (uint64_t)(int64_t)arrayOffset,
+                                  maximum > 0 ? (uint64_t)maximum : 0, compact);
         variant = GraphSeriesView::MODEL;
     } else {
         graphModel = createSlidingGraphModel(curves.size(), values);
@@ -561,8 +564,8 @@ ITableColumn* SGraph::createTableColumn()
     vector<int32_t> thresholds;
     for (uint32_t l : levels)
         thresholds.push_back((int32_t)l);
-    return historyBarsColumn(model->getMbr(), arrayOffset, (uint32_t)maximum, thresholds.data(), colours.data(),
-                             colours.size());
+    return historyBarsColumn(model->getMbr(), arrayOffset, (uint32_t)maximum, thresholds.data(),
+                             colours.data(), colours.size());
 }
 
 const char* SGraph::kindName() const
@@ -622,7 +625,8 @@ bool SGraphBox::realize(SlotMaster* master)
     return true;
 }
 
-IView* SGraphBox::createRegisteredView(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views)
+IView* SGraphBox::createRegisteredView(Skin* skin, IViewHost* form, IObject* object, bool readOnly,
+                                       Views& views)
 {
     Skin* entry = skinEntry(skin);
     if (!shownBy(entry, true))

@@ -10,12 +10,12 @@
 // One curve of a graph: its value slot (named, or its own) and where its time comes
 // from.
 struct RUVELO_EXPORT GraphCurve {
-    char* name;       // the value slot's name and the curve's label
-    Slot* value;      // found at realization, or owned (one reference)
+    char* name;   // the value slot's name and the curve's label
+    Slot* value;  // found at realization, or owned (one reference)
     bool ownsValue;
-    char* timeName;   // "time"
-    Slot* time;       // found at realization
-    bool wide;        // "ll": the value is 64 bits
+    char* timeName;  // "time"
+    Slot* time;      // found at realization
+    bool wide;       // "ll": the value is 64 bits
 };
 
 class RUVELO_EXPORT SGraph : public Slot {

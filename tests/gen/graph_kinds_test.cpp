@@ -59,8 +59,8 @@ struct Step {
 
 struct RateCase {
     const char* name;
-    const char* kind;     // changerate, bigchangerate, bigbitchangerate
-    const char* extra;    // more keys of the rate slot
+    const char* kind;   // changerate, bigchangerate, bigbitchangerate
+    const char* extra;  // more keys of the rate slot
     std::vector<Step> steps;
 };
 
@@ -68,23 +68,38 @@ TEST(RateKinds, ATableOfCountersAndTicks)
 {
     const uint32_t WRAP = 0xFFFFFE00u;  // the tick count wraps 512 ms after this
     const RateCase cases[] = {
-        {"first update shows 0, 900 ms later still 0, after 1 s the difference per second", "changerate", "",
+        {"first update shows 0, 900 ms later still 0, after 1 s the difference per second",
+         "changerate",
+         "",
          {{5000, 100, 0}, {5900, 700, 0}, {6000, 1100, 1000}}},
-        {"the time since the last accepted sample counts", "changerate", "",
+        {"the time since the last accepted sample counts",
+         "changerate",
+         "",
          {{10, 0, 0}, {2010, 4000, 2000}, {4010, 4000, 0}}},
-        {"the tick count wraps through 0", "changerate", "",
-         {{WRAP, 1000, 0}, {WRAP + 2000, 3000, 1000}}},
-        {"a 32-bit counter wraps: the difference counts through 0", "changerate", "",
+        {"the tick count wraps through 0", "changerate", "", {{WRAP, 1000, 0}, {WRAP + 2000, 3000, 1000}}},
+        {"a 32-bit counter wraps: the difference counts through 0",
+         "changerate",
+         "",
          {{1000, 0xFFFFFF00u, 0}, {2000, 0x100, 0x200}}},
-        {"a counter that goes backwards keeps the last rate, then measures from the new value", "changerate", "",
+        {"a counter that goes backwards keeps the last rate, then measures from the new value",
+         "changerate",
+         "",
          {{1000, 5000, 0}, {2000, 6000, 1000}, {3000, 50, 1000}, {4000, 550, 500}}},
-        {"a 64-bit counter going backwards never gives a negative rate", "bigchangerate", "",
+        {"a 64-bit counter going backwards never gives a negative rate",
+         "bigchangerate",
+         "",
          {{1000, 1ull << 40, 0}, {3000, (1ull << 40) + 4000, 2000}, {4000, 7, 2000}, {5000, 1007, 1000}}},
-        {"bits per second of a byte counter", "bigbitchangerate", "",
+        {"bits per second of a byte counter",
+         "bigbitchangerate",
+         "",
          {{1000, 10000, 0}, {2000, 11000, 8000}}},
-        {"scale multiplies the rate", "changerate", ", scale:3",
+        {"scale multiplies the rate",
+         "changerate",
+         ", scale:3",
          {{1000, 0, 0}, {3000, 400, 600}, {5000, 600, 300}}},
-        {"a huge 64-bit jump is capped, not wrapped", "bigbitchangerate", "",
+        {"a huge 64-bit jump is capped, not wrapped",
+         "bigbitchangerate",
+         "",
          {{1000, 1, 0}, {2000, 0x7FFFFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFFFull}}},
     };
     ClockScope clock;
@@ -92,7 +107,8 @@ TEST(RateKinds, ATableOfCountersAndTicks)
         SCOPED_TRACE(c.name);
         bool wide = strcmp(c.kind, "changerate") != 0;
         std::string slots = std::string("{type:'") + (wide ? "bignumber" : "number") + "', name:'c', id:'" +
-                            (wide ? "q1" : "u1") + "'}, {type:'" + c.kind + "', name:'r', value:'c'" + c.extra + "}";
+                            (wide ? "q1" : "u1") + "'}, {type:'" + c.kind + "', name:'r', value:'c'" +
+                            c.extra + "}";
         Loaded l(slots);
         ASSERT_TRUE(l.o && l.slot("r"));
         for (const Step& s : c.steps) {
@@ -111,9 +127,10 @@ TEST(RateKinds, ATableOfCountersAndTicks)
 TEST(RateKinds, ConvertorsAndTheCopyOfAnObject)
 {
     ClockScope clock;
-    Loaded l("{type:'number', name:'c', id:'u1'}, {type:'changerate', name:'r', value:'c'},"
-             "{type:'bignumber', name:'b', id:'q2'}, {type:'bigchangerate', name:'br', value:'b'},"
-             "{type:'bigbitchangerate', name:'bits', value:'b'}");
+    Loaded l(
+        "{type:'number', name:'c', id:'u1'}, {type:'changerate', name:'r', value:'c'},"
+        "{type:'bignumber', name:'b', id:'q2'}, {type:'bigchangerate', name:'br', value:'b'},"
+        "{type:'bigbitchangerate', name:'bits', value:'b'}");
     ASSERT_TRUE(l.o);
     l.at<uint32_t>("r") = 1234;
     set64(l, "br", 5000000000ull);
@@ -172,10 +189,11 @@ vector<uint64_t> u64s(std::initializer_list<uint64_t> v)
 TEST(GraphKind, ASlidingGraphTakesOneSamplePerLoadAtItsTimeOrTheRoutersUptime)
 {
     TestConvertorHost host;
-    Loaded l("{type:'number', name:'rx', id:'u1', postfix:'pkt'}, {type:'bignumber', name:'tx', id:'q2'},"
-             "{type:'number', name:'when', id:'u3'},"
-             "{type:'graph', name:'g', curves:[{name:'rx'}, {name:'tx', ll:true, time:'when'},"
-             " {name:'own', value:{type:'number', name:'ownv', id:'u4'}}]}");
+    Loaded l(
+        "{type:'number', name:'rx', id:'u1', postfix:'pkt'}, {type:'bignumber', name:'tx', id:'q2'},"
+        "{type:'number', name:'when', id:'u3'},"
+        "{type:'graph', name:'g', curves:[{name:'rx'}, {name:'tx', ll:true, time:'when'},"
+        " {name:'own', value:{type:'number', name:'ownv', id:'u4'}}]}");
     ASSERT_TRUE(l.o && l.slot("g"));
     Reference<IView> v(l.slot("g")->createView(nullptr, l.o, false));
     GraphSeriesView* g = seriesOf(v.get());
@@ -183,7 +201,8 @@ TEST(GraphKind, ASlidingGraphTakesOneSamplePerLoadAtItsTimeOrTheRoutersUptime)
     EXPECT_EQ(GraphSeriesView::SLIDING, g->variant());
 #ifndef _WIN32
     // Three curves: blue, red, magenta, each labelled with its name.
-    EXPECT_EQ("graphView() line=rx: #0000ff line=tx: #ff0000 line=own: #ff00ff", str(describeView(g->inner())));
+    EXPECT_EQ("graphView() line=rx: #0000ff line=tx: #ff0000 line=own: #ff00ff",
+              str(describeView(g->inner())));
 #endif
     EXPECT_EQ(Color(0, 0, 255), graphCurveColour(1));
     EXPECT_EQ(Color(255, 0, 0), graphCurveColour(2));
@@ -213,10 +232,13 @@ TEST(GraphKind, ASlidingGraphTakesOneSamplePerLoadAtItsTimeOrTheRoutersUptime)
 
 TEST(GraphKind, AListGraphPlotsEverySampleThatHasATimeAndAValue)
 {
-    Loaded l("{type:'multibignumber', name:'vals', id:'Q1', c:{type:'bignumber', postfix:'B'}}, {type:'multinumber', name:'times', id:'U2', c:{type:'number'}},"
-             "{type:'multibignumber', name:'more', id:'Q3', c:{type:'bignumber'}}, {type:'number', name:'base', id:'u4'},"
-             "{type:'graph', name:'g', bigarray:true, xoffset:'base',"
-             " curves:[{name:'vals', time:'times'}, {name:'more', time:'times'}]}");
+    Loaded l(
+        "{type:'multibignumber', name:'vals', id:'Q1', c:{type:'bignumber', postfix:'B'}}, "
+        "{type:'multinumber', name:'times', id:'U2', c:{type:'number'}},"
+        "{type:'multibignumber', name:'more', id:'Q3', c:{type:'bignumber'}}, {type:'number', name:'base', "
+        "id:'u4'},"
+        "{type:'graph', name:'g', bigarray:true, xoffset:'base',"
+        " curves:[{name:'vals', time:'times'}, {name:'more', time:'times'}]}");
     ASSERT_TRUE(l.o && l.slot("g"));
     Reference<IView> v(l.slot("g")->createView(nullptr, l.o, false));
     GraphSeriesView* g = seriesOf(v.get());
@@ -240,10 +262,11 @@ TEST(GraphKind, AListGraphPlotsEverySampleThatHasATimeAndAValue)
 
 TEST(GraphKind, AModelGraphHandsTheArrayToItsModelAndGivesABarColumn)
 {
-    Loaded l("{type:'number', name:'rx', id:'u1'},"
-             "{type:'graph', name:'g', max:100, offset:5, curves:[{name:'rx'}],"
-             " model:{type:'multinumber', name:'hist', id:'U2', c:{type:'number'}},"
-             " colors:[{level:50, color:'#00ff00'}, {level:80, color:'ff0000'}, {level:90, color:'#ff000'}]}");
+    Loaded l(
+        "{type:'number', name:'rx', id:'u1'},"
+        "{type:'graph', name:'g', max:100, offset:5, curves:[{name:'rx'}],"
+        " model:{type:'multinumber', name:'hist', id:'U2', c:{type:'number'}},"
+        " colors:[{level:50, color:'#00ff00'}, {level:80, color:'ff0000'}, {level:90, color:'#ff000'}]}");
     ASSERT_TRUE(l.o && l.slot("g"));
     SGraph* graph = dynamic_cast<SGraph*>(l.slot("g"));
     ASSERT_TRUE(graph && graph->model);
@@ -258,7 +281,8 @@ TEST(GraphKind, AModelGraphHandsTheArrayToItsModelAndGivesABarColumn)
     ASSERT_TRUE(g);
     EXPECT_EQ(GraphSeriesView::MODEL, g->variant());
     // Samples of (time, value): two whole ones and a cut one.
-    *reinterpret_cast<vector<unsigned int>*>(l.record() + graph->model->offset) = kinds::u32s({60, 1, 61, 2, 62});
+    *reinterpret_cast<vector<unsigned int>*>(l.record() + graph->model->offset) =
+        kinds::u32s({60, 1, 61, 2, 62});
     v->load();
     IArrayGraphModel* m = static_cast<IArrayGraphModel*>(g->model());
     EXPECT_EQ(2u, m->getSampleCount());
@@ -269,9 +293,11 @@ TEST(GraphKind, AModelGraphHandsTheArrayToItsModelAndGivesABarColumn)
     EXPECT_EQ("62", str(column->getText(l.o))) << "the newest element (rows are the objects, records inside)";
 
     // Without "max" there is no bar column, and without a model neither.
-    Loaded noMax("{type:'graph', name:'g', model:{type:'multinumber', name:'h', id:'U2', c:{type:'number'}}}");
+    Loaded noMax(
+        "{type:'graph', name:'g', model:{type:'multinumber', name:'h', id:'U2', c:{type:'number'}}}");
     EXPECT_FALSE(Reference<ITableColumn>(noMax.slot("g")->createTableColumn()));
-    Loaded noModel("{type:'number', name:'rx', id:'u1'}, {type:'graph', name:'g', max:10, curves:[{name:'rx'}]}");
+    Loaded noModel(
+        "{type:'number', name:'rx', id:'u1'}, {type:'graph', name:'g', max:10, curves:[{name:'rx'}]}");
     EXPECT_FALSE(Reference<ITableColumn>(noModel.slot("g")->createTableColumn()));
 }
 
@@ -290,10 +316,12 @@ TEST(GraphKind, RealizationRefusesWhatItCannotRead)
          "ERROR: graph <g>: slot <s> is not a 32-bit number\n"},
         {"{type:'number', name:'rx', id:'u1'}, {type:'graph', name:'g', curves:[{name:'rx', ll:1}]}",
          "ERROR: graph <g>: slot <rx> is not a 64-bit number\n"},
-        {"{type:'multinumber', name:'v', id:'U1', c:{type:'number'}}, {type:'graph', name:'g', bigarray:1, curves:[{name:'v', "
+        {"{type:'multinumber', name:'v', id:'U1', c:{type:'number'}}, {type:'graph', name:'g', bigarray:1, "
+         "curves:[{name:'v', "
          "time:'v'}]}",
          "ERROR: graph <g>: slot <v> is not a list of 64-bit numbers\n"},
-        {"{type:'multibignumber', name:'v', id:'Q1', c:{type:'bignumber'}}, {type:'graph', name:'g', bigarray:1, curves:[{name:'v'}]}",
+        {"{type:'multibignumber', name:'v', id:'Q1', c:{type:'bignumber'}}, {type:'graph', name:'g', "
+         "bigarray:1, curves:[{name:'v'}]}",
          "ERROR: graph <g>: curve <v> has no time list\n"},
         {"{type:'graph', name:'g', model:{type:'string', name:'h', id:'s2'}}",
          "ERROR: graph <g>: slot <h> is not a list of 32-bit numbers\n"},
@@ -315,9 +343,10 @@ TEST(GraphKind, RealizationRefusesWhatItCannotRead)
 TEST(GraphKind, AGraphBoxStacksItsGraphsAndPassesLoadsOn)
 {
     TestConvertorHost host;
-    Loaded l("{type:'number', name:'a', id:'u1'}, {type:'number', name:'b', id:'u2'},"
-             "{type:'graphbox', name:'box', graphs:[{type:'graph', name:'ga', curves:[{name:'a'}]},"
-             " {type:'nosuchkind'}, {type:'graph', name:'gb', curves:[{name:'b'}]}]}");
+    Loaded l(
+        "{type:'number', name:'a', id:'u1'}, {type:'number', name:'b', id:'u2'},"
+        "{type:'graphbox', name:'box', graphs:[{type:'graph', name:'ga', curves:[{name:'a'}]},"
+        " {type:'nosuchkind'}, {type:'graph', name:'gb', curves:[{name:'b'}]}]}");
     ASSERT_TRUE(l.o && l.slot("box"));
     RecordedForm form;
     Views views(l.t->slots.size());
@@ -335,8 +364,10 @@ TEST(GraphKind, AGraphBoxStacksItsGraphsAndPassesLoadsOn)
     EXPECT_EQ("7:3", samples(ga->model(), 0));
 
     // A non-public box shows nothing.
-    Loaded hidden("{type:'number', name:'a', id:'u1'},"
-                  "{type:'graphbox', name:'box', nonpublic:1, graphs:[{type:'graph', name:'ga', curves:[{name:'a'}]}]}");
+    Loaded hidden(
+        "{type:'number', name:'a', id:'u1'},"
+        "{type:'graphbox', name:'box', nonpublic:1, graphs:[{type:'graph', name:'ga', "
+        "curves:[{name:'a'}]}]}");
     RecordedForm none;
     hidden.t->fillForm(nullptr, &none, hidden.o, false);
     EXPECT_EQ(std::string::npos, none.all().find("box")) << none.all();

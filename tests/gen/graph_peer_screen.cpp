@@ -83,9 +83,10 @@ protected:
         if (HasFatalFailure())
             return;
         installMapWindows();
-        ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"rows\":[{\"u32:STD_ID\":1,"
-                            "\"string:0xfe0010\":\"alpha\",\"u32:0x10002\":0,\"u32:0x10003\":1000,"
-                            "\"u32:0x10006\":5000,\"u32[]:0x10008\":[1,10,2,80,3,20,4,90,5,30]}]}"));
+        ASSERT_TRUE(
+            peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"rows\":[{\"u32:STD_ID\":1,"
+                    "\"string:0xfe0010\":\"alpha\",\"u32:0x10002\":0,\"u32:0x10003\":1000,"
+                    "\"u32:0x10006\":5000,\"u32[]:0x10008\":[1,10,2,80,3,20,4,90,5,30]}]}"));
         loadTypes(types, kTypes, sizeof(kTypes) - 1);
         ASSERT_EQ(1u, types.maps.size());
         hosts = types.maps[0];
