@@ -20,3 +20,5 @@ RUVELO_EXPORT void installListViews();
 // The status area of object, action and query windows ("statusbar" fields, an
 // enumeration with "selector") and the banded flags of "flag" and "numflag".
 RUVELO_EXPORT void installStatusAreas();
+// The toolbar buttons of "toggle" slots (installMapWindows installs them too).
+RUVELO_EXPORT void installToggleButtons();

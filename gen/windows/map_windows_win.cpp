@@ -34,4 +34,5 @@ void installMapWindows()
     installContainerWindows();
     installTableSlotViews();
     installStatusAreas();
+    installToggleButtons();
 }

@@ -223,3 +223,21 @@ def test_aliased_commands_and_unset_fields(peer):
     s[ids.make_key(ids.U32 | ids.ARRAY, 0xFF0014)] = [K_NAME]
     c.request(PATH, CMD["CMD_SETOBJ"], s)
     assert "string:STD_NAME" not in peer.control(cmd="table_rows", path=PATH)["rows"][0]
+def test_sampling_adds_to_counters_and_appends_to_lists_keeping_the_newest(peer):
+    peer.control(cmd="table", path=PATH, rows=[{"u32:STD_ID": 1, "u32:0x10002": 5}])
+    c = connect(peer)
+    sub = m2.Message()
+    sub[K_ORIG] = 10
+    c.request(PATH, CMD["CMD_SUBSCRIBE"], sub)
+    K_COUNT = ids.make_key(ids.U32, 0x10002)
+    K_VALUES = ids.make_key(ids.U64 | ids.ARRAY, 0x10004)
+    K_TIMES = ids.make_key(ids.U32 | ids.ARRAY, 0x10005)
+    r = peer.control(cmd="table_sample", path=PATH, id=1, add={"u32:0x10002": 10},
+                     append={"u64[]:0x10004": [1, 2, 3], "u32[]:0x10005": [7, 8]}, keep=2)
+    assert r["sent"] == 1
+    o = objs(c.receive())[0]
+    assert o[K_COUNT] == 15 and o[K_VALUES] == [2, 3] and o[K_TIMES] == [7, 8]
+    peer.control(cmd="table_sample", path=PATH, id=1, append={"u64[]:0x10004": [4]}, keep=2)
+    o = objs(c.receive())[0]
+    assert o[K_VALUES] == [3, 4] and o[K_COUNT] == 15
+    assert not peer.control(cmd="table_sample", path=PATH, id=9)["ok"]

@@ -1,5 +1,7 @@
 #include "vuz/convertor/rate.h"
 
+#include <string.h>
+
 #include <type_traits>
 
 #include "vuz/convertor/display_only.h"
@@ -63,14 +65,21 @@ class CounterConvertor : public DisplayOnlyConvertor {
 public:
     typedef string (*Format)(T);
     CounterConvertor(Format f, const char* description) : f(f), description(description) {}
-    string format(const void* value) override { return f(*static_cast<const T*>(value)); }
-    bool isSet(const void* value) override { return *static_cast<const T*>(value) != 0; }
+    string format(const void* value) override { return f(load(value)); }
+    bool isSet(const void* value) override { return load(value) != 0; }
     string describe() override { return description; }
     bool less(const void* a, const void* b) override
     {
         // Unsigned order of the stored bits, for the signed 64-bit kind too.
         typedef typename std::make_unsigned<T>::type U;
-        return static_cast<U>(*static_cast<const T*>(a)) < static_cast<U>(*static_cast<const T*>(b));
+        return static_cast<U>(load(a)) < static_cast<U>(load(b));
+    }
+    // Records keep 64-bit plain values 4-aligned: read them bytewise.
+    static T load(const void* value)
+    {
+        T v;
+        memcpy(&v, value, sizeof v);
+        return v;
     }
 
 private:

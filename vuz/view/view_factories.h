@@ -150,3 +150,13 @@ RUVELO_EXPORT IView* tabPageView(ITabbedPane* tabs, vector<IWindow*> const& befo
 // A view without label or widget over a value the form does not show, so that the value
 // is still loaded and committed with the others. Always valid, never edited.
 RUVELO_EXPORT IView* emptyView(void* value);
+
+// graph views
+class IGraphModel;
+// A graph over the model with one legend line per label, in the colours given, as the
+// whole row of the form (no editor). Loading repaints it; showing and hiding are
+// counted. Whoever feeds the model does so before the load.
+RUVELO_EXPORT IView* graphView(IGraphModel* model, vector<string> const& labels, vector<Color> const& colours);
+// Graph views stacked in one column (6-pixel gaps) as one whole row; loading, showing
+// and hiding go to every graph.
+RUVELO_EXPORT IView* graphBoxView(vector<IView*> const& graphs);

@@ -38,6 +38,12 @@ Control commands (control.py hands every command beginning "table" here):
   table_fail   {path, cmd_value, error, errstr, count}
   table_state  {path}                         -> {"subscribers": [{credit, ...}],
                                                   "credit_returned": total}
+  table_sample {path, id, add: {fields}, append: {list fields}, keep}
+                                              -> {"sent": subscribers told}
+               (a router sampling a row: numbers in `add` are added to the
+               row's fields, the lists in `append` go on the end of the row's
+               lists, which keep their newest `keep` elements; the whole row
+               is notified)
   table_move   {path, id, before}             -> {"sent": subscribers told}
                (the router reorders by itself: the row goes before `before`,
                at the end without it, and its notification says where)
@@ -374,6 +380,25 @@ def control(peer, req):
         return {}
     if cmd == "table_state":
         return t.state()
+    if cmd == "table_sample":
+        oid = int(req["id"])
+        add = jsonform.to_message(req.get("add", {}))
+        append = jsonform.to_message(req.get("append", {}))
+        keep = req.get("keep")
+        with t.lock:
+            i = t._index(oid)
+            if i < 0:
+                raise KeyError("no row %s" % oid)
+            row = t.rows[i][1]
+            for k, v in add.items():
+                row[k] = row.get(k, 0) + v
+            for k, v in append.items():
+                grown = list(row.get(k, [])) + list(v)
+                if keep is not None:
+                    grown = grown[len(grown) - int(keep):] if len(grown) > int(keep) else grown
+                row[k] = grown
+            element = t._element(oid)
+        return {"sent": t.notify([element])}
     if cmd == "table_move":
         with t.lock:
             i = t._index(int(req["id"]))

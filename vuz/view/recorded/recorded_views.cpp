@@ -366,3 +366,42 @@ IView* packetView(string const& name, string* value)
 IListRowSource::~IListRowSource()
 {
 }
+
+IView* graphView(IGraphModel*, vector<string> const& labels, vector<Color> const& colours)
+{
+    RecordedView* v = make("graphView", string(), nullptr);
+    for (uint32_t i = 0; i < labels.size(); ++i) {
+        char colour[16];
+        snprintf(colour, sizeof colour, "#%06x",
+                 i < colours.size() ? (unsigned)(colours[i].red() << 16 | colours[i].green() << 8 | colours[i].blue()) : 0u);
+        string line(labels[i]);
+        line += colour;
+        v->arg("line", line);
+    }
+    return v;
+}
+
+namespace {
+
+// A box loads its graphs as the real one does, so the feeding of each can be seen.
+class RecordedGraphBox : public RecordedView {
+public:
+    RecordedGraphBox() : RecordedView("graphBoxView", string(), nullptr) {}
+    void load() override
+    {
+        RecordedView::load();
+        for (IView* g : inner)
+            if (g)
+                g->load();
+    }
+};
+
+}  // namespace
+
+IView* graphBoxView(vector<IView*> const& graphs)
+{
+    RecordedView* v = new RecordedGraphBox();
+    for (IView* g : graphs)
+        v->addInner(g);
+    return v;
+}
