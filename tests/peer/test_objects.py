@@ -223,6 +223,8 @@ def test_aliased_commands_and_unset_fields(peer):
     s[ids.make_key(ids.U32 | ids.ARRAY, 0xFF0014)] = [K_NAME]
     c.request(PATH, CMD["CMD_SETOBJ"], s)
     assert "string:STD_NAME" not in peer.control(cmd="table_rows", path=PATH)["rows"][0]
+
+
 def test_sampling_adds_to_counters_and_appends_to_lists_keeping_the_newest(peer):
     peer.control(cmd="table", path=PATH, rows=[{"u32:STD_ID": 1, "u32:0x10002": 5}])
     c = connect(peer)
