@@ -291,9 +291,7 @@ public:
         view->removeListener(this);
         view->commit();
         view->addListener(this);
-        nv::message m = slot->packValue(object->record());
-        if (IHandler* h = getGlobalHandler())
-            h->sendCmd(CMD_SET, slot->path, m);
+        slot->sendValue(object->record());
         view->load();
     }
 
@@ -621,6 +619,15 @@ nv::message SAutoSet::packValue(const void* record)
     nv::message outer;
     outer.setMessage(nestedId.key(), value);
     return outer;
+}
+
+void SAutoSet::sendValue(const void* record)
+{
+    IHandler* h = getGlobalHandler();
+    if (!h || !path)
+        return;
+    nv::message m = packValue(record);
+    h->sendCmd(CMD_SET, path, m);
 }
 
 void SAutoSet::addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views)

@@ -95,6 +95,8 @@ public:
     // The message an edit of the inner value sends: the inner slot's field, wrapped
     // in the nested field "id" when there is one.
     nv::message packValue(const void* record);
+    // Sends that message with the set command to the type's path.
+    void sendValue(const void* record);
 
     Slot* inner;  // one reference
     char* confirm;
