@@ -12,3 +12,5 @@ RUVELO_EXPORT void installObjectWindows();
 RUVELO_EXPORT void installContainerWindows();
 // The embedded table of "table" slots in forms (installMapWindows installs it too).
 RUVELO_EXPORT void installTableSlotViews();
+// The button bars, selections and window opening of the action kinds.
+RUVELO_EXPORT void installActionWindows();

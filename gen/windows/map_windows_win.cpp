@@ -33,4 +33,5 @@ void installMapWindows()
     installObjectWindows();
     installContainerWindows();
     installTableSlotViews();
+    installActionWindows();
 }
