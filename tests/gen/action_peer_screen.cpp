@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "api/container/object_map.h"
+#include "api/message/ids.h"
+#include "api/objwin/object_window.h"
 #include "api/tablepane/table_window.h"
 #include "app/error_display.h"
 #include "gen/slots/action_shell.h"
+#include "gen/slots/slot.h"
 #include "gen/type/cmap.h"
 #include "gen/windows/map_windows.h"
 #include "tests/gen/type_loader.h"
@@ -219,6 +222,72 @@ TEST_F(ActionPeer, OneYesCoversTheSelectionAndAFailureShowsTheErrorTitle)
     ASSERT_TRUE(pumpUntil([&] { return errorBoxes.size() == 3; })) << errorBoxes.size();
     for (const std::string& e : errorBoxes)
         EXPECT_EQ(0u, e.find(std::string(RUVELO_ERROR_TITLE) + " | Break Error - not now")) << e;
+}
+
+void checkBoxesIn(IWindow* w, std::vector<IWindow*>& out)
+{
+    if (!w)
+        return;
+    if (w->cast(CAST_CHECK_BOX))
+        out.push_back(w);
+    for (IWindow* c = w->getChild(nullptr); c; c = w->getChild(c))
+        checkBoxesIn(c, out);
+}
+
+const char kSettings[] =
+    "[{type:'map', title:'Ports', path:[20,79], name:'Port', nameval:'name',"
+    " c:[{type:'string', name:'name', id:'sfe0010'},"
+    "    {type:'autoset', name:'Wrapped', id:'m7', c:{type:'bool', name:'on', id:'b3'}},"
+    "    {type:'autoset', name:'Plain', c:{type:'bool', name:'fast', id:'b4'}}]}]";
+
+// A click on an autoset's check box in an object window sends the new value at once,
+// in its nested field when the autoset names one, and nothing else.
+TEST_F(ActionPeer, AnAutosetSendsItsValueWhenEditedWithTheOptionalWrapper)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,79],\"rows\":[{\"u32:STD_ID\":1,"
+                        "\"string:0xfe0010\":\"ether1\",\"bool:0x3\":false,\"bool:0x4\":false}]}"));
+    loadTypes(types, kSettings, sizeof kSettings - 1);
+    ASSERT_EQ(1u, types.maps.size());
+    CMap* ports = types.maps[0];
+    ports->init(nullptr);
+    ports->start();
+    map = ports->getObjectMap();
+    map->activate(true);
+    ASSERT_TRUE(pumpUntil([&] { return map->findObject(1) != nullptr; }));
+    IObject* port = map->findObject(1);
+
+    ObjectWindow* w = createObjectWindow(port, 0, false, false);
+    ASSERT_TRUE(w);
+    Views views(ports->slots.size());
+    ports->fillForm(nullptr, w, port, false, views);
+    IWindow* frame = w->getFrame();
+    area->add(frame);
+    frame->setBounds(nullptr, Rect(Point(10, 10), Point(600, 400)), 0);
+    frame->setVisible(true);
+    area->activate(frame);
+    w->loadAll();
+    screen::settle();
+
+    // The form's check boxes, in the order of the slots.
+    std::vector<IWindow*> boxes;
+    checkBoxesIn(frame, boxes);
+    ASSERT_EQ(2u, boxes.size());
+    auto box = [&](const char* slot) -> IWindow* { return boxes[strcmp(slot, "on") ? 1 : 0]; };
+    // The autoset shares its inner slot's view.
+    Slot* wrapped = ports->slot("Wrapped");
+    ASSERT_TRUE(wrapped);
+    EXPECT_EQ(views.at((uint32_t)wrapped->index), views.at((uint32_t)ports->slot("on")->index));
+    ASSERT_TRUE(box("on"));
+    ASSERT_TRUE(box("fast"));
+
+    screen::clickAt(screen::middleOf(box("on")));
+    EXPECT_TRUE(peerReceived("[20,79]", CMD_SET, "\"message:0x7\":{\"bool:0x3\":true}"));
+    screen::clickAt(screen::middleOf(box("fast")));
+    EXPECT_TRUE(peerReceived("[20,79]", CMD_SET, "\"bool:0x4\":true"));
+    // Neither set carried the object's other fields.
+    std::string reply;
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"received\"}", &reply));
+    EXPECT_EQ(std::string::npos, reply.find("ether1")) << reply;
 }
 
 }  // namespace
