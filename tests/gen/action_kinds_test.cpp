@@ -11,13 +11,18 @@
 #include <vector>
 
 #include "api/connection/link_ids.h"
+#include "gen/service/cservice.h"
+#include "gen/service/service_registry.h"
 #include "gen/skin.h"
 #include "gen/slots/action_kinds.h"
 #include "gen/slots/action_shell.h"
 #include "gen/slots/set_rules.h"
+#include "gen/type/container_reader.h"
 #include "gen/type/container_windows.h"
+#include "gen/type/containers.h"
 #include "tests/gen/descriptor_fixture.h"
 #include "tests/gen/kind_fixture.h"
+#include "tests/gen/recorded_form.h"
 #include "tests/gen/recording_pane.h"
 #include "tests/link/link_fixture.h"
 #include "tests/object/script_router.h"
@@ -169,7 +174,9 @@ public:
         Reference<EventListener> listener;
         bool enabled = true;
     };
-    IBase* barOf(IBase* holder) override { return holder; }
+    // Every holder has the one bar (not the holder itself: a button's view keeps its
+    // bar, and the form keeps the view).
+    IBase* barOf(IBase* holder) override { return holder ? bar.get() : nullptr; }
     int addButton(IBase*, int, const string& text, EventListener* listener) override
     {
         Button b;
@@ -197,6 +204,8 @@ public:
         for (auto& w : watchers)
             w->onEvent(nullptr);
     }
+    class Bar : public virtual IBase {};
+    Reference<IBase> bar{new Bar};
     std::vector<Button> buttons;
     std::vector<uint32_t> selected;
     std::vector<Reference<EventListener>> watchers;
@@ -411,6 +420,92 @@ TEST_F(DoitTest, AutosetSendsItsValueWithAndWithoutTheNestedWrapper)
     EXPECT_EQ(sets[0].getU32(nv::keyOf(3, TAG_U32), 0), 0u);  // only inside the wrapper
     EXPECT_EQ(sets[1].getU32(nv::keyOf(4, TAG_U32), 0), 23u);
     EXPECT_EQ(kinds::std32(sets[1].getU32ArrayRef(linkid::kTo)), (std::vector<unsigned int>{9, 2}));
+}
+
+// ---- doit in a form -------------------------------------------------------------------------
+
+TEST_F(DoitTest, AFormButtonSendsForTheFormsObject)
+{
+    Loaded l("{type:'string', name:'name', id:'s1'},"
+             "{type:'doit', name:'Reset', cmd:3},"
+             "{type:'doit', name:'Everywhere', cmd:4, mb:0},"
+             "{type:'doit', name:'Params', cmd:5, c:[{type:'number', name:'n', id:'u1'}]}",
+             ", type:'map'");
+    ASSERT_TRUE(l.t);
+    l.o->setID(0x77);
+    RecordedForm form;
+    Views views(l.t->slots.size());
+    for (Slot* s : l.t->slots)
+        if (s && !s->owner)
+            s->addToForm(nullptr, &form, l.o, false, views);
+    // A parameter window needs "mb" 0 or 1.
+    std::vector<std::string> texts;
+    for (auto& b : bars.buttons)
+        texts.push_back(b.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Reset", "Everywhere"}));
+    // Each button is a row of the form, named by the slot.
+    EXPECT_TRUE(views.at((uint32_t)l.slot("Reset")->index));
+    click("Reset");
+    click("Everywhere");
+    EXPECT_EQ(ids(3), (std::vector<uint32_t>{0x77}));
+    EXPECT_EQ(ids(4), (std::vector<uint32_t>{kNone}));
+    bars.buttons.clear();  // their listeners hold the object, which goes with its type
+}
+
+// ---- contextmenu ---------------------------------------------------------------------------
+
+std::vector<IWindowProducer*> opened;
+void recordOpen(IWindowProducer* p)
+{
+    opened.push_back(p);
+}
+
+TEST_F(DoitTest, ALinkFillsItsTargetByItsRulesAndOpensIt)
+{
+    CService target("Tools", "Editor", "Editor", 10);
+    Doc setupDoc("{type:'setup', title:'Editor', path:[61],"
+                 " c:[{type:'string', name:'comment', id:'s1'}, {type:'number', name:'num', id:'u2'}]}");
+    CType* editor = readContainer(setupDoc.root);
+    ASSERT_TRUE(editor);
+    target.add(*editor);
+    target.service()->init();
+    setActionWindowOpener(recordOpen);
+    opened.clear();
+
+    Loaded l("{type:'string', name:'name', id:'s1'},"
+             "{type:'contextmenu', name:'Edit', group:'Tools', open:'Editor', tab:'Editor',"
+             " link:[{src:'name', dst:'comment'}, {dst:'num', conv:'put', val:9}]},"
+             "{type:'contextmenu', name:'Lost', group:'Tools', open:'Nope'},"
+             "{type:'contextmenu', name:'NoTab', group:'Tools', open:'Editor', tab:'Other'},"
+             "{type:'contextmenu', name:'Broken', group:'Tools', open:'Editor', tab:'Editor',"
+             " link:[{dst:'nothing', conv:'put', val:1}]},"
+             "{type:'contextmenu', name:'Whole', group:'Tools', open:'Editor'}");
+    ASSERT_TRUE(l.t);
+    l.at<string>("name") = string("ether1");
+    auto link = [&](const char* n) { return dynamic_cast<SContextMenu*>(l.slot(n)); };
+    ASSERT_TRUE(link("Edit"));
+
+    IObject* object = editor->defaultObject();
+    ASSERT_TRUE(object);
+    Reference<IWindowProducer> p = link("Edit")->resolve(l.o, nullptr);
+    EXPECT_EQ(p.get(), static_cast<IWindowProducer*>(object));
+    EXPECT_EQ(str(*static_cast<string*>(editor->slot("comment")->valueIn(object))), "ether1");
+    EXPECT_EQ(*static_cast<uint32_t*>(editor->slot("num")->valueIn(object)), 9u);
+
+    // Missing service or container, or a rule's missing target: nothing opens.
+    EXPECT_FALSE(link("Lost")->resolve(l.o, nullptr));
+    EXPECT_FALSE(link("NoTab")->resolve(l.o, nullptr));
+    EXPECT_FALSE(link("Broken")->resolve(l.o, nullptr));
+    // Without "tab" the service itself.
+    EXPECT_EQ(link("Whole")->resolve(l.o, nullptr).get(), static_cast<IWindowProducer*>(target.service()));
+
+    link("Edit")->open(l.o, nullptr, nullptr);
+    link("Lost")->open(l.o, nullptr, nullptr);
+    EXPECT_EQ(opened, (std::vector<IWindowProducer*>{object}));
+    setActionWindowOpener(nullptr);
+    p = nullptr;  // the object goes with its service
+    target.service()->hook2();
+    resetServices();
 }
 
 }  // namespace
