@@ -282,7 +282,8 @@ public:
             view->load();
             return;
         }
-        m.askQuestion(text(slot->name), text(slot->confirm), new Yes(this));
+        Reference<EventListener> yes(new Yes(this));
+        m.askQuestion(text(slot->name), text(slot->confirm), yes);
     }
     void act()
     {
@@ -351,7 +352,8 @@ void DoitCommand::sendForRows(const std::vector<uint32_t>& ids)
         cout << "no question boxes in this build: " << confirm << " not asked" << endl;
         return;
     }
-    m.askQuestion(title, confirm, new DoitYes(this, ids));
+    Reference<EventListener> yes(new DoitYes(this, ids));
+    m.askQuestion(title, confirm, yes);
 }
 
 bool doitSelectionAllows(uint32_t limit, const SlotCondition* condition, const std::vector<const void*>& records)
@@ -519,7 +521,8 @@ void SDoit::addToTable(Skin* skin, ITablePane* table)
     if (nonglobal) {
         if (parameters || cmd == -1)
             return;
-        table->addMenuEntry(buttonText(this, skin), new DoitListener(doit.get(), true, nullptr, table), true);
+        Reference<EventListener> entry(new DoitListener(doit.get(), true, nullptr, table));
+        table->addMenuEntry(buttonText(this, skin), entry, true);
         return;
     }
     IBase* bar = buttonBar(table);
@@ -542,7 +545,8 @@ void SDoit::addToTable(Skin* skin, ITablePane* table)
     }
     int id = addButton(bar, -1, label, new DoitListener(doit.get(), true, nullptr, table));
     enableButton(bar, id, false);
-    actionBars()->addSelectionListener(table, new DoitSelectionWatch(table, bar, id, limit, condition));
+    Reference<EventListener> watch(new DoitSelectionWatch(table, bar, id, limit, condition));
+    actionBars()->addSelectionListener(table, watch);
 }
 
 IView* SDoit::addToToolbar(Skin*, IObject*, Views&, IBase* holder, int id)
@@ -639,7 +643,8 @@ void SAutoSet::addToForm(Skin* skin, IViewHost* form, IObject* object, bool read
     if (!view || !object || !path)
         return;
     views.add(this, view);
-    view->addListener(new AutoSetListener(this, view, object));
+    Reference<EventListener> listener(new AutoSetListener(this, view, object));
+    view->addListener(listener);
 }
 
 Slot* makeAutoSetSlot(const JSNode* node)
@@ -901,7 +906,8 @@ Reference<IWindowProducer> SContextMenu::resolve(IObject* object, Views* views)
             private:
                 Reference<IObjectCommand> c;
             };
-            m.askQuestion(found->getName(), question, new Start(command));
+            Reference<EventListener> start(new Start(command));
+            m.askQuestion(found->getName(), question, start);
         }
         return nullptr;
     }
@@ -961,8 +967,10 @@ void SContextMenu::addToTable(Skin* skin, ITablePane* table)
     if (!table || !visible(skin))
         return;
     string label = buttonText(this, skin);
-    if (rules.size())
-        table->addMenuEntry(label, new LinkRowsListener(this, table), true);
+    if (rules.size()) {
+        Reference<EventListener> entry(new LinkRowsListener(this, table));
+        table->addMenuEntry(label, entry, true);
+    }
     if (!globalButton && rules.size())
         return;
     IBase* bar = buttonBar(table);
