@@ -479,7 +479,9 @@ TEST_F(DoitTest, ALinkFillsItsTargetByItsRulesAndOpensIt)
              "{type:'contextmenu', name:'NoTab', group:'Tools', open:'Editor', tab:'Other'},"
              "{type:'contextmenu', name:'Broken', group:'Tools', open:'Editor', tab:'Editor',"
              " link:[{dst:'nothing', conv:'put', val:1}]},"
-             "{type:'contextmenu', name:'Whole', group:'Tools', open:'Editor'}");
+             "{type:'contextmenu', name:'Whole', group:'Tools', open:'Editor'},"
+             "{type:'contextmenu', name:'Saved', group:'Tools', open:'Editor', tab:'Editor',"
+             " link:[{src:'name', dst:'comment', presave:1}]}");
     ASSERT_TRUE(l.t);
     l.at<string>("name") = string("ether1");
     auto link = [&](const char* n) { return dynamic_cast<SContextMenu*>(l.slot(n)); };
@@ -498,6 +500,17 @@ TEST_F(DoitTest, ALinkFillsItsTargetByItsRulesAndOpensIt)
     EXPECT_FALSE(link("Broken")->resolve(l.o, nullptr));
     // Without "tab" the service itself.
     EXPECT_EQ(link("Whole")->resolve(l.o, nullptr).get(), static_cast<IWindowProducer*>(target.service()));
+
+    // A presave rule commits the source's view first, and needs that view.
+    EXPECT_FALSE(link("Saved")->resolve(l.o, nullptr));
+    Views views(l.t->slots.size());
+    Reference<IView> nameView(l.slot("name")->createView(nullptr, l.o, false));
+    ASSERT_TRUE(nameView);
+    views.add(l.slot("name"), nameView.get());
+    EXPECT_TRUE(link("Saved")->resolve(l.o, &views));
+#ifndef _WIN32
+    EXPECT_EQ(recordedView(nameView.get())->commits, 1u);
+#endif
 
     link("Edit")->open(l.o, nullptr, nullptr);
     link("Lost")->open(l.o, nullptr, nullptr);
