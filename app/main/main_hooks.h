@@ -24,6 +24,8 @@ RUVELO_EXPORT void unregisterConsoleProvider();
 // File transfer: files dropped on the main window.
 RUVELO_EXPORT void registerFilesDropTarget(IWindow* main);
 RUVELO_EXPORT void unregisterFilesDropTarget(IWindow* main);
+// The action kinds' error display and file table (action_shell.cpp).
+RUVELO_EXPORT void installActionShell();
 // Traffic tool: its result table's activation.
 RUVELO_EXPORT void attachFlowscopeActivation();
 

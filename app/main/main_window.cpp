@@ -271,6 +271,7 @@ void startMainWindow(const nv::message& start)
     registerConsoleProvider();
     registerFilesDropTarget(main.get());
     attachFlowscopeActivation();
+    installActionShell();
     // Table panes open an object's comment in its own window.
     initCommentManager();
     setCommentWindowOpener(openCommentFor);

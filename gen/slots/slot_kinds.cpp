@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "gen/slots/action_kinds.h"
 #include "gen/slots/address_kinds.h"
 #include "gen/slots/graph_kinds.h"
 #include "gen/slots/layout_groups.h"
@@ -127,11 +128,11 @@ const SlotKind kKinds[] = {
     {"packet", "wrapper", makePacketSlot},
     {"objtype", "wrapper", makeObjTypeSlot},
     {"filter", "wrapper", makeFilterSlot},
-    {"doit", "action", nullptr},
-    {"file", "action", nullptr},
-    {"autoset", "action", nullptr},
-    {"contextmenu", "action", nullptr},
-    {"toolbar", "action", nullptr},
+    {"doit", "action", makeDoitSlot},
+    {"file", "action", makeFileSlot},
+    {"autoset", "action", makeAutoSetSlot},
+    {"contextmenu", "action", makeContextMenuSlot},
+    {"toolbar", "action", makeToolbarSlot},
 };
 
 const uint32_t kCount = sizeof(kKinds) / sizeof(kKinds[0]);

@@ -12,6 +12,7 @@
 #include "gen/slots/slot.h"
 #include "gen/type/container_kinds.h"
 #include "gen/type/container_windows.h"
+#include "gen/slots/action_kinds.h"
 #include "gen/type/containers.h"
 #include "gen/type/descriptor_object.h"
 
@@ -284,7 +285,7 @@ void CSetup::stop()
 // ---- alias ---------------------------------------------------------------------------------
 
 ContainerLink::ContainerLink()
-    : group(nullptr), service(nullptr), container(nullptr), ruleCount(0), openInPlace(false)
+    : group(nullptr), service(nullptr), container(nullptr), openInPlace(false)
 {}
 
 ContainerLink::~ContainerLink()
@@ -307,7 +308,7 @@ void ContainerLink::set(const char* g, const char* s, const char* c)
     container = nc;
 }
 
-IWindowProducer* ContainerLink::resolve()
+Reference<IWindowProducer> ContainerLink::resolve()
 {
     IService* target = getService(group, service);
     if (!target) {
@@ -322,11 +323,22 @@ IWindowProducer* ContainerLink::resolve()
         cout << "ERROR: no ctype " << container << "!" << endl;
         return nullptr;
     }
-    if (ruleCount)
-        cout << "WARNING: set rules of the link to " << container << " are not applied" << endl;
-    if (IObject* o = c->defaultObject())
-        return o;
-    return d->findProducer(container);
+    if (!rules.size()) {
+        if (IObject* o = c->defaultObject())
+            return o;
+        return d->findProducer(container);
+    }
+    Reference<IObject> object(c->defaultObject());
+    if (!object)
+        object = c->newObject();
+    if (!object)
+        return d->findProducer(container);
+    object->setToDefaults();
+    if (!applySetRules(rules, nullptr, nullptr, object.get(), nullptr))
+        return nullptr;
+    if (IGenericMap* map = dynamic_cast<IGenericMap*>(object->getOwner()))
+        map->notifyChanged(object.get());
+    return Reference<IWindowProducer>(object.get());
 }
 
 CAlias::CAlias(const char* t)
@@ -351,6 +363,6 @@ void CAlias::stop()
 
 IWindow* CAlias::makeWindow(bool)
 {
-    IWindowProducer* p = link.resolve();
+    Reference<IWindowProducer> p(link.resolve());
     return p ? p->createWindow() : nullptr;
 }

@@ -228,9 +228,8 @@ CAlias* readAlias(const JSNode* node)
         if (is(key, "group"))
             take(group, k);
         else if (is(key, "link")) {
-            alias->link.ruleCount = 0;
-            for (const JSNode* e = k->firstChild(); e; e = e->next)
-                ++alias->link.ruleCount;
+            alias->link.rules.clear();
+            alias->link.rules.readAll(k);
         } else if (is(key, "open"))
             take(open, k);
         else if (is(key, "tab"))

@@ -17,6 +17,7 @@
 #include "foundation/export.h"
 #include "foundation/provider.h"
 #include "foundation/string.h"
+#include "gen/slots/set_rules.h"
 #include "gen/type/cmap.h"
 #include "gen/type/ctype.h"
 
@@ -255,12 +256,14 @@ struct RUVELO_EXPORT ContainerLink {
     void set(const char* group, const char* service, const char* container);
     // The producer the link opens: the service, the container's object or the
     // service's producer of that container; null (logged) when the target is missing.
-    IWindowProducer* resolve();
+    Reference<IWindowProducer> resolve();
 
     char* group;
     char* service;
     char* container;
-    uint32_t ruleCount;  // set rules read; they need an object of this link's own
+    // Set rules filling the target; an alias is used without an object of its own,
+    // so only the rules that need no source value ("put", ...) write anything.
+    SetRules rules;
     bool openInPlace;
 };
 

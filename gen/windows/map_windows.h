@@ -22,3 +22,5 @@ RUVELO_EXPORT void installListViews();
 RUVELO_EXPORT void installStatusAreas();
 // The toolbar buttons of "toggle" slots (installMapWindows installs them too).
 RUVELO_EXPORT void installToggleButtons();
+// The button bars, selections and window opening of the action kinds.
+RUVELO_EXPORT void installActionWindows();

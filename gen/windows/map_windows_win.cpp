@@ -35,4 +35,5 @@ void installMapWindows()
     installTableSlotViews();
     installStatusAreas();
     installToggleButtons();
+    installActionWindows();
 }

@@ -545,9 +545,10 @@ TEST_F(Containers, AnAliasNamesTheServiceWithTabAndTheContainerWithOpen)
     ASSERT_TRUE(alias);
     EXPECT_STREQ(alias->link.service, "Identity");
     EXPECT_STREQ(alias->link.container, "Identity");
-    EXPECT_EQ(alias->link.ruleCount, 1u);
+    EXPECT_EQ(alias->link.rules.size(), 1u);
     EXPECT_TRUE(alias->link.openInPlace);
-    EXPECT_EQ(alias->link.resolve(), static_cast<IWindowProducer*>(item->defaultObject()));
+    // A rule without a target slot stops the link (logged): nothing opens.
+    EXPECT_FALSE(alias->link.resolve());
 
     auto swapped = read<CAlias>("{type:'alias',title:'Name',group:'System',open:'Other',tab:'Identity'}");
     EXPECT_STREQ(swapped->link.service, "Identity");

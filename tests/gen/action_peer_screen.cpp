@@ -1,0 +1,293 @@
+// The doit kind on a table window against the router-side test peer, on the test
+// display: its buttons follow the selection made with real clicks and keys, a click
+// sends one command per selected row with that row's STD_ID, one yes covers the whole
+// selection, and a failed command is shown under the doit's error title.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "api/container/object_map.h"
+#include "api/message/ids.h"
+#include "api/objwin/object_window.h"
+#include "api/tablepane/table_window.h"
+#include "app/error_display.h"
+#include "gen/slots/action_shell.h"
+#include "gen/slots/slot.h"
+#include "gen/type/cmap.h"
+#include "gen/windows/map_windows.h"
+#include "tests/gen/type_loader.h"
+#include "tests/link/peer_area.h"
+#include "tests/link/peer_link.h"
+#include "tests/toolkit/screen.h"
+#include "vuz/msgbox/message_box.h"
+#include "vuz/table/table.h"
+#include "vuz/toolbar/toolbar.h"
+
+namespace {
+
+const char kTypes[] =
+    "[{type:'map', title:'Things', path:[20,77], name:'Thing', nameval:'name',"
+    " c:[{type:'string', name:'name', id:'sfe0010'},"
+    "    {type:'doit', name:'Reboot', path:[20,78], cmd:5},"
+    "    {type:'doit', name:'Pick', path:[20,78], cmd:7, mb:1},"
+    "    {type:'doit', name:'Break', path:[20,78], cmd:6, confirm:'Break them?'}]}]";
+
+std::string text(const string& s)
+{
+    return std::string(s.c_str(), s.length());
+}
+
+std::string row(uint32_t id, const char* name)
+{
+    return "{\"u32:STD_ID\":" + std::to_string(id) + ",\"string:0xfe0010\":\"" + name + "\"}";
+}
+
+// What the shell's error display was asked to show.
+std::vector<std::string> errorBoxes;
+IMessageBox* recordError(string const& title, string const& message)
+{
+    errorBoxes.push_back(text(title) + " | " + text(message));
+    return nullptr;
+}
+
+// The shell's display, as the program installs it.
+class ShellErrors : public IErrorDisplay {
+public:
+    void showCommandError(const string& title, const nv::message& reply) override { showError(title, reply); }
+    void showErrorText(const string& caption, const string& t) override { showError(caption, t); }
+};
+
+IMessageBox* boxTitled(const std::string& title)
+{
+    HWND h = FindWindowA(nullptr, title.c_str());
+    IWindow* w = h ? IWindow::findWindow(h) : nullptr;
+    return w ? dynamic_cast<IMessageBox*>(w) : nullptr;
+}
+
+class ActionPeer : public PeerAreaE2E {
+protected:
+    void SetUp() override
+    {
+        PeerAreaE2E::SetUp();
+        if (HasFatalFailure())
+            return;
+        installMapWindows();
+        errorBoxes.clear();
+        setErrorBoxMaker(recordError);
+        setErrorDisplay(new ShellErrors);
+    }
+    void TearDown() override
+    {
+        closeArea();
+        if (map)
+            map->close();
+        map = nullptr;
+        for (auto& t : types.types)
+            t->stop();
+        setErrorDisplay(nullptr);
+        setErrorBoxMaker(nullptr);
+        PeerAreaE2E::TearDown();
+    }
+    ::TableWindow* widget() { return pane ? dynamic_cast<::TableWindow*>(pane->getTable()) : nullptr; }
+    IToolbar* toolbar() { return castTo<IToolbar>(pane, CAST_TOOLBAR); }
+    // The id of a doit's toolbar button, -1 when there is none. The bar gives buttons
+    // added without an id the next free one from 0x4000 on, and the doits add theirs in
+    // slot order (the pane's own buttons have fixed ids).
+    int button(const char* label)
+    {
+        static const char* const order[] = {"Reboot", "Pick", "Break"};
+        std::vector<int> free;
+        for (int id = 0x4000; id < 0x4100; ++id)
+            if (toolbar()->getButton(id))
+                free.push_back(id);
+        if (free.size() != 3)
+            return -1;
+        for (int i = 0; i < 3; ++i)
+            if (!strcmp(order[i], label))
+                return free[i];
+        return -1;
+    }
+    bool enabled(const char* label)
+    {
+        int id = button(label);
+        return id >= 0 && toolbar()->getButton(id)->isEnabled();
+    }
+    Point rowPoint(uint32_t r)
+    {
+        ::TableWindow* t = widget();
+        TableModel& m = t->model();
+        POINT pt = {40, t->dataTop() + (int32_t)r * m.rowHeight() + m.rowHeight() / 2};
+        ClientToScreen(t->getHandle(), &pt);
+        return Point(pt.x, pt.y);
+    }
+    size_t selected()
+    {
+        std::vector<uint32_t> ids;
+        widget()->getSelection(ids);
+        return ids.size();
+    }
+    // A real click on a toolbar button; repeated while the command has not come (a late
+    // pointer event of the display can put the click back on the row).
+    bool clickUntil(const char* label, const std::function<bool()>& arrived)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            int id = button(label);
+            if (id < 0)
+                return false;
+            screen::clickAt(screen::middleOf(toolbar()->getButton(id)));
+            if (arrived())
+                return true;
+        }
+        return false;
+    }
+    void open()
+    {
+        ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,77],\"rows\":[" + row(1, "alpha") + "," +
+                            row(2, "beta") + "," + row(3, "gamma") + "]}"));
+        ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[20,78],\"cmd_value\":5}"));
+        ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[20,78],\"cmd_value\":7}"));
+        ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[20,78],\"cmd_value\":6,\"error\":\"ERROR_FAILED\","
+                            "\"errstr\":\"not now\"}"));
+        loadTypes(types, kTypes, sizeof kTypes - 1);
+        ASSERT_EQ(1u, types.maps.size());
+        CMap* things = types.maps[0];
+        things->init(nullptr);
+        things->start();
+        map = things->getObjectMap();
+        IWindow* window = things->makeWindow(false);
+        ASSERT_TRUE(window);
+        pane = tablePaneOf(window);
+        ASSERT_TRUE(pane);
+        area->add(window);
+        window->setBounds(nullptr, Rect(Point(10, 10), Point(660, 440)), 0);
+        window->setVisible(true);
+        area->activate(window);
+        ASSERT_TRUE(pumpUntil([&] { return widget()->model().rowCount() == 3; }));
+        screen::settle();
+    }
+    // Rows 0 to 2 selected: a click on the first, Shift+Down twice.
+    void selectAll3()
+    {
+        screen::clickAt(rowPoint(0));
+        ASSERT_TRUE(pumpUntil([&] { return selected() == 1; }));
+        screen::pressKey(VK_DOWN, false, true);
+        screen::pressKey(VK_DOWN, false, true);
+        ASSERT_TRUE(pumpUntil([&] { return selected() == 3; }));
+    }
+
+    LoadedTypes types;
+    Reference<ObjectMap> map;
+    ITablePane* pane = nullptr;
+};
+
+TEST_F(ActionPeer, ADoitSendsOnePerSelectedRowWithinItsLimits)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_GE(button("Reboot"), 0);
+    ASSERT_GE(button("Pick"), 0);
+    // Nothing selected: both wait for rows.
+    EXPECT_FALSE(enabled("Reboot"));
+    EXPECT_FALSE(enabled("Pick"));
+    screen::clickAt(rowPoint(1));
+    ASSERT_TRUE(pumpUntil([&] { return selected() == 1; }));
+    EXPECT_TRUE(pumpUntil([&] { return enabled("Reboot") && enabled("Pick"); }));
+    // Three rows are more than "mb" 1 allows.
+    ASSERT_NO_FATAL_FAILURE(selectAll3());
+    EXPECT_TRUE(pumpUntil([&] { return enabled("Reboot") && !enabled("Pick"); }));
+
+    EXPECT_TRUE(clickUntil("Reboot", [&] { return peerReceived("[20,78]", 5, "\"u32:STD_ID\":3", 3000); }));
+    EXPECT_TRUE(peerReceived("[20,78]", 5, "\"u32:STD_ID\":1"));
+    EXPECT_TRUE(peerReceived("[20,78]", 5, "\"u32:STD_ID\":2"));
+}
+
+TEST_F(ActionPeer, OneYesCoversTheSelectionAndAFailureShowsTheErrorTitle)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(selectAll3());
+    ASSERT_TRUE(pumpUntil([&] { return enabled("Break"); }));
+    IMessageBox* box = nullptr;
+    ASSERT_TRUE(clickUntil("Break", [&] { return pumpUntil([&] { return (box = boxTitled("Break")) != nullptr; }, 3000); }));
+    EXPECT_EQ("Break them?", text(box->getMessage()));
+    // Nothing goes before the answer; the yes sends for all three rows.
+    EXPECT_FALSE(peerReceived("[20,78]", 6, "", 200));
+    screen::pressKey(VK_RETURN);
+    ASSERT_TRUE(pumpUntil([&] { return boxTitled("Break") == nullptr; }));
+    EXPECT_TRUE(peerReceived("[20,78]", 6, "\"u32:STD_ID\":1"));
+    EXPECT_TRUE(peerReceived("[20,78]", 6, "\"u32:STD_ID\":2"));
+    EXPECT_TRUE(peerReceived("[20,78]", 6, "\"u32:STD_ID\":3"));
+    // Each refusal is shown by the shell under "Break Error".
+    ASSERT_TRUE(pumpUntil([&] { return errorBoxes.size() == 3; })) << errorBoxes.size();
+    for (const std::string& e : errorBoxes)
+        EXPECT_EQ(0u, e.find(std::string(RUVELO_ERROR_TITLE) + " | Break Error - not now")) << e;
+}
+
+void checkBoxesIn(IWindow* w, std::vector<IWindow*>& out)
+{
+    if (!w)
+        return;
+    if (w->cast(CAST_CHECK_BOX))
+        out.push_back(w);
+    for (IWindow* c = w->getChild(nullptr); c; c = w->getChild(c))
+        checkBoxesIn(c, out);
+}
+
+const char kSettings[] =
+    "[{type:'map', title:'Ports', path:[20,79], name:'Port', nameval:'name',"
+    " c:[{type:'string', name:'name', id:'sfe0010'},"
+    "    {type:'autoset', name:'Wrapped', id:'m7', c:{type:'bool', name:'on', id:'b3'}},"
+    "    {type:'autoset', name:'Plain', c:{type:'bool', name:'fast', id:'b4'}}]}]";
+
+// A click on an autoset's check box in an object window sends the new value at once,
+// in its nested field when the autoset names one, and nothing else.
+TEST_F(ActionPeer, AnAutosetSendsItsValueWhenEditedWithTheOptionalWrapper)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,79],\"rows\":[{\"u32:STD_ID\":1,"
+                        "\"string:0xfe0010\":\"ether1\",\"bool:0x3\":false,\"bool:0x4\":false}]}"));
+    loadTypes(types, kSettings, sizeof kSettings - 1);
+    ASSERT_EQ(1u, types.maps.size());
+    CMap* ports = types.maps[0];
+    ports->init(nullptr);
+    ports->start();
+    map = ports->getObjectMap();
+    map->activate(true);
+    ASSERT_TRUE(pumpUntil([&] { return map->findObject(1) != nullptr; }));
+    IObject* port = map->findObject(1);
+
+    ObjectWindow* w = createObjectWindow(port, 0, false, false);
+    ASSERT_TRUE(w);
+    Views views(ports->slots.size());
+    ports->fillForm(nullptr, w, port, false, views);
+    IWindow* frame = w->getFrame();
+    area->add(frame);
+    frame->setBounds(nullptr, Rect(Point(10, 10), Point(600, 400)), 0);
+    frame->setVisible(true);
+    area->activate(frame);
+    w->loadAll();
+    screen::settle();
+
+    // The form's check boxes, in the order of the slots.
+    std::vector<IWindow*> boxes;
+    checkBoxesIn(frame, boxes);
+    ASSERT_EQ(2u, boxes.size());
+    auto box = [&](const char* slot) -> IWindow* { return boxes[strcmp(slot, "on") ? 1 : 0]; };
+    // The autoset shares its inner slot's view.
+    Slot* wrapped = ports->slot("Wrapped");
+    ASSERT_TRUE(wrapped);
+    EXPECT_EQ(views.at((uint32_t)wrapped->index), views.at((uint32_t)ports->slot("on")->index));
+    ASSERT_TRUE(box("on"));
+    ASSERT_TRUE(box("fast"));
+
+    screen::clickAt(screen::middleOf(box("on")));
+    EXPECT_TRUE(peerReceived("[20,79]", CMD_SET, "\"message:0x7\":{\"bool:0x3\":true}"));
+    screen::clickAt(screen::middleOf(box("fast")));
+    EXPECT_TRUE(peerReceived("[20,79]", CMD_SET, "\"bool:0x4\":true"));
+    // Neither set carried the object's other fields.
+    std::string reply;
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"received\"}", &reply));
+    EXPECT_EQ(std::string::npos, reply.find("ether1")) << reply;
+}
+
+}  // namespace
