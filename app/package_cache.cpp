@@ -53,7 +53,7 @@ bool endsWithNoCase(const string& text, const char* end)
 }
 
 // The first four bytes of a key as one word: keys are NUL-padded to four bytes.
-bool keyIs(const char* key, const char* four)
+bool keyWordIs(const char* key, const char* four)
 {
     return key && memcmp(key, four, 4) == 0;
 }
@@ -270,13 +270,13 @@ void DescriptorCache::addEntry(const JSNode* node)
         return;
     PackageEntry e{string(), string(), 0, 0, false, true};
     for (const JSNode* c = node->value.child; c; c = c->next) {
-        if (keyIs(c->name, "name"))
+        if (keyWordIs(c->name, "name"))
             e.name = textOf(c);
-        else if (keyIs(c->name, "vers"))
+        else if (keyWordIs(c->name, "vers"))
             e.version = textOf(c);
-        else if (keyIs(c->name, "size"))
+        else if (keyWordIs(c->name, "size"))
             e.size = numberOf(c);
-        else if (keyIs(c->name, "crc\0"))
+        else if (keyWordIs(c->name, "crc\0"))
             e.crc = numberOf(c);
     }
     bool png = endsWithNoCase(e.name, ".png");

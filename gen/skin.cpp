@@ -25,11 +25,6 @@ std::vector<Skin*>& loadedSkins()
     return *list;
 }
 
-bool keyIs(const char* key, const char* name)
-{
-    return strcmp(key, name) == 0;
-}
-
 bool beginsWith(const char* key, const char* prefix)
 {
     return strncmp(key, prefix, 4) == 0;

@@ -49,7 +49,7 @@ JSNode* JSNode::find(const char* key) const
     if (kind != JS_OBJECT || !key)
         return nullptr;
     for (JSNode* c = value.child; c; c = c->next) {
-        if (c->name && strcmp(c->name, key) == 0)
+        if (c->name && keyIs(c->name, key))
             return c;
     }
     return nullptr;

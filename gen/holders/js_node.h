@@ -7,8 +7,17 @@
 // multiple of four bytes, so the first four bytes of any key can be read as one
 // 32-bit word.
 #include <stdint.h>
+#include <string.h>
 
 #include "foundation/export.h"
+
+// True when a descriptor key (or keyword) is the given literal. Key readers try a key
+// against a chain of names, and most tries fail on the first letter: comparing that
+// letter first keeps every reader's chain off the library call.
+inline bool keyIs(const char* key, const char* literal)
+{
+    return key[0] == literal[0] && (!key[0] || !strcmp(key + 1, literal + 1));
+}
 
 enum JSKind : uint32_t {
     JS_NUMBER = 0,  // also "true" (1) and "false" (0)

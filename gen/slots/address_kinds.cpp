@@ -51,11 +51,11 @@ void SIpAddress::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id"))
+        if (keyIs(k->name, "id"))
             field = idOf(k, 'u');
-        else if (!strcmp(k->name, "def"))
+        else if (keyIs(k->name, "def"))
             defaultValue = (uint32_t)k->intValue(0);
-        else if (!mask && !strcmp(k->name, "zeroinvalid"))
+        else if (!mask && keyIs(k->name, "zeroinvalid"))
             zeroAllowed = k->intValue(0) == 0;
     }
 }
@@ -106,13 +106,13 @@ void SIp6Address::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id"))
+        if (keyIs(k->name, "id"))
             field = idOf(k, 'a');
-        else if (!strcmp(k->name, "ifaceid"))
+        else if (keyIs(k->name, "ifaceid"))
             ifaceField = idOf(k, 'u');
-        else if (!strcmp(k->name, "zeroinvalid"))
+        else if (keyIs(k->name, "zeroinvalid"))
             zeroAllowed = k->intValue(0) == 0;
-        else if (!zoned && !strcmp(k->name, "allowipv4"))
+        else if (!zoned && keyIs(k->name, "allowipv4"))
             allowIpv4 = k->intValue(0) != 0;
     }
 }
@@ -166,19 +166,19 @@ void SAddressPair::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id"))
+        if (keyIs(k->name, "id"))
             field = idOf(k, 'u');
         else if (!strcmp(k->name, secondId))
             secondField = idOf(k, 'u');
-        else if (!strcmp(k->name, "def"))
+        else if (keyIs(k->name, "def"))
             first = (uint32_t)k->intValue(0);
         else if (!strcmp(k->name, secondDef))
             second = (uint32_t)k->intValue(0);
-        else if (!port && !strcmp(k->name, "range"))
+        else if (!port && keyIs(k->name, "range"))
             range = k->intValue(0) != 0;
-        else if (!port && !strcmp(k->name, "zeroinvalid"))
+        else if (!port && keyIs(k->name, "zeroinvalid"))
             zeroAllowed = k->intValue(0) == 0;
-        else if (!port && !strcmp(k->name, "hostnonzero"))
+        else if (!port && keyIs(k->name, "hostnonzero"))
             hostBitsZero = k->intValue(0) == 0;
     }
 }
@@ -233,13 +233,13 @@ void SMacAddress::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id"))
+        if (keyIs(k->name, "id"))
             field = idOf(k, 'r');
-        else if (!strcmp(k->name, "def"))
+        else if (keyIs(k->name, "def"))
             defaultByte = (uint8_t)k->intValue(0);
-        else if (!strcmp(k->name, "randomdef"))
+        else if (keyIs(k->name, "randomdef"))
             randomDefault = k->intValue(0) != 0;
-        else if (!strcmp(k->name, "zeroinvalid"))
+        else if (keyIs(k->name, "zeroinvalid"))
             zeroAllowed = k->intValue(0) == 0;
     }
 }
@@ -364,15 +364,15 @@ void SNetwork6::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id"))
+        if (keyIs(k->name, "id"))
             field = idOf(k, 'a');
-        else if (!strcmp(k->name, "maskid"))
+        else if (keyIs(k->name, "maskid"))
             lengthField = idOf(k, 'u');
-        else if (!strcmp(k->name, "deflen"))
+        else if (keyIs(k->name, "deflen"))
             defaultLength = (uint32_t)k->intValue(0);
-        else if (!strcmp(k->name, "zeroinvalid"))
+        else if (keyIs(k->name, "zeroinvalid"))
             zeroAllowed = k->intValue(0) == 0;
-        else if (!strcmp(k->name, "hostnonzero"))
+        else if (keyIs(k->name, "hostnonzero"))
             hostBitsZero = k->intValue(0) == 0;
     }
 }
@@ -424,9 +424,9 @@ void SMacNetwork::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id"))
+        if (keyIs(k->name, "id"))
             field = idOf(k, 'r');
-        else if (!strcmp(k->name, "maskid"))
+        else if (keyIs(k->name, "maskid"))
             maskField = idOf(k, 'r');
     }
 }
@@ -510,12 +510,12 @@ bool SAddress::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id")) {
+        if (keyIs(k->name, "id")) {
             field = idOf(k, 'm');
-        } else if (!strcmp(k->name, "allow")) {
+        } else if (keyIs(k->name, "allow")) {
             if (k->kind == JS_STRING && !allow(k->value.text))
                 return false;
-        } else if (!strcmp(k->name, "resolvaddr")) {
+        } else if (keyIs(k->name, "resolvaddr")) {
             resolve = k->intValue(0) != 0;
         }
     }

@@ -79,10 +79,10 @@ void SChangeRate::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "value")) {
+        if (keyIs(k->name, "value")) {
             free(counterName);
             counterName = k->dupText();
-        } else if (!strcmp(k->name, "scale")) {
+        } else if (keyIs(k->name, "scale")) {
             scale = (uint64_t)(uint32_t)k->intValue(kind == BIG_BIT_RATE ? 8 : 1) * 1000u;
         }
     }
@@ -198,9 +198,9 @@ void SToggle::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id")) {
+        if (keyIs(k->name, "id")) {
             firstId = k->intValue(0);
-        } else if (!strcmp(k->name, "modes")) {
+        } else if (keyIs(k->name, "modes")) {
             for (char* m : modes)
                 free(m);
             modes.clear();
@@ -348,7 +348,7 @@ void SGraph::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "curves")) {
+        if (keyIs(k->name, "curves")) {
             for (GraphCurve& c : curves)
                 freeCurve(c);
             curves.clear();
@@ -382,25 +382,25 @@ void SGraph::read(const JSNode* node)
                 }
                 curves.push_back(c);
             }
-        } else if (!strcmp(k->name, "model")) {
+        } else if (keyIs(k->name, "model")) {
             if (Slot* s = readSlot(k, nullptr)) {
                 s->retain();
                 if (model)
                     model->release();
                 model = s;
             }
-        } else if (!strcmp(k->name, "max")) {
+        } else if (keyIs(k->name, "max")) {
             maximum = k->intValue(0);
-        } else if (!strcmp(k->name, "offset")) {
+        } else if (keyIs(k->name, "offset")) {
             arrayOffset = k->intValue(0);
-        } else if (!strcmp(k->name, "compact")) {
+        } else if (keyIs(k->name, "compact")) {
             compact = k->intValue(0) != 0;
-        } else if (!strcmp(k->name, "bigarray")) {
+        } else if (keyIs(k->name, "bigarray")) {
             bigArray = k->intValue(0) != 0;
-        } else if (!strcmp(k->name, "xoffset")) {
+        } else if (keyIs(k->name, "xoffset")) {
             free(xoffsetName);
             xoffsetName = k->dupText();
-        } else if (!strcmp(k->name, "colors")) {
+        } else if (keyIs(k->name, "colors")) {
             levels.clear();
             colours.clear();
             for (const JSNode* e = k->firstChild(); e; e = e->next) {

@@ -6,6 +6,7 @@
 
 #include "api/object/object.h"
 #include "api/objwin/object_grid.h"
+#include "gen/holders/js_node.h"
 #include "gen/skin.h"
 #include "gen/slots/enum_seam.h"
 #include "gen/slots/grid_cell_view.h"
@@ -146,7 +147,7 @@ IView* SMulti::createGridView(Skin* skin, IObject* object, bool ro)
 
 IView* SMulti::createView(Skin* skin, IObject* object, bool ro)
 {
-    if (!strcmp(keyword, "gridmultinumber"))
+    if (keyIs(keyword, "gridmultinumber"))
         return createGridView(skin, object, ro);
     Skin* entry = skinEntry(skin);
     if (!shownBy(entry, true) || !element || !accessor())

@@ -96,7 +96,7 @@ SNumber& SNumber::def(uint32_t value)
 
 bool SNumber::is(const char* kind) const
 {
-    return keyword && !strcmp(keyword, kind);
+    return keyword && keyIs(keyword, kind);
 }
 
 bool SNumber::isInteger() const
@@ -126,7 +126,7 @@ void SNumber::read(const JSNode* node)
         const char* key = k->name;
         if (!key)
             continue;
-        if (!strcmp(key, "id")) {
+        if (keyIs(key, "id")) {
             FieldId f = readFieldId(k);
             // A bar takes any letter: only the number after it counts.
             if (numbar && k->kind == JS_STRING)
@@ -135,26 +135,26 @@ void SNumber::read(const JSNode* node)
                 continue;
             else
                 field = f.is('u') || f.is('b') ? f : FieldId{0, 0};
-        } else if (!strcmp(key, "def")) {
+        } else if (keyIs(key, "def")) {
             if (k->kind == JS_NUMBER)
                 def((uint32_t)k->intValue(-1));
-        } else if (!strcmp(key, "optval")) {
+        } else if (keyIs(key, "optval")) {
             optValue = (uint32_t)k->intValue(-1);
             hasOptValue = true;
-        } else if (!strcmp(key, "min")) {
+        } else if (keyIs(key, "min")) {
             minimum = (uint32_t)k->intValue(0);
-        } else if (!strcmp(key, "max")) {
+        } else if (keyIs(key, "max")) {
             maximum = (uint32_t)k->intValue(-1);
             if (numbar)
                 barMaximum = k->intValue(-1);
-        } else if (!strcmp(key, "radix")) {
+        } else if (keyIs(key, "radix")) {
             // The convertor divides by the radix: only 2 to 36 write digits.
             radix = readRadix(k, name);
-        } else if (!strcmp(key, "scale")) {
+        } else if (keyIs(key, "scale")) {
             scale = readDivisor(k, name);
-        } else if (numbar && !strcmp(key, "offset")) {
+        } else if (numbar && keyIs(key, "offset")) {
             barOffset = k->intValue(0);
-        } else if (numbar && !strcmp(key, "colors")) {
+        } else if (numbar && keyIs(key, "colors")) {
             for (const JSNode* c = k->firstChild(); c; c = c->next) {
                 if (c->kind != JS_OBJECT)
                     continue;
@@ -164,12 +164,12 @@ void SNumber::read(const JSNode* node)
                 levelLabels.push_back(label && label->kind == JS_STRING ? string(label->value.text) : string());
                 levelColours.push_back(colourOf(c->find("color")));
             }
-        } else if (is("clockdate") && !strcmp(key, "todaydef") && !todaySeen) {
+        } else if (is("clockdate") && keyIs(key, "todaydef") && !todaySeen) {
             todaySeen = true;
             defaultValue = optValue = 0xFFFFFFFFu;
             hasDefault = true;
             todayDefault = k->intValue(0) != 0;
-        } else if (is("clocktime") && !strcmp(key, "nowdef") && !nowSeen) {
+        } else if (is("clocktime") && keyIs(key, "nowdef") && !nowSeen) {
             nowSeen = true;
             defaultValue = optValue = 0xFFFFFFFFu;
             hasDefault = true;
@@ -190,7 +190,7 @@ Packer* SNumber::createPacker()
 {
     if (!field.valid())
         return nullptr;
-    if (!strcmp(keyword, "numbar"))
+    if (keyIs(keyword, "numbar"))
         return createU32Packer(getMbr(), field.number);
     if (field.is('b'))
         return createU32AsBoolPacker(getMbr(), field.number);
@@ -263,14 +263,14 @@ void SBigNumber::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id")) {
+        if (keyIs(k->name, "id")) {
             FieldId f = readFieldId(k);
             field = f.is('q') || f.is('Q') ? f : FieldId{0, 0};
-        } else if (!strcmp(k->name, "def")) {
+        } else if (keyIs(k->name, "def")) {
             defaultValue = (uint64_t)k->int64Value(0);
-        } else if (!strcmp(k->name, "min")) {
+        } else if (keyIs(k->name, "min")) {
             minimum = (uint64_t)k->int64Value(0);
-        } else if (!strcmp(k->name, "max")) {
+        } else if (keyIs(k->name, "max")) {
             maximum = (uint64_t)k->int64Value(-1);
         }
     }
@@ -381,7 +381,7 @@ void SNumberRange::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id")) {
+        if (keyIs(k->name, "id")) {
             FieldId f = readFieldId(k);
             field = f.is('u') ? f : FieldId{0, 0};
         } else if (!strcmp(k->name, highKey)) {
@@ -391,13 +391,13 @@ void SNumberRange::read(const JSNode* node)
             lowBound = (uint32_t)k->intValue((int)lowBound);
         } else if (!strcmp(k->name, highName)) {
             highBound = (uint32_t)k->intValue((int)highBound);
-        } else if (!strcmp(k->name, "deflow")) {
+        } else if (keyIs(k->name, "deflow")) {
             defLow = (uint32_t)k->intValue(1);
-        } else if (!strcmp(k->name, "defhigh")) {
+        } else if (keyIs(k->name, "defhigh")) {
             defHigh = (uint32_t)k->intValue(0);
-        } else if (kind != INTEGER_RANGE && !strcmp(k->name, "radix")) {
+        } else if (kind != INTEGER_RANGE && keyIs(k->name, "radix")) {
             radix = readRadix(k, name);
-        } else if (kind != INTEGER_RANGE && !strcmp(k->name, "unit")) {
+        } else if (kind != INTEGER_RANGE && keyIs(k->name, "unit")) {
             unit = k->intValue(0) != 0;
         }
     }
@@ -465,18 +465,18 @@ void SNumberList::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id")) {
+        if (keyIs(k->name, "id")) {
             FieldId f = readFieldId(k);
             field = f.is('U') ? f : FieldId{0, 0};
-        } else if (!strcmp(k->name, "def")) {
+        } else if (keyIs(k->name, "def")) {
             defaults.clear();
             for (const JSNode* n = k->firstChild(); n; n = n->next)
                 defaults.push_back((uint32_t)n->intValue(0));
-        } else if (!strcmp(k->name, "radix")) {
+        } else if (keyIs(k->name, "radix")) {
             radix = readRadix(k, name);
-        } else if (!strcmp(k->name, "min")) {
+        } else if (keyIs(k->name, "min")) {
             minimum = (uint32_t)k->intValue(0);
-        } else if (!strcmp(k->name, "max")) {
+        } else if (keyIs(k->name, "max")) {
             maximum = (uint32_t)k->intValue(-1);
         }
     }
@@ -572,18 +572,18 @@ void SNumberRangeList::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id")) {
+        if (keyIs(k->name, "id")) {
             FieldId f = readFieldId(k);
             field = f.is('U') ? f : FieldId{0, 0};
-        } else if (!strcmp(k->name, "radix")) {
+        } else if (keyIs(k->name, "radix")) {
             radix = readRadix(k, name);
-        } else if (!strcmp(k->name, "min")) {
+        } else if (keyIs(k->name, "min")) {
             minimum = (uint32_t)k->intValue(0);
-        } else if (!strcmp(k->name, "max")) {
+        } else if (keyIs(k->name, "max")) {
             maximum = (uint32_t)k->intValue(-1);
-        } else if (!strcmp(k->name, "deflow")) {
+        } else if (keyIs(k->name, "deflow")) {
             defLow = (uint32_t)k->intValue(0);
-        } else if (!strcmp(k->name, "defhigh")) {
+        } else if (keyIs(k->name, "defhigh")) {
             defHigh = (uint32_t)k->intValue(0);
         }
     }
@@ -646,22 +646,22 @@ void SFixedPoint::read(const JSNode* node)
         const char* key = k->name;
         if (!key)
             continue;
-        if (!strcmp(key, "id")) {
+        if (keyIs(key, "id")) {
             FieldId f = readFieldId(k);
             field = f.is('u') ? f : FieldId{0, 0};
-        } else if (!strcmp(key, "def")) {
+        } else if (keyIs(key, "def")) {
             defaultValue = k->intValue(0);
-        } else if (!strcmp(key, "scale")) {
+        } else if (keyIs(key, "scale")) {
             scale = readDivisor(k, name);
-        } else if (!strcmp(key, "offset")) {
+        } else if (keyIs(key, "offset")) {
             barOffset = k->intValue(0);
-        } else if (!strcmp(key, "low")) {
+        } else if (keyIs(key, "low")) {
             low = k->intValue((int)0x80000000u);
-        } else if (!strcmp(key, "high")) {
+        } else if (keyIs(key, "high")) {
             high = k->intValue(0x7FFFFFFF);
-        } else if (!strcmp(key, "max")) {
+        } else if (keyIs(key, "max")) {
             barMaximum = k->intValue(-1);
-        } else if (!strcmp(key, "trimzeros")) {
+        } else if (keyIs(key, "trimzeros")) {
             trimZeros = true;  // its presence, whatever its value
         }
     }
@@ -724,10 +724,10 @@ void SHyperlink::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id")) {
+        if (keyIs(k->name, "id")) {
             FieldId f = readFieldId(k);
             field = f.is('u') ? f : FieldId{0, 0};
-        } else if (!strcmp(k->name, "path") && (k->kind == JS_ARRAY)) {
+        } else if (keyIs(k->name, "path") && (k->kind == JS_ARRAY)) {
             free(path);
             path = k->toPath();
         }
@@ -897,13 +897,13 @@ IView* SNumber::createView(Skin* skin, IObject* object, bool readOnly)
 
 IConvertor* SBigNumber::createConvertor()
 {
-    if (!strcmp(keyword, "bigdecimal"))
+    if (keyIs(keyword, "bigdecimal"))
         return bigDecimalConvertor();
-    if (!strcmp(keyword, "bigbytes"))
+    if (keyIs(keyword, "bigbytes"))
         return bigBytesConvertor();
-    if (!strcmp(keyword, "bigunit"))
+    if (keyIs(keyword, "bigunit"))
         return bigUnitConvertor(0, ~(uint64_t)0);
-    if (!strcmp(keyword, "bigbitrate"))
+    if (keyIs(keyword, "bigbitrate"))
         return bigBitrateConvertor();
     return bigNumberConvertor(minimum, maximum, defaultValue);
 }
@@ -1011,15 +1011,15 @@ void SLookup::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        char** name = !strcmp(k->name, "src") ? &src : !strcmp(k->name, "dst") ? &dst
-                      : !strcmp(k->name, "val")                                ? &val
+        char** name = keyIs(k->name, "src") ? &src : keyIs(k->name, "dst") ? &dst
+                      : keyIs(k->name, "val")                                ? &val
                                                                                 : nullptr;
         if (name) {
             if (k->kind == JS_STRING) {
                 free(*name);
                 *name = dupText(k->value.text);
             }
-        } else if (!strcmp(k->name, "path") && k->kind == JS_ARRAY) {
+        } else if (keyIs(k->name, "path") && k->kind == JS_ARRAY) {
             free(path);
             path = k->toPath();
         }

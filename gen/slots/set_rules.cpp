@@ -269,23 +269,23 @@ bool SetRules::read(const JSNode* node)
         const char* key = k->name;
         if (!key)
             continue;
-        if (!strcmp(key, "src"))
+        if (keyIs(key, "src"))
             src = k;
-        else if (!strcmp(key, "dst"))
+        else if (keyIs(key, "dst"))
             dst = k;
-        else if (!strcmp(key, "conv"))
+        else if (keyIs(key, "conv"))
             conv = k->kind == JS_STRING ? k->value.text : nullptr;
-        else if (!strcmp(key, "val"))
+        else if (keyIs(key, "val"))
             val = (uint32_t)k->intValue((int)val);
-        else if (!strcmp(key, "bool"))
+        else if (keyIs(key, "bool"))
             asBool = k->intValue(asBool) != 0;
-        else if (!strcmp(key, "presave"))
+        else if (keyIs(key, "presave"))
             pre = k->intValue(pre) != 0;
-        else if (!strcmp(key, "id"))
+        else if (keyIs(key, "id"))
             id = k->idNumber();
-        else if (!strcmp(key, "mid"))
+        else if (keyIs(key, "mid"))
             mid = k->idNumber();
-        else if (!strcmp(key, "aid"))
+        else if (keyIs(key, "aid"))
             aid = k->idNumber();
     }
     SetConversion* c = nullptr;

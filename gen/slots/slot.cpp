@@ -88,31 +88,31 @@ bool Slot::readCommonKey(const JSNode* k)
     const char* key = k->name;
     if (!key)
         return false;
-    if (!strcmp(key, "name"))
+    if (keyIs(key, "name"))
         replaceText(name, k);
-    else if (!strcmp(key, "title"))
+    else if (keyIs(key, "title"))
         replaceText(title, k);
-    else if (!strcmp(key, "on"))
+    else if (keyIs(key, "on"))
         replaceText(conditionName, k);
-    else if (!strcmp(key, "postfix"))
+    else if (keyIs(key, "postfix"))
         replaceText(postfix, k);
-    else if (!strcmp(key, "tag"))
+    else if (keyIs(key, "tag"))
         tag = k->intValue(-1);
-    else if (!strcmp(key, "width"))
+    else if (keyIs(key, "width"))
         width = k->intValue(0);
-    else if (!strcmp(key, "hide"))
+    else if (keyIs(key, "hide"))
         readFlag(flags, FLAG_HIDE, k);
-    else if (!strcmp(key, "nonpublic"))
+    else if (keyIs(key, "nonpublic"))
         readFlag(flags, FLAG_NONPUBLIC, k);
-    else if (!strcmp(key, "override"))
+    else if (keyIs(key, "override"))
         readFlag(flags, FLAG_OVERRIDE, k);
-    else if (!strcmp(key, "hardfilter"))
+    else if (keyIs(key, "hardfilter"))
         readFlag(flags, FLAG_HARDFILTER, k);
-    else if (!strcmp(key, "inlinepostfix"))
+    else if (keyIs(key, "inlinepostfix"))
         readFlag(flags, FLAG_INLINEPOSTFIX, k);
-    else if (!strcmp(key, "hidebydefault"))
+    else if (keyIs(key, "hidebydefault"))
         readFlag(flags, FLAG_HIDEBYDEFAULT, k);
-    else if (!strcmp(key, "lastcol"))
+    else if (keyIs(key, "lastcol"))
         readFlag(flags, FLAG_LASTCOL, k);
     else
         return false;
@@ -287,9 +287,9 @@ bool AFieldSlot::readFieldKey(const JSNode* k)
 {
     if (readCommonKey(k))
         return true;
-    if (!strcmp(k->name, "ro"))
+    if (keyIs(k->name, "ro"))
         readOnly = k->intValue(0) != 0;
-    else if (!strcmp(k->name, "opt"))
+    else if (keyIs(k->name, "opt"))
         optional = k->intValue(0) != 0;
     else
         return false;
@@ -319,9 +319,9 @@ bool ATextSlot::readTextKey(const JSNode* k)
 {
     if (readFieldKey(k))
         return true;
-    if (!strcmp(k->name, "sorted")) {
+    if (keyIs(k->name, "sorted")) {
         sorted = k->intValue(0) != 0;
-    } else if (!strcmp(k->name, "values")) {
+    } else if (keyIs(k->name, "values")) {
         delete values;
         values = readEnum(k);
     } else {

@@ -34,12 +34,12 @@ Slot* readSlot(const JSNode* node, SlotCondition** condition)
     if (!typeNode)
         return nullptr;
     const char* keyword = typeNode->value.text;
-    if (!strcmp(keyword, "cond")) {
+    if (keyIs(keyword, "cond")) {
         if (condition)
             *condition = readCondition(node);
         return nullptr;
     }
-    if (!strcmp(keyword, "networkmap"))
+    if (keyIs(keyword, "networkmap"))
         return nullptr;
     const SlotKind* kind = findSlotKind(keyword);
     if (!kind) {

@@ -119,19 +119,19 @@ void SFlag::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id")) {
+        if (keyIs(k->name, "id")) {
             FieldId f = readFieldId(k);
             field = f.is('b') || f.is('u') ? f : FieldId{0, 0};
-        } else if (!strcmp(k->name, "inv")) {
+        } else if (keyIs(k->name, "inv")) {
             inverted = k->intValue(0) != 0;
-        } else if (!strcmp(k->name, "val")) {
+        } else if (keyIs(k->name, "val")) {
             equals = (uint32_t)k->intValue(0);
-        } else if (!strcmp(k->name, "hint")) {
+        } else if (keyIs(k->name, "hint")) {
             if (k->kind == JS_STRING && k->value.text[0])
                 letter = k->value.text[0];
-        } else if (!strcmp(k->name, "band")) {
+        } else if (keyIs(k->name, "band")) {
             band = k->intValue(0);
-        } else if (!strcmp(k->name, "nofilter")) {
+        } else if (keyIs(k->name, "nofilter")) {
             noFilter = k->intValue(0) != 0;
         }
     }
@@ -198,14 +198,14 @@ void SNumFlag::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id")) {
+        if (keyIs(k->name, "id")) {
             FieldId f = readFieldId(k);
             field = f.is('u') ? f : FieldId{0, 0};
-        } else if (!strcmp(k->name, "def")) {
+        } else if (keyIs(k->name, "def")) {
             def = (uint32_t)k->intValue(0);
-        } else if (!strcmp(k->name, "band")) {
+        } else if (keyIs(k->name, "band")) {
             band = k->intValue(0);
-        } else if (!strcmp(k->name, "c")) {
+        } else if (keyIs(k->name, "c")) {
             bool keyed = k->kind == JS_OBJECT;
             uint32_t next = 0;
             for (Entry* e : entries)
@@ -349,16 +349,16 @@ void SStatus::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "path")) {
+        if (keyIs(k->name, "path")) {
             free(path);
             path = k->toPath();
-        } else if (!strcmp(k->name, "cmd")) {
+        } else if (keyIs(k->name, "cmd")) {
             command = (uint32_t)k->intValue((int)command);
-        } else if (!strcmp(k->name, "cmdgetall")) {
+        } else if (keyIs(k->name, "cmdgetall")) {
             getAllCommand = (uint32_t)k->intValue((int)getAllCommand);
-        } else if (!strcmp(k->name, "autorefresh")) {
+        } else if (keyIs(k->name, "autorefresh")) {
             autorefresh = (uint32_t)k->intValue((int)autorefresh);
-        } else if (!strcmp(k->name, "c")) {
+        } else if (keyIs(k->name, "c")) {
             for (const JSNode* e = k->firstChild(); e; e = e->next) {
                 SlotCondition* condition = nullptr;
                 Slot* s = readSlot(e, &condition);

@@ -117,35 +117,35 @@ void SString::read(const JSNode* node)
         const char* key = k->name;
         if (!key)
             continue;
-        if (!strcmp(key, "id")) {
+        if (keyIs(key, "id")) {
             FieldId f = readFieldId(k);
             field = f.is('s') ? f : FieldId{0, 0};
-        } else if (!strcmp(key, "def")) {
+        } else if (keyIs(key, "def")) {
             if (k->kind == JS_STRING)
                 setDefault(k->value.text);
-        } else if (!strcmp(key, "min")) {
+        } else if (keyIs(key, "min")) {
             minLength = k->intValue(0);
-        } else if (!strcmp(key, "max")) {
+        } else if (keyIs(key, "max")) {
             maxLength = k->intValue(-1);
-        } else if (!strcmp(key, "cols")) {
+        } else if (keyIs(key, "cols")) {
             cols = (uint8_t)k->intValue(0);
-        } else if (!strcmp(key, "big")) {
+        } else if (keyIs(key, "big")) {
             if (k->intValue(0) != 0 && cols <= 9)
                 cols = 10;
-        } else if (!strcmp(key, "verybig")) {
+        } else if (keyIs(key, "verybig")) {
             if (k->intValue(0) != 0)
                 cols = 20;
-        } else if (!strcmp(key, "defuser")) {
+        } else if (keyIs(key, "defuser")) {
             defUser = k->intValue(0) != 0;
-        } else if (!strcmp(key, "strict")) {
+        } else if (keyIs(key, "strict")) {
             strict = k->intValue(0) != 0;
-        } else if (!strcmp(key, "fullcategory")) {
+        } else if (keyIs(key, "fullcategory")) {
             fullCategory = k->intValue(0) != 0;
-        } else if (!strcmp(key, "iplist")) {
+        } else if (keyIs(key, "iplist")) {
             ipList = k->intValue(0) != 0;
-        } else if (!strcmp(key, "lines")) {
+        } else if (keyIs(key, "lines")) {
             lines = k->intValue(1);
-        } else if (!strcmp(key, "qr")) {
+        } else if (keyIs(key, "qr")) {
             qr = k->intValue(0) != 0;
         }
     }
@@ -201,7 +201,7 @@ const char* SString::kindName() const
 
 int32_t SString::textWidth()
 {
-    return keyword && !strcmp(keyword, "version") ? 10 : cols;
+    return keyword && keyIs(keyword, "version") ? 10 : cols;
 }
 
 SSecret::SSecret() : isPrivate(false)
@@ -211,7 +211,7 @@ SSecret::SSecret() : isPrivate(false)
 
 ITableColumn* SSecret::createTableColumn()
 {
-    if (keyword && !strcmp(keyword, "password"))
+    if (keyword && keyIs(keyword, "password"))
         return nullptr;
     return SString::createTableColumn();
 }
@@ -377,7 +377,7 @@ Slot* makeRawSlot(const JSNode* node)
     SRaw* s = new SRaw();
     s->setup(node);
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
-        if (k->name && !strcmp(k->name, "id")) {
+        if (k->name && keyIs(k->name, "id")) {
             FieldId f = readFieldId(k);
             s->field = f.is('r') ? f : FieldId{0, 0};
         }
@@ -489,12 +489,12 @@ Slot* makeStringArraySlot(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id")) {
+        if (keyIs(k->name, "id")) {
             FieldId f = readFieldId(k);
             s->field = f.is('S') ? f : FieldId{0, 0};
-        } else if (!strcmp(k->name, "cols")) {
+        } else if (keyIs(k->name, "cols")) {
             s->cols = k->intValue(0);
-        } else if (!strcmp(k->name, "rows")) {
+        } else if (keyIs(k->name, "rows")) {
             s->rows = k->intValue(0);
         }
     }

@@ -25,14 +25,14 @@ void SBool::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id")) {
+        if (keyIs(k->name, "id")) {
             FieldId f = readFieldId(k);
             field = f.is('u') || f.is('b') ? f : FieldId{0, 0};
-        } else if (!strcmp(k->name, "bit")) {
+        } else if (keyIs(k->name, "bit")) {
             bit = k->intValue(-1);
-        } else if (!strcmp(k->name, "inv")) {
+        } else if (keyIs(k->name, "inv")) {
             inverted = k->intValue(0) != 0;
-        } else if (!strcmp(k->name, "def")) {
+        } else if (keyIs(k->name, "def")) {
             start = k->intValue(0) != 0 ? 1 : 0;
         }
     }
@@ -101,13 +101,13 @@ void SEnum::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id")) {
+        if (keyIs(k->name, "id")) {
             FieldId f = readFieldId(k);
             field = f.is('u') || f.is('U') || f.is('b') ? f : FieldId{0, 0};
-        } else if (!strcmp(k->name, "def")) {
+        } else if (keyIs(k->name, "def")) {
             defaultValue = (uint32_t)k->intValue(0);
             hasDefault = true;
-        } else if (!strcmp(k->name, "c")) {
+        } else if (keyIs(k->name, "c")) {
             Slot* s = readSlot(k, nullptr);
             if (s)
                 s->retain();
@@ -215,7 +215,7 @@ void STuple::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "c")) {
+        if (keyIs(k->name, "c")) {
             for (const JSNode* e = k->firstChild(); e; e = e->next) {
                 Slot* s = readSlot(e, nullptr);
                 if (s) {
@@ -223,17 +223,17 @@ void STuple::read(const JSNode* node)
                     children.push_back(s);
                 }
             }
-        } else if (!strcmp(k->name, "sep")) {
+        } else if (keyIs(k->name, "sep")) {
             free(separator);
             separator = k->dupText();
-        } else if (!strcmp(k->name, "prefix")) {
+        } else if (keyIs(k->name, "prefix")) {
             free(prefix);
             prefix = k->dupText();
-        } else if (!strcmp(k->name, "separate")) {
+        } else if (keyIs(k->name, "separate")) {
             separate = k->intValue(0) != 0;
-        } else if (!strcmp(k->name, "compact")) {
+        } else if (keyIs(k->name, "compact")) {
             compact = k->intValue(0) != 0;
-        } else if (!strcmp(k->name, "right")) {
+        } else if (keyIs(k->name, "right")) {
             right = k->intValue(0) == 0;
         }
     }
@@ -303,25 +303,25 @@ void SSet::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "id")) {
+        if (keyIs(k->name, "id")) {
             FieldId f = readFieldId(k);
             if (f.is('u'))
                 bits = f;
             else if (f.is('U'))
                 array = f;
-        } else if (!strcmp(k->name, "maskid")) {
+        } else if (keyIs(k->name, "maskid")) {
             FieldId f = readFieldId(k);
             maskField = f.is('u') ? f : FieldId{0, 0};
-        } else if (!strcmp(k->name, "def")) {
+        } else if (keyIs(k->name, "def")) {
             defaultBits = (uint32_t)k->intValue(0);
-        } else if (!strcmp(k->name, "columns")) {
+        } else if (keyIs(k->name, "columns")) {
             columns = k->intValue(0);
-        } else if (!strcmp(k->name, "compact") || !strcmp(k->name, "small")) {
+        } else if (keyIs(k->name, "compact") || keyIs(k->name, "small")) {
             compactSeen = true;
             compact = k->intValue(0);
-        } else if (!strcmp(k->name, "band")) {
+        } else if (keyIs(k->name, "band")) {
             band = k->intValue(0) != 0;
-        } else if (!strcmp(k->name, "policydef")) {
+        } else if (keyIs(k->name, "policydef")) {
             policyDefault = k->intValue(0) != 0;
         }
     }
@@ -529,7 +529,7 @@ void SUnion::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "c")) {
+        if (keyIs(k->name, "c")) {
             for (const JSNode* e = k->firstChild(); e; e = e->next) {
                 Slot* s = readSlot(e, nullptr);
                 if (s) {
@@ -537,24 +537,24 @@ void SUnion::read(const JSNode* node)
                     children.push_back(s);
                 }
             }
-        } else if (!strcmp(k->name, "mapping")) {
+        } else if (keyIs(k->name, "mapping")) {
             mapping.clear();
             for (const JSNode* e = k->firstChild(); e; e = e->next)
                 mapping.push_back((uint32_t)e->intValue(0));
-        } else if (!strcmp(k->name, "id")) {
+        } else if (keyIs(k->name, "id")) {
             FieldId f = readFieldId(k);
             field = f.is('u') || f.is('b') ? f : FieldId{0, 0};
             if (field.valid())
                 selective = true;
-        } else if (!strcmp(k->name, "single")) {
+        } else if (keyIs(k->name, "single")) {
             single = k->intValue(0) != 0;
             if (single)
                 selective = true;
-        } else if (!strcmp(k->name, "def")) {
+        } else if (keyIs(k->name, "def")) {
             defaultSelector = k->intValue(-1);
-        } else if (!strcmp(k->name, "resolvaddr")) {
+        } else if (keyIs(k->name, "resolvaddr")) {
             resolveAddress = k->intValue(0) != 0;
-        } else if (!strcmp(k->name, "strict")) {
+        } else if (keyIs(k->name, "strict")) {
             strict = k->intValue(0) != 0;
         }
     }
@@ -757,7 +757,7 @@ void SObject::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "c")) {
+        if (keyIs(k->name, "c")) {
             for (const JSNode* e = k->firstChild(); e; e = e->next) {
                 SlotCondition* condition = nullptr;
                 Slot* s = readSlot(e, &condition);
@@ -766,7 +766,7 @@ void SObject::read(const JSNode* node)
                 else if (condition)
                     itemType->add(*condition);
             }
-        } else if (!strcmp(k->name, "id")) {
+        } else if (keyIs(k->name, "id")) {
             FieldId f = readFieldId(k);
             field = f.is('m') ? f : FieldId{0, 0};
         }

@@ -60,15 +60,15 @@ void STable::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "path")) {
+        if (keyIs(k->name, "path")) {
             CType* list = listType;
             if (list->ownsPath)
                 free(list->path);
             list->path = k->toPath();
             list->ownsPath = true;
-        } else if (!strcmp(k->name, "c")) {
+        } else if (keyIs(k->name, "c")) {
             readInto(listType, k);
-        } else if (!strcmp(k->name, "views")) {
+        } else if (keyIs(k->name, "views")) {
             readInto(detailType, k);
         }
     }

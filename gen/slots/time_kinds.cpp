@@ -25,7 +25,7 @@ void STime::read(const JSNode* node)
         const char* key = k->name;
         if (!key)
             continue;
-        if (!strcmp(key, "id")) {
+        if (keyIs(key, "id")) {
             FieldId f = readFieldId(k);
             if (kind == DATE && idSeen)
                 continue;  // a date looks at its first id only
@@ -36,22 +36,22 @@ void STime::read(const JSNode* node)
             } else {
                 field = f.is('u') ? f : FieldId{0, 0};
             }
-        } else if (!strcmp(key, "def") && (kind == INTERVAL || kind == DATE_AND_TIME)) {
+        } else if (keyIs(key, "def") && (kind == INTERVAL || kind == DATE_AND_TIME)) {
             start = (uint32_t)k->intValue(0);
-        } else if (kind == INTERVAL && !strcmp(key, "min")) {
+        } else if (kind == INTERVAL && keyIs(key, "min")) {
             minimum = (uint32_t)k->intValue(0);
-        } else if (kind == INTERVAL && !strcmp(key, "max")) {
+        } else if (kind == INTERVAL && keyIs(key, "max")) {
             maximum = (uint32_t)k->intValue(-1);
-        } else if (kind != DATE && !strcmp(key, "scale")) {
+        } else if (kind != DATE && keyIs(key, "scale")) {
             scale = readDivisor(k, name);
-        } else if (kind == DATE_AND_TIME && !strcmp(key, "timeid")) {
+        } else if (kind == DATE_AND_TIME && keyIs(key, "timeid")) {
             FieldId f = readFieldId(k);
             timeField = f.is('u') ? f : FieldId{0, 0};
-        } else if (kind == DATE_AND_TIME && !strcmp(key, "todaydef")) {
+        } else if (kind == DATE_AND_TIME && keyIs(key, "todaydef")) {
             todayDefault = k->intValue(0) != 0;
-        } else if (kind == DATE_AND_TIME && !strcmp(key, "relative")) {
+        } else if (kind == DATE_AND_TIME && keyIs(key, "relative")) {
             relative = k->intValue(0) != 0;
-        } else if (kind == DATE_AND_TIME && !strcmp(key, "tz")) {
+        } else if (kind == DATE_AND_TIME && keyIs(key, "tz")) {
             timeZone = k->intValue(0) != 0;
         }
     }

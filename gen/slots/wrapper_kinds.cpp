@@ -183,7 +183,7 @@ void SPrefix::read(const JSNode* node)
 {
     AFieldSlot::setup(node);
     for (const JSNode* k = node->firstChild(); k; k = k->next)
-        if (k->name && !strcmp(k->name, "c") && !innerSlot)
+        if (k->name && keyIs(k->name, "c") && !innerSlot)
             innerSlot = readInner(k);
 }
 
@@ -305,17 +305,17 @@ void SOpt::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "c")) {
+        if (keyIs(k->name, "c")) {
             if (!innerSlot)
                 innerSlot = readInner(k);
-        } else if (!strcmp(k->name, "id")) {
+        } else if (keyIs(k->name, "id")) {
             FieldId f = readFieldId(k);
             field = f.is('b') ? f : FieldId{0, 0};
-        } else if (!strcmp(k->name, "inv")) {
+        } else if (keyIs(k->name, "inv")) {
             inverted = k->intValue(0) != 0;
-        } else if (!strcmp(k->name, "def")) {
+        } else if (keyIs(k->name, "def")) {
             defaultOn = k->intValue(0) != 0;
-        } else if (!strcmp(k->name, "showdef")) {
+        } else if (keyIs(k->name, "showdef")) {
             showDefault = k->intValue(0) != 0;
         }
     }
@@ -532,10 +532,10 @@ void SNot::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "c")) {
+        if (keyIs(k->name, "c")) {
             if (!innerSlot)
                 innerSlot = readInner(k);
-        } else if (!strcmp(k->name, "id")) {
+        } else if (keyIs(k->name, "id")) {
             FieldId f = readFieldId(k);
             field = f.is('b') ? f : FieldId{0, 0};
         }
@@ -675,7 +675,7 @@ void SConcat::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        Part* p = !strcmp(k->name, "first") ? &first : !strcmp(k->name, "second") ? &second : nullptr;
+        Part* p = keyIs(k->name, "first") ? &first : keyIs(k->name, "second") ? &second : nullptr;
         if (p) {
             free(p->name);
             p->name = nullptr;
@@ -686,7 +686,7 @@ void SConcat::read(const JSNode* node)
                 p->name = k->dupText();
             else if (k->kind == JS_OBJECT)
                 p->slot = readInner(k);
-        } else if (!strcmp(k->name, "sep")) {
+        } else if (keyIs(k->name, "sep")) {
             free(separator);
             separator = k->dupText();
         }
@@ -925,13 +925,13 @@ void SFilter::read(const JSNode* node)
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         if (!k->name)
             continue;
-        if (!strcmp(k->name, "filteron")) {
+        if (keyIs(k->name, "filteron")) {
             free(filterOn);
             filterOn = k->dupText();
-        } else if (!strcmp(k->name, "values")) {
+        } else if (keyIs(k->name, "values")) {
             delete values;
             values = readEnum(k);
-        } else if (!strcmp(k->name, "conds")) {
+        } else if (keyIs(k->name, "conds")) {
             for (const JSNode* c = k->firstChild(); c; c = c->next) {
                 const JSNode* caption = c->find("name");
                 const JSNode* on = c->find("on");

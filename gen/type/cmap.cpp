@@ -609,48 +609,48 @@ CMap* readMap(const JSNode* node)
         const char* key = k->name;
         if (!key)
             continue;
-        if (!strcmp(key, "autostart"))
+        if (keyIs(key, "autostart"))
             map->autostart = k->intValue(0) != 0;
-        else if (!strcmp(key, "autorefresh"))
+        else if (keyIs(key, "autorefresh"))
             map->autorefresh = (uint32_t)k->intValue(0);
-        else if (!strcmp(key, "fulltitle"))
+        else if (keyIs(key, "fulltitle"))
             take(map->fullTitle, k);
-        else if (!strcmp(key, "generic"))
+        else if (keyIs(key, "generic"))
             take(genericText, k);
-        else if (!strcmp(key, "getallcmd"))
+        else if (keyIs(key, "getallcmd"))
             map->getAllCommand = (uint32_t)k->intValue(-1);
-        else if (!strcmp(key, "inherit")) {
+        else if (keyIs(key, "inherit")) {
             take(inheritText, k);
             inheritGiven = inheritText != nullptr;
-        } else if (!strcmp(key, "logstyle"))
+        } else if (keyIs(key, "logstyle"))
             map->logStyle = k->intValue(0) != 0;
-        else if (!strcmp(key, "maxobjs"))
+        else if (keyIs(key, "maxobjs"))
             map->maxObjects = (uint32_t)k->intValue(0);
-        else if (!strcmp(key, "maxobjsmsg"))
+        else if (keyIs(key, "maxobjsmsg"))
             take(map->maxObjectsMessage, k);
-        else if (!strcmp(key, "nonaddable"))
+        else if (keyIs(key, "nonaddable"))
             map->addable = k->intValue(0) == 0;
-        else if (!strcmp(key, "nonclonable"))
+        else if (keyIs(key, "nonclonable"))
             map->clonable = k->intValue(0) == 0;
-        else if (!strcmp(key, "nonmovable"))
+        else if (keyIs(key, "nonmovable"))
             map->movable = k->intValue(0) == 0;
-        else if (!strcmp(key, "nonpublic"))
+        else if (keyIs(key, "nonpublic"))
             map->nonpublic = k->intValue(0) != 0;
-        else if (!strcmp(key, "ordered"))
+        else if (keyIs(key, "ordered"))
             map->ordered = k->intValue(0) != 0;
-        else if (!strcmp(key, "refetchonchange"))
+        else if (keyIs(key, "refetchonchange"))
             map->refetchOnChange = k->intValue(0) != 0;
-        else if (!strcmp(key, "refetchonopen"))
+        else if (keyIs(key, "refetchonopen"))
             map->refetchOnOpen = (uint32_t)k->intValue(0);
-        else if (!strcmp(key, "refreshfilter"))
+        else if (keyIs(key, "refreshfilter"))
             map->refreshFilter = (uint32_t)k->intValue(0);
-        else if (!strcmp(key, "removable"))
+        else if (keyIs(key, "removable"))
             map->removable = k->intValue(0) != 0;
-        else if (!strcmp(key, "typeon"))
+        else if (keyIs(key, "typeon"))
             take(typeOnText, k);
-        else if (!strcmp(key, "typevalue"))
+        else if (keyIs(key, "typevalue"))
             value = (uint32_t)k->intValue(0);
-        else if (!strcmp(key, "writeperm"))
+        else if (keyIs(key, "writeperm"))
             map->writePermission = (uint32_t)k->intValue(128);
     }
     if (genericText && typeOnText)
@@ -662,7 +662,7 @@ CMap* readMap(const JSNode* node)
     free(inheritText);
     const JSNode* list = nullptr;
     for (const JSNode* k = node ? node->firstChild() : nullptr; k; k = k->next)
-        if (k->name && !strcmp(k->name, "c"))
+        if (k->name && keyIs(k->name, "c"))
             list = k;  // a repeated key: the last one counts
     readSlotList(map, list, node);
     return map;

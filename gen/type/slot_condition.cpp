@@ -219,19 +219,19 @@ SlotCondition* readCondition(const JSNode* node)
         const char* key = k->name;
         if (!key)
             continue;
-        if (!strcmp(key, "name")) {
+        if (keyIs(key, "name")) {
             free(c->name);
             c->name = k->dupText();
-        } else if (!strcmp(key, "hide")) {
+        } else if (keyIs(key, "hide")) {
             c->hide = k->intValue(0) != 0;
-        } else if (!strcmp(key, "hidedynamicly")) {
+        } else if (keyIs(key, "hidedynamicly")) {
             c->hideDynamically = k->intValue(0) != 0;
-        } else if (!strcmp(key, "makero")) {
+        } else if (keyIs(key, "makero")) {
             c->makero = k->intValue(0) != 0;
-        } else if (!strcmp(key, "oron")) {
+        } else if (keyIs(key, "oron")) {
             free(c->orOnName);
             c->orOnName = k->dupText();
-        } else if (!strcmp(key, "c")) {
+        } else if (keyIs(key, "c")) {
             for (const JSNode* en = k->firstChild(); en; en = en->next) {
                 Predicate* p = nullptr;
                 const JSNode* on = nullptr;

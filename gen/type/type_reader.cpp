@@ -51,7 +51,7 @@ void readSlotList(CType* type, const JSNode* list, const JSNode* container)
             type->add(*condition);
     }
     for (const JSNode* k = container ? container->firstChild() : nullptr; k; k = k->next) {
-        if (k->name && !strcmp(k->name, "alias") && k->kind == JS_STRING)
+        if (k->name && keyIs(k->name, "alias") && k->kind == JS_STRING)
             type->alias(k->value.text);
     }
 }
@@ -63,20 +63,20 @@ void readTypeKeys(CType* type, const JSNode* node, bool withSlotList)
         const char* key = k->name;
         if (!key)
             continue;
-        if (!strcmp(key, "title")) {
+        if (keyIs(key, "title")) {
             take(type->title, k);
-        } else if (!strcmp(key, "path")) {
+        } else if (keyIs(key, "path")) {
             if (type->ownsPath)
                 free(type->path);
             type->path = k->toPath();
             type->ownsPath = true;
-        } else if (!strcmp(key, "hide")) {
+        } else if (keyIs(key, "hide")) {
             type->hidden = k->intValue(0) != 0;
-        } else if (!strcmp(key, "ro")) {
+        } else if (keyIs(key, "ro")) {
             type->readOnly = k->intValue(0) != 0;
-        } else if (!strcmp(key, "name")) {
+        } else if (keyIs(key, "name")) {
             take(type->nameText, k);
-        } else if (!strcmp(key, "nameval")) {
+        } else if (keyIs(key, "nameval")) {
             if (k->kind == JS_OBJECT) {
                 Slot* s = readSlot(k, nullptr);
                 if (!s) {
@@ -88,28 +88,28 @@ void readTypeKeys(CType* type, const JSNode* node, bool withSlotList)
             } else {
                 take(type->nameSlotName, k);
             }
-        } else if (!strcmp(key, "prefix")) {
+        } else if (keyIs(key, "prefix")) {
             take(type->prefix, k);
-        } else if (!strcmp(key, "treeon")) {
+        } else if (keyIs(key, "treeon")) {
             take(type->treeOnName, k);
-        } else if (!strcmp(key, "highlight")) {
+        } else if (keyIs(key, "highlight")) {
             take(type->highlightName, k);
-        } else if (!strcmp(key, "pred")) {
+        } else if (keyIs(key, "pred")) {
             delete type->predicate;
             type->predicate = readPredicate(k);
-        } else if (!strcmp(key, "iconon")) {
+        } else if (keyIs(key, "iconon")) {
             take(type->iconOnName, k);
-        } else if (!strcmp(key, "icons")) {
+        } else if (keyIs(key, "icons")) {
             // A later "icons" replaces an earlier one, as every repeated key does.
             delete type->iconList;
             type->iconList = new CIconList();
             type->iconList->read(k);
-        } else if (!strcmp(key, "colors")) {
+        } else if (keyIs(key, "colors")) {
             readColors(type, k);
-        } else if (!strcmp(key, "def")) {
+        } else if (keyIs(key, "def")) {
             if (k->kind == JS_STRING && k->value.text[0] == 'm')
                 type->defaultsField = (int32_t)strtoul32(k->value.text + 1, 16);
-        } else if (!strcmp(key, "c")) {
+        } else if (keyIs(key, "c")) {
             list = k;
         }
     }
