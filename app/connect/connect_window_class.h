@@ -11,7 +11,11 @@
 #include "vuz/window/default_button.h"
 #include "vuz/window/window.h"
 
+class AddressListTypes;
 class ICheckBox;
+class IGenericMap;
+class ITable;
+class ITablePane;
 class IComboBox;
 class IDeckPane;
 class IFieldPane;
@@ -156,6 +160,11 @@ public:
     // Answers of the address book not yet in.
     int pendingAddressReplies() const { return addressReplies; }
     bool statusIsError() const { return shownError; }
+    // The "Managed" page's address table and the map it shows.
+    ITable* addressTable();
+    IGenericMap* addressMap();
+    // Add/Set: the form as an address entry, sent to the address book.
+    void addOrSetAddress();
 
 private:
     void build();
@@ -200,6 +209,16 @@ private:
     bool fileDialog(bool save, const char* title, const char* name, const char* filter, const char* extension,
                     unsigned flags, string* chosen);
     void addressCommand(int id);
+    // The address table (address_table_win.cpp).
+    void buildAddressTable(IWindow* page);
+    void releaseAddressTable();
+    void showAddressColumns();
+    void onAddressSelected(IEvent* e);
+    void onAddressActivated(IEvent* e);
+    void onAddSetReply(IEvent* e);
+    void onTabChanged(IEvent* e);
+    uint32_t selectedAddressCount();
+    void updateSelectionButtons();
 
     Reference<ConnectFlow> flow;
     Reference<IWindow> content;
@@ -266,4 +285,10 @@ private:
     Reference<IHandler> updateHandler;
     Reference<EventListener> updateListener;
     unsigned upgradeTimer = 0;
+    AddressListTypes* addressTypes = nullptr;  // owned
+    Reference<ITablePane> addressPane;
+    Reference<EventListener> addressSelectListener;
+    Reference<EventListener> addressActivateListener;
+    Reference<EventListener> addSetReplyListener;
+    Reference<EventListener> tabListener;
 };

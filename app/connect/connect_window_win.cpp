@@ -7,6 +7,7 @@
 #include "api/connection/connection.h"
 #include "api/connection/discovery.h"
 #include "api/connection/handler.h"
+#include "api/tablepane/table_pane.h"
 #include "app/address_book.h"
 #include "app/connect/connect_window_class.h"
 #include "app/connect/open_browser.h"
@@ -108,6 +109,7 @@ ConnectWindow::~ConnectWindow()
 {
     cout << "~ConnectWindow" << endl;
     removeTimer(autoConnectListener, nullptr);
+    releaseAddressTable();
     cout << "~ConnectWindow done" << endl;
 }
 
@@ -177,8 +179,6 @@ void ConnectWindow::build()
     buttons->setButtonVisible(CONNECT_RECONNECT, false);
     buttons->setButtonVisible(CONNECT_UPGRADE, false);
     buttons->setButtonVisible(CONNECT_CANCEL, false);
-    // Adding an address entry needs the address book, which this build lacks.
-    buttons->setButtonEnabled(CONNECT_ADD_SET, false);
     buttons->setDefaultButton(CONNECT_CONNECT);
     stack->add(buttons);
 
@@ -282,6 +282,7 @@ void ConnectWindow::destroyed()
     cout << "ConnectWindow::destroyed" << endl;
     removeTimer(autoConnectListener, nullptr);
     dropUpdateHandler();
+    releaseAddressTable();
     if (addressClient) {
         // The address book saves what is pending when its last subscriber leaves;
         // the program may end before that request is read, so save now as well.
@@ -527,6 +528,7 @@ void ConnectWindow::toggleAdvancedMode()
     agent->setVisible(advancedMode);
     if (!advancedMode)
         agent->getEdit()->setText(string());
+    showAddressColumns();
     relayout();
 }
 
@@ -561,6 +563,9 @@ void ConnectWindow::onButton(IEvent* e)
     case CONNECT_RECONNECT:
         buttons->setButtonVisible(CONNECT_RECONNECT, false);
         flow->reconnect();
+        break;
+    case CONNECT_ADD_SET:
+        addOrSetAddress();
         break;
     default:
         cout << "button " << te->getId() << " is not in this build" << endl;
@@ -854,9 +859,10 @@ void ConnectWindow::save(IMessage* record, unsigned)
     record->set(string("addr"), connectTo->getTrimmedText());
     record->set(string("login"), login->getTrimmedText());
     writeBool(record, "keeppwd", keepPassword->isChecked());
-    // No master password protects this record: the password is kept only when
-    // the user asked for it.
-    record->set(string("pwd"), keepPassword->isChecked() ? password->getText() : string());
+    // The settings record is never encrypted: the password is kept only when the
+    // user asked for it and no master password protects the address list.
+    bool keep = keepPassword->isChecked() && masterPassword.empty() && !masterPane->isVisible();
+    record->set(string("pwd"), keep ? password->getText() : string());
     record->set(string("note"), note->getText());
     record->set(string("group"), group->getEdit()->getText());
     record->set(string("session"), session->getEdit()->getText());

@@ -1,0 +1,228 @@
+// The "Managed" page's address table: the address book's entries as a table pane
+// over local handler 1, a selected row filling the form, a double click
+// connecting, Add/Set committing the form as an entry, and the Connect or
+// Connect To All button by how many rows are selected.
+#include <vector>
+
+#include "api/container/object_map.h"
+#include "api/object/object.h"
+#include "api/tablepane/table_pane.h"
+#include "api/connection/link_ids.h"
+#include "app/address_book.h"
+#include "app/connect/address_table.h"
+#include "app/connect/connect_window_class.h"
+#include "foundation/packer.h"
+#include "foundation/stream.h"
+#include "gen/skin.h"
+#include "gen/type/cmap.h"
+#include "vuz/panes/deck_pane.h"
+#include "vuz/tabs/tabbed_pane.h"
+#include "vuz/table/itable.h"
+#include "vuz/table/table_event.h"
+#include "vuz/toolbar/toolbar.h"
+#include "vuz/widget/check_box.h"
+#include "vuz/widget/combo_box.h"
+#include "vuz/widget/text_edit.h"
+
+namespace {
+const int kManagedTab = 0;
+
+// The table's default order: by group, then by address (the list's sort codes).
+const uint32_t kSortCodes[] = {4, 2};
+
+nv::message entryOf(IObject* o)
+{
+    nv::message m;
+    IPacker* p = o ? o->getPacker() : nullptr;
+    if (p)
+        p->pack(m, o->record());
+    return m;
+}
+}  // namespace
+
+void ConnectWindow::buildAddressTable(IWindow* page)
+{
+    addressSelectListener = createListener(this, &ConnectWindow::onAddressSelected);
+    addressActivateListener = createListener(this, &ConnectWindow::onAddressActivated);
+    addressTypes = new AddressListTypes();
+    if (!addressTypes->load()) {
+        delete addressTypes;
+        addressTypes = nullptr;
+        return;
+    }
+    addressTypes->start();
+    CMap* list = addressTypes->addresses();
+    addressPane = createTablePane(true, true);
+    if (!addressPane)
+        return;
+    list->addToTablePane(addressPane.get());
+    if (ITable* t = addressPane->getTable()) {
+        t->setSortColumns(std::vector<uint32_t>(kSortCodes, kSortCodes + 2));
+        t->setDetailMode(true);
+        t->setPreferredRows(6, false);
+        t->addSelectionListener(addressSelectListener);
+        // A double click connects to the row instead of opening an object window.
+        t->setActivateListener(addressActivateListener, false);
+    }
+    showAddressColumns();
+    // The form's combo boxes offer the group and session names.
+    if (ObjectMap* groups = addressTypes->groups()->getObjectMap()) {
+        groups->activate(true);
+        group->setEnum(groups->asEnum());
+    }
+    if (ObjectMap* sessions = addressTypes->sessions()->getObjectMap()) {
+        sessions->activate(true);
+        session->setEnum(sessions->asEnum());
+    }
+    page->add(castTo<IWindow>(addressPane.get(), CAST_WINDOW));
+    tabListener = createListener(this, &ConnectWindow::onTabChanged);
+    tabs->addListener(tabListener);
+}
+
+void ConnectWindow::releaseAddressTable()
+{
+    if (addressPane) {
+        if (ITable* t = addressPane->getTable()) {
+            t->removeSelectionListener(addressSelectListener);
+            t->removeActivateListener(addressActivateListener);
+        }
+        addressPane->setMap(nullptr);
+    }
+    addressPane = nullptr;
+    if (addressTypes) {
+        AddressListTypes* types = addressTypes;
+        addressTypes = nullptr;
+        delete types;
+    }
+}
+
+ITable* ConnectWindow::addressTable()
+{
+    return addressPane ? addressPane->getTable() : nullptr;
+}
+
+IGenericMap* ConnectWindow::addressMap()
+{
+    return addressPane ? addressPane->getMap() : nullptr;
+}
+
+void ConnectWindow::showAddressColumns()
+{
+    if (!addressPane)
+        return;
+    addressPane->setColumnVisible(string("Address"), true);
+    addressPane->setColumnVisible(string("User"), true);
+    for (uint32_t i = 0; kAdvancedAddressColumns[i]; ++i)
+        addressPane->setColumnVisible(string(kAdvancedAddressColumns[i]), advancedMode);
+}
+
+void ConnectWindow::onAddressSelected(IEvent* e)
+{
+    Reference<IWindow> hold(this);
+    if (isDestroyed())
+        return;
+    clearStatus();
+    updateSelectionButtons();
+    ITable* t = addressTable();
+    IGenericMap* map = addressMap();
+    if (!t || !map)
+        return;
+    // The row the event names when it is selected, else the first selected one.
+    std::vector<uint32_t> ids;
+    t->getSelection(ids);
+    IObject* row = nullptr;
+    TableEvent* te = dynamic_cast<TableEvent*>(e);
+    IObject* under = te && te->getObject() ? dynamic_cast<IObject*>(te->getObject()) : nullptr;
+    for (uint32_t id : ids)
+        if (under && under->getID() == id)
+            row = under;
+    if (!row && !ids.empty())
+        row = map->findObject(ids[0]);
+    if (!row)
+        return;
+    Reference<IObject> holdRow(row);
+    AddressRowFill f = formFillFromEntry(entryOf(row), advancedMode);
+    connectTo->setText(f.connectTo);
+    login->setText(f.login);
+    note->setText(f.note);
+    group->getEdit()->setText(f.group);
+    if (f.fillAgent)
+        agent->getEdit()->setText(f.agent);
+    keepPassword->setChecked(f.keepPassword);
+    session->getEdit()->setText(f.session);
+    autosave->setChecked(f.autosave);
+    password->setText(f.password);
+    // The edits' change listeners cleared the status: the selection leaves none.
+    clearStatus();
+    if (password->isEnabled())
+        password->requestFocus();
+}
+
+void ConnectWindow::onAddressActivated(IEvent* e)
+{
+    Reference<IWindow> hold(this);
+    if (isDestroyed() || flow->isConnecting())
+        return;
+    // The row's entry is in the form already (the click selected it).
+    onAddressSelected(e);
+    flow->onConnect();
+}
+
+void ConnectWindow::addOrSetAddress()
+{
+    Reference<IWindow> hold(this);
+    // An add request to the address book, which merges it with an entry of the
+    // same address and login; the list hears of it as of any other change. (The
+    // table's own map offers no add: rows are added only here.)
+    nv::message entry = addressEntryFromForm(readForm());
+    if (!addSetReplyListener)
+        addSetReplyListener = createListener(this, &ConnectWindow::onAddSetReply);
+    askAddressBook(CMD_ADDOBJ, entry, addSetReplyListener);
+    tabs->selectTab(tabs->indexOfPage(managedDeck));
+}
+
+void ConnectWindow::onAddSetReply(IEvent* e)
+{
+    Reference<IWindow> hold(this);
+    --addressReplies;
+    if (isDestroyed())
+        return;
+    nv::message reply = replyMessageOf(e);
+    if (reply.getU32(linkid::kStatus, 0) != linkid::kStatusError)
+        return;
+    string text = reply.getString(linkid::kErrStr, string());
+    showStatus(text.length() ? text : string("Could not add address"), true);
+}
+
+uint32_t ConnectWindow::selectedAddressCount()
+{
+    if (tabs->getSelectedTab() != tabs->indexOfPage(managedDeck))
+        return 0;
+    ITable* t = addressTable();
+    std::vector<uint32_t> ids;
+    if (t)
+        t->getSelection(ids);
+    return (uint32_t)ids.size();
+}
+
+void ConnectWindow::updateSelectionButtons()
+{
+    if (flow->isConnecting())
+        return;
+    bool several = selectedAddressCount() > 1;
+    bool hadDefault = buttons->hasDefaultButton();
+    showButton(CONNECT_CONNECT, !several);
+    showButton(CONNECT_ALL, several);
+    showButton(CONNECT_TO_RELVO, !several && agent->getEdit()->getText().length() == 0);
+    if (hadDefault)
+        buttons->setDefaultButton(several ? CONNECT_ALL : CONNECT_CONNECT);
+}
+
+void ConnectWindow::onTabChanged(IEvent*)
+{
+    // Also heard while the window is being built (the later tabs are added then),
+    // before anything holds it: no reference is taken here, and updating the
+    // buttons calls nothing that could let the window go.
+    if (!isDestroyed())
+        updateSelectionButtons();
+}
