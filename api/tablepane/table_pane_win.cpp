@@ -822,7 +822,16 @@ void TablePane::onCategoryCombo(IEvent*)
 {
     IComboBox* box = castTo<IComboBox>(categoryCombo, CAST_COMBO_BOX);
     uint32_t v = box ? box->getValue() : kNone;
-    category = v == kNone ? 0 : v;
+    // A filter's "all" choice is the value 0xFFFFFFFF itself: only when the
+    // categories offer no such value does it mean nothing is chosen.
+    bool offered = false;
+    if (v == kNone && categories) {
+        vector<unsigned int> values;
+        categories->values(values);
+        for (uint32_t i = 0; i < values.size() && !offered; i++)
+            offered = values[i] == kNone;
+    }
+    category = v == kNone && !offered ? 0 : v;
     table->refresh();
 }
 

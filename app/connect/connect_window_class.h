@@ -141,6 +141,8 @@ public:
     ICheckBox* newWindowBox() { return newWindow; }
     ICheckBox* findKeepPassword() { return keepPassword; }
     IComboBox* sessionCombo() { return session; }
+    IComboBox* groupCombo() { return group; }
+    ITextEdit* noteEdit() { return note; }
     IToolbar* browseBar() { return browse; }
     ICheckBox* autoReconnectBox() { return autoReconnect; }
     bool isAdvancedMode() const { return advancedMode; }
@@ -162,6 +164,7 @@ public:
     bool statusIsError() const { return shownError; }
     // The "Managed" page's address table and the map it shows.
     ITable* addressTable();
+    ITablePane* addressTablePane() { return addressPane.get(); }
     IGenericMap* addressMap();
     // Add/Set: the form as an address entry, sent to the address book.
     void addOrSetAddress();
