@@ -1,6 +1,8 @@
 #include "app/connect/address_table.h"
 
 #include "app/address_book.h"
+#include "app/session_files.h"
+#include "app/start_ids.h"
 #include "foundation/stream.h"
 #include "gen/js_parser.h"
 #include "gen/skin.h"
@@ -124,6 +126,19 @@ nv::message addressEntryFromForm(const ConnectForm& form)
     if (form.keepPassword)
         m.setString(ADDR_PASSWORD, form.password);
     return m;
+}
+
+void entryToMessage(const nv::message& entry, const string& sessionsFolder, nv::message& start)
+{
+    string address = entry.getString(ADDR_ADDRESS, string());
+    string session = entry.getString(ADDR_SESSION, string());
+    start.setString(START_LOGIN, entry.getString(ADDR_LOGIN, string()));
+    start.setString(START_PASSWORD, entry.getString(ADDR_PASSWORD, string()));
+    start.setString(START_CONNECT_TO, address);
+    start.setBool(START_SECURE, true);
+    start.setString(START_SESSION_FILE, sessionFilePath(sessionsFolder, session, address));
+    start.setString(START_SESSION, session);
+    start.setBool(START_AUTOSAVE_OFF, entry.getBool(ADDR_NO_SAVE_SESSION, false));
 }
 
 AddressRowFill formFillFromEntry(const nv::message& entry, bool agentEditable)

@@ -50,6 +50,12 @@ RUVELO_EXPORT extern const char* const kAdvancedAddressColumns[];
 // Autosave Session box is shown and not checked.
 RUVELO_EXPORT nv::message addressEntryFromForm(const ConnectForm& form);
 
+// Fills a start message from an address entry, for a row of Connect To All: login,
+// password and connect-to from the entry's User, Password and Address, secure,
+// the session file path from the entry's session and address in the sessions
+// folder, the session name and the entry's "Don't Save Session".
+RUVELO_EXPORT void entryToMessage(const nv::message& entry, const string& sessionsFolder, nv::message& start);
+
 // What a selected row puts into the form.
 struct AddressRowFill {
     string connectTo;

@@ -11,6 +11,8 @@
 #include "app/address_book.h"
 #include "app/connect/address_table.h"
 #include "app/connect/connect_window_class.h"
+#include "app/handoff_win.h"
+#include "app/start_ids.h"
 #include "foundation/packer.h"
 #include "foundation/stream.h"
 #include "gen/skin.h"
@@ -30,6 +32,12 @@ const int kManagedTab = 0;
 // The table's default order: by group, then by address (the list's sort codes).
 const uint32_t kSortCodes[] = {4, 2};
 
+bool startChild(const nv::message& start)
+{
+    return startChildSession(start);
+}
+ConnectChildStarter childStarter = startChild;
+
 nv::message entryOf(IObject* o)
 {
     nv::message m;
@@ -39,6 +47,11 @@ nv::message entryOf(IObject* o)
     return m;
 }
 }  // namespace
+
+void setConnectChildStarter(ConnectChildStarter starter)
+{
+    childStarter = starter ? starter : startChild;
+}
 
 void ConnectWindow::buildAddressTable(IWindow* page)
 {
@@ -216,6 +229,48 @@ void ConnectWindow::updateSelectionButtons()
     showButton(CONNECT_TO_RELVO, !several && agent->getEdit()->getText().length() == 0);
     if (hadDefault)
         buttons->setDefaultButton(several ? CONNECT_ALL : CONNECT_CONNECT);
+}
+
+void ConnectWindow::applyConnectAllMode()
+{
+    if (selectedAddressCount() <= 1)
+        return;
+    showButton(CONNECT_CONNECT, false);
+    showButton(CONNECT_TO_RELVO, false);
+    showButton(CONNECT_ALL, true);
+    buttons->setDefaultButton(CONNECT_ALL);
+}
+
+void ConnectWindow::connectToAll()
+{
+    Reference<IWindow> hold(this);
+    ITable* t = addressTable();
+    IGenericMap* map = addressMap();
+    if (!t || !map || selectedAddressCount() <= 1)
+        return;
+    Reference<IGenericMap> holdMap(map);
+    string here = connectTo->getTrimmedText();
+    std::vector<uint32_t> ids;
+    t->getSelection(ids);
+    for (uint32_t id : ids) {
+        IObject* o = map->findObject(id);
+        if (!o)
+            continue;
+        nv::message entry = entryOf(o);
+        // The form's own router is connected in this window.
+        if (entry.getString(ADDR_ADDRESS, string()) == here)
+            continue;
+        nv::message start(flow->startMessage());
+        formToMessage(readForm(), start);
+        if (addressFile.length() > 0) {
+            start.setString(START_ADDRESS_FILE, addressFile);
+            start.setString(START_ADDRESS_MASTER, masterPassword);
+        }
+        entryToMessage(entry, sessionsFolder, start);
+        start.removeBool(START_NEW_WINDOW);
+        if (!childStarter(start))
+            cout << "could not start a window for " << entry.getString(ADDR_ADDRESS, string()) << endl;
+    }
 }
 
 void ConnectWindow::onTabChanged(IEvent*)

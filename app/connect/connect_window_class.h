@@ -68,6 +68,11 @@ typedef bool (*ConnectFileDialog)(OPENFILENAMEA* record, bool save);
 typedef bool (*ConnectFolderDialog)(HWND owner, const char* title, const string& start, string* chosen);
 RUVELO_EXPORT void setConnectDialogs(ConnectFileDialog file, ConnectFolderDialog folder);
 
+// How Connect To All starts the window of each further router (a child copy of
+// the program); tests put their own in place.
+typedef bool (*ConnectChildStarter)(const nv::message& start);
+RUVELO_EXPORT void setConnectChildStarter(ConnectChildStarter starter);
+
 // How the window ends the program; tests put their own in place so that a quit
 // does not end the test program.
 typedef void (*ConnectQuit)(int code);
@@ -222,6 +227,10 @@ private:
     void onTabChanged(IEvent* e);
     uint32_t selectedAddressCount();
     void updateSelectionButtons();
+    // More than one row selected: Connect To All in place of Connect.
+    void applyConnectAllMode();
+    // Hands every selected row but the form's own router to a child of its own.
+    void connectToAll();
 
     Reference<ConnectFlow> flow;
     Reference<IWindow> content;

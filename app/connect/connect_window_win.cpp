@@ -373,14 +373,16 @@ bool ConnectWindow::isDefault()
 void ConnectWindow::onFieldFocus(IEvent*)
 {
     formFocused = true;
-    if (buttons->isButtonVisible(CONNECT_CONNECT))
+    if (buttons->isButtonVisible(CONNECT_ALL))
+        buttons->setDefaultButton(CONNECT_ALL);
+    else if (buttons->isButtonVisible(CONNECT_CONNECT))
         buttons->setDefaultButton(CONNECT_CONNECT);
 }
 
 void ConnectWindow::onFieldBlur(IEvent*)
 {
     formFocused = false;
-    if (buttons->isButtonVisible(CONNECT_CONNECT))
+    if (buttons->isButtonVisible(CONNECT_CONNECT) || buttons->isButtonVisible(CONNECT_ALL))
         buttons->setDefaultButton(-1);
 }
 
@@ -397,8 +399,12 @@ void ConnectWindow::press()
         onPasswordButton(ok);
         return;
     }
-    if (buttons->isButtonVisible(CONNECT_CONNECT) && buttons->isEnabled())
+    if (buttons->isButtonVisible(CONNECT_ALL) && buttons->isEnabled()) {
+        connectToAll();
         flow->onConnect();
+    } else if (buttons->isButtonVisible(CONNECT_CONNECT) && buttons->isEnabled()) {
+        flow->onConnect();
+    }
 }
 
 bool ConnectWindow::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
@@ -550,7 +556,10 @@ void ConnectWindow::onButton(IEvent* e)
     }
     switch (te->getId()) {
     case CONNECT_CONNECT:
+        flow->onConnect();
+        break;
     case CONNECT_ALL:
+        connectToAll();
         flow->onConnect();
         break;
     case CONNECT_CANCEL:
@@ -638,6 +647,7 @@ void ConnectWindow::resetControls()
     buttons->setDefaultButton(CONNECT_CONNECT);
     showButton(CONNECT_TO_RELVO, agent->getEdit()->getText().length() == 0);
     showButton(CONNECT_DISCONNECT_RELVO, false);
+    applyConnectAllMode();
     newWindow->setVisible(true);
     if (isShown())
         connectTo->requestFocus();

@@ -34,6 +34,13 @@ namespace {
 void recordQuit(int)
 {}
 
+std::vector<nv::message> children;
+bool recordChild(const nv::message& start)
+{
+    children.push_back(start);
+    return true;
+}
+
 std::string readAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -60,6 +67,8 @@ protected:
         pathFile = str(addressPathFile());
         savedPathFile = readAll(pathFile);
         setConnectQuit(recordQuit);
+        children.clear();
+        setConnectChildStarter(recordChild);
         groups = new GroupList;
         sessions = new SessionList;
         book = new AddressBook(groups, sessions);
@@ -91,6 +100,7 @@ protected:
         book = nullptr;
         groups = nullptr;
         sessions = nullptr;
+        setConnectChildStarter(nullptr);
         writeAll(pathFile, savedPathFile);
     }
     bool answered()
@@ -332,6 +342,48 @@ TEST_F(AddressTableScreen, ADoubleClickOnARowConnectsToIt)
     ASSERT_TRUE(screen::pumpUntil([&] { return window->getFlow()->isConnecting(); }));
     EXPECT_EQ("127.0.0.1:9", str(window->connectToEdit()->getText()));
     EXPECT_TRUE(window->buttonRow()->isButtonVisible(CONNECT_CANCEL));
+    window->getFlow()->cancel();
+    EXPECT_TRUE(screen::pumpUntil([&] { return !window->getFlow()->isConnecting(); }));
+}
+
+TEST_F(AddressTableScreen, TwoSelectedRowsMakeConnectToAllWhichStartsAChildForTheOther)
+{
+    ASSERT_TRUE(screen::waitPainted(window->getHandle()));
+    addSet("127.0.0.1:9", "admin", "pw", true);
+    addSet("127.0.0.2:9", "ops", "other", true);
+    ASSERT_TRUE(listed(2));
+    IToolbar* row = window->buttonRow();
+    int32_t first = rowOf("127.0.0.1:9"), second = rowOf("127.0.0.2:9");
+    ASSERT_TRUE(first >= 0 && second >= 0);
+    screen::clickAt(rowPoint((uint32_t)first));
+    ASSERT_TRUE(screen::pumpUntil([&] { return str(window->connectToEdit()->getText()) == "127.0.0.1:9"; }));
+    EXPECT_TRUE(row->isButtonVisible(CONNECT_CONNECT));
+    EXPECT_FALSE(row->isButtonVisible(CONNECT_ALL));
+    // Ctrl+click adds the second row: Connect To All takes Connect's place.
+    Point p = rowPoint((uint32_t)second);
+    screen::moveMouse(p.x, p.y);
+    ASSERT_TRUE(screen::xdotool("keydown ctrl click 1 keyup ctrl"));
+    ASSERT_TRUE(screen::pumpUntil([&] { return row->isButtonVisible(CONNECT_ALL); }));
+    EXPECT_FALSE(row->isButtonVisible(CONNECT_CONNECT));
+    // Another tab counts no selected rows: Connect is back.
+    window->tabPane()->selectTab(1);
+    ASSERT_TRUE(screen::pumpUntil([&] { return row->isButtonVisible(CONNECT_CONNECT); }));
+    EXPECT_FALSE(row->isButtonVisible(CONNECT_ALL));
+    window->tabPane()->selectTab(0);
+    ASSERT_TRUE(screen::pumpUntil([&] { return row->isButtonVisible(CONNECT_ALL); }));
+
+    // The form holds the row clicked last; the other row goes to a child of its own.
+    std::string here = str(window->connectToEdit()->getText());
+    clickButton(row, CONNECT_ALL);
+    ASSERT_TRUE(screen::pumpUntil([&] { return window->getFlow()->isConnecting(); }));
+    ASSERT_EQ(1u, children.size());
+    std::string other = here == "127.0.0.1:9" ? "127.0.0.2:9" : "127.0.0.1:9";
+    EXPECT_EQ(other, str(children[0].getString(START_CONNECT_TO, string())));
+    EXPECT_EQ(other == "127.0.0.1:9" ? "admin" : "ops", str(children[0].getString(START_LOGIN, string())));
+    EXPECT_EQ(other == "127.0.0.1:9" ? "pw" : "other", str(children[0].getString(START_PASSWORD, string())));
+    EXPECT_EQ(dir + "\\list.cdb", str(children[0].getString(START_ADDRESS_FILE, string())));
+    EXPECT_FALSE(children[0].hasItem(START_HANDOVER));
+    EXPECT_EQ(here, str(window->getFlow()->startMessage().getString(START_CONNECT_TO, string())));
     window->getFlow()->cancel();
     EXPECT_TRUE(screen::pumpUntil([&] { return !window->getFlow()->isConnecting(); }));
 }

@@ -10,6 +10,7 @@
 #include "app/address_book.h"
 #include "app/connect/address_table.h"
 #include "app/local_lists.h"
+#include "app/session_files.h"
 #include "app/start_ids.h"
 #include "foundation/packer.h"
 #include "gen/type/cmap.h"
@@ -199,6 +200,29 @@ TEST(AddressForm, AddSetAndASelectedRowCarryTheFormsFields)
     // An entry whose password is not kept fills an empty password even when one is stored.
     e.setBool(ADDR_KEEP_PASSWORD, false);
     EXPECT_EQ("", s(formFillFromEntry(e, false).password));
+}
+
+TEST(AddressForm, ConnectToAllFillsEachChildsStartFromItsEntry)
+{
+    nv::message start;
+    start.setString(START_CONNECT_TO, string("form"));
+    start.setString(START_NOTE, string("kept"));
+    start.setBool(START_AUTO_RECONNECT, true);
+    nv::message e = entry("10.2.2.2", "ops", "");
+    e.setString(ADDR_SESSION, string("night"));
+    e.setBool(ADDR_NO_SAVE_SESSION, true);
+    entryToMessage(e, string("C:\\s"), start);
+    EXPECT_EQ("10.2.2.2", s(start.getString(START_CONNECT_TO, string())));
+    EXPECT_EQ("ops", s(start.getString(START_LOGIN, string())));
+    EXPECT_EQ("pw", s(start.getString(START_PASSWORD, string())));
+    EXPECT_TRUE(start.getBool(START_SECURE, false));
+    EXPECT_EQ("night", s(start.getString(START_SESSION, string())));
+    EXPECT_EQ(s(sessionFilePath(string("C:\\s"), string("night"), string("10.2.2.2"))),
+              s(start.getString(START_SESSION_FILE, string())));
+    EXPECT_TRUE(start.getBool(START_AUTOSAVE_OFF, false));
+    // What the entry does not carry stays as the window's start message had it.
+    EXPECT_EQ("kept", s(start.getString(START_NOTE, string())));
+    EXPECT_TRUE(start.getBool(START_AUTO_RECONNECT, false));
 }
 
 }  // namespace
