@@ -18,6 +18,8 @@
 #include "gen/skin.h"
 #include "gen/type/cmap.h"
 #include "vuz/panes/deck_pane.h"
+#include "vuz/persist/message.h"
+#include "vuz/persist/settings.h"
 #include "vuz/tabs/tabbed_pane.h"
 #include "vuz/table/itable.h"
 #include "vuz/table/table_event.h"
@@ -37,6 +39,23 @@ bool startChild(const nv::message& start)
     return startChildSession(start);
 }
 ConnectChildStarter childStarter = startChild;
+
+// Settings numbers are four bytes little-endian, read only at exactly that length.
+bool readId(IMessage* record, const char* key, unsigned* id)
+{
+    string* v = record->get(string(key));
+    if (!v || v->length() != 4)
+        return false;
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(v->c_str());
+    *id = (unsigned)b[0] | ((unsigned)b[1] << 8) | ((unsigned)b[2] << 16) | ((unsigned)b[3] << 24);
+    return true;
+}
+
+void writeId(IMessage* record, const char* key, unsigned id)
+{
+    char b[4] = {(char)(id & 0xFF), (char)((id >> 8) & 0xFF), (char)((id >> 16) & 0xFF), (char)(id >> 24)};
+    record->set(string(key), string(b, 4));
+}
 
 nv::message entryOf(IObject* o)
 {
@@ -90,6 +109,71 @@ void ConnectWindow::buildAddressTable(IWindow* page)
     page->add(castTo<IWindow>(addressPane.get(), CAST_WINDOW));
     tabListener = createListener(this, &ConnectWindow::onTabChanged);
     tabs->addListener(tabListener);
+}
+
+// ---- the table's layout, one record for basic and one for advanced mode ----
+
+void ConnectWindow::loadAddressLayout(IMessage* record)
+{
+    unsigned id = 0;
+    unsigned& current = advancedMode ? advancedLayoutId : basicLayoutId;
+    unsigned& other = advancedMode ? basicLayoutId : advancedLayoutId;
+    if (readId(record, "man", &id) && getSettings(id, nullptr, 0x4000)) {
+        current = id;
+        layoutPending = true;
+    }
+    if (readId(record, "manalt", &id) && getSettings(id, nullptr, 0x4000))
+        other = id;
+    applyPendingAddressLayout();
+}
+
+void ConnectWindow::applyPendingAddressLayout()
+{
+    // The pane's controls (its category box among them) take a layout only once
+    // they are made: settings loaded before that wait until the window shows.
+    IWindow* w = addressPane ? castTo<IWindow>(addressPane.get(), CAST_WINDOW) : nullptr;
+    if (!layoutPending || !w || !w->isRealized())
+        return;
+    layoutPending = false;
+    unsigned id = advancedMode ? advancedLayoutId : basicLayoutId;
+    if (id != SETTINGS_NEW)
+        if (IMessage* layout = getSettings(id, nullptr, 0))
+            addressPane->load(layout);
+    showAddressColumns();
+}
+
+void ConnectWindow::saveAddressLayout(IMessage* record)
+{
+    storeAddressLayout(advancedMode);
+    unsigned current = advancedMode ? advancedLayoutId : basicLayoutId;
+    unsigned other = advancedMode ? basicLayoutId : advancedLayoutId;
+    if (current != SETTINGS_NEW)
+        writeId(record, "man", current);
+    if (other != SETTINGS_NEW)
+        writeId(record, "manalt", other);
+}
+
+void ConnectWindow::storeAddressLayout(bool advanced)
+{
+    if (!addressPane)
+        return;
+    unsigned& id = advanced ? advancedLayoutId : basicLayoutId;
+    IMessage* layout = id == SETTINGS_NEW ? nullptr : getSettings(id, nullptr, 0);
+    if (!layout) {
+        Reference<IMessage> made(createMessage());
+        id = registerSettings(made, 0);
+        layout = made;
+    }
+    addressPane->save(layout, 0);
+}
+
+void ConnectWindow::switchAddressLayout(bool advanced)
+{
+    // The layout of the mode being left is kept; the new mode's comes back.
+    storeAddressLayout(!advanced);
+    layoutPending = true;
+    applyPendingAddressLayout();
+    showAddressColumns();
 }
 
 void ConnectWindow::releaseAddressTable()

@@ -12,6 +12,7 @@
 #include "vuz/window/window.h"
 
 class AddressListTypes;
+class IMessage;
 class ICheckBox;
 class IGenericMap;
 class ITable;
@@ -227,6 +228,12 @@ private:
     void onTabChanged(IEvent* e);
     uint32_t selectedAddressCount();
     void updateSelectionButtons();
+    // The address table's layout records ("man", "manalt") of the two modes.
+    void loadAddressLayout(IMessage* record);
+    void saveAddressLayout(IMessage* record);
+    void storeAddressLayout(bool advanced);
+    void switchAddressLayout(bool advanced);
+    void applyPendingAddressLayout();
     // More than one row selected: Connect To All in place of Connect.
     void applyConnectAllMode();
     // Hands every selected row but the form's own router to a child of its own.
@@ -303,4 +310,7 @@ private:
     Reference<EventListener> addressActivateListener;
     Reference<EventListener> addSetReplyListener;
     Reference<EventListener> tabListener;
+    unsigned basicLayoutId = 0xFFFFFFFFu;     // settings ids, none yet
+    unsigned advancedLayoutId = 0xFFFFFFFFu;
+    bool layoutPending = false;
 };

@@ -355,6 +355,8 @@ Point ConnectWindow::computeSize(int w, int h)
 void ConnectWindow::showingWindow(bool shown)
 {
     IWindow::showingWindow(shown);
+    if (shown)
+        applyPendingAddressLayout();
     if (shown && connectTo && connectTo->isEnabled())
         connectTo->requestFocus();
 }
@@ -534,7 +536,7 @@ void ConnectWindow::toggleAdvancedMode()
     agent->setVisible(advancedMode);
     if (!advancedMode)
         agent->getEdit()->setText(string());
-    showAddressColumns();
+    switchAddressLayout(advancedMode);
     relayout();
 }
 
@@ -846,6 +848,7 @@ void ConnectWindow::load(IMessage* record)
     if (readBool(record, "adv", false) != advancedMode)
         toggleAdvancedMode();
     setLegacyMode(readBool(record, "leg", false));
+    loadAddressLayout(record);
     string* zoom = record->get(string("zoom"));
     if (zoom && zoom->length() == 4) {
         const unsigned char* b = reinterpret_cast<const unsigned char*>(zoom->c_str());
@@ -887,6 +890,7 @@ void ConnectWindow::save(IMessage* record, unsigned)
     char zoom[4] = {(char)(steps & 0xFF), (char)((steps >> 8) & 0xFF), (char)((steps >> 16) & 0xFF),
                     (char)(steps >> 24)};
     record->set(string("zoom"), string(zoom, 4));
+    saveAddressLayout(record);
     tabs->saveState(record);
 }
 

@@ -21,6 +21,8 @@
 #include "foundation/enum.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/toolkit/screen.h"
+#include "vuz/persist/message.h"
+#include "vuz/persist/settings.h"
 #include "vuz/table/table.h"
 #include "vuz/tabs/tabbed_pane.h"
 #include "vuz/toolbar/toolbar.h"
@@ -386,6 +388,55 @@ TEST_F(AddressTableScreen, TwoSelectedRowsMakeConnectToAllWhichStartsAChildForTh
     EXPECT_EQ(here, str(window->getFlow()->startMessage().getString(START_CONNECT_TO, string())));
     window->getFlow()->cancel();
     EXPECT_TRUE(screen::pumpUntil([&] { return !window->getFlow()->isConnecting(); }));
+}
+
+TEST_F(AddressTableScreen, EachModeKeepsItsTableLayoutAndAMasterPasswordKeepsThePasswordOut)
+{
+    ASSERT_TRUE(screen::waitPainted(window->getHandle()));
+    auto id = [](IMessage* r, const char* key) {
+        string* v = r->get(string(key));
+        if (!v || v->length() != 4)
+            return 0xFFFFFFFFu;
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(v->c_str());
+        return (unsigned)b[0] | ((unsigned)b[1] << 8) | ((unsigned)b[2] << 16) | ((unsigned)b[3] << 24);
+    };
+    Reference<IMessage> record(createMessage());
+    window->save(record, 0);
+    unsigned basic = id(record, "man");
+    ASSERT_NE(0xFFFFFFFFu, basic);
+    EXPECT_EQ(0xFFFFFFFFu, id(record, "manalt"));
+    ASSERT_TRUE(getSettings(basic, nullptr, 0));
+
+    // Advanced mode: its own record; the basic one is kept as the other.
+    window->onCommand(MENU_ADVANCED);
+    Reference<IMessage> second(createMessage());
+    window->save(second, 0);
+    unsigned advanced = id(second, "man");
+    ASSERT_NE(0xFFFFFFFFu, advanced);
+    EXPECT_NE(basic, advanced);
+    EXPECT_EQ(basic, id(second, "manalt"));
+
+    // A window loading that record starts in advanced mode with both records.
+    window->onCommand(MENU_ADVANCED);
+    EXPECT_FALSE(columnShown("Group"));
+    window->load(second);
+    EXPECT_TRUE(window->isAdvancedMode());
+    EXPECT_TRUE(columnShown("Group"));
+    Reference<IMessage> third(createMessage());
+    window->save(third, 0);
+    EXPECT_EQ(advanced, id(third, "man"));
+    EXPECT_EQ(basic, id(third, "manalt"));
+
+    // The password is kept in the record only without a master password.
+    type(window->passwordEdit(), "secret");
+    window->findKeepPassword()->setChecked(true);
+    window->save(third, 0);
+    EXPECT_EQ("secret", str(*third->get(string("pwd"))));
+    window->openAddressFile(string((dir + "\\locked.cdb").c_str()), string("master"));
+    ASSERT_TRUE(answered());
+    type(window->passwordEdit(), "secret");
+    window->save(third, 0);
+    EXPECT_EQ("", str(*third->get(string("pwd"))));
 }
 
 }  // namespace
