@@ -24,6 +24,7 @@
 #include "vuz/table/itable.h"
 #include "vuz/table/table_event.h"
 #include "vuz/toolbar/toolbar.h"
+#include "vuz/window/window_event.h"
 #include "vuz/widget/check_box.h"
 #include "vuz/widget/combo_box.h"
 #include "vuz/widget/text_edit.h"
@@ -109,6 +110,27 @@ void ConnectWindow::buildAddressTable(IWindow* page)
     page->add(castTo<IWindow>(addressPane.get(), CAST_WINDOW));
     tabListener = createListener(this, &ConnectWindow::onTabChanged);
     tabs->addListener(tabListener);
+    // Moving through the list while typing the address, login or password.
+    formKeyListener = createListener(this, &ConnectWindow::onFormKey);
+    connectTo->addKeyListener(formKeyListener);
+    login->addKeyListener(formKeyListener);
+    password->addKeyListener(formKeyListener);
+}
+
+void ConnectWindow::onFormKey(IEvent* e)
+{
+    MsgEvent* me = dynamic_cast<MsgEvent*>(e);
+    if (!me || isDestroyed())
+        return;
+    int key = (int)me->getWParam();
+    if (key != VK_PRIOR && key != VK_NEXT && key != VK_UP && key != VK_DOWN)
+        return;
+    // The "Managed" tab is never hidden: it is the first visible one.
+    ITable* t = addressTable();
+    if (!t || !tabs->isVisible())
+        return;
+    Reference<IBase> hold(t);
+    t->onKeyDown(key, (int)me->getLParam());
 }
 
 // ---- the table's layout, one record for basic and one for advanced mode ----

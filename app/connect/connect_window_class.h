@@ -226,6 +226,7 @@ private:
     void onAddressActivated(IEvent* e);
     void onAddSetReply(IEvent* e);
     void onTabChanged(IEvent* e);
+    void onFormKey(IEvent* e);
     uint32_t selectedAddressCount();
     void updateSelectionButtons();
     // The address table's layout records ("man", "manalt") of the two modes.
@@ -310,6 +311,7 @@ private:
     Reference<EventListener> addressActivateListener;
     Reference<EventListener> addSetReplyListener;
     Reference<EventListener> tabListener;
+    Reference<EventListener> formKeyListener;
     unsigned basicLayoutId = 0xFFFFFFFFu;     // settings ids, none yet
     unsigned advancedLayoutId = 0xFFFFFFFFu;
     bool layoutPending = false;

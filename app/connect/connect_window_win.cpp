@@ -419,6 +419,13 @@ bool ConnectWindow::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
             *result = DLGC_WANTALLKEYS;
             return true;
         }
+        // Up and Down in the address, login or password move through the list
+        // instead of to the next field.
+        if (m && m->message == WM_KEYDOWN && (m->wParam == VK_UP || m->wParam == VK_DOWN) && addressTable() &&
+            (connectTo->hasFocus() || login->hasFocus() || password->hasFocus())) {
+            *result = DLGC_WANTARROWS;
+            return true;
+        }
         return false;
     }
     case WM_COMMAND:

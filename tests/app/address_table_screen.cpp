@@ -390,6 +390,32 @@ TEST_F(AddressTableScreen, TwoSelectedRowsMakeConnectToAllWhichStartsAChildForTh
     EXPECT_TRUE(screen::pumpUntil([&] { return !window->getFlow()->isConnecting(); }));
 }
 
+TEST_F(AddressTableScreen, UpAndDownInTheAddressMoveThroughTheList)
+{
+    ASSERT_TRUE(screen::waitPainted(window->getHandle()));
+    addSet("10.0.0.1", "admin", "", true);
+    addSet("10.0.0.2", "ops", "", true);
+    ASSERT_TRUE(listed(2));
+    screen::clickAt(screen::middleOf(window->connectToEdit()));
+    ASSERT_TRUE(screen::pumpUntil([&] { return window->connectToEdit()->hasFocus(); }));
+    type(window->connectToEdit(), "typing");
+    screen::pressKey(VK_DOWN);
+    ASSERT_TRUE(screen::pumpUntil([&] { return str(window->connectToEdit()->getText()) != "typing"; }));
+    std::string first = str(window->connectToEdit()->getText());
+    EXPECT_TRUE(first == "10.0.0.1" || first == "10.0.0.2") << first;
+    // The form's fields keep the keyboard: the selection moves, the focus goes to
+    // Password as for a click, and Up/Down there go on moving.
+    ASSERT_TRUE(screen::pumpUntil([&] { return window->passwordEdit()->hasFocus(); }));
+    int32_t at = rowOf(first.c_str());
+    screen::pressKey(at == 0 ? VK_DOWN : VK_UP);
+    bool moved = screen::pumpUntil([&] { return str(window->connectToEdit()->getText()) != first; });
+    std::vector<uint32_t> sel;
+    window->addressTable()->getSelection(sel);
+    ASSERT_TRUE(moved) << "row " << at << " focus pw " << window->passwordEdit()->hasFocus() << " sel "
+                       << sel.size() << " focused " << table()->model().focusedRow();
+    EXPECT_NE(first, str(window->connectToEdit()->getText()));
+}
+
 TEST_F(AddressTableScreen, EachModeKeepsItsTableLayoutAndAMasterPasswordKeepsThePasswordOut)
 {
     ASSERT_TRUE(screen::waitPainted(window->getHandle()));
