@@ -18,6 +18,27 @@ namespace {
 Reference<Connection> sessionConnection;
 Reference<IFetcher> sessionFetcher;
 Reference<IDescriptorCache> sessionCache;
+// The downloads checkIndex started run on later turns of the message loop: the
+// services are loaded only from a complete cache, so the loop runs here until
+// every package is in, one failed, or the connection went (a handed-over run has
+// no window to cancel from, and a closed connection answers no more reads).
+bool waitForDownloads(IDescriptorCache* cache, Connection* connection)
+{
+    Reference<IDescriptorCache> hold(cache);
+    Reference<Connection> holdConnection(connection);
+    while (!cache->isFinished()) {
+        if (!connection->isOpen()) {
+            cout << "connection closed while downloading descriptors" << endl;
+            return false;
+        }
+        processNextMessage();
+    }
+    if (cache->errorText().length() > 0) {
+        cout << "could not download descriptors: " << cache->errorText() << endl;
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 bool startSession(const nv::message& start, IWindow* window, IDescriptorCache* cache, Connection* connection)
@@ -65,6 +86,8 @@ bool startSession(const nv::message& start, IWindow* window, IDescriptorCache* c
         if (cache && copy.hasItem(START_PACKAGE_INDEX)) {
             int64_t missing = cache->checkIndex(copy.getRaw(START_PACKAGE_INDEX, nv::bytes()));
             cout << "needs to download " << missing << endl;
+            if (!waitForDownloads(cache, connection))
+                cache = nullptr;
         }
     }
     copy.removeItem(START_PACKAGE_INDEX);

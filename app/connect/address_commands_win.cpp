@@ -144,6 +144,7 @@ void ConnectWindow::buildManagedPage()
     managedBar->addButton(MANAGED_SET_MASTER, string("Set Master Password"), nullptr, string());
     managedBar->setListener(MANAGED_SET_MASTER, managedListener);
     list->add(managedBar);
+    buildAddressTable(list);
     managedDeck->add(list);
 
     IFieldPane* set = createFieldPane(false);

@@ -12,7 +12,12 @@
 #include "vuz/window/default_button.h"
 #include "vuz/window/window.h"
 
+class AddressListTypes;
+class IMessage;
 class ICheckBox;
+class IGenericMap;
+class ITable;
+class ITablePane;
 class IComboBox;
 class IDeckPane;
 class IFieldPane;
@@ -64,6 +69,11 @@ enum : int {
 typedef bool (*ConnectFileDialog)(OPENFILENAMEA* record, bool save);
 typedef bool (*ConnectFolderDialog)(HWND owner, const char* title, const string& start, string* chosen);
 RUVELO_EXPORT void setConnectDialogs(ConnectFileDialog file, ConnectFolderDialog folder);
+
+// How Connect To All starts the window of each further router (a child copy of
+// the program); tests put their own in place.
+typedef bool (*ConnectChildStarter)(const nv::message& start);
+RUVELO_EXPORT void setConnectChildStarter(ConnectChildStarter starter);
 
 // How the window ends the program; tests put their own in place so that a quit
 // does not end the test program.
@@ -149,6 +159,8 @@ public:
     ICheckBox* newWindowBox() { return newWindow; }
     ICheckBox* findKeepPassword() { return keepPassword; }
     IComboBox* sessionCombo() { return session; }
+    IComboBox* groupCombo() { return group; }
+    ITextEdit* noteEdit() { return note; }
     IToolbar* browseBar() { return browse; }
     ICheckBox* autoReconnectBox() { return autoReconnect; }
     bool isAdvancedMode() const { return advancedMode; }
@@ -168,6 +180,12 @@ public:
     // Answers of the address book not yet in.
     int pendingAddressReplies() const { return addressReplies; }
     bool statusIsError() const { return shownError; }
+    // The "Managed" page's address table and the map it shows.
+    ITable* addressTable();
+    ITablePane* addressTablePane() { return addressPane.get(); }
+    IGenericMap* addressMap();
+    // Add/Set: the form as an address entry, sent to the address book.
+    void addOrSetAddress();
 
 private:
     void build();
@@ -212,6 +230,27 @@ private:
     bool fileDialog(bool save, const char* title, const char* name, const char* filter, const char* extension,
                     unsigned flags, string* chosen);
     void addressCommand(int id);
+    // The address table (address_table_win.cpp).
+    void buildAddressTable(IWindow* page);
+    void releaseAddressTable();
+    void showAddressColumns();
+    void onAddressSelected(IEvent* e);
+    void onAddressActivated(IEvent* e);
+    void onAddSetReply(IEvent* e);
+    void onTabChanged(IEvent* e);
+    void onFormKey(IEvent* e);
+    uint32_t selectedAddressCount();
+    void updateSelectionButtons();
+    // The address table's layout records ("man", "manalt") of the two modes.
+    void loadAddressLayout(IMessage* record);
+    void saveAddressLayout(IMessage* record);
+    void storeAddressLayout(bool advanced);
+    void switchAddressLayout(bool advanced);
+    void applyPendingAddressLayout();
+    // More than one row selected: Connect To All in place of Connect.
+    void applyConnectAllMode();
+    // Hands every selected row but the form's own router to a child of its own.
+    void connectToAll();
 
     Reference<ConnectFlow> flow;
     Reference<IWindow> content;
@@ -280,4 +319,14 @@ private:
     unsigned upgradeTimer = 0;
     // The Neighbors and ReLVO Neighbors pages.
     Reference<NeighbourLists> neighbourList;
+    AddressListTypes* addressTypes = nullptr;  // owned
+    Reference<ITablePane> addressPane;
+    Reference<EventListener> addressSelectListener;
+    Reference<EventListener> addressActivateListener;
+    Reference<EventListener> addSetReplyListener;
+    Reference<EventListener> tabListener;
+    Reference<EventListener> formKeyListener;
+    unsigned basicLayoutId = 0xFFFFFFFFu;     // settings ids, none yet
+    unsigned advancedLayoutId = 0xFFFFFFFFu;
+    bool layoutPending = false;
 };

@@ -7,6 +7,7 @@
 #include "api/connection/connection.h"
 #include "api/connection/discovery.h"
 #include "api/connection/handler.h"
+#include "api/tablepane/table_pane.h"
 #include "app/address_book.h"
 #include "app/connect/connect_window_class.h"
 #include "app/connect/open_browser.h"
@@ -108,6 +109,7 @@ ConnectWindow::~ConnectWindow()
 {
     cout << "~ConnectWindow" << endl;
     removeTimer(autoConnectListener, nullptr);
+    releaseAddressTable();
     cout << "~ConnectWindow done" << endl;
 }
 
@@ -177,8 +179,6 @@ void ConnectWindow::build()
     buttons->setButtonVisible(CONNECT_RECONNECT, false);
     buttons->setButtonVisible(CONNECT_UPGRADE, false);
     buttons->setButtonVisible(CONNECT_CANCEL, false);
-    // Adding an address entry needs the address book, which this build lacks.
-    buttons->setButtonEnabled(CONNECT_ADD_SET, false);
     buttons->setDefaultButton(CONNECT_CONNECT);
     stack->add(buttons);
 
@@ -283,6 +283,7 @@ void ConnectWindow::destroyed()
     cout << "ConnectWindow::destroyed" << endl;
     removeTimer(autoConnectListener, nullptr);
     dropUpdateHandler();
+    releaseAddressTable();
     if (addressClient) {
         // The address book saves what is pending when its last subscriber leaves;
         // the program may end before that request is read, so save now as well.
@@ -355,6 +356,8 @@ Point ConnectWindow::computeSize(int w, int h)
 void ConnectWindow::showingWindow(bool shown)
 {
     IWindow::showingWindow(shown);
+    if (shown)
+        applyPendingAddressLayout();
     if (shown && connectTo && connectTo->isEnabled())
         connectTo->requestFocus();
 }
@@ -373,14 +376,16 @@ bool ConnectWindow::isDefault()
 void ConnectWindow::onFieldFocus(IEvent*)
 {
     formFocused = true;
-    if (buttons->isButtonVisible(CONNECT_CONNECT))
+    if (buttons->isButtonVisible(CONNECT_ALL))
+        buttons->setDefaultButton(CONNECT_ALL);
+    else if (buttons->isButtonVisible(CONNECT_CONNECT))
         buttons->setDefaultButton(CONNECT_CONNECT);
 }
 
 void ConnectWindow::onFieldBlur(IEvent*)
 {
     formFocused = false;
-    if (buttons->isButtonVisible(CONNECT_CONNECT))
+    if (buttons->isButtonVisible(CONNECT_CONNECT) || buttons->isButtonVisible(CONNECT_ALL))
         buttons->setDefaultButton(-1);
 }
 
@@ -397,8 +402,12 @@ void ConnectWindow::press()
         onPasswordButton(ok);
         return;
     }
-    if (buttons->isButtonVisible(CONNECT_CONNECT) && buttons->isEnabled())
+    if (buttons->isButtonVisible(CONNECT_ALL) && buttons->isEnabled()) {
+        connectToAll();
         flow->onConnect();
+    } else if (buttons->isButtonVisible(CONNECT_CONNECT) && buttons->isEnabled()) {
+        flow->onConnect();
+    }
 }
 
 bool ConnectWindow::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
@@ -409,6 +418,13 @@ bool ConnectWindow::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
         // Neither key closes the program's first window.
         if (m && m->message == WM_KEYDOWN && (m->wParam == VK_ESCAPE || m->wParam == VK_F4)) {
             *result = DLGC_WANTALLKEYS;
+            return true;
+        }
+        // Up and Down in the address, login or password move through the list
+        // instead of to the next field.
+        if (m && m->message == WM_KEYDOWN && (m->wParam == VK_UP || m->wParam == VK_DOWN) && addressTable() &&
+            (connectTo->hasFocus() || login->hasFocus() || password->hasFocus())) {
+            *result = DLGC_WANTARROWS;
             return true;
         }
         return false;
@@ -528,6 +544,7 @@ void ConnectWindow::toggleAdvancedMode()
     agent->setVisible(advancedMode);
     if (!advancedMode)
         agent->getEdit()->setText(string());
+    switchAddressLayout(advancedMode);
     relayout();
 }
 
@@ -549,7 +566,10 @@ void ConnectWindow::onButton(IEvent* e)
     }
     switch (te->getId()) {
     case CONNECT_CONNECT:
+        flow->onConnect();
+        break;
     case CONNECT_ALL:
+        connectToAll();
         flow->onConnect();
         break;
     case CONNECT_CANCEL:
@@ -568,6 +588,9 @@ void ConnectWindow::onButton(IEvent* e)
         break;
     case CONNECT_DISCONNECT_RELVO:
         flow->disconnectAgent();
+        break;
+    case CONNECT_ADD_SET:
+        addOrSetAddress();
         break;
     default:
         cout << "button " << te->getId() << " is not in this build" << endl;
@@ -642,6 +665,7 @@ void ConnectWindow::resetControls()
     showButton(CONNECT_TO_RELVO, !viaAgent && agent->getEdit()->getText().length() == 0);
     showButton(CONNECT_DISCONNECT_RELVO, viaAgent);
     agent->setEnabled(!viaAgent);
+    applyConnectAllMode();
     newWindow->setVisible(true);
     if (isShown())
         connectTo->requestFocus();
@@ -842,6 +866,7 @@ void ConnectWindow::load(IMessage* record)
     if (readBool(record, "adv", false) != advancedMode)
         toggleAdvancedMode();
     setLegacyMode(readBool(record, "leg", false));
+    loadAddressLayout(record);
     string* zoom = record->get(string("zoom"));
     if (zoom && zoom->length() == 4) {
         const unsigned char* b = reinterpret_cast<const unsigned char*>(zoom->c_str());
@@ -867,9 +892,10 @@ void ConnectWindow::save(IMessage* record, unsigned)
     record->set(string("addr"), connectTo->getTrimmedText());
     record->set(string("login"), login->getTrimmedText());
     writeBool(record, "keeppwd", keepPassword->isChecked());
-    // No master password protects this record: the password is kept only when
-    // the user asked for it.
-    record->set(string("pwd"), keepPassword->isChecked() ? password->getText() : string());
+    // The settings record is never encrypted: the password is kept only when the
+    // user asked for it and no master password protects the address list.
+    bool keep = keepPassword->isChecked() && masterPassword.empty() && !masterPane->isVisible();
+    record->set(string("pwd"), keep ? password->getText() : string());
     record->set(string("note"), note->getText());
     record->set(string("group"), group->getEdit()->getText());
     record->set(string("session"), session->getEdit()->getText());
@@ -884,6 +910,7 @@ void ConnectWindow::save(IMessage* record, unsigned)
     char zoom[4] = {(char)(steps & 0xFF), (char)((steps >> 8) & 0xFF), (char)((steps >> 16) & 0xFF),
                     (char)(steps >> 24)};
     record->set(string("zoom"), string(zoom, 4));
+    saveAddressLayout(record);
     tabs->saveState(record);
     if (neighbourList)
         neighbourList->saveLayouts(record);

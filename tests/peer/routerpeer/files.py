@@ -30,7 +30,8 @@ file_surplus {"bytes": n} sends n bytes more than a part's length,
 file_length {"delta": n} announces a part n bytes longer than the data sent
 (negative: shorter), file_zero_part {} announces length 0 before the data,
 file_trailer {} spoils the last byte of the gzip CRC, file_read_hold {} keeps
-the next read's answer until the control command "file_release", file_error {"code": c}
+the next read's answer (either way of fetching) until the control command
+"file_release", file_error {"code": c}
 answers an error, file_short_header {} sends a 17-byte first chunk.
 """
 import glob
@@ -154,6 +155,13 @@ class ChannelFetcherService:
             reply = reply[:17]
         peer.events.add(self.conn.id, "file_part", request=ev["seq"], length=announced,
                         sent=len(body))
+        if faults.take("file_read_hold") is not None:
+            # Sent when the test says "file_release": a download held in the middle.
+            conn = self.conn
+            with store(peer).lock:
+                store(peer).held.append((conn, lambda: conn.send_chunks(FILE_CHANNEL, reply)))
+            peer.events.add(self.conn.id, "file_read_held", request=ev["seq"])
+            return
         self.conn.send_chunks(FILE_CHANNEL, reply)
 
 
@@ -425,7 +433,10 @@ def control(peer, cmd, req):
         with s.lock:
             held, s.held = s.held, []
         for conn, r in held:
-            conn.secure.send_message(r)
+            if callable(r):
+                r()
+            else:
+                conn.secure.send_message(r)
         return {"released": len(held)}
     if cmd == "file_tree":
         s = store(peer)
