@@ -160,7 +160,6 @@ public:
     ICheckBox* findKeepPassword() { return keepPassword; }
     IComboBox* sessionCombo() { return session; }
     IComboBox* groupCombo() { return group; }
-    ITextEdit* noteEdit() { return note; }
     IToolbar* browseBar() { return browse; }
     ICheckBox* autoReconnectBox() { return autoReconnect; }
     bool isAdvancedMode() const { return advancedMode; }
