@@ -1,9 +1,5 @@
 #include "app/main/main_hooks.h"
 
-void registerConsoleProvider()
-{}
-void unregisterConsoleProvider()
-{}
 void addDashboardApplets(IMenu*)
 {}
 void addDashboardApplet(unsigned)

@@ -112,14 +112,15 @@ class Registry:
         self.install_builtins()
 
     def install_builtins(self):
-        from . import files, legacy, safemode  # these services build on this module
+        from . import console, files, legacy, safemode  # these services build on this module
         with self.lock:
             self.handlers = [h for h in self.handlers if not h.builtin]
             self.handlers[:0] = [
                 Handler(PATH_SYSINFO, CMD_SYSINFO, fn=self._sysinfo, builtin=True),
                 Handler(PATH_CAPS, CMD_CAPS, fn=self._caps, builtin=True),
                 Handler(PATH_KEEPALIVE, ids.COMMANDS["CMD_NOOP"], fn=self._noop, builtin=True),
-            ] + files.builtin_handlers() + legacy.builtin_handlers() + safemode.builtin_handlers()
+            ] + files.builtin_handlers() + legacy.builtin_handlers() + safemode.builtin_handlers() \
+                + console.builtin_handlers()
 
     def reset(self):
         with self.lock:
