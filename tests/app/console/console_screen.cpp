@@ -16,7 +16,13 @@
 #include "app/error_display.h"
 #include "app/main/main_hooks.h"
 #include "foundation/provider.h"
+#include "gen/skin.h"
+#include "gen/slots/slot.h"
 #include "gen/type/container_windows.h"
+#include "gen/type/containers.h"
+#include "tests/gen/type_loader.h"
+#include "vuz/convertor/address.h"
+#include "vuz/convertor/convertor.h"
 #include "tests/link/peer_area.h"
 #include "tests/terminal/terminal_text.h"
 #include "tests/toolkit/area_host.h"
@@ -343,6 +349,35 @@ TEST_F(ConsoleScreen, TheProviderAndTheTermopenOpenerMakeConsoles)
     ASSERT_TRUE(s);
     EXPECT_EQ(CONSOLE_TERMINAL, s->getKind());
     ASSERT_TRUE(shows(s, "] >"));
+}
+
+// A "termopen" container of the router's descriptors hands its filled object to the
+// console window: an SSH console to the address and user the user gave.
+TEST_F(ConsoleScreen, ATermopenContainerOpensItsConsole)
+{
+    const char* doc = "[{type:'termopen',title:'SSH To',c:[{type:'number',name:'Kind',id:'u1'},"
+                      "{type:'ipaddr',name:'Address',id:'u2'},{type:'string',name:'User',id:'s6'}]}]";
+    LoadedTypes types;
+    loadTypes(types, doc, strlen(doc));
+    CTerminal* t = dynamic_cast<CTerminal*>(types.byTitle("SSH To"));
+    ASSERT_TRUE(t);
+    t->resolve();
+    t->init(getDefaultSkin());
+    t->prepare();
+    IObject* o = t->defaultObject();
+    ASSERT_TRUE(o);
+    *static_cast<uint32_t*>(t->slot("Kind")->valueIn(o)) = CONSOLE_SSH;
+    Reference<IConvertor> ip(ipConvertor(0));
+    ip->parse(t->slot("Address")->valueIn(o), string("10.9.8.7"));
+    *static_cast<string*>(t->slot("User")->valueIn(o)) = string("ann");
+    ConsoleSession* before = lastConsoleSession();
+    t->run();
+    ConsoleSession* s = lastConsoleSession();
+    ASSERT_TRUE(s && s != before);
+    EXPECT_EQ("SSH <1> ann@10.9.8.7", text(s->getPane()->getText()));
+    ASSERT_TRUE(consoleEvent("console_login", "\"kind\":2,\"address\":\"10.9.8.7\",\"user\":\"ann\""));
+    ASSERT_TRUE(shows(s, "] >"));
+    t->stop();
 }
 
 }  // namespace
