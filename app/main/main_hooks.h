@@ -25,7 +25,7 @@ RUVELO_EXPORT void unregisterConsoleProvider();
 RUVELO_EXPORT void registerFilesDropTarget(IWindow* main);
 RUVELO_EXPORT void unregisterFilesDropTarget(IWindow* main);
 // Traffic tool: its result table's activation.
-RUVELO_EXPORT void attachFlowscopeActivation();
+RUVELO_EXPORT bool attachFlowscopeActivation();
 
 // The router clock the main window follows (until it runs: all values 0).
 RUVELO_EXPORT void startRouterClock();
