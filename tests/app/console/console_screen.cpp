@@ -380,4 +380,41 @@ TEST_F(ConsoleScreen, ATermopenContainerOpensItsConsole)
     t->stop();
 }
 
+// A saved session reopens its consoles: the Terminal logs in at once, the SSH console
+// once its record gave back the address and user.
+TEST_F(ConsoleScreen, SavedConsolesReopenWithTheirAddressAndUser)
+{
+    nv::message ssh;
+    ssh.setU32(consolefield::kKind, CONSOLE_SSH);
+    ssh.setU32(consolefield::kIPv4, 0x0100000Au);
+    ssh.setString(consolefield::kUser, string("joe"));
+    ASSERT_TRUE(open(ssh));
+    ASSERT_TRUE(openTerminal());
+    IMessage* record = getSettings(0, nullptr, 0);
+    saveAllWindows(record);
+    closeAllWindows();
+    screen::settle();
+    ASSERT_EQ(nullptr, lastConsoleSession());
+    stopWindowManager();
+    std::string before;
+    peer.ok("{\"cmd\":\"events\",\"event\":\"console_login\"}", &before);
+    startWindowManager(host, getSettings(0, nullptr, 0));
+    std::vector<std::string> titles;
+    ASSERT_TRUE(pumpUntil([&] {
+        titles.clear();
+        for (unsigned i = 0; i < area->getPaneCount(); ++i)
+            titles.push_back(text(area->getPane(i)->getText()));
+        std::sort(titles.begin(), titles.end());
+        return titles == std::vector<std::string>{"SSH <1> joe@10.0.0.1", "Terminal <1>"};
+    })) << titles.size();
+    ASSERT_TRUE(pumpUntil([&] {
+        std::string now;
+        peer.ok("{\"cmd\":\"events\",\"event\":\"console_login\"}", &now);
+        size_t n = 0;
+        for (size_t at = now.find("\"user\": \"joe\""); at != std::string::npos; at = now.find("\"user\": \"joe\"", at + 1))
+            ++n;
+        return n == 2;
+    }));
+}
+
 }  // namespace
