@@ -17,6 +17,14 @@ const uint32_t kRereadTicks = 60;
 const uint32_t kQuietNotices = 4;
 const uint32_t kClockNotify = 0x60001;
 const uint32_t kClockPath[] = {24, 0, 0xFFFFFFFF};
+
+// A value advanced here shows at once in the windows and applets that follow the
+// object (the ticker itself is not listening while it ticks).
+void tellListeners(IObjectOwner* owner, IObject* object)
+{
+    if (ObjectHolder* h = dynamic_cast<ObjectHolder*>(owner))
+        h->notifyChanged(object);
+}
 const uint32_t kResourcePath[] = {24, 2, 0xFFFFFFFF};
 // Two seconds, in hundredths.
 const uint64_t kBootJitter = 200;
@@ -163,6 +171,7 @@ void UptimeTicker::onTimer(IEvent*)
     else if (uint64_t* j64 = static_cast<uint64_t*>(numberOf(jiffiesRef, obj.get(), 8)))
         *j64 += 100;
     ++ticks;
+    tellListeners(owner.get(), obj.get());
     if (ticks < kRereadTicks) {
         addTimer(kTickMs, timerListener, nullptr, false);
         return;
@@ -256,6 +265,7 @@ void ClockTicker::onTimer(IEvent*)
     if (!t)
         return;
     *t += 1;
+    tellListeners(owner.get(), obj.get());
     if (*t % 60 != 0) {
         armed = true;
         addTimer(kTickMs, timerListener, nullptr, false);

@@ -27,7 +27,7 @@ RUVELO_EXPORT void unregisterFilesDropTarget(IWindow* main);
 // The action kinds' error display and file table (action_shell.cpp).
 RUVELO_EXPORT void installActionShell();
 // Traffic tool: its result table's activation.
-RUVELO_EXPORT void attachFlowscopeActivation();
+RUVELO_EXPORT bool attachFlowscopeActivation();
 
 // The router clock the main window follows (until it runs: all values 0).
 RUVELO_EXPORT void startRouterClock();
@@ -37,8 +37,9 @@ RUVELO_EXPORT uint32_t routerClockUptime();
 RUVELO_EXPORT uint64_t routerClockBootTime();
 RUVELO_EXPORT int32_t routerClockGmtOffset();
 
-// The dashboard row: its applets, their "Dashboard" menu in the menu bar, and what
+// The dashboard row: the dashboard itself (count 0), its applets, their "Dashboard" menu in the menu bar, and what
 // they keep in the main window's settings record.
+RUVELO_EXPORT IWindow* createMainDashboard();
 RUVELO_EXPORT void addDashboardApplets(IMenu* menuBar);
 RUVELO_EXPORT void addDashboardApplet(unsigned index);
 RUVELO_EXPORT void removeDashboardApplets();

@@ -219,6 +219,7 @@ void MainWindow::buildTopStrip()
 
     IFlowPane* centre = createFlowPane(2, true, true);
     centre->setInsets(Insets(3, 5, 5, 5));
+    centre->add(createMainDashboard());
     meter = createMeter();
     centre->add(meter);
     strip->setCenter(centre);
@@ -617,6 +618,7 @@ void MainWindow::onLogin(IEvent* e)
     watchTitleSources();
     startRouterClock();
     addDashboardApplets(menuBar);
+    DrawMenuBar(getHandle());
 
     phase = MAIN_PHASE_LOGGED_IN;
     cout << "loading all settings" << endl;

@@ -6,7 +6,9 @@
 #include "app/main/main_hooks.h"
 #include "app/traffic/activation_seam.h"
 #include "foundation/stream.h"
+#include "gen/service/cservice.h"
 #include "gen/service/service_registry.h"
+#include "gen/type/containers.h"
 #include "vuz/convertor/address.h"
 #include "vuz/convertor/convertor.h"
 #include "vuz/table/table_event.h"
@@ -166,12 +168,34 @@ void FlowscopeActivationSlot::onActivate(IEvent* e)
     q->notifyChanged(params);
 }
 
-void attachFlowscopeActivation()
+namespace {
+// The traffic tool's query container, when the router's descriptors define one.
+CQuery* flowscopeContainer()
+{
+    DescriptorService* tools = dynamic_cast<DescriptorService*>(getService("Tools", "Flowscope"));
+    return tools ? dynamic_cast<CQuery*>(tools->findContainer("Flowscope")) : nullptr;
+}
+
+ObjectQuery* flowscopeQuery()
+{
+    CQuery* q = flowscopeContainer();
+    return q ? q->getObjectQuery() : nullptr;
+}
+}  // namespace
+
+bool attachFlowscopeActivation()
 {
     // The slot goes on the reply type of the "Flowscope" query container; routers whose
     // descriptors define no such service have no traffic tool.
-    IService* tools = getService("Tools", "Flowscope");
-    if (!tools)
-        return;
-    cout << "Flowscope: its query container is not read yet, activation not attached" << endl;
+    CQuery* q = flowscopeContainer();
+    if (!q)
+        return false;
+    // Once per container: a later main window in the same process finds it there.
+    for (Slot* s : q->replyType.slots)
+        if (dynamic_cast<FlowscopeActivationSlot*>(s))
+            return true;
+    CType* target = q->addTarget;
+    q->reply().add(*new FlowscopeActivationSlot(flowscopeQuery));
+    q->addTarget = target;
+    return true;
 }

@@ -43,5 +43,5 @@ private:
 };
 
 // Adds the slot to the reply type of the "Tools"/"Flowscope" query when the router's
-// descriptors define one (the main window calls it at start).
-RUVELO_EXPORT void attachFlowscopeActivation();
+// descriptors define one (the main window calls it at start); false when they do not.
+RUVELO_EXPORT bool attachFlowscopeActivation();

@@ -24,6 +24,8 @@
 #include "api/launcher/launcher.h"
 #include "api/launcher/launcher_window.h"
 #include "api/object/object.h"
+#include "api/dashboard/dashboard.h"
+#include "app/clock/dashboard_applets.h"
 #include "app/clock/router_clock.h"
 #include "app/handoff_win.h"
 #include "app/service_file.h"
@@ -638,6 +640,71 @@ TEST_F(Child, TheRouterClockIsReadAgainOnTheRoutersNotice)
     EXPECT_LT(getRouterTime(), 50060u);
 }
 
+// The dashboard after login: the applets the router's types allow (none for a slot the
+// type lacks) in a "Dashboard" menu; an "Add" entry shows its applet, with the value
+// through the slot's convertor and postfix, and the clock applet moves with the clock.
+TEST_F(Child, TheDashboardOffersTheRouterApplets)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,0],\"cmd_value\":\"CMD_GET\","
+                        "\"reply\":{\"u32:0x1\":3600,\"u32:0x2\":1700000000,\"u32:0x3\":0}}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,2],\"cmd_value\":\"CMD_GET\","
+                        "\"reply\":{\"u32:0x1\":500,\"u32:0x2\":12}}"));
+    static const char doc[] =
+        "[{title:'C', path:[24,0], c:[{type:'number', name:'Time', id:'u1'}, {type:'number', name:'Date', id:'u2'},"
+        "                {type:'number', name:'GMT Offset', id:'u3'}]},"
+        " {title:'U', path:[24,2], c:[{type:'number', name:'Uptime', id:'u1'},"
+        "                {type:'number', name:'CPU Load', id:'u2', postfix:'%'}]}]";
+    static LoadedTypes types;
+    loadTypes(types, doc, sizeof doc - 1);
+    ASSERT_TRUE(types.byTitle("C") && types.byTitle("U"));
+    static const uint32_t clockPath[] = {24, 0, 0xFFFFFFFF};
+    static const uint32_t resourcePath[] = {24, 2, 0xFFFFFFFF};
+    Reference<ObjectHolder> clock(createObjectHolder(types.byTitle("C")->createObject(), clockPath, false));
+    Reference<ObjectHolder> resource(createObjectHolder(types.byTitle("U")->createObject(), resourcePath, false));
+    clock->setGetCommand(CMD_GET, true);
+    resource->setGetCommand(CMD_GET, true);
+    startMain();
+    Dashboard* d = mainDashboard();
+    ASSERT_NE(nullptr, d);
+    EXPECT_TRUE(d->isVisible());
+    // No "Free Memory" in this router's type: four applets, in the fixed order.
+    ASSERT_EQ(4u, d->offeredCount());
+    HMENU bar = GetMenu(main->getHandle());
+    ASSERT_EQ(3, GetMenuItemCount(bar));
+    char text[64] = {0};
+    GetMenuStringA(bar, 2, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ("Dashboard", text);
+    HMENU menu = GetSubMenu(bar, 2);
+    std::vector<std::string> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        GetMenuStringA(menu, GetMenuItemID(menu, i), text, sizeof text, MF_BYCOMMAND);
+        items.push_back(std::to_string(GetMenuItemID(menu, i)) + " " + text);
+    }
+    EXPECT_EQ((std::vector<std::string>{"10002 Add Time", "10003 Add Date", "10004 Add CPU", "10005 Add Uptime"}),
+              items);
+    // The menu's commands as the window receives them.
+    SendMessageA(main->getHandle(), WM_COMMAND, 10004, 0);
+    SendMessageA(main->getHandle(), WM_COMMAND, 10002, 0);
+    ASSERT_EQ(2u, d->shownCount());
+    AppletWindow* cpu = nullptr;
+    AppletWindow* time = nullptr;
+    for (uint32_t i = 0; i < d->shownCount(); ++i) {
+        AppletWindow* a = dynamic_cast<AppletWindow*>(d->shownWindow(i));
+        ASSERT_NE(nullptr, a);
+        if (str(a->getLabel()) == "CPU:")
+            cpu = a;
+        if (str(a->getLabel()) == "Time:")
+            time = a;
+    }
+    ASSERT_TRUE(cpu && time);
+    ASSERT_TRUE(screen::pumpUntil([&] { return str(cpu->getValue()) == "12%"; })) << str(cpu->getValue());
+    // The clock ticks here between reads: the applet follows it.
+    ASSERT_TRUE(screen::pumpUntil([&] { return getRouterTime() >= 3600; }));
+    std::string first = str(time->getValue());
+    ASSERT_TRUE(screen::pumpUntil([&] { return str(time->getValue()) != first; }, 8000)) << first;
+    EXPECT_TRUE(screen::waitPainted(d->getHandle()));
+}
+
 // The Session and Settings menus: zoom by its accelerators within 72 to 192 DPI, and
 // "New", which leaves no session file to save at Exit.
 TEST_F(Child, ZoomAndANewSession)
@@ -1025,6 +1092,11 @@ TEST(MainWindow, TitleFromTheRouter)
 TEST(MainWindow, TheRouterClockIsReadAgainOnTheRoutersNotice)
 {
     EXPECT_EQ(0u, runCase("TheRouterClockIsReadAgainOnTheRoutersNotice").code);
+}
+
+TEST(MainWindow, TheDashboardOffersTheRouterApplets)
+{
+    EXPECT_EQ(0u, runCase("TheDashboardOffersTheRouterApplets").code);
 }
 
 TEST(MainWindow, ZoomAndANewSessionThatSavesNothing)

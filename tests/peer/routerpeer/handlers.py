@@ -112,7 +112,7 @@ class Registry:
         self.install_builtins()
 
     def install_builtins(self):
-        from . import files, legacy, relvo, safemode  # these services build on this module
+        from . import console, files, legacy, relvo, safemode  # these services build on this module
         with self.lock:
             self.handlers = [h for h in self.handlers if not h.builtin]
             # The relay is the least specific: (2,) is a prefix of other services' paths.
@@ -120,7 +120,8 @@ class Registry:
                 Handler(PATH_SYSINFO, CMD_SYSINFO, fn=self._sysinfo, builtin=True),
                 Handler(PATH_CAPS, CMD_CAPS, fn=self._caps, builtin=True),
                 Handler(PATH_KEEPALIVE, ids.COMMANDS["CMD_NOOP"], fn=self._noop, builtin=True),
-            ] + files.builtin_handlers() + legacy.builtin_handlers() + safemode.builtin_handlers()
+            ] + files.builtin_handlers() + legacy.builtin_handlers() + safemode.builtin_handlers() \
+                + console.builtin_handlers()
 
     def reset(self):
         with self.lock:

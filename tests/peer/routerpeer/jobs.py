@@ -9,7 +9,7 @@ requests whose SYS_TO starts with it; what it was asked is in the peer's record.
                  {u32 0x10002: 10 x poll number} and STD_FINISHED on the last
                  of `steps` polls (never with steps 0); CMD_CANCEL ends the run
   query          CMD_START -> STD_ID run id; CMD_GETALL -> `results` rows (ids
-                 from 1) in one page, STD_FINISHED when `finished`; with
+                 from 1; `rows` [{message}] gives their fields) in one page, STD_FINISHED when `finished`; with
                  `per_poll` the n-th listing holds only the first n x per_poll
                  of them (results that grow while the query runs)
   setup          CMD_SETFORM -> the next page of `pages` ({pageno, title,
@@ -20,7 +20,7 @@ requests whose SYS_TO starts with it; what it was asked is in the peer's record.
 Every kind takes scripted errors with job_fail.
 
 Control commands (control.py hands every command beginning "job" here):
-  job          {path, kind, fields, steps, run_id, results, per_poll, finished,
+  job          {path, kind, fields, steps, run_id, results, rows, per_poll, finished,
                 pages}
   job_notify   {path, fields}       -> {"sent": subscribers told}
                (the object's own change: its fields take these too)
@@ -68,7 +68,8 @@ class Job:
         self.fields = jsonform.to_message(req.get("fields", {}))
         self.steps = int(req.get("steps", 0))
         self.run_id = ids.number(req.get("run_id", 1))
-        self.results = int(req.get("results", 0))
+        self.rows = [jsonform.to_message(r) for r in req.get("rows", [])]
+        self.results = len(self.rows) if self.rows else int(req.get("results", 0))
         self.per_poll = int(req.get("per_poll", 0))
         self.finished = bool(req.get("finished", True))
         self.pages = list(req.get("pages", []))
@@ -144,9 +145,10 @@ class Job:
             if self.per_poll:
                 shown = min(shown, self.polls * self.per_poll)
             for i in range(1, shown + 1):
-                e = m2.Message()
+                e = self.rows[i - 1].copy() if self.rows else m2.Message()
                 e[K_ID] = i
-                e[K_NUMBER] = i
+                if not self.rows:
+                    e[K_NUMBER] = i
                 objs.append(m2.flatten(e))
             r[K_OBJS] = objs
             if self.finished:

@@ -4,7 +4,7 @@ import itertools
 import socket
 import threading
 
-from . import files, packages
+from . import console, files, packages
 from .events import EventLog
 from .faults import Faults
 from .handlers import Registry
@@ -98,6 +98,7 @@ class Peer:
         self.faults.clear()
         self.events.clear()
         files.reset(self)
+        console.reset(self)
         packages.reset(self)
 
     def close(self):
