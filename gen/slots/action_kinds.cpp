@@ -561,9 +561,7 @@ IView* SDoit::addToToolbar(Skin*, IObject*, Views&, IBase* holder, int id)
 
 Slot* makeDoitSlot(const JSNode* node)
 {
-    SDoit* s = new SDoit();
-    s->read(node);
-    return s;
+    return readSlotOf<SDoit>(node);
 }
 
 // ---- autoset -------------------------------------------------------------------------------
@@ -649,9 +647,7 @@ void SAutoSet::addToForm(Skin* skin, IViewHost* form, IObject* object, bool read
 
 Slot* makeAutoSetSlot(const JSNode* node)
 {
-    SAutoSet* s = new SAutoSet();
-    s->read(node);
-    return s;
+    return readSlotOf<SAutoSet>(node);
 }
 
 // ---- file ----------------------------------------------------------------------------------
@@ -730,9 +726,7 @@ void SToolbar::addToForm(Skin* skin, IViewHost* form, IObject* object, bool, Vie
 
 Slot* makeToolbarSlot(const JSNode* node)
 {
-    SToolbar* s = new SToolbar();
-    s->read(node);
-    return s;
+    return readSlotOf<SToolbar>(node);
 }
 
 // ---- contextmenu ---------------------------------------------------------------------------
@@ -985,7 +979,5 @@ void SContextMenu::addToTable(Skin* skin, ITablePane* table)
 
 Slot* makeContextMenuSlot(const JSNode* node)
 {
-    SContextMenu* s = new SContextMenu();
-    s->read(node);
-    return s;
+    return readSlotOf<SContextMenu>(node);
 }

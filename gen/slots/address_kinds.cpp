@@ -332,9 +332,7 @@ Slot* makeIpAddressAndPortSlot(const JSNode* node)
 
 Slot* makeMacAddressSlot(const JSNode* node)
 {
-    SMacAddress* s = new SMacAddress();
-    s->read(node);
-    return s;
+    return readSlotOf<SMacAddress>(node);
 }
 
 // ---- IPv6 networks, MAC networks, composite addresses ------------------------------------
@@ -567,16 +565,12 @@ const char* SAddress::kindName() const
 
 Slot* makeNetwork6Slot(const JSNode* node)
 {
-    SNetwork6* s = new SNetwork6();
-    s->read(node);
-    return s;
+    return readSlotOf<SNetwork6>(node);
 }
 
 Slot* makeMacNetworkSlot(const JSNode* node)
 {
-    SMacNetwork* s = new SMacNetwork();
-    s->read(node);
-    return s;
+    return readSlotOf<SMacNetwork>(node);
 }
 
 Slot* makeAddressSlot(const JSNode* node)

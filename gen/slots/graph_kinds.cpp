@@ -276,9 +276,7 @@ Slot* makeChangeRateSlot(const JSNode* node)
 
 Slot* makeToggleSlot(const JSNode* node)
 {
-    SToggle* s = new SToggle();
-    s->read(node);
-    return s;
+    return readSlotOf<SToggle>(node);
 }
 
 SToggle* stoggle()
@@ -575,9 +573,7 @@ const char* SGraph::kindName() const
 
 Slot* makeGraphSlot(const JSNode* node)
 {
-    SGraph* s = new SGraph();
-    s->read(node);
-    return s;
+    return readSlotOf<SGraph>(node);
 }
 
 SGraph* sgraph()
@@ -647,9 +643,7 @@ const char* SGraphBox::kindName() const
 
 Slot* makeGraphBoxSlot(const JSNode* node)
 {
-    SGraphBox* s = new SGraphBox();
-    s->read(node);
-    return s;
+    return readSlotOf<SGraphBox>(node);
 }
 
 SGraphBox* sgraphbox()

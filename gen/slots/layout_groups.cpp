@@ -850,21 +850,15 @@ SGrid* sgrid(const char* name)
 
 Slot* makeGroupSlot(const JSNode* node)
 {
-    SGroup* s = new SGroup();
-    s->read(node);
-    return s;
+    return readSlotOf<SGroup>(node);
 }
 
 Slot* makeDeckSlot(const JSNode* node)
 {
-    SDeck* s = new SDeck();
-    s->read(node);
-    return s;
+    return readSlotOf<SDeck>(node);
 }
 
 Slot* makeGridSlot(const JSNode* node)
 {
-    SGrid* s = new SGrid();
-    s->read(node);
-    return s;
+    return readSlotOf<SGrid>(node);
 }

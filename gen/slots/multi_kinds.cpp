@@ -973,7 +973,5 @@ ValueKind SMultiTuple::valueKind() const
 
 Slot* makeMultiTupleSlot(const JSNode* node)
 {
-    SMultiTuple* s = new SMultiTuple();
-    s->read(node);
-    return s;
+    return readSlotOf<SMultiTuple>(node);
 }

@@ -545,9 +545,7 @@ Slot* makeNumberRangeSlot(const JSNode* node)
 
 Slot* makeNumberListSlot(const JSNode* node)
 {
-    SNumberList* s = new SNumberList();
-    s->read(node);
-    return s;
+    return readSlotOf<SNumberList>(node);
 }
 
 // ---- range lists, fixed point, hyperlinks -----------------------------------------------
@@ -783,23 +781,17 @@ const char* SHyperlink::kindName() const
 
 Slot* makeNumberRangeListSlot(const JSNode* node)
 {
-    SNumberRangeList* s = new SNumberRangeList();
-    s->read(node);
-    return s;
+    return readSlotOf<SNumberRangeList>(node);
 }
 
 Slot* makeFixedPointSlot(const JSNode* node)
 {
-    SFixedPoint* s = new SFixedPoint();
-    s->read(node);
-    return s;
+    return readSlotOf<SFixedPoint>(node);
 }
 
 Slot* makeHyperlinkSlot(const JSNode* node)
 {
-    SHyperlink* s = new SHyperlink();
-    s->read(node);
-    return s;
+    return readSlotOf<SHyperlink>(node);
 }
 
 // ---- convertors, filters, views and columns ----------------------------------------------
@@ -1075,7 +1067,5 @@ IView* SLookup::createView(Skin* skin, IObject* object, bool)
 
 Slot* makeLookupSlot(const JSNode* node)
 {
-    SLookup* s = new SLookup();
-    s->read(node);
-    return s;
+    return readSlotOf<SLookup>(node);
 }

@@ -252,3 +252,12 @@ inline const char* orEmpty(const char* text)
 }
 // A heap copy of a text (freed with free); null for null.
 RUVELO_EXPORT char* dupText(const char* text);
+
+// The usual reader of a kind: a new slot of the class, which reads its own keys.
+template <class T>
+Slot* readSlotOf(const JSNode* node)
+{
+    T* s = new T();
+    s->read(node);
+    return s;
+}

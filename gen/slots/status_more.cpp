@@ -687,28 +687,20 @@ const char* SStatusBar::kindName() const
 
 Slot* makeFlagSlot(const JSNode* node)
 {
-    SFlag* s = new SFlag();
-    s->read(node);
-    return s;
+    return readSlotOf<SFlag>(node);
 }
 
 Slot* makeNumFlagSlot(const JSNode* node)
 {
-    SNumFlag* s = new SNumFlag();
-    s->read(node);
-    return s;
+    return readSlotOf<SNumFlag>(node);
 }
 
 Slot* makeStatusSlot(const JSNode* node)
 {
-    SStatus* s = new SStatus();
-    s->read(node);
-    return s;
+    return readSlotOf<SStatus>(node);
 }
 
 Slot* makeStatusBarSlot(const JSNode* node)
 {
-    SStatusBar* s = new SStatusBar();
-    s->read(node);
-    return s;
+    return readSlotOf<SStatusBar>(node);
 }

@@ -77,9 +77,7 @@ SBool& sbool(const char* name, const char* title)
 
 Slot* makeBoolSlot(const JSNode* node)
 {
-    SBool* s = new SBool();
-    s->read(node);
-    return s;
+    return readSlotOf<SBool>(node);
 }
 
 // ---- enm ---------------------------------------------------------------------------------
@@ -191,9 +189,7 @@ const char* SEnum::kindName() const
 
 Slot* makeEnumSlot(const JSNode* node)
 {
-    SEnum* s = new SEnum();
-    s->read(node);
-    return s;
+    return readSlotOf<SEnum>(node);
 }
 
 // ---- tuple -------------------------------------------------------------------------------
@@ -284,9 +280,7 @@ int32_t STuple::textWidth()
 
 Slot* makeTupleSlot(const JSNode* node)
 {
-    STuple* s = new STuple();
-    s->read(node);
-    return s;
+    return readSlotOf<STuple>(node);
 }
 
 // ---- set ---------------------------------------------------------------------------------
@@ -385,9 +379,7 @@ const char* SSet::kindName() const
 
 Slot* makeSetSlot(const JSNode* node)
 {
-    SSet* s = new SSet();
-    s->read(node);
-    return s;
+    return readSlotOf<SSet>(node);
 }
 
 // ---- union -------------------------------------------------------------------------------
@@ -680,9 +672,7 @@ member SUnion::childMember(Slot* child)
 
 Slot* makeUnionSlot(const JSNode* node)
 {
-    SUnion* s = new SUnion();
-    s->read(node);
-    return s;
+    return readSlotOf<SUnion>(node);
 }
 
 // ---- object ------------------------------------------------------------------------------
@@ -847,7 +837,5 @@ const char* SObject::kindName() const
 
 Slot* makeObjectSlot(const JSNode* node)
 {
-    SObject* s = new SObject();
-    s->read(node);
-    return s;
+    return readSlotOf<SObject>(node);
 }

@@ -136,7 +136,5 @@ void STable::addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOn
 
 Slot* makeTableSlot(const JSNode* node)
 {
-    STable* s = new STable();
-    s->read(node);
-    return s;
+    return readSlotOf<STable>(node);
 }

@@ -222,9 +222,7 @@ const char* SPrefix::kindName() const
 
 Slot* makePrefixSlot(const JSNode* node)
 {
-    SPrefix* s = new SPrefix();
-    s->read(node);
-    return s;
+    return readSlotOf<SPrefix>(node);
 }
 
 // ---- opt ---------------------------------------------------------------------------------
@@ -468,9 +466,7 @@ IView* SOpt::createRegisteredView(Skin* skin, IViewHost*, IObject* object, bool 
 
 Slot* makeOptSlot(const JSNode* node)
 {
-    SOpt* s = new SOpt();
-    s->read(node);
-    return s;
+    return readSlotOf<SOpt>(node);
 }
 
 // ---- not ---------------------------------------------------------------------------------
@@ -649,9 +645,7 @@ IView* SNot::createView(Skin* skin, IObject* object, bool ro)
 
 Slot* makeNotSlot(const JSNode* node)
 {
-    SNot* s = new SNot();
-    s->read(node);
-    return s;
+    return readSlotOf<SNot>(node);
 }
 
 // ---- concat ------------------------------------------------------------------------------
@@ -763,9 +757,7 @@ const char* SConcat::kindName() const
 
 Slot* makeConcatSlot(const JSNode* node)
 {
-    SConcat* s = new SConcat();
-    s->read(node);
-    return s;
+    return readSlotOf<SConcat>(node);
 }
 
 // ---- packet ------------------------------------------------------------------------------
@@ -1025,7 +1017,5 @@ const char* SFilter::kindName() const
 
 Slot* makeFilterSlot(const JSNode* node)
 {
-    SFilter* s = new SFilter();
-    s->read(node);
-    return s;
+    return readSlotOf<SFilter>(node);
 }

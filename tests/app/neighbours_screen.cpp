@@ -23,8 +23,8 @@
 #include "foundation/address.h"
 #include "foundation/packer.h"
 #include "tests/app/shell_fixture.h"
-#include "tests/gdi/png_writer.h"
 #include "tests/toolkit/screen.h"
+#include "tests/toolkit/screen_shot.h"
 #include "vuz/persist/message.h"
 #include "vuz/tabs/tabbed_pane.h"
 #include "vuz/table/table.h"
@@ -56,15 +56,7 @@ struct RemovalCounter : EventListener {
 // A picture of the window for the one who reads a failure (in the build folder).
 void shoot(IWindow* w, const char* name)
 {
-    screen::Capture c = screen::captureClient(w);
-    std::vector<unsigned char> rgba;
-    for (uint32_t p : c.pixels) {
-        rgba.push_back((p >> 16) & 0xFF);
-        rgba.push_back((p >> 8) & 0xFF);
-        rgba.push_back(p & 0xFF);
-        rgba.push_back(0xFF);
-    }
-    writePng(name, (uint32_t)c.width, (uint32_t)c.height, rgba);
+    screen::saveCapture(screen::captureClient(w), name);
 }
 
 struct Row {

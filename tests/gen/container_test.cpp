@@ -53,11 +53,6 @@ std::string textIn(CType* type, IObject* object, const char* slot)
     return v ? str(*v) : std::string("<none>");
 }
 
-uint32_t cmdOf(const nv::message& m)
-{
-    return m.getU32(linkid::kCmd, 0);
-}
-
 // What the kinds ask of the windows: the tests' makers note it.
 std::vector<std::string> asked;
 std::vector<Reference<EventListener>> questions;

@@ -13,11 +13,11 @@
 #include "gen/slots/graph_views.h"
 #include "gen/type/cmap.h"
 #include "gen/windows/map_windows.h"
-#include "tests/gdi/png_writer.h"
 #include "tests/gen/type_loader.h"
 #include "tests/link/peer_area.h"
 #include "tests/link/peer_link.h"
 #include "tests/toolkit/screen.h"
+#include "tests/toolkit/screen_shot.h"
 #include "vuz/graph/graph.h"
 #include "vuz/graph/graph_model.h"
 #include "vuz/mdi/mdi.h"
@@ -49,21 +49,7 @@ const uint32_t BLUE = 0x0000FF, RED = 0xFF0000;
 
 std::string shotPath(const char* name)
 {
-    const char* dir = getenv("RUVELO_SHOT_DIR");
-    return std::string(dir ? dir : RUVELO_SHOT_DIR_DEFAULT) + "/" + name;
-}
-
-void save(const screen::Capture& c, const std::string& path)
-{
-    std::vector<unsigned char> rgba;
-    rgba.reserve(c.pixels.size() * 4);
-    for (uint32_t p : c.pixels) {
-        rgba.push_back((unsigned char)(p >> 16));
-        rgba.push_back((unsigned char)(p >> 8));
-        rgba.push_back((unsigned char)p);
-        rgba.push_back(255);
-    }
-    writePng(path, (uint32_t)c.width, (uint32_t)c.height, rgba);
+    return screen::shotPath(name, RUVELO_SHOT_DIR_DEFAULT);
 }
 
 std::string list(const char* type, uint32_t first, uint32_t count, uint32_t step)
@@ -201,7 +187,7 @@ TEST_F(GraphPeer, TheGraphsFollowTheRoutersSamples)
         << "the last value in the legend";
     screen::settle();
     screen::Capture form = screen::captureClient(frame);
-    save(form, shotPath("graph-peer.png"));
+    screen::saveCapture(form, shotPath("graph-peer.png"));
     screen::Capture l = screen::captureClient(liveWindow);
     screen::Capture hc = screen::captureClient(historyWindow);
     ASSERT_GT(l.width, 100);

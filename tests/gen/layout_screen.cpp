@@ -19,9 +19,9 @@
 #include "gen/type/generic_packer.h"
 #include "gen/windows/map_windows.h"
 #include "tests/convertor/test_host.h"
-#include "tests/gdi/png_writer.h"
 #include "tests/gen/type_loader.h"
 #include "tests/toolkit/screen.h"
+#include "tests/toolkit/screen_shot.h"
 #include "tests/widget/widget_fixture.h"
 #include "vuz/mdi/mdi.h"
 #include "vuz/view/view_base.h"
@@ -47,21 +47,7 @@ const char kForm[] =
 
 std::string shotPath(const char* name)
 {
-    const char* dir = getenv("RUVELO_SHOT_DIR");
-    return std::string(dir ? dir : RUVELO_SHOT_DIR_DEFAULT) + "/" + name;
-}
-
-void save(const screen::Capture& c, const std::string& path)
-{
-    std::vector<unsigned char> rgba;
-    rgba.reserve(c.pixels.size() * 4);
-    for (uint32_t p : c.pixels) {
-        rgba.push_back((unsigned char)(p >> 16));
-        rgba.push_back((unsigned char)(p >> 8));
-        rgba.push_back((unsigned char)p);
-        rgba.push_back(255);
-    }
-    writePng(path, (uint32_t)c.width, (uint32_t)c.height, rgba);
+    return screen::shotPath(name, RUVELO_SHOT_DIR_DEFAULT);
 }
 
 class LayoutScreen : public ::testing::Test {
@@ -158,7 +144,7 @@ TEST_F(LayoutScreen, GridCellsDeckPaneAndGroupSwitch)
     // The field pane lays out rows a group's load showed only on its next resize.
     frame->setBounds(nullptr, Rect(Point(10, 10), Point(701, 681)), 0);
     screen::settle();
-    save(screen::captureClient(frame), shotPath("layout-kinds.png"));
+    screen::saveCapture(screen::captureClient(frame), shotPath("layout-kinds.png"));
 
     // Switched off and reloaded, the group closes; committed, its fields are unset.
     nv::message before;
@@ -173,7 +159,7 @@ TEST_F(LayoutScreen, GridCellsDeckPaneAndGroupSwitch)
     nv::message change = nv::changedFields(before, after);
     ASSERT_TRUE(change.hasArray(SYS_UNSET_KEY));
     EXPECT_EQ(2u, change.getU32ArrayRef(SYS_UNSET_KEY).size());
-    save(screen::captureClient(frame), shotPath("layout-kinds-closed.png"));
+    screen::saveCapture(screen::captureClient(frame), shotPath("layout-kinds-closed.png"));
 }
 
 }  // namespace

@@ -21,11 +21,11 @@
 #include "gen/slots/structured_kinds.h"
 #include "gen/type/cmap.h"
 #include "gen/windows/map_windows.h"
-#include "tests/gdi/png_writer.h"
 #include "tests/gen/type_loader.h"
 #include "tests/link/peer_area.h"
 #include "tests/link/peer_link.h"
 #include "tests/toolkit/screen.h"
+#include "tests/toolkit/screen_shot.h"
 #include "tests/widget/widget_fixture.h"
 #include "vuz/convertor/convertor.h"
 #include "vuz/table/table.h"
@@ -55,18 +55,7 @@ std::string textOf(ITextEdit* e)
 // A picture of the window for a look by eye (the build folder, or RUVELO_SHOT_DIR).
 void saveShot(IWindow* w, const char* name)
 {
-    const char* dir = getenv("RUVELO_SHOT_DIR");
-    screen::Capture c = screen::captureClient(w);
-    std::vector<unsigned char> rgba;
-    rgba.reserve(c.pixels.size() * 4);
-    for (uint32_t p : c.pixels) {
-        rgba.push_back((unsigned char)(p >> 16));
-        rgba.push_back((unsigned char)(p >> 8));
-        rgba.push_back((unsigned char)p);
-        rgba.push_back(255);
-    }
-    writePng(std::string(dir ? dir : RUVELO_SHOT_DIR_DEFAULT) + "/" + name, (uint32_t)c.width, (uint32_t)c.height,
-             rgba);
+    screen::saveCapture(screen::captureClient(w), screen::shotPath(name, RUVELO_SHOT_DIR_DEFAULT));
 }
 
 ITextEdit* editOf(IView* v)

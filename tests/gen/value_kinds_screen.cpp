@@ -16,9 +16,9 @@
 #include "gen/type/descriptor_object.h"
 #include "gen/type/generic_packer.h"
 #include "tests/convertor/test_host.h"
-#include "tests/gdi/png_writer.h"
 #include "tests/gen/type_loader.h"
 #include "tests/toolkit/screen.h"
+#include "tests/toolkit/screen_shot.h"
 #include "tests/widget/widget_fixture.h"
 #include "vuz/mdi/mdi.h"
 #include "vuz/view/view_base.h"
@@ -54,21 +54,7 @@ void type(ITextEdit* e, const char* text)
 
 std::string shotPath(const char* name)
 {
-    const char* dir = getenv("RUVELO_SHOT_DIR");
-    return std::string(dir ? dir : RUVELO_SHOT_DIR_DEFAULT) + "/" + name;
-}
-
-void save(const screen::Capture& c, const std::string& path)
-{
-    std::vector<unsigned char> rgba;
-    rgba.reserve(c.pixels.size() * 4);
-    for (uint32_t p : c.pixels) {
-        rgba.push_back((unsigned char)(p >> 16));
-        rgba.push_back((unsigned char)(p >> 8));
-        rgba.push_back((unsigned char)p);
-        rgba.push_back(255);
-    }
-    writePng(path, (uint32_t)c.width, (uint32_t)c.height, rgba);
+    return screen::shotPath(name, RUVELO_SHOT_DIR_DEFAULT);
 }
 
 class ValueKindsScreen : public ::testing::Test {
@@ -132,7 +118,7 @@ TEST_F(ValueKindsScreen, TypedTextReachesTheMessageAndSecretsFollowHidePasswords
     ASSERT_TRUE(key);
     ASSERT_TRUE(screen::waitPainted(key->getHandle()));
     screen::Capture hidden = screen::captureClient(key);
-    save(screen::captureClient(frame), shotPath("value-kinds-hidden.png"));
+    screen::saveCapture(screen::captureClient(frame), shotPath("value-kinds-hidden.png"));
 
     // Showing passwords unmasks the secret's edit at once.
     host.hiding = false;
@@ -140,7 +126,7 @@ TEST_F(ValueKindsScreen, TypedTextReachesTheMessageAndSecretsFollowHidePasswords
     screen::settle();
     screen::Capture shown = screen::captureClient(key);
     EXPECT_NE(hidden.pixels, shown.pixels) << "the secret looks the same hidden and shown";
-    save(screen::captureClient(frame), shotPath("value-kinds-shown.png"));
+    screen::saveCapture(screen::captureClient(frame), shotPath("value-kinds-shown.png"));
 
     // Text typed into the edits, committed and packed.
     struct Typed {

@@ -139,8 +139,9 @@ TEST(ConcatKind, JoinsTwoTextsAndRefusesCycles)
     EXPECT_EQ(nullptr, self.slot("q"));
     EXPECT_NE(std::string::npos, log.text().find("ERROR: concat <x> refers to itself")) << log.text();
     EXPECT_NE(std::string::npos, log.text().find("ERROR: concat <q> refers to itself")) << log.text();
-    if (Slot* p = self.slot("p"))
+    if (Slot* p = self.slot("p")) {
         EXPECT_EQ("", str(p->valueText(self.record())));
+    }
 }
 
 TEST(PacketKind, BoundAsAStringShownInALargeBox)
