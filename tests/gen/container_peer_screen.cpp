@@ -167,9 +167,16 @@ TEST_F(ContainerPeer, AnItemWindowShowsItsObjectAndASetGoesBack)
     *static_cast<string*>(item->slot("Identity")->valueIn(object)) = string("gw-2");
     object->getOwner()->submit(object, nullptr);
     EXPECT_TRUE(peerReceived("[38]", CMD_SET, "\"string:0x1\":\"gw-2\""));
-    // The router's own change comes back into the object.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"job_notify\",\"path\":[38],\"fields\":{\"string:0x1\":\"gw-3\"}}"));
-    ASSERT_TRUE(screen::pumpUntil([&] { return textIn(item, object, "Identity") == "gw-3"; }));
+    // The router's own change comes back into the object. The test router answers on
+    // one thread and tells its changes from another, so an answer of the set's round
+    // trip holding "gw-2" can overtake the change and undo it: the router tells its
+    // change again until the object keeps it.
+    bool changed = false;
+    for (int i = 0; i < 10 && !changed; ++i) {
+        ASSERT_TRUE(peer.ok("{\"cmd\":\"job_notify\",\"path\":[38],\"fields\":{\"string:0x1\":\"gw-3\"}}"));
+        changed = screen::pumpUntil([&] { return textIn(item, object, "Identity") == "gw-3"; }, 2000);
+    }
+    ASSERT_TRUE(changed) << textIn(item, object, "Identity");
 
     // Cancel closes it with real input.
     IToolbar* tb = findIn<IToolbar>(frame);

@@ -261,8 +261,9 @@ TEST_F(FilesE2E, AFolderTreeDroppedThroughThePasteHooksComesBackByteForByte)
     ASSERT_TRUE(target->drop(nullptr, data, Point(5, 5)));
     data->Release();
 
-    // The rows arrive in the file list as the router stores the files.
-    ASSERT_TRUE(pumpUntil([&] { return map->size() == 7; }, 30000)) << map->size();
+    // The rows arrive in the file list as the router stores the files; the upload is
+    // over when its clock is let go (a row comes with a file's first piece, not its last).
+    ASSERT_TRUE(pumpUntil([&] { return map->size() == 7 && !clock->armed; }, 30000)) << map->size();
     std::string reply;
     ASSERT_TRUE(peer.ok("{\"cmd\":\"file_tree\"}", &reply));
     EXPECT_NE(std::string::npos, reply.find("\"folders\": [\"top\", \"top/empty\", \"top/sub\"]")) << reply;
