@@ -209,9 +209,12 @@ TEST_F(ConsoleScreen, WhatArrivesIsAcknowledgedOncePer10MsOrWithTheNextInput)
     s->sendInput(string(" "));
     EXPECT_FALSE(s->isAckArmed());
     ASSERT_TRUE(consoleEvent("console_input", "\"length\":1,\"received\":" + std::to_string(now)));
-    clock.advance(100);
-    pumpFor(100);
-    EXPECT_EQ(before + 1, acks().size());
+    // What comes after the input (the prompt, the blank the line discipline echoes) is
+    // new data again, acknowledged once its own 10 ms have passed.
+    ASSERT_TRUE(pumpUntil([&] { return s->getBytesReceived() > now && s->isAckArmed(); }));
+    clock.advance(10);
+    ASSERT_TRUE(pumpUntil([&] { return acks().size() > before + 1; }));
+    EXPECT_LE(acks().back(), (long)s->getBytesReceived());
     setTimerClock(nullptr);
 }
 
