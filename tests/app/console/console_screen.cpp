@@ -176,10 +176,20 @@ TEST_F(ConsoleScreen, WhatArrivesIsAcknowledgedOncePer10MsOrWithTheNextInput)
     ConsoleSession* s = openTerminal();
     ASSERT_TRUE(s);
     ASSERT_TRUE(shows(s, "] >"));
-    // From here on the acknowledgement timer runs on virtual time.
+    // From here on the acknowledgement timer runs on virtual time (given back on every
+    // way out of the test: a failed assertion must not leave the clock on this stack).
     ManualTimerClock clock;
     setTimerClock(&clock);
+    struct RealClockAgain {
+        ~RealClockAgain() { setTimerClock(nullptr); }
+    } realClockAgain;
     clock.advance(10);
+    // The prompt's acknowledgement goes out now, or went on the real clock before: the
+    // count starts once the router has it.
+    ASSERT_TRUE(pumpUntil([&] {
+        std::vector<long> a = acks();
+        return !s->isAckArmed() && !a.empty() && a.back() == (long)s->getBytesReceived();
+    }));
     size_t before = acks().size();
     uint32_t start = s->getBytesReceived();
     s->sendInput(string("burst 40\r"));
@@ -215,7 +225,6 @@ TEST_F(ConsoleScreen, WhatArrivesIsAcknowledgedOncePer10MsOrWithTheNextInput)
     clock.advance(10);
     ASSERT_TRUE(pumpUntil([&] { return acks().size() > before + 1; }));
     EXPECT_LE(acks().back(), (long)s->getBytesReceived());
-    setTimerClock(nullptr);
 }
 
 TEST_F(ConsoleScreen, AResizeSendsTheNewSizeOnceAndNeverBelowOneCell)
