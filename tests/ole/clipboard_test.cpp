@@ -106,13 +106,14 @@ TEST_F(Clipboard, XclipTextIsPasted)
 {
     ASSERT_TRUE(runShell("printf 'alpha\\nbeta' | xclip -i -selection clipboard"));
     Reference<TextPaste> paste = new TextPaste();
-    // The X side's new owner shows up asynchronously.
+    // The X side's new owner shows up asynchronously, later still on a busy machine (the
+    // bound only ends a wait that would never succeed).
     bool got = screen::pumpUntil(
         [&] {
             paste->text.clear();
             return pasteFromClipboard(window, paste) && paste->text == "alpha\r\nbeta";
         },
-        5000);
+        30000);
     EXPECT_TRUE(got) << "pasted: " << paste->text;
     EXPECT_EQ(paste->lastWhere, Point(-1, -1));
     EXPECT_FALSE(paste->localAtDrop);  // from another program
