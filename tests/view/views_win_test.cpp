@@ -523,6 +523,14 @@ TEST_F(Views, EveryViewKindOnOneForm)
     EXPECT_GT(c.count(0xFF0000), 10u);  // the invalid field's label
     EXPECT_GT(c.count(0x0000FF), 10u);  // the edited field's label
     EXPECT_EQ(2, multiViewRowCount(list));
+
+    // The window can go before the views are let go (a form closed while something still
+    // holds its views): none may reach its destroyed widgets on the way out.
+    form->destroy();
+    screen::settle();
+    views.clear();
+    board = createStackPane(4, Insets(4, 4, 4, 4));
+    form = makeForm(Rect(Point(60, 60), Point(420, 420)), board);
 }
 
 struct Done : EventListener {

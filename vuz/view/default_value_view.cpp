@@ -118,6 +118,7 @@ public:
         editorButtons = toDefault;
         if (editor) {
             IWindow* box = createStaticBox(string(), 0);
+            defaultBoxWindow = box;
             defaultBox = dynamic_cast<IStaticBox*>(box);
             box->setForeground(SysColor(COLOR_3DDKSHADOW));
             defaultBox->setClickListener(provideListener);
@@ -302,7 +303,10 @@ private:
     void* defaultSource;
     Reference<IConvertor> defaultConvertor;
     Reference<IDeckPane> deck;
-    IStaticBox* defaultBox = nullptr;  // a part of the deck
+    // A part of the deck, held so that the way out can still reach it when the form's
+    // window (and with it the deck's children) went first.
+    Reference<IWindow> defaultBoxWindow;
+    IStaticBox* defaultBox = nullptr;
     Reference<IWindow> defaultButtons, editorButtons, focusWindow;
     Reference<EventListener> provideListener, defaultListener, charListener, keyListener;
     Reference<EventListener> editCharListener, editKeyListener;

@@ -137,6 +137,7 @@ public:
         header = h;
         widget = h;
         IWindow* b = createStaticBox(string(), 0);
+        boxWindow = b;
         box = dynamic_cast<IStaticBox*>(b);
         h->add(b);
         if (maximum != 0) {
@@ -700,7 +701,10 @@ private:
     Reference<IConvertor> presenceConvertor;
     Reference<IWindow> header;
     Reference<IWindow> listLabel;
-    IStaticBox* box = nullptr;  // a part of the header
+    // A part of the header, held so that the way out can still reach it when the form's
+    // window (and with it the header's children) went first.
+    Reference<IWindow> boxWindow;
+    IStaticBox* box = nullptr;
     Reference<ICompactButtons> headerButtons;
     vector<Row> rows;
     vector<char*> copies;
