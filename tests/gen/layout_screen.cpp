@@ -141,9 +141,8 @@ TEST_F(LayoutScreen, GridCellsDeckPaneAndGroupSwitch)
     IWindow* mtuEdit = widgetOf(views, "mtu");
     ASSERT_TRUE(mtuEdit);
     EXPECT_TRUE(mtuEdit->isVisible());
-    // The field pane lays out rows a group's load showed only on its next resize.
-    frame->setBounds(nullptr, Rect(Point(10, 10), Point(701, 681)), 0);
-    screen::settle();
+    // The pane lays out the rows the group's load showed on its next turn.
+    EXPECT_TRUE(screen::pumpUntil([&] { return mtuEdit->getBounds().width() > 0; }));
     screen::saveCapture(screen::captureClient(frame), shotPath("layout-kinds.png"));
 
     // Switched off and reloaded, the group closes; committed, its fields are unset.
