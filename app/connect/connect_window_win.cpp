@@ -29,6 +29,7 @@
 #include "vuz/persist/placement.h"
 #include "vuz/persist/settings.h"
 #include "vuz/statusbar/status_bar.h"
+#include "vuz/table/itable.h"
 #include "vuz/tabs/tabbed_pane.h"
 #include "vuz/toolbar/toolbar.h"
 #include "vuz/widget/check_box.h"
@@ -428,6 +429,17 @@ bool ConnectWindow::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
             return true;
         }
         return false;
+    }
+    case WM_MOUSEWHEEL: {
+        // While the address, login or password is being typed the wheel moves
+        // through the list, wherever the pointer is.
+        ITable* t = addressTable();
+        if (!t || !tabs->isVisible() || !(connectTo->hasFocus() || login->hasFocus() || password->hasFocus()))
+            return false;
+        Reference<IBase> hold(t);
+        t->onMouseWheel((int)LOWORD(w), t->fromScreen(Point((int64_t)l)), (int)(short)HIWORD(w));
+        *result = 0;
+        return true;
     }
     case WM_COMMAND:
         if (l == 0) {

@@ -158,10 +158,7 @@ protected:
         return false;
     }
     void clickButton(IToolbar* bar, int id) { screen::clickAt(screen::middleOf(bar->getButton(id))); }
-    void type(ITextEdit* edit, const char* text)
-    {
-        edit->setText(string(text));
-    }
+    void type(ITextEdit* edit, const char* text) { edit->setText(string(text)); }
     // Fills the form and presses Add/Set; the book has answered afterwards.
     void addSet(const char* address, const char* login, const char* password, bool keep)
     {
@@ -414,6 +411,24 @@ TEST_F(AddressTableScreen, UpAndDownInTheAddressMoveThroughTheList)
     ASSERT_TRUE(moved) << "row " << at << " focus pw " << window->passwordEdit()->hasFocus() << " sel "
                        << sel.size() << " focused " << table()->model().focusedRow();
     EXPECT_NE(first, str(window->connectToEdit()->getText()));
+}
+
+TEST_F(AddressTableScreen, TheWheelOverTheFormScrollsTheListWhileTheAddressIsTyped)
+{
+    ASSERT_TRUE(screen::waitPainted(window->getHandle()));
+    for (int i = 1; i <= 12; ++i)
+        addSet(("10.0.1." + std::to_string(i)).c_str(), "admin", "", true);
+    ASSERT_TRUE(listed(12));
+    Point over = screen::middleOf(window->connectToEdit());
+    screen::clickAt(over);
+    ASSERT_TRUE(screen::pumpUntil([&] { return window->connectToEdit()->hasFocus(); }));
+    TableModel& m = table()->model();
+    ASSERT_EQ(0, m.scrollPosition());
+    screen::wheel(over.x, over.y, -120);
+    EXPECT_TRUE(screen::pumpUntil([&] { return m.scrollPosition() > 0; }));
+    EXPECT_TRUE(window->connectToEdit()->hasFocus());
+    screen::wheel(over.x, over.y, 120);
+    EXPECT_TRUE(screen::pumpUntil([&] { return m.scrollPosition() == 0; }));
 }
 
 TEST_F(AddressTableScreen, EachModeKeepsItsTableLayoutAndAMasterPasswordKeepsThePasswordOut)
