@@ -19,6 +19,7 @@
 #include "vuz/persist/persistent.h"
 
 class IMDIPane;
+class ObjectMap;
 class TerminalWindow;
 
 class RUVELO_EXPORT ConsoleSession : public IHandlerHooks, public IPersistent {
@@ -55,6 +56,8 @@ private:
     void onResize(IEvent* e);
     void onAckTimer(IEvent* e);
     void onPaneDestroyed(IEvent* e);
+    void onGuestNames(IEvent* e);
+    void stopGuestNames();
     void reportSize();
     void cancelAck();
     void send(uint32_t cmd, nv::message& m);
@@ -80,6 +83,11 @@ private:
     Reference<EventListener> resizeListener;
     Reference<EventListener> ackListener;
     Reference<EventListener> destroyListener;
+    // A guest console whose name was not known at login waits for the router's list of
+    // guests and completes its title (the title then ends with the blank before it).
+    Reference<ObjectMap> guestMap;
+    Reference<EventListener> guestListener;
+    string guestTitle;
 };
 
 // What the window manager asks to open a console (and saves as "terminal" with the

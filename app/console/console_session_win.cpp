@@ -55,16 +55,16 @@ bool interfaceLink(const string& name, uint32_t* link, void*)
     return false;
 }
 
-// A guest router's name by its number, from the router's list of guests.
-string guestName(uint32_t guest)
+// The router's list of guests (by board family). It is fetched when a guest console
+// first asks for it and then kept: the names of later guest consoles come from it.
+ObjectMap* guestList()
 {
     static const uint32_t kvm[] = {112, 1, 0xFFFFFFFF};
     static const uint32_t podhaven[] = {109, 1, 0xFFFFFFFF};
     ObjectMap* map = getObjectMap(boardFamily == string("x86") ? kvm : podhaven);
-    string name;
-    if (!map || !map->name(guest, &name))
-        return string();
-    return name;
+    if (map)
+        map->activate(true);
+    return map;
 }
 
 }  // namespace
@@ -73,8 +73,8 @@ string guestName(uint32_t guest)
 
 ConsoleSession::ConsoleSession(const nv::message& openMsg)
     : kind(openMsg.getU32(consolefield::kKind, CONSOLE_TERMINAL)), openMessage(openMsg), pane(nullptr),
-      terminal(nullptr), sessionId(kNone), columns(0), rows(0), firstDataPending(false), lastInputCtrlD(false),
-      received(0), ackTimer(kNone), open(true)
+      terminal(nullptr), sessionId(kNone), columns(0), rows(0), firstDataPending(false),
+      lastInputCtrlD(false), received(0), ackTimer(kNone), open(true)
 {
     if (kind > CONSOLE_GUEST)
         kind = CONSOLE_TERMINAL;
@@ -130,10 +130,20 @@ void ConsoleSession::login()
         title += "@";
         title += address;
         break;
-    case CONSOLE_GUEST:
+    case CONSOLE_GUEST: {
         title += " ";
-        title += guestName(openMessage.getU32(consolefield::kGuest, 0));
+        string name;
+        ObjectMap* map = guestList();
+        if (map && map->name(openMessage.getU32(consolefield::kGuest, 0), &name)) {
+            title += name;
+        } else if (map) {
+            guestMap = map;
+            guestTitle = title;
+            guestListener = createListener(this, &ConsoleSession::onGuestNames);
+            map->addListener(guestListener);
+        }
         break;
+    }
     case CONSOLE_TELNET:
     case CONSOLE_MAC_TELNET:
         title += " ";
@@ -148,8 +158,8 @@ void ConsoleSession::login()
     columns = (uint32_t)terminal->getColumns();
     rows = (uint32_t)terminal->getRows();
     LoginInfo* li = getLogin();
-    nv::message m = consoleLoginMessage(li ? li->getPassword() : string(), columns, rows, kind, sent, user,
-                                        openMessage);
+    nv::message m =
+        consoleLoginMessage(li ? li->getPassword() : string(), columns, rows, kind, sent, user, openMessage);
     cout << "sending login msg" << endl;
     handler->requestCmd(CONSOLE_CMD_LOGIN, kConsolePath, m, loginListener, 0);
 }
@@ -241,9 +251,9 @@ void ConsoleSession::sendInput(const string& bytes)
     if (sessionId != kNone) {
         nv::message m;
         m.setU32(consolefield::kId, sessionId);
-        m.setRaw(consolefield::kData, nv::bytes(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                reinterpret_cast<const unsigned char*>(bytes.data()) +
-                                                    bytes.length()));
+        m.setRaw(consolefield::kData,
+                 nv::bytes(reinterpret_cast<const unsigned char*>(bytes.data()),
+                           reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.length()));
         m.setU32(consolefield::kReceived, received);
         send(CONSOLE_CMD_DATA, m);
     }
@@ -298,6 +308,7 @@ void ConsoleSession::onPaneDestroyed(IEvent*)
         sessionId = kNone;
     }
     cancelAck();
+    stopGuestNames();
     releaseConsoleTitle(numberedTitle);
     unregisterPersistent(pane, this);
     terminal->setOutputListener(nullptr);
@@ -314,6 +325,33 @@ void ConsoleSession::onPaneDestroyed(IEvent*)
             break;
         }
     release();  // the count the pane kept
+}
+
+void ConsoleSession::onGuestNames(IEvent*)
+{
+    if (!guestMap || !open)
+        return;
+    Reference<IBase> self(this);
+    string name;
+    if (!guestMap->name(openMessage.getU32(consolefield::kGuest, 0), &name))
+        return;
+    // Left alone when the title changed meanwhile (" (Disconnected)").
+    if (pane->getText() == guestTitle) {
+        string title = guestTitle;
+        title += name;
+        pane->setText(title);
+    }
+    stopGuestNames();
+}
+
+void ConsoleSession::stopGuestNames()
+{
+    if (!guestMap)
+        return;
+    Reference<ObjectMap> map(guestMap);
+    map->removeListener(guestListener);
+    guestMap = nullptr;
+    guestListener = nullptr;
 }
 
 void ConsoleSession::save(IMessage* record, unsigned)
@@ -347,7 +385,8 @@ ConsoleProducer::ConsoleProducer(const nv::message& open)
     : openMessage(open), kind(open.getU32(consolefield::kKind, CONSOLE_TERMINAL))
 {}
 
-ConsoleProducer::~ConsoleProducer() {}
+ConsoleProducer::~ConsoleProducer()
+{}
 
 void* ConsoleProducer::cast(unsigned id)
 {

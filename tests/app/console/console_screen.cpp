@@ -363,6 +363,44 @@ TEST_F(ConsoleScreen, TheProviderAndTheTermopenOpenerMakeConsoles)
     ASSERT_TRUE(shows(s, "] >"));
 }
 
+// A guest console's title carries the guest's name from the router's list of guests:
+// fetched by the first guest console when nobody had loaded it yet, then kept.
+TEST_F(ConsoleScreen, AGuestConsoleNamesItsGuestOnceTheRoutersListOfGuestsArrives)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[109,1],\"rows\":["
+                        "{\"u32:STD_ID\":3,\"string:0xfe0010\":\"web\"},"
+                        "{\"u32:STD_ID\":5,\"string:0xfe0010\":\"mail\"}]}"));
+    const char* doc = "[{type:'map',title:'Guests',path:[109,1],name:'Guest',nameval:'name',"
+                      "c:[{type:'string',name:'name',id:'sfe0010',width:100}]}]";
+    LoadedTypes types;
+    loadTypes(types, doc, strlen(doc));
+    ASSERT_EQ(1u, types.maps.size());
+    CMap* guests = types.maps[0];
+    ASSERT_TRUE(guests);
+    guests->init(nullptr);
+    guests->start();
+    Reference<ObjectMap> map(guests->getObjectMap());
+    ASSERT_TRUE(map);
+    vector<unsigned int> ids;
+    map->listIDs(ids);
+    ASSERT_TRUE(ids.empty());  // not loaded: nothing had asked for it
+
+    nv::message guest;
+    guest.setU32(consolefield::kKind, CONSOLE_GUEST);
+    guest.setU32(consolefield::kGuest, 3);
+    ConsoleSession* first = open(guest);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(pumpUntil([&] { return text(first->getPane()->getText()) == "Podhaven <1> web"; }))
+        << text(first->getPane()->getText());
+    // The list stays loaded: the next guest console has its name at once.
+    guest.setU32(consolefield::kGuest, 5);
+    ConsoleSession* second = open(guest);
+    ASSERT_TRUE(second);
+    EXPECT_EQ("Podhaven <2> mail", text(second->getPane()->getText()));
+    map->close();
+    guests->stop();
+}
+
 // A "termopen" container of the router's descriptors hands its filled object to the
 // console window: an SSH console to the address and user the user gave.
 TEST_F(ConsoleScreen, ATermopenContainerOpensItsConsole)
