@@ -901,21 +901,40 @@ void ConnectWindow::save(IMessage* record, unsigned)
     // Taken down, the controls no longer hold the form: the record keeps what it has.
     if (isDestroyed())
         return;
-    record->set(string("addr"), connectTo->getTrimmedText());
-    record->set(string("login"), login->getTrimmedText());
-    writeBool(record, "keeppwd", keepPassword->isChecked());
     // The settings record is never encrypted: the password is kept only when the
     // user asked for it and no master password protects the address list.
-    bool keep = keepPassword->isChecked() && masterPassword.empty() && !masterPane->isVisible();
-    record->set(string("pwd"), keep ? password->getText() : string());
-    record->set(string("note"), note->getText());
-    record->set(string("group"), group->getEdit()->getText());
-    record->set(string("session"), session->getEdit()->getText());
-    record->set(string("relvo"), agent->getEdit()->getText());
-    writeBool(record, "autosave", autosave->isChecked());
+    bool unprotected = masterPassword.empty() && !masterPane->isVisible();
+    const nv::message& agentStart = flow->agentStartMessage();
+    if (flow->isViaAgent() && !agentStart.hasItem(START_RELAY_AGENT)) {
+        // The form holds the routers behind the agent: the next start offers the
+        // agent itself, as it was reached.
+        bool keep = agentStart.getBool(START_KEEP_PASSWORD, false);
+        record->set(string("addr"), agentStart.getString(START_CONNECT_TO, string()));
+        record->set(string("login"), agentStart.getString(START_LOGIN, string()));
+        writeBool(record, "keeppwd", keep);
+        record->set(string("pwd"),
+                    keep && unprotected ? agentStart.getString(START_PASSWORD, string()) : string());
+        record->set(string("note"), agentStart.getString(START_NOTE, string()));
+        record->set(string("group"), agentStart.getString(START_GROUP, string()));
+        record->set(string("session"), agentStart.getString(START_SESSION, string()));
+        record->set(string("relvo"), string());
+        writeBool(record, "autosave", !agentStart.getBool(START_AUTOSAVE_OFF, false));
+        writeBool(record, "secure", agentStart.getBool(START_SECURE, true));
+    } else {
+        bool keep = keepPassword->isChecked() && unprotected;
+        record->set(string("addr"), connectTo->getTrimmedText());
+        record->set(string("login"), login->getTrimmedText());
+        writeBool(record, "keeppwd", keepPassword->isChecked());
+        record->set(string("pwd"), keep ? password->getText() : string());
+        record->set(string("note"), note->getText());
+        record->set(string("group"), group->getEdit()->getText());
+        record->set(string("session"), session->getEdit()->getText());
+        record->set(string("relvo"), agent->getEdit()->getText());
+        writeBool(record, "autosave", autosave->isChecked());
+        writeBool(record, "secure", true);
+    }
     writeBool(record, "openinnew", newWindow->isChecked());
     writeBool(record, "autorecon", autoReconnect->isChecked());
-    writeBool(record, "secure", true);
     writeBool(record, "adv", advancedMode);
     writeBool(record, "leg", legacyMode);
     uint32_t steps = (uint32_t)getZoom();

@@ -24,6 +24,7 @@
 #include "tests/app/stub_cache.h"
 #include "tests/peer/peer_control.h"
 #include "tests/toolkit/screen.h"
+#include "vuz/persist/message.h"
 #include "vuz/tabs/tabbed_pane.h"
 #include "vuz/table/table.h"
 #include "vuz/toolbar/toolbar.h"
@@ -33,7 +34,8 @@
 
 namespace {
 
-void noQuit(int) {}
+void noQuit(int)
+{}
 
 // Finishes at once: the relayed road ends in session start without packages.
 struct DoneCache : StubDescriptorCache {
@@ -77,9 +79,10 @@ protected:
         ASSERT_TRUE(PeerControl::available()) << "run under tests/peer/peer.py --exec";
         ASSERT_TRUE(peer.connect());
         ASSERT_TRUE(peer.ok("{\"cmd\":\"reset\"}"));
-        ASSERT_TRUE(peer.ok(
-            "{\"cmd\":\"profile\",\"user\":\"admin\",\"password\":\"pw\",\"relvo_targets\":"
-            "[{\"mac\":\"02:00:5E:10:00:33\",\"user\":\"ops\",\"password\":\"far\",\"board_name\":\"HX-FAR\"}]}"));
+        ASSERT_TRUE(
+            peer.ok("{\"cmd\":\"profile\",\"user\":\"admin\",\"password\":\"pw\",\"relvo_targets\":"
+                    "[{\"mac\":\"02:00:5E:10:00:33\",\"user\":\"ops\",\"password\":\"far\",\"board_name\":"
+                    "\"HX-FAR\"}]}"));
         // The agent starts ReLVO, and its neighbour list: one active router, one gone.
         ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[127,2],\"cmd_value\":9,\"reply\":{}}"));
         ASSERT_TRUE(peer.ok(
@@ -89,8 +92,9 @@ protected:
             "\"string:0x9\":\"HX-FAR\",\"bool:0x8\":true},"
             "{\"raw:0x1\":\"02005e100044\",\"u32:0x2\":20,\"u32:0x3\":2,\"string:0x6\":\"gone-router\","
             "\"bool:0x8\":false}]}"));
-        ASSERT_TRUE(peer.ok(
-            "{\"cmd\":\"register\",\"path\":[127,4],\"cmd_value\":\"CMD_START\",\"reply\":{\"u32:STD_ID\":41}}"));
+        ASSERT_TRUE(
+            peer.ok("{\"cmd\":\"register\",\"path\":[127,4],\"cmd_value\":\"CMD_START\",\"reply\":{\"u32:STD_"
+                    "ID\":41}}"));
         ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[127,4],\"cmd_value\":5,\"none\":true}"));
         setConnectQuit(noQuit);
         engine = new StandInEngine;
@@ -170,7 +174,8 @@ TEST_F(RelvoScreen, TheAgentListsItsNeighboursAndRelaysToTheOnePicked)
     // Started with CMD_START, then polled with the discovery session the agent gave.
     NeighbourLists* lists = window->neighbourLists();
     ASSERT_TRUE(lists);
-    ASSERT_TRUE(screen::pumpUntil([&] { return lists->relayMap() && lists->relayMap()->size() == 2; }, 20000));
+    ASSERT_TRUE(
+        screen::pumpUntil([&] { return lists->relayMap() && lists->relayMap()->size() == 2; }, 20000));
     EXPECT_EQ(41u, lists->agentSession());
     ASSERT_TRUE(peerSaw("\"path\":[127,4],\"cmd_value\":\"CMD_GETALL\",\"match\":{\"u32:STD_ID\":41}"));
     // Only the active one is listed.
@@ -242,9 +247,25 @@ TEST_F(RelvoScreen, ATargetThatIsNoMacAddressOrAWrongLoginIsRefused)
         << status();
     window->connectToEdit()->setText(string(kInactive));
     click(CONNECT_CONNECT);
-    ASSERT_TRUE(screen::pumpUntil([&] { return status() == "ERROR: could not start relvo connection"; }, 20000))
+    ASSERT_TRUE(
+        screen::pumpUntil([&] { return status() == "ERROR: could not start relvo connection"; }, 20000))
         << status();
     EXPECT_TRUE(windows->started.empty());
+
+    // While the agent session is open the settings keep the agent, not the target typed
+    // into the form; the password only as the agent's keep-password says.
+    Reference<IMessage> record(createMessage());
+    window->save(record, 0);
+    auto key = [&](const char* k) {
+        string* v = record->get(string(k));
+        return v ? str(*v) : std::string("<none>");
+    };
+    EXPECT_EQ(peerAddress(), key("addr"));
+    EXPECT_EQ("admin", key("login"));
+    EXPECT_EQ("", key("relvo"));
+    bool agentKeeps = window->getFlow()->agentStartMessage().getBool(START_KEEP_PASSWORD, false);
+    EXPECT_EQ(agentKeeps ? "pw" : "", key("pwd"));
+    EXPECT_EQ(std::string(1, agentKeeps ? '\1' : '\0'), key("keeppwd"));
 
     // Disconnect From ReLVO: back to the plain window and its Neighbors.
     click(CONNECT_DISCONNECT_RELVO);
@@ -255,14 +276,20 @@ TEST_F(RelvoScreen, ATargetThatIsNoMacAddressOrAWrongLoginIsRefused)
     EXPECT_FALSE(shown(CONNECT_DISCONNECT_RELVO));
     EXPECT_EQ("", str(window->agentCombo()->getEdit()->getText()));
     EXPECT_EQ(nullptr, getConnection());
+    Reference<IMessage> after(createMessage());
+    window->save(after, 0);
+    string* addr = after->get(string("addr"));
+    ASSERT_TRUE(addr);
+    EXPECT_EQ(kInactive, str(*addr));  // the form again
 }
 
 TEST_F(RelvoScreen, AnAgentWithoutReLVOIsRefusedAndAClosedAgentEndsTheSession)
 {
-    ASSERT_TRUE(peer.ok(
-        "{\"cmd\":\"register\",\"path\":[127,2],\"cmd_value\":9,\"error\":\"ERROR_FAILED\"}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"register\",\"path\":[127,2],\"cmd_value\":9,\"error\":\"ERROR_FAILED\"}"));
     click(CONNECT_TO_RELVO);
-    ASSERT_TRUE(screen::pumpUntil([&] { return status() == "ERROR: ReLVO is not enabled on the router"; }, 30000))
+    ASSERT_TRUE(
+        screen::pumpUntil([&] { return status() == "ERROR: ReLVO is not enabled on the router"; }, 30000))
         << status();
     EXPECT_FALSE(window->getFlow()->isViaAgent());
     EXPECT_EQ(nullptr, getConnection());
