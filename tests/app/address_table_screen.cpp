@@ -416,13 +416,16 @@ TEST_F(AddressTableScreen, UpAndDownInTheAddressMoveThroughTheList)
 TEST_F(AddressTableScreen, TheWheelOverTheFormScrollsTheListWhileTheAddressIsTyped)
 {
     ASSERT_TRUE(screen::waitPainted(window->getHandle()));
-    for (int i = 1; i <= 12; ++i)
+    // Rows until the list has more than it shows.
+    TableModel& m = table()->model();
+    for (uint32_t i = 1; i <= 30 && (i < 3 || m.contentHeight() <= m.pageHeight()); ++i) {
         addSet(("10.0.1." + std::to_string(i)).c_str(), "admin", "", true);
-    ASSERT_TRUE(listed(12));
+        ASSERT_TRUE(listed(i));
+    }
+    ASSERT_GT(m.contentHeight(), m.pageHeight());
     Point over = screen::middleOf(window->connectToEdit());
     screen::clickAt(over);
     ASSERT_TRUE(screen::pumpUntil([&] { return window->connectToEdit()->hasFocus(); }));
-    TableModel& m = table()->model();
     ASSERT_EQ(0, m.scrollPosition());
     screen::wheel(over.x, over.y, -120);
     EXPECT_TRUE(screen::pumpUntil([&] { return m.scrollPosition() > 0; }));
