@@ -92,9 +92,12 @@ protected:
     void SetUp() override
     {
         LinkTest::SetUp();
+        // A folder of its own that did not exist before: process ids repeat from one
+        // Wine server to the next, and an earlier run's files would be read back.
         static int n = 0;
-        dir = std::string("addrbook_test_") + std::to_string(getpid()) + "_" + std::to_string(++n);
-        makeFolder(dir.c_str());
+        do
+            dir = std::string("addrbook_test_") + std::to_string(getpid()) + "_" + std::to_string(++n);
+        while (makeFolder(dir.c_str()) != 0 && n < 100000);
         groups = new GroupList;
         sessions = new SessionList;
         book = new AddressBook(groups, sessions);
