@@ -238,6 +238,9 @@ private:
     void onAddSetReply(IEvent* e);
     void onTabChanged(IEvent* e);
     void onFormKey(IEvent* e);
+    // Connect To, Login or Password has the focus: keys and the wheel of the list go to
+    // the address table.
+    bool typingAddress();
     uint32_t selectedAddressCount();
     void updateSelectionButtons();
     // The address table's layout records ("man", "manalt") of the two modes.
@@ -325,7 +328,7 @@ private:
     Reference<EventListener> addSetReplyListener;
     Reference<EventListener> tabListener;
     Reference<EventListener> formKeyListener;
-    unsigned basicLayoutId = 0xFFFFFFFFu;     // settings ids, none yet
+    unsigned basicLayoutId = 0xFFFFFFFFu;  // settings ids, none yet
     unsigned advancedLayoutId = 0xFFFFFFFFu;
     bool layoutPending = false;
 };

@@ -411,6 +411,11 @@ void ConnectWindow::press()
     }
 }
 
+bool ConnectWindow::typingAddress()
+{
+    return connectTo->hasFocus() || login->hasFocus() || password->hasFocus();
+}
+
 bool ConnectWindow::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
 {
     switch (msg) {
@@ -424,7 +429,7 @@ bool ConnectWindow::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
         // Up and Down in the address, login or password move through the list
         // instead of to the next field.
         if (m && m->message == WM_KEYDOWN && (m->wParam == VK_UP || m->wParam == VK_DOWN) && addressTable() &&
-            (connectTo->hasFocus() || login->hasFocus() || password->hasFocus())) {
+            typingAddress()) {
             *result = DLGC_WANTARROWS;
             return true;
         }
@@ -434,7 +439,7 @@ bool ConnectWindow::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
         // While the address, login or password is being typed the wheel moves
         // through the list, wherever the pointer is.
         ITable* t = addressTable();
-        if (!t || !tabs->isVisible() || !(connectTo->hasFocus() || login->hasFocus() || password->hasFocus()))
+        if (!t || !tabs->isVisible() || !typingAddress())
             return false;
         Reference<IBase> hold(t);
         t->onMouseWheel((int)LOWORD(w), t->fromScreen(Point((int64_t)l)), (int)(short)HIWORD(w));
@@ -905,34 +910,43 @@ void ConnectWindow::save(IMessage* record, unsigned)
     // user asked for it and no master password protects the address list.
     bool unprotected = masterPassword.empty() && !masterPane->isVisible();
     const nv::message& agentStart = flow->agentStartMessage();
+    string addr, loginText, pwd, noteText, groupText, sessionText, relvo;
+    bool keep, autosaveOn, secure = true;
     if (flow->isViaAgent() && !agentStart.hasItem(START_RELAY_AGENT)) {
         // The form holds the routers behind the agent: the next start offers the
         // agent itself, as it was reached.
-        bool keep = agentStart.getBool(START_KEEP_PASSWORD, false);
-        record->set(string("addr"), agentStart.getString(START_CONNECT_TO, string()));
-        record->set(string("login"), agentStart.getString(START_LOGIN, string()));
-        writeBool(record, "keeppwd", keep);
-        record->set(string("pwd"),
-                    keep && unprotected ? agentStart.getString(START_PASSWORD, string()) : string());
-        record->set(string("note"), agentStart.getString(START_NOTE, string()));
-        record->set(string("group"), agentStart.getString(START_GROUP, string()));
-        record->set(string("session"), agentStart.getString(START_SESSION, string()));
-        record->set(string("relvo"), string());
-        writeBool(record, "autosave", !agentStart.getBool(START_AUTOSAVE_OFF, false));
-        writeBool(record, "secure", agentStart.getBool(START_SECURE, true));
+        addr = agentStart.getString(START_CONNECT_TO, string());
+        loginText = agentStart.getString(START_LOGIN, string());
+        keep = agentStart.getBool(START_KEEP_PASSWORD, false);
+        if (keep && unprotected)
+            pwd = agentStart.getString(START_PASSWORD, string());
+        noteText = agentStart.getString(START_NOTE, string());
+        groupText = agentStart.getString(START_GROUP, string());
+        sessionText = agentStart.getString(START_SESSION, string());
+        autosaveOn = !agentStart.getBool(START_AUTOSAVE_OFF, false);
+        secure = agentStart.getBool(START_SECURE, true);
     } else {
-        bool keep = keepPassword->isChecked() && unprotected;
-        record->set(string("addr"), connectTo->getTrimmedText());
-        record->set(string("login"), login->getTrimmedText());
-        writeBool(record, "keeppwd", keepPassword->isChecked());
-        record->set(string("pwd"), keep ? password->getText() : string());
-        record->set(string("note"), note->getText());
-        record->set(string("group"), group->getEdit()->getText());
-        record->set(string("session"), session->getEdit()->getText());
-        record->set(string("relvo"), agent->getEdit()->getText());
-        writeBool(record, "autosave", autosave->isChecked());
-        writeBool(record, "secure", true);
+        addr = connectTo->getTrimmedText();
+        loginText = login->getTrimmedText();
+        keep = keepPassword->isChecked();
+        if (keep && unprotected)
+            pwd = password->getText();
+        noteText = note->getText();
+        groupText = group->getEdit()->getText();
+        sessionText = session->getEdit()->getText();
+        relvo = agent->getEdit()->getText();
+        autosaveOn = autosave->isChecked();
     }
+    record->set(string("addr"), addr);
+    record->set(string("login"), loginText);
+    writeBool(record, "keeppwd", keep);
+    record->set(string("pwd"), pwd);
+    record->set(string("note"), noteText);
+    record->set(string("group"), groupText);
+    record->set(string("session"), sessionText);
+    record->set(string("relvo"), relvo);
+    writeBool(record, "autosave", autosaveOn);
+    writeBool(record, "secure", secure);
     writeBool(record, "openinnew", newWindow->isChecked());
     writeBool(record, "autorecon", autoReconnect->isChecked());
     writeBool(record, "adv", advancedMode);

@@ -118,7 +118,6 @@ public:
         editorButtons = toDefault;
         if (editor) {
             IWindow* box = createStaticBox(string(), 0);
-            defaultBoxWindow = box;
             defaultBox = dynamic_cast<IStaticBox*>(box);
             box->setForeground(SysColor(COLOR_3DDKSHADOW));
             defaultBox->setClickListener(provideListener);
@@ -305,8 +304,7 @@ private:
     Reference<IDeckPane> deck;
     // A part of the deck, held so that the way out can still reach it when the form's
     // window (and with it the deck's children) went first.
-    Reference<IWindow> defaultBoxWindow;
-    IStaticBox* defaultBox = nullptr;
+    Reference<IStaticBox> defaultBox;
     Reference<IWindow> defaultButtons, editorButtons, focusWindow;
     Reference<EventListener> provideListener, defaultListener, charListener, keyListener;
     Reference<EventListener> editCharListener, editKeyListener;

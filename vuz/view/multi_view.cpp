@@ -137,7 +137,6 @@ public:
         header = h;
         widget = h;
         IWindow* b = createStaticBox(string(), 0);
-        boxWindow = b;
         box = dynamic_cast<IStaticBox*>(b);
         h->add(b);
         if (maximum != 0) {
@@ -703,8 +702,7 @@ private:
     Reference<IWindow> listLabel;
     // A part of the header, held so that the way out can still reach it when the form's
     // window (and with it the header's children) went first.
-    Reference<IWindow> boxWindow;
-    IStaticBox* box = nullptr;
+    Reference<IStaticBox> box;
     Reference<ICompactButtons> headerButtons;
     vector<Row> rows;
     vector<char*> copies;
