@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Inside the namespace: ctest over both builds; fails if either fails. Ends with the ten
-# slowest tests of the two, to keep the suite's time in view.
+# slowest tests of the two, to keep the suite's time in view, and after a failure with
+# what the failing tests said about it.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${JOBS:-$(nproc)}
@@ -16,6 +17,11 @@ ctest --test-dir "$build/win" -j "$jobs" --output-on-failure "$@" 2>&1 | tee -a 
 [ "${PIPESTATUS[0]}" = 0 ] || rc=1
 echo "== the ten slowest tests"
 "$top/tools/slowest.sh" 10 <"$out"
+# What the failing tests said, near the end where a reader of the run looks first.
+if [ $rc != 0 ]; then
+  echo "== why the failing tests failed"
+  "$top/tools/failures.sh" <"$out"
+fi
 # The two runs' counts in one closing line, after the list.
 awk '/tests passed, [0-9]+ tests? failed out of/ {
        for (i = 1; i <= NF; i++) if ($i == "of") total += $(i + 1)

@@ -7,7 +7,12 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${1:-}" != --inside ]; then
   sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
-  exec $sudo unshare -n -m -- "$0" --inside "$@"
+  # Without address randomisation: Wine places its shared user data at a fixed address
+  # low in memory, and the kernel may start the loader's heap right there; about one
+  # Wine program in two thousand then ended at once with exit code 1 ("failed to map
+  # the shared user data") before it ran a line of its own. Everything started in the
+  # namespace inherits this.
+  exec $sudo unshare -n -m -- setarch "$(uname -m)" -R "$0" --inside "$@"
 fi
 shift
 ip link set lo up

@@ -40,7 +40,7 @@ for i in $(seq "$runs"); do
   else
     failed=$((failed + 1))
     echo "run $i: FAILED: ${summary:-exit code $rc} ($((t1 - t0)) s)"
-    sed -n '/The following tests FAILED/,$p' "$logs/run$i.log" | grep -E '^\s+[0-9]+ - ' | sed 's/^/    /'
+    "$top/tools/failures.sh" 30 <"$logs/run$i.log" | sed 's/^/    /'
     keep="$build/stress-run$i.log"
     cp "$logs/run$i.log" "$keep" && echo "    log: $keep"
   fi

@@ -93,13 +93,16 @@ protected:
         setEditErrorReporter(nullptr);
     }
 
-    Gone* show(IWindow* frame, Rect place = Rect(Point(10, 10), Point(520, 320))) { return showFrame(frame, place); }
+    Gone* show(IWindow* frame, Rect place = Rect(Point(10, 10), Point(520, 320)))
+    {
+        return showFrame(frame, place);
+    }
     bool enabled(IToolbar* tb, int id) { return tb->getButton(id) && tb->getButton(id)->isEnabled(); }
     void click(IToolbar* tb, int id)
     {
         ASSERT_TRUE(tb->getButton(id));
         ASSERT_TRUE(tb->getButton(id)->isShown());
-        screen::clickAt(screen::middleOf(tb->getButton(id)));
+        screen::clickOn(tb->getButton(id));
     }
     std::string field(IStatusBar* bar, int key)
     {
@@ -107,7 +110,6 @@ protected:
         return f ? text(f->text) : std::string("no field");
     }
     std::string title(IWindow* frame) { return text(frame->getText()); }
-
 };
 
 const uint32_t kActionPath[] = {30, 0xFFFFFFFF};
@@ -138,7 +140,7 @@ TEST_F(ActionWindows, AnActionRunsWithProgressAndStopCancelsIt)
 
     // The address edited with real keys: its last digit becomes 9.
     ITextEdit* edit = dynamic_cast<TextView*>(address)->getEdit();
-    screen::clickAt(screen::middleOf(edit));
+    screen::clickOn(edit);
     ASSERT_TRUE(screen::pumpUntil([&] { return edit->hasFocus(); }));
     screen::pressKey(VK_END);
     screen::pressKey(VK_BACK);
@@ -455,7 +457,7 @@ TEST_F(ActionWindows, ADoitRunsOncePerClickAndStaysOpenAfterAFailure)
     EXPECT_FALSE(enabled(tb, RUN_BUTTON_STOP));
     EXPECT_EQ("Rebooting", field(w->getStatusBar(), 0));
     // A second click while it runs sends nothing.
-    screen::clickAt(screen::middleOf(tb->getButton(RUN_BUTTON_START)));
+    screen::clickOn(tb->getButton(RUN_BUTTON_START));
     screen::settle();
     EXPECT_EQ(1u, runner->inFlight());
 
@@ -663,7 +665,7 @@ TEST_F(ActionWindows, ThePageSwitcherShowsOnlyActivePagesUnlessTheUserChose)
 
     // The user picks the inactive first page with the caption's combo box.
     IComboBox* combo = s->getComboBox();
-    screen::clickAt(screen::middleOf(combo));
+    screen::clickOn(combo);
     ASSERT_TRUE(screen::pumpUntil([&] { return combo->isListOpen() && combo->getList(); }));
     RECT r;
     ASSERT_TRUE(GetWindowRect(combo->getList()->getHandle(), &r));

@@ -185,7 +185,7 @@ protected:
         window->onCommand(id);
         ASSERT_TRUE(answered());
     }
-    void clickButton(IToolbar* bar, int id) { screen::clickAt(screen::middleOf(bar->getButton(id))); }
+    void clickButton(IToolbar* bar, int id) { screen::clickOn(bar->getButton(id)); }
     bool menuEnabled(IMenu* menu, int id)
     {
         HMENU bar = GetMenu(window->getHandle());

@@ -157,7 +157,7 @@ protected:
                     return c->visible != 0;
         return false;
     }
-    void clickButton(IToolbar* bar, int id) { screen::clickAt(screen::middleOf(bar->getButton(id))); }
+    void clickButton(IToolbar* bar, int id) { screen::clickOn(bar->getButton(id)); }
     void type(ITextEdit* edit, const char* text) { edit->setText(string(text)); }
     // Fills the form and presses Add/Set; the book has answered afterwards.
     void addSet(const char* address, const char* login, const char* password, bool keep)
@@ -393,7 +393,7 @@ TEST_F(AddressTableScreen, UpAndDownInTheAddressMoveThroughTheList)
     addSet("10.0.0.1", "admin", "", true);
     addSet("10.0.0.2", "ops", "", true);
     ASSERT_TRUE(listed(2));
-    screen::clickAt(screen::middleOf(window->connectToEdit()));
+    screen::clickOn(window->connectToEdit());
     ASSERT_TRUE(screen::pumpUntil([&] { return window->connectToEdit()->hasFocus(); }));
     type(window->connectToEdit(), "typing");
     screen::pressKey(VK_DOWN);

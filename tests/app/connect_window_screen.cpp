@@ -171,7 +171,7 @@ protected:
     {
         return PeerControl::routerHost() + ":" + std::to_string(PeerControl::routerPort());
     }
-    void click(int id) { screen::clickAt(screen::middleOf(window->buttonRow()->getButton(id))); }
+    void click(int id) { screen::clickOn(window->buttonRow()->getButton(id)); }
     bool shown(int id) { return window->buttonRow()->isButtonVisible(id); }
     std::string status() { return str(window->statusText()); }
     bool statusIs(const std::string& s) { return status() == s; }
@@ -289,12 +289,12 @@ TEST_F(ConnectWindowScreen, AWrongPasswordGivesItsText)
     fill(peerAddress(), "wrong");
     // The password typed for real over the wrong one.
     window->passwordEdit()->setText(string());
-    screen::clickAt(screen::middleOf(window->passwordEdit()));
+    screen::clickOn(window->passwordEdit());
     for (WORD k : {'N', 'O', 'P', 'E'})
         screen::pressKey(k);
     EXPECT_EQ("nope", str(window->passwordEdit()->getText()));
     // Enter on a check box is the box's, not Connect's.
-    screen::clickAt(screen::middleOf(window->findKeepPassword()));
+    screen::clickOn(window->findKeepPassword());
     ASSERT_FALSE(window->findKeepPassword()->isChecked());
     EXPECT_FALSE(window->buttonRow()->hasDefaultButton());
     screen::pressKey(VK_RETURN);
@@ -302,7 +302,7 @@ TEST_F(ConnectWindowScreen, AWrongPasswordGivesItsText)
     EXPECT_TRUE(idle());
     EXPECT_EQ(nullptr, getConnection());
     // From the form's fields Enter connects.
-    screen::clickAt(screen::middleOf(window->passwordEdit()));
+    screen::clickOn(window->passwordEdit());
     EXPECT_TRUE(window->buttonRow()->hasDefaultButton());
     screen::pressKey(VK_RETURN);
     ASSERT_TRUE(screen::pumpUntil([&] { return statusIs("ERROR: wrong username or password"); }, 30000))
@@ -458,7 +458,7 @@ TEST_F(ConnectWindowScreen, TheSettingsRecordKeepsTheFormAndZoomStopsAtTheEnds)
     EXPECT_EQ(std::string(1, '\1'), str(*record->get(string("keeppwd"))));
     EXPECT_EQ(std::string(1, '\1'), str(*record->get(string("secure"))));
     // Keep Password cleared by a real click: the password is not kept.
-    screen::clickAt(screen::middleOf(window->findKeepPassword()));
+    screen::clickOn(window->findKeepPassword());
     ASSERT_FALSE(window->findKeepPassword()->isChecked());
     window->save(record, 0);
     EXPECT_EQ("", str(*record->get(string("pwd"))));
@@ -559,7 +559,7 @@ TEST_F(ConnectWindowScreen, BrowseTakesASessionFileFromTheSessionsFolder)
             SendInput(2, in, sizeof(INPUT));
         }
     });
-    screen::clickAt(screen::middleOf(window->browseBar()->getButton(1)));
+    screen::clickOn(window->browseBar()->getButton(1));
     answer.join();
     EXPECT_TRUE(screen::pumpUntil([&] {
         return window->sessionCombo()->getEdit()->getText() == string("10.1.2.3");

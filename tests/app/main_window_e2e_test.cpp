@@ -305,7 +305,7 @@ protected:
     {
         IWindow* b = main->getToolbar()->getButton(id);
         ASSERT_NE(nullptr, b);
-        screen::clickAt(screen::middleOf(b));
+        screen::clickOn(b);
     }
 
     // Opens the Session menu by a click on the menu bar and presses the keys in it.
@@ -603,12 +603,15 @@ TEST_F(Child, TitleFromTheRouter)
 // clock was set reads it again at once; the GMT offset reaches the convertors.
 TEST_F(Child, TheRouterClockIsReadAgainOnTheRoutersNotice)
 {
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,0],\"cmd_value\":\"CMD_GET\","
-                        "\"reply\":{\"u32:0x1\":3600,\"u32:0x2\":1700000000,\"u32:0x3\":7200}}"));
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,2],\"cmd_value\":\"CMD_GET\","
-                        "\"reply\":{\"u32:0x1\":500}}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"register\",\"path\":[24,0],\"cmd_value\":\"CMD_GET\","
+                "\"reply\":{\"u32:0x1\":3600,\"u32:0x2\":1700000000,\"u32:0x3\":7200}}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"register\",\"path\":[24,2],\"cmd_value\":\"CMD_GET\","
+                "\"reply\":{\"u32:0x1\":500}}"));
     static const char doc[] =
-        "[{title:'C', path:[24,0], c:[{type:'number', name:'Time', id:'u1'}, {type:'number', name:'Date', id:'u2'},"
+        "[{title:'C', path:[24,0], c:[{type:'number', name:'Time', id:'u1'}, {type:'number', name:'Date', "
+        "id:'u2'},"
         "                {type:'number', name:'GMT Offset', id:'u3'}]},"
         " {title:'U', path:[24,2], c:[{type:'number', name:'Uptime', id:'u1'}]}]";
     static LoadedTypes types;
@@ -617,23 +620,26 @@ TEST_F(Child, TheRouterClockIsReadAgainOnTheRoutersNotice)
     static const uint32_t clockPath[] = {24, 0, 0xFFFFFFFF};
     static const uint32_t resourcePath[] = {24, 2, 0xFFFFFFFF};
     Reference<ObjectHolder> clock(createObjectHolder(types.byTitle("C")->createObject(), clockPath, false));
-    Reference<ObjectHolder> resource(createObjectHolder(types.byTitle("U")->createObject(), resourcePath, false));
+    Reference<ObjectHolder> resource(
+        createObjectHolder(types.byTitle("U")->createObject(), resourcePath, false));
     clock->setGetCommand(CMD_GET, true);
     resource->setGetCommand(CMD_GET, true);
     startMain();
     // Subscribed to the router's clock notice, from the handler that receives it.
     std::string asked;
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"wait\",\"event\":\"message\",\"path\":[24,0],\"cmd_value\":\"CMD_SUBSCRIBE\","
-                        "\"match\":{\"u32:SYS_NOTIFYCMD\":393217},\"pick\":\"fields.u32[]:SYS_FROM\"}",
-                        &asked))
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"wait\",\"event\":\"message\",\"path\":[24,0],\"cmd_value\":\"CMD_SUBSCRIBE\","
+                "\"match\":{\"u32:SYS_NOTIFYCMD\":393217},\"pick\":\"fields.u32[]:SYS_FROM\"}",
+                &asked))
         << asked;
     std::string from = PeerControl::member(asked, "value");
     ASSERT_TRUE(screen::pumpUntil([&] { return main->routerGmtOffset() == 7200; }));
     EXPECT_GE(getRouterTime(), 3600u);
     EXPECT_EQ(1700000000u, getRouterDate());
     // The clock set on the router: the notice comes, the clock is read at once.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,0],\"cmd_value\":\"CMD_GET\","
-                        "\"reply\":{\"u32:0x1\":50000,\"u32:0x2\":1700000000,\"u32:0x3\":7200}}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"register\",\"path\":[24,0],\"cmd_value\":\"CMD_GET\","
+                "\"reply\":{\"u32:0x1\":50000,\"u32:0x2\":1700000000,\"u32:0x3\":7200}}"));
     ASSERT_TRUE(peer.ok("{\"cmd\":\"push\",\"message\":{\"u32[]:SYS_TO\":" + from +
                         ",\"u32[]:SYS_FROM\":[24,0],\"u32:SYS_CMD\":393217}}"));
     ASSERT_TRUE(screen::pumpUntil([&] { return getRouterTime() >= 50000; })) << getRouterTime();
@@ -645,12 +651,15 @@ TEST_F(Child, TheRouterClockIsReadAgainOnTheRoutersNotice)
 // through the slot's convertor and postfix, and the clock applet moves with the clock.
 TEST_F(Child, TheDashboardOffersTheRouterApplets)
 {
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,0],\"cmd_value\":\"CMD_GET\","
-                        "\"reply\":{\"u32:0x1\":3600,\"u32:0x2\":1700000000,\"u32:0x3\":0}}"));
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,2],\"cmd_value\":\"CMD_GET\","
-                        "\"reply\":{\"u32:0x1\":500,\"u32:0x2\":12}}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"register\",\"path\":[24,0],\"cmd_value\":\"CMD_GET\","
+                "\"reply\":{\"u32:0x1\":3600,\"u32:0x2\":1700000000,\"u32:0x3\":0}}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"register\",\"path\":[24,2],\"cmd_value\":\"CMD_GET\","
+                "\"reply\":{\"u32:0x1\":500,\"u32:0x2\":12}}"));
     static const char doc[] =
-        "[{title:'C', path:[24,0], c:[{type:'number', name:'Time', id:'u1'}, {type:'number', name:'Date', id:'u2'},"
+        "[{title:'C', path:[24,0], c:[{type:'number', name:'Time', id:'u1'}, {type:'number', name:'Date', "
+        "id:'u2'},"
         "                {type:'number', name:'GMT Offset', id:'u3'}]},"
         " {title:'U', path:[24,2], c:[{type:'number', name:'Uptime', id:'u1'},"
         "                {type:'number', name:'CPU Load', id:'u2', postfix:'%'}]}]";
@@ -660,7 +669,8 @@ TEST_F(Child, TheDashboardOffersTheRouterApplets)
     static const uint32_t clockPath[] = {24, 0, 0xFFFFFFFF};
     static const uint32_t resourcePath[] = {24, 2, 0xFFFFFFFF};
     Reference<ObjectHolder> clock(createObjectHolder(types.byTitle("C")->createObject(), clockPath, false));
-    Reference<ObjectHolder> resource(createObjectHolder(types.byTitle("U")->createObject(), resourcePath, false));
+    Reference<ObjectHolder> resource(
+        createObjectHolder(types.byTitle("U")->createObject(), resourcePath, false));
     clock->setGetCommand(CMD_GET, true);
     resource->setGetCommand(CMD_GET, true);
     startMain();
@@ -680,8 +690,9 @@ TEST_F(Child, TheDashboardOffersTheRouterApplets)
         GetMenuStringA(menu, GetMenuItemID(menu, i), text, sizeof text, MF_BYCOMMAND);
         items.push_back(std::to_string(GetMenuItemID(menu, i)) + " " + text);
     }
-    EXPECT_EQ((std::vector<std::string>{"10002 Add Time", "10003 Add Date", "10004 Add CPU", "10005 Add Uptime"}),
-              items);
+    EXPECT_EQ(
+        (std::vector<std::string>{"10002 Add Time", "10003 Add Date", "10004 Add CPU", "10005 Add Uptime"}),
+        items);
     // The menu's commands as the window receives them.
     SendMessageA(main->getHandle(), WM_COMMAND, 10004, 0);
     SendMessageA(main->getHandle(), WM_COMMAND, 10002, 0);
@@ -850,9 +861,10 @@ protected:
     {
         Child::SetUp();
         ASSERT_TRUE(peer.ok("{\"cmd\":\"profile\",\"default_config\":true}"));
-        ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,8],\"cmd_value\":\"CMD_GET\","
-                            "\"answers\":[{\"fields\":{\"string:0x2\":\"Default setup of the lab router\\n"
-                            "LAN on ether2\",\"string:0x3\":\"/ip address add address=192.168.88.1/24\"}}]}"));
+        ASSERT_TRUE(
+            peer.ok("{\"cmd\":\"register\",\"path\":[24,8],\"cmd_value\":\"CMD_GET\","
+                    "\"answers\":[{\"fields\":{\"string:0x2\":\"Default setup of the lab router\\n"
+                    "LAN on ether2\",\"string:0x3\":\"/ip address add address=192.168.88.1/24\"}}]}"));
         for (int cmd : {11, 12})
             ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[24,8],\"cmd_value\":" + std::to_string(cmd) +
                                 ",\"answers\":[{\"none\":true}]}"));
@@ -881,14 +893,16 @@ protected:
 
 TEST_F(Notices, OkKeepsTheDefaultConfigurationAndTheSystemNoteShows)
 {
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[48,5],\"cmd_value\":\"CMD_GET\","
-                        "\"answers\":[{\"fields\":{\"bool:0x1f6\":true,\"string:0x1f5\":\"Maintenance at 22:00\"}}]}"));
+    ASSERT_TRUE(peer.ok(
+        "{\"cmd\":\"register\",\"path\":[48,5],\"cmd_value\":\"CMD_GET\","
+        "\"answers\":[{\"fields\":{\"bool:0x1f6\":true,\"string:0x1f5\":\"Maintenance at 22:00\"}}]}"));
     startBehindBoxes();
     ASSERT_FALSE(HasFatalFailure());
     IMessageBox* box = waitBox(kDefaultConfigTitle);
     ASSERT_TRUE(box);
     std::string text = str(box->getMessage());
-    ASSERT_EQ(0u, text.find("Default setup of the lab router\r\nLAN on ether2\r\nYou can click on \"Show Script\""))
+    ASSERT_EQ(
+        0u, text.find("Default setup of the lab router\r\nLAN on ether2\r\nYou can click on \"Show Script\""))
         << text;
     ASSERT_NE(std::string::npos, text.find("configuration.To remove")) << text;
     IMessageBox* note = waitBox("System Note");
@@ -957,10 +971,13 @@ TEST_F(Child, APasswordChangeOpensTheChangeNowWindow)
     std::string file = std::string(folder) + "ruvelo_password_service.jg";
     FILE* f = fopen(file.c_str(), "wb");
     ASSERT_TRUE(f);
-    fputs("[{\"name\":\"Password\",\"group\":\"System\",\"title\":\"Password\",\"c\":["
-          "{\"type\":\"map\",\"title\":\"Users\",\"path\":[24,10],\"c\":[{\"type\":\"string\",\"name\":\"Name\",\"id\":\"s1\"}]},"
-          "{\"type\":\"map\",\"title\":\"Change Now\",\"path\":[24,9],\"c\":[{\"type\":\"string\",\"name\":\"Old\",\"id\":\"s1\"}]}]}]",
-          f);
+    fputs(
+        "[{\"name\":\"Password\",\"group\":\"System\",\"title\":\"Password\",\"c\":["
+        "{\"type\":\"map\",\"title\":\"Users\",\"path\":[24,10],\"c\":[{\"type\":\"string\",\"name\":"
+        "\"Name\",\"id\":\"s1\"}]},"
+        "{\"type\":\"map\",\"title\":\"Change "
+        "Now\",\"path\":[24,9],\"c\":[{\"type\":\"string\",\"name\":\"Old\",\"id\":\"s1\"}]}]}]",
+        f);
     fclose(f);
     ASSERT_TRUE(loadServiceFile(string(file.c_str())));
     DeleteFileA(file.c_str());
@@ -1010,7 +1027,8 @@ Outcome runCase(const char* name, bool expectCopy = false)
     SetEnvironmentVariableA(kChildFlag, "1");
     SetEnvironmentVariableA(kMarkerVar, marker.c_str());
     // A name with its suite ("Notices.X") or a case of Child.
-    std::string command = "\"" + ownPath() + "\" --gtest_filter=" + (strchr(name, '.') ? "" : "Child.") + name;
+    std::string command =
+        "\"" + ownPath() + "\" --gtest_filter=" + (strchr(name, '.') ? "" : "Child.") + name;
     STARTUPINFOA si;
     ZeroMemory(&si, sizeof si);
     si.cb = sizeof si;

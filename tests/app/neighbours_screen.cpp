@@ -34,7 +34,8 @@
 
 namespace {
 
-void noQuit(int) {}
+void noQuit(int)
+{}
 
 std::string env(const char* name)
 {
@@ -209,7 +210,7 @@ TEST_F(NeighboursScreen, RefreshEmptiesTheListBeforeTheAnswersComeAgain)
     map()->addListener(counter);
     int& removed = counter->removed;
     ASSERT_TRUE(screen::pumpUntil([&] { return lists->neighbourBar()->isVisible(); }));
-    screen::clickAt(screen::middleOf(lists->neighbourBar()->getButton(NeighbourLists::REFRESH)));
+    screen::clickOn(lists->neighbourBar()->getButton(NeighbourLists::REFRESH));
     ASSERT_TRUE(screen::pumpUntil([&] { return removed >= 4; }, 10000)) << removed;
     // The rescan that follows hears them again.
     EXPECT_TRUE(screen::pumpUntil([&] { return map()->size() >= 4; }, 20000)) << map()->size();

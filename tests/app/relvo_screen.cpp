@@ -133,7 +133,7 @@ protected:
     {
         return PeerControl::routerHost() + ":" + std::to_string(PeerControl::routerPort());
     }
-    void click(int id) { screen::clickAt(screen::middleOf(window->buttonRow()->getButton(id))); }
+    void click(int id) { screen::clickOn(window->buttonRow()->getButton(id)); }
     bool shown(int id) { return window->buttonRow()->isButtonVisible(id); }
     std::string status() { return str(window->statusText()); }
     // Waits for a peer event (polling between turns of the loop).

@@ -557,7 +557,7 @@ TEST(ConnectWindowUpdates, ANewerVersionShowsItsChangeLogAndUpgradeClosesTheOthe
 
     // The other copy answers the count: the window asks before it closes it.
     ASSERT_TRUE(screen::bringToFront(window->getHandle()));
-    screen::clickAt(screen::middleOf(buttons->getButton(CONNECT_UPGRADE)));
+    screen::clickOn(buttons->getButton(CONNECT_UPGRADE));
     IMessageBox* question = nullptr;
     ASSERT_TRUE(screen::pumpUntil(
         [&] {

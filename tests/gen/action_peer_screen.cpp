@@ -137,7 +137,7 @@ protected:
             int id = button(label);
             if (id < 0)
                 return false;
-            screen::clickAt(screen::middleOf(toolbar()->getButton(id)));
+            screen::clickOn(toolbar()->getButton(id));
             if (arrived())
                 return true;
         }
@@ -149,8 +149,9 @@ protected:
                             row(2, "beta") + "," + row(3, "gamma") + "]}"));
         ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[20,78],\"cmd_value\":5}"));
         ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[20,78],\"cmd_value\":7}"));
-        ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[20,78],\"cmd_value\":6,\"error\":\"ERROR_FAILED\","
-                            "\"errstr\":\"not now\"}"));
+        ASSERT_TRUE(
+            peer.ok("{\"cmd\":\"register\",\"path\":[20,78],\"cmd_value\":6,\"error\":\"ERROR_FAILED\","
+                    "\"errstr\":\"not now\"}"));
         loadTypes(types, kTypes, sizeof kTypes - 1);
         ASSERT_EQ(1u, types.maps.size());
         CMap* things = types.maps[0];
@@ -209,7 +210,8 @@ TEST_F(ActionPeer, OneYesCoversTheSelectionAndAFailureShowsTheErrorTitle)
     ASSERT_NO_FATAL_FAILURE(selectAll3());
     ASSERT_TRUE(pumpUntil([&] { return enabled("Break"); }));
     IMessageBox* box = nullptr;
-    ASSERT_TRUE(clickUntil("Break", [&] { return pumpUntil([&] { return (box = boxTitled("Break")) != nullptr; }, 3000); }));
+    ASSERT_TRUE(clickUntil(
+        "Break", [&] { return pumpUntil([&] { return (box = boxTitled("Break")) != nullptr; }, 3000); }));
     EXPECT_EQ("Break them?", text(box->getMessage()));
     // Nothing goes before the answer; the yes sends for all three rows.
     EXPECT_FALSE(peerReceived("[20,78]", 6, "", 200));
@@ -244,8 +246,9 @@ const char kSettings[] =
 // in its nested field when the autoset names one, and nothing else.
 TEST_F(ActionPeer, AnAutosetSendsItsValueWhenEditedWithTheOptionalWrapper)
 {
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,79],\"rows\":[{\"u32:STD_ID\":1,"
-                        "\"string:0xfe0010\":\"ether1\",\"bool:0x3\":false,\"bool:0x4\":false}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table\",\"path\":[20,79],\"rows\":[{\"u32:STD_ID\":1,"
+                "\"string:0xfe0010\":\"ether1\",\"bool:0x3\":false,\"bool:0x4\":false}]}"));
     loadTypes(types, kSettings, sizeof kSettings - 1);
     ASSERT_EQ(1u, types.maps.size());
     CMap* ports = types.maps[0];
@@ -280,9 +283,9 @@ TEST_F(ActionPeer, AnAutosetSendsItsValueWhenEditedWithTheOptionalWrapper)
     ASSERT_TRUE(box("on"));
     ASSERT_TRUE(box("fast"));
 
-    screen::clickAt(screen::middleOf(box("on")));
+    screen::clickOn(box("on"));
     EXPECT_TRUE(peerReceived("[20,79]", CMD_SET, "\"message:0x7\":{\"bool:0x3\":true}"));
-    screen::clickAt(screen::middleOf(box("fast")));
+    screen::clickOn(box("fast"));
     EXPECT_TRUE(peerReceived("[20,79]", CMD_SET, "\"bool:0x4\":true"));
     // Neither set carried the object's other fields.
     std::string reply;

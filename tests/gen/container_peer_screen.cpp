@@ -119,13 +119,16 @@ protected:
         DescriptorService* s = service(group, name);
         return s && !s->getContainers().empty() ? s->getContainers()[0] : nullptr;
     }
-    Gone* show(IWindow* frame, Rect place = Rect(Point(10, 10), Point(520, 360))) { return showFrame(frame, place); }
+    Gone* show(IWindow* frame, Rect place = Rect(Point(10, 10), Point(520, 360)))
+    {
+        return showFrame(frame, place);
+    }
     void click(IToolbar* tb, int id)
     {
         ASSERT_TRUE(tb->getButton(id));
         ASSERT_TRUE(tb->getButton(id)->isShown());
         ASSERT_TRUE(tb->getButton(id)->isEnabled());
-        screen::clickAt(screen::middleOf(tb->getButton(id)));
+        screen::clickOn(tb->getButton(id));
     }
     static std::string textIn(CType* type, IObject* o, const char* slot)
     {
@@ -345,7 +348,8 @@ TEST_F(ContainerPeer, TheDemoSystemEntriesOpenTheirItems)
     CType* identityType = container("System", "Identity");
     CType* resourceType = container("System", "Resources");
     // The identity loads at start: what the main window's title reads.
-    ASSERT_TRUE(screen::pumpUntil([&] { return textIn(identityType, identity->getObject(), "Version") != ""; }));
+    ASSERT_TRUE(
+        screen::pumpUntil([&] { return textIn(identityType, identity->getObject(), "Version") != ""; }));
 
     const char* entries[] = {"Identity", "Resources", "Clock"};
     int n = 0;
@@ -357,7 +361,8 @@ TEST_F(ContainerPeer, TheDemoSystemEntriesOpenTheirItems)
         ++n;
     }
     EXPECT_NE("", textIn(identityType, identity->getObject(), "Identity"));
-    ASSERT_TRUE(screen::pumpUntil([&] { return textIn(resourceType, resources->getObject(), "Board Name") != ""; }));
+    ASSERT_TRUE(
+        screen::pumpUntil([&] { return textIn(resourceType, resources->getObject(), "Board Name") != ""; }));
 }
 
 }  // namespace

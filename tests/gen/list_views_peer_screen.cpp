@@ -40,12 +40,14 @@ const char kTypes[] =
     "{type:'string', name:'name', id:'sfe0010'},"
     "{type:'numbertable', name:'pairs', id:'U6', c:[{type:'number',name:'from',id:'u1',width:80},"
     "{type:'number',name:'to',id:'u2',width:80}]},"
-    "{type:'gridmultinumber', name:'limits', id:'U7', values:{type:'static',map:{'0':'rx','1':'tx','3':'total'}}},"
+    "{type:'gridmultinumber', name:'limits', id:'U7', "
+    "values:{type:'static',map:{'0':'rx','1':'tx','3':'total'}}},"
     "{type:'object', name:'opts', id:'m10', c:[{type:'string',name:'label',id:'s1'},"
     "{type:'number',name:'size',id:'u2'}]}]}]";
 
-const char kRow[] = "{\"u32:STD_ID\":1,\"string:0xfe0010\":\"alpha\",\"u32[]:0x6\":[1,2,3,4,5],"
-                    "\"u32[]:0x7\":[10,20,30],\"message:0x10\":{\"string:0x1\":\"lab\",\"u32:0x2\":5}}";
+const char kRow[] =
+    "{\"u32:STD_ID\":1,\"string:0xfe0010\":\"alpha\",\"u32[]:0x6\":[1,2,3,4,5],"
+    "\"u32[]:0x7\":[10,20,30],\"message:0x10\":{\"string:0x1\":\"lab\",\"u32:0x2\":5}}";
 
 std::string textOf(ITextEdit* e)
 {
@@ -136,7 +138,7 @@ protected:
     {
         ASSERT_TRUE(e);
         ASSERT_TRUE(pumpUntil([&] { return e->isShown() && e->getBounds().width() > 0; }));
-        screen::clickAt(screen::middleOf(e));
+        screen::clickOn(e);
         ASSERT_TRUE(pumpUntil([&] { return e->hasFocus(); }));
         screen::pressKey(VK_HOME);
         screen::pressKey(VK_END, false, true);
@@ -148,12 +150,13 @@ protected:
     {
         IWindow* b = window->getToolbar()->getButton(OBJWIN_OK);
         ASSERT_TRUE(b);
-        screen::clickAt(screen::middleOf(b));
+        screen::clickOn(b);
     }
     bool setReceived(const std::string& match, const std::string& lacks = std::string())
     {
-        std::string req = "{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":0,\"path\":[20,9],\"cmd_value\":" +
-                          std::to_string((long)CMD_SETOBJ) + ",\"match\":{" + match + "}";
+        std::string req =
+            "{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":0,\"path\":[20,9],\"cmd_value\":" +
+            std::to_string((long)CMD_SETOBJ) + ",\"match\":{" + match + "}";
         if (!lacks.empty())
             req += ",\"lacks\":[" + lacks + "]";
         req += "}";
@@ -182,8 +185,9 @@ TEST_F(ListViewsPeer, ANumberTableShowsTheRoutersRowsWhileAnotherFieldIsSent)
     saveShot(window->getFrame(), "list-views.png");
 
     // The router's new list: the rows follow.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[{\"u32:STD_ID\":1,"
-                        "\"u32[]:0x6\":[7,8,9,10]}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[{\"u32:STD_ID\":1,"
+                "\"u32[]:0x6\":[7,8,9,10]}]}"));
     ASSERT_TRUE(pumpUntil([&] { return table->model().rowCount() == 2; })) << table->model().rowCount();
     Slot* from = links->slot("pairs") ? v->numberTable()->rowType->slot("from") : nullptr;
     ASSERT_TRUE(from);
@@ -241,8 +245,9 @@ TEST_F(ListViewsPeer, AnObjectRowShowsItsNestedObjectAndSendsItsMessage)
     EXPECT_EQ("5", textOf(size));
 
     // The router changes the nested object: the fields follow.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[{\"u32:STD_ID\":1,"
-                        "\"message:0x10\":{\"string:0x1\":\"lab\",\"u32:0x2\":6}}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[{\"u32:STD_ID\":1,"
+                "\"message:0x10\":{\"string:0x1\":\"lab\",\"u32:0x2\":6}}]}"));
     ASSERT_TRUE(pumpUntil([&] { return textOf(size) == "6"; })) << textOf(size);
 
     ASSERT_NO_FATAL_FAILURE(typeInto(size, "9"));

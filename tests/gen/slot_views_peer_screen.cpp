@@ -139,8 +139,9 @@ TEST_F(SlotViewsPeer, AHyperlinkNamesTheLinkedObjectFollowsItAndOpensItsWindow)
 {
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,3],\"rows\":[" + port(1, "ether1", "uplink") + "," +
                         port(2, "ether2", "lan") + "]}"));
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"rows\":[{\"u32:STD_ID\":1,"
-                        "\"string:0xfe0010\":\"link1\",\"u32:0x10001\":2,\"string:0x10003\":\"ether1\"}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"rows\":[{\"u32:STD_ID\":1,"
+                "\"string:0xfe0010\":\"link1\",\"u32:0x10001\":2,\"string:0x10003\":\"ether1\"}]}"));
     ASSERT_NO_FATAL_FAILURE(start());
     IObject* link = loaded("Links", 1);
     ASSERT_TRUE(link);
@@ -151,33 +152,37 @@ TEST_F(SlotViewsPeer, AHyperlinkNamesTheLinkedObjectFollowsItAndOpensItsWindow)
     IWindow* label = widgetOf(hyperlink);
     ASSERT_TRUE(label);
     // The linked map loads for the link's names.
-    ASSERT_TRUE(pumpUntil([&] { return text(label->getText()) == "ether2"; }, 10000)) << text(label->getText());
+    ASSERT_TRUE(pumpUntil([&] { return text(label->getText()) == "ether2"; }, 10000))
+        << text(label->getText());
 
     // The router renames the linked object: the link follows.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,3],\"objs\":[" + port(2, "wan2", "lan") + "]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,3],\"objs\":[" + port(2, "wan2", "lan") + "]}"));
     ASSERT_TRUE(pumpUntil([&] { return text(label->getText()) == "wan2"; })) << text(label->getText());
     // The link asks for room for its new text; the form lays it out on its next turn.
     ASSERT_TRUE(pumpUntil([&] { return label->getBounds().width() > 0; }));
 
     // A click opens the linked object's window beside the link's.
     unsigned before = area->getPaneCount();
-    screen::clickAt(screen::middleOf(label));
+    screen::clickOn(label);
     ASSERT_TRUE(pumpUntil([&] { return area->getPaneCount() == before + 1; })) << area->getPaneCount();
     bool named = false;
     for (unsigned i = 0; i < area->getPaneCount(); ++i)
         named = named || text(area->getPane(i)->getText()).find("wan2") != std::string::npos;
     EXPECT_TRUE(named);
-    EXPECT_TRUE(openedWindow(static_cast<IWindowProducer*>(map("Ports")->getObjectMap()->findObject(2)), nullptr));
+    EXPECT_TRUE(
+        openedWindow(static_cast<IWindowProducer*>(map("Ports")->getObjectMap()->findObject(2)), nullptr));
 }
 
 TEST_F(SlotViewsPeer, ALookupShowsTheLookedUpTextInFormAndTableAndFollowsTheRouter)
 {
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,3],\"rows\":[" + port(1, "ether1", "uplink") + "," +
                         port(2, "ether2", "lan") + "]}"));
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"rows\":[{\"u32:STD_ID\":1,"
-                        "\"string:0xfe0010\":\"link1\",\"u32:0x10001\":2,\"string:0x10003\":\"ether1\"},"
-                        "{\"u32:STD_ID\":2,\"string:0xfe0010\":\"link2\",\"u32:0x10001\":1,"
-                        "\"string:0x10003\":\"nothing\"}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"rows\":[{\"u32:STD_ID\":1,"
+                "\"string:0xfe0010\":\"link1\",\"u32:0x10001\":2,\"string:0x10003\":\"ether1\"},"
+                "{\"u32:STD_ID\":2,\"string:0xfe0010\":\"link2\",\"u32:0x10001\":1,"
+                "\"string:0x10003\":\"nothing\"}]}"));
     ASSERT_NO_FATAL_FAILURE(start());
 
     // The table of links, with the lookup's column.
@@ -219,8 +224,8 @@ TEST_F(SlotViewsPeer, ALookupShowsTheLookedUpTextInFormAndTableAndFollowsTheRout
     ASSERT_TRUE(pumpUntil([&] { return text(shown->getText()) == "uplink"; })) << text(shown->getText());
 
     // The looked-up object's text changes on the router: form and table follow.
-    ASSERT_TRUE(
-        peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,3],\"objs\":[" + port(1, "ether1", "wan uplink") + "]}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,3],\"objs\":[" +
+                        port(1, "ether1", "wan uplink") + "]}"));
     EXPECT_TRUE(pumpUntil([&] { return text(shown->getText()) == "wan uplink"; })) << text(shown->getText());
     EXPECT_TRUE(pumpUntil([&] { return cell(1) == "wan uplink"; })) << cell(1);
     // A port comes to have the name the second link looks for.
@@ -228,8 +233,9 @@ TEST_F(SlotViewsPeer, ALookupShowsTheLookedUpTextInFormAndTableAndFollowsTheRout
         peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,3],\"objs\":[" + port(3, "nothing", "spare") + "]}"));
     EXPECT_TRUE(pumpUntil([&] { return cell(2) == "spare"; })) << cell(2);
     // The link's own key changes: the text of the other port shows.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[{\"u32:STD_ID\":1,"
-                        "\"string:0x10003\":\"ether2\"}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[{\"u32:STD_ID\":1,"
+                "\"string:0x10003\":\"ether2\"}]}"));
     EXPECT_TRUE(pumpUntil([&] { return cell(1) == "lan"; })) << cell(1);
     EXPECT_TRUE(pumpUntil([&] { return text(shown->getText()) == "lan"; })) << text(shown->getText());
 }
@@ -251,9 +257,10 @@ TEST_F(SlotViewsPeer, APacketDumpIsFixedPitchAndTheNotesBecomeRedStatusLines)
 {
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,3],\"rows\":[]}"));
     // Twelve narrow letters over twelve wide ones: in a fixed font both lines end together.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"rows\":[{\"u32:STD_ID\":1,"
-                        "\"string:0xfe0010\":\"link1\",\"string:0x10004\":\"iiiiiiiiiiii\\nWWWWWWWWWWWW\","
-                        "\"string[]:0xfe001c\":[\"\",\"check the cable\",\"\"]}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"rows\":[{\"u32:STD_ID\":1,"
+                "\"string:0xfe0010\":\"link1\",\"string:0x10004\":\"iiiiiiiiiiii\\nWWWWWWWWWWWW\","
+                "\"string[]:0xfe001c\":[\"\",\"check the cable\",\"\"]}]}"));
     ASSERT_NO_FATAL_FAILURE(start());
     IObject* link = loaded("Links", 1);
     ASSERT_TRUE(link);
@@ -298,21 +305,24 @@ TEST_F(SlotViewsPeer, APacketDumpIsFixedPitchAndTheNotesBecomeRedStatusLines)
     ASSERT_TRUE(pumpUntil([&] { return bottom->getChildrenCount() == 2 && redPixels() > 20; }))
         << bottom->getChildrenCount() << " " << redPixels();
     // The router's notes go: so does the line.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[{\"u32:STD_ID\":1,"
-                        "\"string[]:0xfe001c\":[]}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[{\"u32:STD_ID\":1,"
+                "\"string[]:0xfe001c\":[]}]}"));
     EXPECT_TRUE(pumpUntil([&] { return bottom->getChildrenCount() == 1 && redPixels() == 0; }))
         << bottom->getChildrenCount() << " " << redPixels();
     // Two notes: two lines.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[{\"u32:STD_ID\":1,"
-                        "\"string[]:0xfe001c\":[\"one\",\"two\"]}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,9],\"objs\":[{\"u32:STD_ID\":1,"
+                "\"string[]:0xfe001c\":[\"one\",\"two\"]}]}"));
     EXPECT_TRUE(pumpUntil([&] { return bottom->getChildrenCount() == 3 && redPixels() > 20; }))
         << bottom->getChildrenCount() << " " << redPixels();
 }
 
 TEST_F(SlotViewsPeer, ATabPageShowsAndHidesWithTheConditionOnItsTab)
 {
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,11],\"rows\":[{\"u32:STD_ID\":1,"
-                        "\"string:0xfe0010\":\"m1\",\"u32:0x10001\":0,\"u32:0x10002\":1500}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table\",\"path\":[20,11],\"rows\":[{\"u32:STD_ID\":1,"
+                "\"string:0xfe0010\":\"m1\",\"u32:0x10001\":0,\"u32:0x10002\":1500}]}"));
     ASSERT_NO_FATAL_FAILURE(start());
     IObject* mode = loaded("Modes", 1);
     ASSERT_TRUE(mode);
@@ -331,13 +341,15 @@ TEST_F(SlotViewsPeer, ATabPageShowsAndHidesWithTheConditionOnItsTab)
     EXPECT_TRUE(tabs->getTabBounds(advanced).width() <= 0);
 
     // The router switches the mode: the page's tab comes, and goes again.
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,11],\"objs\":[{\"u32:STD_ID\":1,"
-                        "\"u32:0x10001\":1}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,11],\"objs\":[{\"u32:STD_ID\":1,"
+                "\"u32:0x10001\":1}]}"));
     EXPECT_TRUE(pumpUntil([&] { return tabs->isTabVisible(advanced); }));
     screen::settle();
     EXPECT_FALSE(tabs->getTabBounds(advanced).width() <= 0);
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,11],\"objs\":[{\"u32:STD_ID\":1,"
-                        "\"u32:0x10001\":0}]}"));
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,11],\"objs\":[{\"u32:STD_ID\":1,"
+                "\"u32:0x10001\":0}]}"));
     EXPECT_TRUE(pumpUntil([&] { return !tabs->isTabVisible(advanced); }));
 }
 

@@ -274,7 +274,7 @@ protected:
         // Rows shown a moment ago are placed once the form has been laid out again.
         screen::settle();
         ASSERT_TRUE(pumpUntil([&] { return e->isShown() && e->getBounds().width() > 0; }));
-        screen::clickAt(screen::middleOf(e));
+        screen::clickOn(e);
         ASSERT_TRUE(pumpUntil([&] { return e->hasFocus(); }));
         screen::pressKey(VK_HOME);
         screen::pressKey(VK_END, false, true);
@@ -291,7 +291,7 @@ protected:
         IWindow* b = w->getToolbar()->getButton(id);
         ASSERT_TRUE(b);
         ASSERT_TRUE(w->getToolbar()->isButtonVisible(id)) << id;
-        screen::clickAt(screen::middleOf(b));
+        screen::clickOn(b);
     }
     std::vector<ICheckBox*> radios()
     {
@@ -480,18 +480,18 @@ TEST_F(ObjectWindowPeer, TheVariantFollowsItsSelectorAndConditionsFollowTheTypin
     EXPECT_TRUE(views.note->isVisible());
 
     // icmp: the host row instead of the port, and the scale disabled.
-    screen::clickAt(screen::middleOf(boxes[2]));
+    screen::clickOn(boxes[2]);
     ASSERT_TRUE(pumpUntil([&] { return views.variant->currentCase() == 1; }));
     EXPECT_FALSE(views.port->isVisible());
     EXPECT_TRUE(views.host->isVisible());
     EXPECT_FALSE(views.scale->isEnabled());
     ASSERT_NO_FATAL_FAILURE(typeInto(views.host, "gw.lan"));
     // udp: the port again (its own case), the scale still off; tcp turns it on.
-    screen::clickAt(screen::middleOf(boxes[1]));
+    screen::clickOn(boxes[1]);
     ASSERT_TRUE(pumpUntil([&] { return views.variant->currentCase() == 0; }));
     EXPECT_TRUE(editOf(views.port)->isShown());
     EXPECT_FALSE(views.scale->isEnabled());
-    screen::clickAt(screen::middleOf(boxes[0]));
+    screen::clickOn(boxes[0]);
     ASSERT_TRUE(pumpUntil([&] { return views.scale->isEnabled(); }));
 
     // An empty name hides the note; a letter brings it back.
@@ -529,7 +529,7 @@ TEST_F(ObjectWindowPeer, AClosedGroupCommitsItsDefaultsAndAnOpenOneItsValues)
         if (dynamic_cast<IHeader*>(c))
             header = c;
     ASSERT_TRUE(header);
-    screen::clickAt(screen::middleOf(header));
+    screen::clickOn(header);
     ASSERT_TRUE(pumpUntil([&] { return !views.group->isExpanded(); }));
     EXPECT_FALSE(views.limit->isVisible());
     EXPECT_TRUE(w->isEdited());
@@ -567,7 +567,7 @@ TEST_F(ObjectWindowPeer, TheCommentWindowEditsTheComment)
     ASSERT_TRUE(pumpUntil([&] { return e->getText() == string("firs"); })) << e->getText().c_str();
     EXPECT_FALSE(c->isEdited());
 
-    screen::clickAt(screen::middleOf(e));
+    screen::clickOn(e);
     ASSERT_TRUE(pumpUntil([&] { return e->hasFocus(); }));
     screen::pressKey(VK_END);
     screen::pressKey('T');
@@ -581,7 +581,7 @@ TEST_F(ObjectWindowPeer, TheCommentWindowEditsTheComment)
     ASSERT_TRUE(pumpUntil([&] { return rule->rec.comment == string("router"); }));
     EXPECT_EQ(string("first2"), e->getText());
     IWindow* okButton = c->getToolbar()->getButton(0);
-    screen::clickAt(screen::middleOf(okButton));
+    screen::clickOn(okButton);
     ASSERT_GT(received(CMD_SETOBJ, "\"u32:STD_ID\":1,\"string:0xfe0009\":\"first2\""), 0);
     ASSERT_TRUE(pumpUntil([&] { return area->getPaneCount() == 1 && !findCommentWindow(rule); }));
 }

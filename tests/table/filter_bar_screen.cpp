@@ -20,8 +20,7 @@ using widgettest::FormWindow;
 
 const uint32_t blue = 0x0000FF, red = 0xFF0000;
 
-using screen::clickAt;
-using screen::middleOf;
+using screen::clickOn;
 
 // A filter the router would apply itself: offered while the table is restricted.
 class HardFilter : public IFilter {
@@ -76,7 +75,7 @@ struct FilterBarScreen : tabletest::TableOnScreen<RecordingSource> {
     // Clicks into the row's value and types; with replace the old text is erased first.
     void typeInto(FilterRow* r, const char* text, bool replace = false)
     {
-        clickAt(middleOf(r->valuePart()));
+        clickOn(r->valuePart());
         ASSERT_TRUE(screen::pumpUntil(
             [&] { return r->valueEdit()->hasFocus() || r->valueCombo()->hasFocusWithin(); }));
         if (replace) {
@@ -94,14 +93,14 @@ struct FilterBarScreen : tabletest::TableOnScreen<RecordingSource> {
     void chooseOperator(FilterRow* r, int steps)
     {
         IComboBox* box = r->operatorBox();
-        clickAt(middleOf(box));
+        clickOn(box);
         ASSERT_TRUE(screen::pumpUntil([&] { return box->isListOpen(); }));
         for (int i = 0; i < steps; ++i)
             screen::pressKey(VK_RIGHT);
         screen::pressKey(VK_RETURN);
         ASSERT_TRUE(screen::pumpUntil([&] { return !box->isListOpen() && r->operatorKey() >= 0; }));
     }
-    void pressFilter() { clickAt(middleOf(bar()->filterTool()->getButton(FilterBar::TOOL_FILTER))); }
+    void pressFilter() { clickOn(bar()->filterTool()->getButton(FilterBar::TOOL_FILTER)); }
     // Whether the part shows text of that colour.
     bool shows(IWindow* part, uint32_t rgb)
     {
@@ -185,11 +184,11 @@ TEST_F(FilterBarScreen, MissingOperatorFailsAndEmptyValueIsSkippedWithoutBlockin
     FilterRow* first = row(0);
     ASSERT_TRUE(screen::pumpUntil([&] { return first->valueEdit()->hasFocus(); }));
     // A second row through its "Add" button; a third after it.
-    clickAt(middleOf(first->tools()->getButton(FilterRow::TOOL_ADD)));
+    clickOn(first->tools()->getButton(FilterRow::TOOL_ADD));
     ASSERT_TRUE(screen::pumpUntil([&] { return bar()->rowCount() == 2; }));
     FilterRow* second = row(1);
     ASSERT_TRUE(screen::pumpUntil([&] { return second->valueEdit()->hasFocus(); }));
-    clickAt(middleOf(second->tools()->getButton(FilterRow::TOOL_ADD)));
+    clickOn(second->tools()->getButton(FilterRow::TOOL_ADD));
     ASSERT_TRUE(screen::pumpUntil([&] { return bar()->rowCount() == 3; }));
     FilterRow* third = row(2);
     // The operator boxes line up.
@@ -258,18 +257,18 @@ TEST_F(FilterBarScreen, RemovingRowsMovesTheFocusAndTheLastLeavesAnEmptyRow)
     typeInto(second, "7");
     int32_t height = table->stripHeight();
     // Removing the middle row focuses the next one's value.
-    clickAt(middleOf(second->tools()->getButton(FilterRow::TOOL_REMOVE)));
+    clickOn(second->tools()->getButton(FilterRow::TOOL_REMOVE));
     ASSERT_TRUE(screen::pumpUntil([&] { return bar()->rowCount() == 2; }));
     EXPECT_TRUE(filterEnabled());  // it had a value
     ASSERT_TRUE(screen::pumpUntil([&] { return row(1)->valueEdit()->hasFocus(); }));
     EXPECT_LT(table->stripHeight(), height);
     // Removing the last row focuses the previous one.
-    clickAt(middleOf(row(1)->tools()->getButton(FilterRow::TOOL_REMOVE)));
+    clickOn(row(1)->tools()->getButton(FilterRow::TOOL_REMOVE));
     ASSERT_TRUE(screen::pumpUntil([&] { return bar()->rowCount() == 1; }));
     ASSERT_TRUE(screen::pumpUntil([&] { return row(0)->valueEdit()->hasFocus(); }));
     // Removing the only row leaves one empty row.
     FilterRow* only = row(0);
-    clickAt(middleOf(only->tools()->getButton(FilterRow::TOOL_REMOVE)));
+    clickOn(only->tools()->getButton(FilterRow::TOOL_REMOVE));
     ASSERT_TRUE(screen::pumpUntil([&] { return bar()->rowCount() == 1 && row(0) != only; }));
     EXPECT_TRUE(row(0)->valueText().empty());
     ASSERT_TRUE(screen::pumpUntil([&] { return row(0)->valueEdit()->hasFocus(); }));
@@ -318,7 +317,7 @@ TEST_F(FilterBarScreen, ValueEnumGivesAComboBoxAndHiddenSecretsAreNotOffered)
     r->columnBox()->closeList();
 
     // Choosing "Gate" with the keyboard: sorted names A, B, Gate.
-    clickAt(middleOf(r->columnBox()));
+    clickOn(r->columnBox());
     ASSERT_TRUE(screen::pumpUntil([&] { return r->columnBox()->isListOpen(); }));
     screen::pressKey(VK_RIGHT);
     screen::pressKey(VK_RIGHT);

@@ -162,7 +162,10 @@ struct TableMenu : tabletest::TableOnScreen<> {
         screen::pumpFor(100);
         return shown;
     }
-    uint32_t columnIndex(const char* name) { return static_cast<uint32_t>(table->model().columnIndexOf(string(name))); }
+    uint32_t columnIndex(const char* name)
+    {
+        return static_cast<uint32_t>(table->model().columnIndexOf(string(name)));
+    }
     bool visible(const char* name) { return table->model().column(columnIndex(name))->visible != 0; }
 
     Reference<Switches> switches{new Switches};
@@ -178,7 +181,8 @@ TEST_F(TableMenu, EntriesFollowTheTableAndTheirChoicesSwitchItsModes)
 {
     open({"Name", "MTU"});
     ASSERT_TRUE(menuKeys(1, 30, {VK_ESCAPE}));
-    EXPECT_EQ((std::vector<std::string>{"Show Categories", "Detail Mode", "-", "Show Columns >"}), hooks->entries)
+    EXPECT_EQ((std::vector<std::string>{"Show Categories", "Detail Mode", "-", "Show Columns >"}),
+              hooks->entries)
         << "no comments, no find box, no window manager";
     EXPECT_EQ(0, hooks->column) << "the user column under the mouse";
 
@@ -292,13 +296,13 @@ TEST_F(TableMenu, ColumnChooserThroughTheWindowManager)
     ASSERT_TRUE(screen::pumpUntil([&] { return chooser->box(1)->hasFocus(); }));
 
     // Untick "Actual MTU" by a click (its label turns blue), then OK.
-    screen::clickAt(screen::middleOf(chooser->box(0)), 40);
+    screen::clickOn(chooser->box(0));
     ASSERT_TRUE(screen::pumpUntil([&] { return !chooser->box(0)->isChecked(); }));
     EXPECT_EQ(Color(0, 0, 255).value, chooser->box(0)->getForeground().value);
     Reference<ColumnChooser> held(chooser);
     IWindow* ok = chooser->toolbar()->getButton(1);
     ASSERT_NE(nullptr, ok);
-    screen::clickAt(screen::middleOf(ok), 40);
+    screen::clickOn(ok);
     ASSERT_TRUE(screen::pumpUntil([&] { return table->columnChooser() == nullptr; }));
     EXPECT_EQ(0u, area->getPaneCount()) << "OK closes the window";
     EXPECT_FALSE(visible("Actual MTU"));
@@ -307,7 +311,7 @@ TEST_F(TableMenu, ColumnChooserThroughTheWindowManager)
 
     // The hidden column survives a saved layout into a new table of the same columns.
     table->setColumnVisible(string("Name"), false);  // hidden by default from now on
-    table->showColumn(columnIndex("Name"), true);     // shown by the user
+    table->showColumn(columnIndex("Name"), true);    // shown by the user
     Reference<IMessage> layout(createMessage());
     table->saveLayout(layout, 0);
     TableWindow* next = makeTable({"Name", "Actual MTU", "ad Dist"});
@@ -329,7 +333,7 @@ TEST_F(TableMenu, CancelClosesTheChooserWithoutChanges)
     ASSERT_NE(nullptr, chooser);
     chooser->box(0)->setChecked(false);
     ASSERT_TRUE(screen::bringToFront(mainWindow->getHandle()));
-    screen::clickAt(screen::middleOf(chooser->toolbar()->getButton(2)), 40);
+    screen::clickOn(chooser->toolbar()->getButton(2));
     ASSERT_TRUE(screen::pumpUntil([&] { return table->columnChooser() == nullptr; }));
     EXPECT_TRUE(visible("MTU"));
     EXPECT_TRUE(visible("Name"));

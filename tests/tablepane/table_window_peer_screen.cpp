@@ -64,10 +64,7 @@ std::string text(const string& s)
 
 class TableWindowPeer : public PeerAreaE2E {
 protected:
-    void SetUp() override
-    {
-        PeerAreaE2E::SetUp();
-    }
+    void SetUp() override { PeerAreaE2E::SetUp(); }
     void TearDown() override
     {
         closeArea();
@@ -101,8 +98,7 @@ protected:
     }
     void columns(ITablePane* p)
     {
-        p->addColumn(new ItemNameColumn, string("Name"), 160,
-                     string(), true, nullptr, false);
+        p->addColumn(new ItemNameColumn, string("Name"), 160, string(), true, nullptr, false);
     }
     void showMap(TablePaneWindow* w)
     {
@@ -176,7 +172,7 @@ protected:
     {
         IToolbar* tb = toolbar(p);
         ASSERT_TRUE(tb->getButton(id));
-        screen::clickAt(screen::middleOf(tb->getButton(id)));
+        screen::clickOn(tb->getButton(id));
     }
 
     Reference<ObjectMap> map;
@@ -457,8 +453,8 @@ std::vector<uint32_t> rowIds(::TableWindow* t)
 // sends the move, and the order the router then reports is what the table shows.
 TEST_F(TableWindowPeer, ARowDraggedInAnOrderedTableSendsTheMoveAndThePeersOrderComesBack)
 {
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"ordered\":true,\"rows\":[" + row(40, "d") + "," +
-                        row(10, "a") + "," + row(30, "c") + "," + row(20, "b") + "]}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,9],\"ordered\":true,\"rows\":[" + row(40, "d") +
+                        "," + row(10, "a") + "," + row(30, "c") + "," + row(20, "b") + "]}"));
     TablePaneWindow* w = open(false);
     columns(w);
     map = createOrderedObjectMap(&Item::create, kPath, true, true, 0);
@@ -482,8 +478,9 @@ TEST_F(TableWindowPeer, ARowDraggedInAnOrderedTableSendsTheMoveAndThePeersOrderC
     screen::leftButton(to.x, to.y, false);
     screen::settle();
     EXPECT_TRUE(peerReceived("[20,9]", CMD_MOVEOBJ, "\"u32:STD_ID\":20,\"u32:STD_NEXTID\":10"));
-    ASSERT_TRUE(pumpUntil([&] { return rowIds(t) == std::vector<uint32_t>({40, 20, 10, 30}); }))
-        << ::testing::PrintToString(rowIds(t));
+    ASSERT_TRUE(pumpUntil([&] {
+        return rowIds(t) == std::vector<uint32_t>({40, 20, 10, 30});
+    })) << ::testing::PrintToString(rowIds(t));
     std::string rows;
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table_rows\",\"path\":[20,9]}", &rows));
     EXPECT_LT(rows.find("\"u32:STD_ID\": 20"), rows.find("\"u32:STD_ID\": 10")) << rows;
@@ -513,8 +510,8 @@ TEST_F(TableWindowPeer, AStatusFieldFollowsItsObject)
 // A category filter shows the rows of the chosen category only.
 TEST_F(TableWindowPeer, ACategoryFilterShowsTheChosenCategory)
 {
-    ASSERT_NO_FATAL_FAILURE(table(row(1, "one") + "," + row(2, "two") + "," + row(3, "three") + "," +
-                                  row(4, "four")));
+    ASSERT_NO_FATAL_FAILURE(
+        table(row(1, "one") + "," + row(2, "two") + "," + row(3, "three") + "," + row(4, "four")));
     TablePaneWindow* w = open(false);
     showMap(w);
     ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 4; }));

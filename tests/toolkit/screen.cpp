@@ -416,8 +416,9 @@ void moveMouse(int x, int y)
             POINT now;
             if (resent < 5 && GetCursorPos(&now) && (now.x != x || now.y != y)) {
                 ++resent;
-                fprintf(stderr, "screen: the pointer went back to %ld,%ld after a move to %d,%d: sent again\n",
-                        now.x, now.y, x, y);
+                fprintf(stderr,
+                        "screen: the pointer went back to %ld,%ld after a move to %d,%d: sent again\n", now.x,
+                        now.y, x, y);
                 before = Counts();
                 sendMouse(MOUSEEVENTF_MOVE, x, y);
             }
@@ -549,6 +550,33 @@ Point middleOf(IWindow* w)
     while (native && native->isLightweight())
         native = native->getParent();
     return native ? native->toScreen(host) : host;
+}
+
+// Whether input at a screen point goes to `w` or to a window inside it.
+static bool reaches(IWindow* w, Point p)
+{
+    IWindow* native = w;
+    while (native && native->isLightweight())
+        native = native->getParent();
+    HWND host = native ? native->getHandle() : nullptr;
+    POINT pt = {p.x, p.y};
+    HWND under = WindowFromPoint(pt);
+    if (!host || (under != host && !IsChild(host, under)))
+        return false;
+    if (w == native)
+        return true;
+    for (IWindow* f = IWindow::findWindowAt(p); f; f = f->getParent())
+        if (f == w)
+            return true;
+    return false;
+}
+
+void clickOn(IWindow* w)
+{
+    Point p = middleOf(w);
+    if (!pumpUntil([&] { return reaches(w, p = middleOf(w)); }))
+        fprintf(stderr, "screen: a click at %d,%d would not reach its window within 5000 ms\n", p.x, p.y);
+    clickAt(p);
 }
 
 void wheel(int x, int y, int delta)

@@ -72,6 +72,10 @@ void clickAt(Point p, unsigned buttonMs = 30);
 // The screen point in the middle of a window. Lightweight windows have bounds in
 // their native host's client coordinates, so the point is mapped through that host.
 Point middleOf(IWindow* w);
+// A left click in the middle of a window, once input there reaches it: a window laid
+// out again on its next turn (a toolbar that grew, a row that appeared) may still have
+// a neighbour's old place over it, and a click sent then goes to that neighbour.
+void clickOn(IWindow* w);
 // Runs xdotool on the test display with the given arguments (Linux side) and waits
 // for it; true when it ran and exited with 0. The pointer moves, button presses and
 // key presses it sends are then waited for as the other helpers wait for theirs.

@@ -204,7 +204,7 @@ TEST_F(ChoiceViews, RadioViewRoundTrips)
     EXPECT_FALSE(v->isModified());
 
     // A real click on "blue".
-    screen::clickAt(screen::middleOf(boxes[2]), 40);
+    screen::clickOn(boxes[2]);
     ASSERT_TRUE(screen::pumpUntil([&] { return boxes[2]->isChecked(); }));
     EXPECT_TRUE(v->isModified());
     v->commit();
@@ -253,7 +253,7 @@ TEST_F(ChoiceViews, SmallSetRowsRoundTripAndBitsWithoutABox)
     EXPECT_EQ(0x5u, *static_cast<uint32_t*>(v->value()));
 
     // Tick bit 4 by a click: its text turns blue, the view is modified.
-    screen::clickAt(screen::middleOf(rows[1][1]), 40);
+    screen::clickOn(rows[1][1]);
     ASSERT_TRUE(screen::pumpUntil([&] { return rows[1][1]->isChecked(); }));
     EXPECT_EQ(Color(0, 0, 255).value, rows[1][1]->getForeground().value);
     EXPECT_TRUE(v->isModified());
@@ -322,7 +322,8 @@ TEST_F(ChoiceViews, NumericComboViewTellsTheNumberBeingTyped)
     e->add(1500, "1500");
     e->add(9000, "9000");
     uint32_t mtu = 1500;
-    Reference<IView> v(comboView(string("MTU"), &mtu, integerConvertor(68, 65535, -1, 1500), e, false, 6, false));
+    Reference<IView> v(
+        comboView(string("MTU"), &mtu, integerConvertor(68, 65535, -1, 1500), e, false, 6, false));
     Reference<Tally> told(new Tally);
     v->addListener(told);
     place(v);
@@ -348,7 +349,7 @@ TEST_F(ChoiceViews, LinkViewShowsTheNameAndIgnoresClicksOverAPlainEnumeration)
     e->fire(IEnumEvent::ALL_CHANGED, 0xFFFFFFFFu);
     EXPECT_EQ(string("lime"), link->getText()) << "follows the enumeration";
     // Not an object map: a real click opens nothing (and nothing breaks).
-    screen::clickAt(screen::middleOf(link), 40);
+    screen::clickOn(link);
     screen::settle();
     EXPECT_FALSE(v->isModified());
     EXPECT_FALSE(v->isEnabled());

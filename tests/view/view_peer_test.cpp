@@ -340,12 +340,12 @@ TEST_F(ViewsOverThePeer, LinkViewOpensTheObjectsWindowThroughItsMap)
     screen::settle();
 
     ASSERT_TRUE(screen::bringToFront(form->getHandle()));
-    screen::clickAt(screen::middleOf(label), 40);
+    screen::clickOn(label);
     ASSERT_TRUE(pumpUntil([&] { return area->getPaneCount() == 1; }));
     EXPECT_EQ(string("ether1"), area->getPane(0)->getText());
     EXPECT_TRUE(openedWindow(host, nullptr));
     // A second click brings the same window forward.
-    screen::clickAt(screen::middleOf(label), 40);
+    screen::clickOn(label);
     screen::settle();
     EXPECT_EQ(1u, area->getPaneCount());
 

@@ -131,8 +131,8 @@ protected:
     bool consoleEvent(const std::string& event, const std::string& where)
     {
         return pumpUntil([&] {
-            return peer.ok("{\"cmd\":\"wait\",\"event\":\"" + event + "\",\"timeout_ms\":0,\"where\":{" + where +
-                           "}}");
+            return peer.ok("{\"cmd\":\"wait\",\"event\":\"" + event + "\",\"timeout_ms\":0,\"where\":{" +
+                           where + "}}");
         });
     }
     bool paneGone(ConsoleSession* s, Gone* g)
@@ -157,17 +157,18 @@ TEST_F(ConsoleScreen, TheRouterTerminalShowsTheShellAndTypedKeysReachIt)
     ASSERT_TRUE(s);
     EXPECT_EQ("Terminal <1>", text(s->getPane()->getText()));
     // The login as the router's console handler takes it.
-    ASSERT_TRUE(peerReceived("[76]", 0xa0065, "\"string:0x7\":\"vt102\",\"u32:0x8\":0,\"string:0x1\":\"pw\""));
+    ASSERT_TRUE(
+        peerReceived("[76]", 0xa0065, "\"string:0x7\":\"vt102\",\"u32:0x8\":0,\"string:0x1\":\"pw\""));
     ASSERT_TRUE(shows(s, "[admin@HX-5009] >")) << screenText(s) << s->getBytesReceived();
 
-    screen::clickAt(screen::middleOf(s->getTerminal()));
+    screen::clickOn(s->getTerminal());
     typeKeys("echo hello there\r");
     ASSERT_TRUE(shows(s, "\nhello there\n")) << screenText(s);
     // The shell's own echo of what was typed, and its answer, on the lines below.
     EXPECT_NE(std::string::npos, screenText(s).find("> echo hello there\n")) << screenText(s);
     typeKeys("size\r");
-    std::string size = std::to_string(s->getTerminal()->getColumns()) + "x" +
-                       std::to_string(s->getTerminal()->getRows());
+    std::string size =
+        std::to_string(s->getTerminal()->getColumns()) + "x" + std::to_string(s->getTerminal()->getRows());
     EXPECT_TRUE(shows(s, "\n" + size + "\n")) << screenText(s);
 }
 
@@ -237,8 +238,8 @@ TEST_F(ConsoleScreen, AResizeSendsTheNewSizeOnceAndNeverBelowOneCell)
     pane->setBounds(nullptr, Rect(r.origin(), Point(r.width() + 200, r.height() + 120)), 0);
     screen::settle();
     int32_t cols = s->getTerminal()->getColumns(), rows = s->getTerminal()->getRows();
-    ASSERT_TRUE(consoleEvent("console_size", "\"columns\":" + std::to_string(cols) + ",\"rows\":" +
-                                                 std::to_string(rows)));
+    ASSERT_TRUE(consoleEvent("console_size",
+                             "\"columns\":" + std::to_string(cols) + ",\"rows\":" + std::to_string(rows)));
     // The shell reads the terminal's new size.
     s->sendInput(string("size\r"));
     EXPECT_TRUE(shows(s, "\n" + std::to_string(cols) + "x" + std::to_string(rows) + "\n")) << screenText(s);
@@ -267,7 +268,7 @@ TEST_F(ConsoleScreen, CtrlDThenTheRoutersCloseDestroysTheWindowOtherwiseItStaysD
     ASSERT_TRUE(a);
     ASSERT_TRUE(shows(a, "] >"));
     Gone* aGone = watch(a);
-    screen::clickAt(screen::middleOf(a->getTerminal()));
+    screen::clickOn(a->getTerminal());
     screen::pressKey('D', true);
     ASSERT_TRUE(paneGone(a, aGone));
     EXPECT_FALSE(isConsoleTitleTaken(string("Terminal <1>")));
@@ -367,11 +368,13 @@ TEST_F(ConsoleScreen, TheProviderAndTheTermopenOpenerMakeConsoles)
 // fetched by the first guest console when nobody had loaded it yet, then kept.
 TEST_F(ConsoleScreen, AGuestConsoleNamesItsGuestOnceTheRoutersListOfGuestsArrives)
 {
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[109,1],\"rows\":["
-                        "{\"u32:STD_ID\":3,\"string:0xfe0010\":\"web\"},"
-                        "{\"u32:STD_ID\":5,\"string:0xfe0010\":\"mail\"}]}"));
-    const char* doc = "[{type:'map',title:'Guests',path:[109,1],name:'Guest',nameval:'name',"
-                      "c:[{type:'string',name:'name',id:'sfe0010',width:100}]}]";
+    ASSERT_TRUE(
+        peer.ok("{\"cmd\":\"table\",\"path\":[109,1],\"rows\":["
+                "{\"u32:STD_ID\":3,\"string:0xfe0010\":\"web\"},"
+                "{\"u32:STD_ID\":5,\"string:0xfe0010\":\"mail\"}]}"));
+    const char* doc =
+        "[{type:'map',title:'Guests',path:[109,1],name:'Guest',nameval:'name',"
+        "c:[{type:'string',name:'name',id:'sfe0010',width:100}]}]";
     LoadedTypes types;
     loadTypes(types, doc, strlen(doc));
     ASSERT_EQ(1u, types.maps.size());
@@ -405,8 +408,9 @@ TEST_F(ConsoleScreen, AGuestConsoleNamesItsGuestOnceTheRoutersListOfGuestsArrive
 // console window: an SSH console to the address and user the user gave.
 TEST_F(ConsoleScreen, ATermopenContainerOpensItsConsole)
 {
-    const char* doc = "[{type:'termopen',title:'SSH To',c:[{type:'number',name:'Kind',id:'u1'},"
-                      "{type:'ipaddr',name:'Address',id:'u2'},{type:'string',name:'User',id:'s6'}]}]";
+    const char* doc =
+        "[{type:'termopen',title:'SSH To',c:[{type:'number',name:'Kind',id:'u1'},"
+        "{type:'ipaddr',name:'Address',id:'u2'},{type:'string',name:'User',id:'s6'}]}]";
     LoadedTypes types;
     loadTypes(types, doc, strlen(doc));
     CTerminal* t = dynamic_cast<CTerminal*>(types.byTitle("SSH To"));
@@ -461,7 +465,8 @@ TEST_F(ConsoleScreen, SavedConsolesReopenWithTheirAddressAndUser)
         std::string now;
         peer.ok("{\"cmd\":\"events\",\"event\":\"console_login\"}", &now);
         size_t n = 0;
-        for (size_t at = now.find("\"user\": \"joe\""); at != std::string::npos; at = now.find("\"user\": \"joe\"", at + 1))
+        for (size_t at = now.find("\"user\": \"joe\""); at != std::string::npos;
+             at = now.find("\"user\": \"joe\"", at + 1))
             ++n;
         return n == 2;
     }));

@@ -127,7 +127,7 @@ protected:
     {
         IToolbar* tb = runBar(frame);
         ASSERT_TRUE(tb);
-        screen::clickAt(screen::middleOf(tb->getButton(RUN_BUTTON_START)));
+        screen::clickOn(tb->getButton(RUN_BUTTON_START));
         ASSERT_TRUE(screen::pumpUntil([&] { return query->getObjectQuery()->isRunning(); }));
         ASSERT_TRUE(screen::pumpUntil([&] { return table->model().rowCount() == 1; }, 10000));
         table->model().rowCount();
@@ -157,7 +157,8 @@ protected:
 TEST_F(FlowscopeScreen, ADoubleClickPerColumnStopsTheQueryAndNarrowsIt)
 {
     job("\"path\":[99,3],\"kind\":\"query\",\"finished\":false,\"rows\":[{\"u32:0x7\":3,\"u32:0x1\":6,"
-        "\"u32:0x2\":" + std::to_string(kSrc) + ",\"u32:0x4\":" + std::to_string(kDst) +
+        "\"u32:0x2\":" +
+        std::to_string(kSrc) + ",\"u32:0x4\":" + std::to_string(kDst) +
         ",\"u32:0x6\":7,\"u32:0x3\":1234,\"u32:0x5\":80}]");
     ASSERT_NO_FATAL_FAILURE(loadServices());
 
