@@ -356,6 +356,7 @@ TEST_F(Child, TitleLauncherAndWindows)
             Rect r = launcher->rowBounds(launcher->rowOf(entryNamed(launcher, text)));
             return Rect(Point(r.right - 16, r.top + 2), Point(14, r.height() - 4));
         };
+        ASSERT_TRUE(screen::waitPainted(launcher->getHandle()));
         screen::Capture before = screen::captureClient(launcher);
         EXPECT_GT(countIn(before, arrowArea("Tools"), ink), 3);
         EXPECT_EQ(0, countIn(before, arrowArea("Interfaces"), ink));

@@ -54,14 +54,19 @@ protected:
         form->layout();
         board->layout();
         v->load();
-        // A view may grow on its first load (the small set builds its boxes, the link gets
-        // its text) and asks its top window for room; this test form has no size of its
-        // own to offer, so it is put back and laid out, as a real form does on relayout.
+        layOutAgain();
+        return label;
+    }
+    // A view may grow on a load (the small set builds its boxes, the link gets its text)
+    // and asks its top window for room; this test form has no size of its own to offer,
+    // so it is put back and laid out, as a real form does on relayout.
+    void layOutAgain()
+    {
+        screen::settle();
         form->setBounds(nullptr, Rect(Point(60, 60), Point(460, 460)), 0);
         form->layout();
         board->layout();
         screen::settle();
-        return label;
     }
     static IComboBox* comboOf(IView* v)
     {
@@ -348,6 +353,7 @@ TEST_F(ChoiceViews, LinkViewShowsTheNameAndIgnoresClicksOverAPlainEnumeration)
     e->add(2, "lime");
     e->fire(IEnumEvent::ALL_CHANGED, 0xFFFFFFFFu);
     EXPECT_EQ(string("lime"), link->getText()) << "follows the enumeration";
+    layOutAgain();
     // Not an object map: a real click opens nothing (and nothing breaks).
     screen::clickOn(link);
     screen::settle();
