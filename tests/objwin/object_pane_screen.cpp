@@ -298,6 +298,25 @@ TEST_F(ObjectPanes, WhatADescriptorCanGetWrongIsLoggedAndIgnored)
     w->close();
 }
 
+// A combo that follows its names, on a form that closes: the form lets its views go
+// before its children are destroyed, and the combo's going must not reach its freed view
+// (the program links a heap that poisons freed objects, so such a call faults).
+TEST_F(ObjectPanes, AFormWithAComboFollowingItsNamesCloses)
+{
+    Reference<NamedEnum> names(new NamedEnum());
+    names->add(1, "ether1");
+    names->add(2, "ether2");
+    ObjectWindow* w = createObjectWindow(thing, OBJECT_PANE_STACK, false, false);
+    w->addView(string("port"),
+               comboView(string("Port"), &thing->rec.name, textConvertor(0, 32, false), names, false, 0, true),
+               string());
+    show(w);
+    w->close();
+    screen::settle();
+    EXPECT_EQ(0u, area->getPaneCount());
+    EXPECT_EQ(0u, names->listenerCount()) << "the names are no longer followed";
+}
+
 // A saved session's comment window comes back through the "cmnt" provider, which asks
 // the object's own provider (named by the saved subtype) for the object.
 TEST_F(ObjectPanes, ASavedCommentWindowComesBackThroughItsProviders)

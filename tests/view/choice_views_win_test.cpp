@@ -359,4 +359,11 @@ TEST_F(ChoiceViews, LinkViewShowsTheNameAndIgnoresClicksOverAPlainEnumeration)
     screen::settle();
     EXPECT_FALSE(v->isModified());
     EXPECT_FALSE(v->isEnabled());
+    // The form keeps the link after the view went: a click reaches nothing freed (the
+    // program's heap poisons freed objects, so such a call faults).
+    Reference<IWindow> kept(link);
+    v = nullptr;
+    screen::clickOn(link);
+    screen::settle();
+    EXPECT_EQ(string("lime"), link->getText());
 }

@@ -616,6 +616,10 @@ public:
     }
     ~ComboView() override
     {
+        // A form lets its views go before its children are destroyed: the combo must
+        // not tell this view of its going afterwards.
+        if (combo && followEnum)
+            combo->removeDestroyListener(destroyed);
         stopFollowing();
         detachCombo();
     }
@@ -769,6 +773,9 @@ public:
     {
         if (IEventSource* s = enumeration->changeSource())
             s->removeListener(changed);
+        // The link can outlive the view on its form and still be clicked.
+        if (link)
+            link->setListener(nullptr);
     }
     IWindow* createLabel() override { return createViewLabel(name); }
     IWindow* createWidget(IWindow* label) override

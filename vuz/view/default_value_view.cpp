@@ -68,6 +68,11 @@ public:
             defaultBox->setCharListener(nullptr);
             defaultBox->setKeyListener(nullptr);
         }
+        // The buttons can outlive the view on its form and still be pressed.
+        if (ICompactButtons* b = castButtons(editorButtons))
+            b->removeListener(0, defaultListener);
+        if (ICompactButtons* b = castButtons(defaultButtons))
+            b->removeListener(0, provideListener);
     }
 
     virtual bool isProvided() = 0;

@@ -89,6 +89,9 @@ public:
             box->setCharListener(nullptr);
             box->setKeyListener(nullptr);
         }
+        // The header's buttons can outlive the view on its form and still be pressed.
+        if (headerButtons)
+            headerButtons->removeListener(1, headerClick);
         loading = true;  // nothing is laid out or focused on the way out
         for (Row* r = rows.begin(); r != rows.end(); ++r)
             dropRow(*r);
