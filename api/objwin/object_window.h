@@ -143,7 +143,7 @@ private:
     bool embedded;
     bool customTitle;
     bool closed;
-    bool removed;       // the router removed the object; it is never sent under its old id
+    bool removed;       // the router removed the object; nothing is sent until the user makes a copy
     bool pendingState;  // the state Enable or Disable is to set
     // The router refused the last commit: the user's values, kept in the form while
     // the map reloads the router's, and the form counts as edited until sent again.

@@ -440,8 +440,10 @@ void ObjectWindow::onPendingForReload(IEvent*)
 
 bool ObjectWindow::mayBeSent()
 {
-    // The router removed the object: a set under its old id would name nothing.
-    return object && !(removed && object->hasID());
+    // The router removed the object: a set under its old id would name nothing, and the
+    // map clears that id as it announces the removal, so without this the object would be
+    // added again. Only the user's choice to make a copy (which clears `removed`) sends.
+    return object && !removed;
 }
 
 void ObjectWindow::submit(After after)

@@ -627,6 +627,30 @@ TEST_F(ObjectWindowPeer, ARemovalWhileEditedOffersACopyAndNeverSetsTheOldObject)
     EXPECT_TRUE(closed(w));
 }
 
+// The router removes the object while "Request for commit" waits for an answer: neither
+// answer sends anything for the removed object unless the user chose to make a copy.
+TEST_F(ObjectWindowPeer, ARemovalWhileTheDisableQuestionWaitsSendsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row("lan")));
+    ObjectWindow* w = open(rule);
+    ASSERT_TRUE(w);
+    ASSERT_NO_FATAL_FAILURE(typeInto(views.name, "kept"));
+    ASSERT_NO_FATAL_FAILURE(click(w, OBJWIN_DISABLE));
+    ASSERT_TRUE(pumpUntil([&] { return FindWindowA(nullptr, "Request for commit") != nullptr; }));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,12],\"objs\":[],\"dead\":[1]}"));
+    HWND removed = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (removed = FindWindowA(nullptr, "lan was removed")) != nullptr; }));
+    // The user moves the second box off the first one and answers the first.
+    RECT r;
+    GetWindowRect(removed, &r);
+    SetWindowPos(removed, nullptr, r.left, r.top + 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(answerBox("Request for commit", BOX_NO));
+    ASSERT_TRUE(answerBox("lan was removed", BOX_NO));
+    EXPECT_TRUE(closed(w));
+    EXPECT_TRUE(noneSince(CMD_ADDOBJ, 0)) << "the removed object was not made again";
+    EXPECT_TRUE(noneSince(CMD_SETOBJ, 0));
+}
+
 TEST_F(ObjectWindowPeer, ARemovalOfAnUneditedObjectClosesItsWindow)
 {
     ASSERT_NO_FATAL_FAILURE(table(row("lan")));
