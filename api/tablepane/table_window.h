@@ -55,12 +55,16 @@ public:
 
 private:
     void onDestroyed(IEvent*);
+    void onCentreDestroyed(IEvent*);
 
     Reference<IMDIPane> mdiPane;
     Reference<ITabbedPane> tabs;
     Reference<ITablePane> current;
     std::vector<ITablePane*> panes;  // each keeps itself until its window goes
-    Reference<EventListener> destroyListener;
+    // The tabbed pane or the single pane: its window goes after the MDI pane's, once
+    // the window manager has saved the layout, and the panes are let go then.
+    IWindow* centre;
+    Reference<EventListener> destroyListener, centreListener;
     bool registered;
 };
 

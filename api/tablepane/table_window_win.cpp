@@ -7,7 +7,7 @@
 #include "vuz/mdi/mdi.h"
 #include "vuz/tabs/tabbed_pane.h"
 
-TablePaneWindow::TablePaneWindow(const string& title, bool tabbed) : registered(false)
+TablePaneWindow::TablePaneWindow(const string& title, bool tabbed) : centre(nullptr), registered(false)
 {
     retain();  // until the MDI pane's window goes
     mdiPane = createMDIPane(title, nullptr, 0, 0);
@@ -15,19 +15,27 @@ TablePaneWindow::TablePaneWindow(const string& title, bool tabbed) : registered(
     mdiPane->addDestroyListener(destroyListener);
     if (tabbed) {
         tabs = createTabbedPane();
-        mdiPane->setCenter(tabs);
+        centre = tabs;
     } else {
         // The pane's count is its own hold (until its window goes) plus `current`'s.
         current = createTablePane(true, false);
-        mdiPane->setCenter(castTo<IWindow>(current, CAST_WINDOW));
+        centre = castTo<IWindow>(current, CAST_WINDOW);
         mdiPane->setInsets(Insets(0, 0, 1, 1));
     }
+    mdiPane->setCenter(centre);
+    centreListener = createListener(this, &TablePaneWindow::onCentreDestroyed);
+    centre->addDestroyListener(centreListener);
     registerPersistent(static_cast<IWindow*>(mdiPane.get()), this);
     registered = true;
 }
 
 TablePaneWindow::~TablePaneWindow()
-{}
+{
+    // Let go before the centre's window went (the window manager dropped the last hold
+    // as it saved): its going must not reach this object.
+    if (centre)
+        centre->removeDestroyListener(centreListener);
+}
 
 void* TablePaneWindow::cast(unsigned id)
 {
@@ -40,13 +48,21 @@ void* TablePaneWindow::cast(unsigned id)
 
 void TablePaneWindow::onDestroyed(IEvent*)
 {
+    // The panes stay: the window manager saves their layouts as this window goes, after
+    // this listener; they are let go when the centre's window follows.
     Reference<TablePaneWindow> self(this);
     if (registered)
         unregisterPersistent(static_cast<IWindow*>(mdiPane.get()), this);
     registered = false;
+    release();
+}
+
+void TablePaneWindow::onCentreDestroyed(IEvent*)
+{
+    Reference<TablePaneWindow> self(this);
+    centre = nullptr;
     panes.clear();
     current = nullptr;
-    release();
 }
 
 void TablePaneWindow::addPane(const string& name)

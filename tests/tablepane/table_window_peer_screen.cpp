@@ -440,6 +440,65 @@ TEST_F(TableWindowPeer, ADoubleClickedRowOpensItsWindowThroughTheWindowManager)
     stopWindowManager();
 }
 
+// Table windows of one kind, single or with three tabs, as a launcher entry makes them.
+class TableWindows : public IWindowProducer {
+public:
+    explicit TableWindows(bool tabbed) : tabbed(tabbed) {}
+    IWindow* createWindow() override
+    {
+        last = createTableWindow(string("Items"), tabbed);
+        if (tabbed)
+            for (const char* name : {"First", "Second", "Third"})
+                last->addPane(string(name));
+        last->addColumn(new ItemNameColumn, string("Name"), 160, string(), true, nullptr, false);
+        return windowOf(last);
+    }
+    string getType() override { return string("tabletest"); }
+    string getSubtype() override { return string(tabbed ? "tabs" : "one"); }
+    uint32_t getProducerID() override { return tabbed ? 2 : 1; }
+
+    bool tabbed;
+    TablePaneWindow* last = nullptr;
+};
+
+// A table window closed and opened again shows the layout the user made (the detail
+// mode of its table, the selected tab): the window manager saves it as the window goes,
+// and closing it again keeps the same records rather than adding new ones.
+TEST_F(TableWindowPeer, AClosedWindowOpensAgainWithItsLayout)
+{
+    unsigned id = 0;
+    IMessage* mainRecord = getSettings(SETTINGS_NEW, &id, 0);
+    Reference<AreaHost> host(new AreaHost(area));
+    startWindowManager(host, mainRecord);
+    for (bool tabbed : {false, true}) {
+        SCOPED_TRACE(tabbed ? "tabbed" : "single");
+        Reference<TableWindows> kind(new TableWindows(tabbed));
+        openWindow(kind, nullptr);
+        ASSERT_TRUE(kind->last);
+        if (tabbed)
+            kind->last->getTabbedPane()->selectTab(2);
+        kind->last->getTable()->setDetailMode(true);
+        size_t records = 0;
+        for (int round = 0; round < 3; round++) {
+            windowOf(kind->last)->destroy();
+            screen::settle();
+            if (round == 0)
+                records = settingsIds().size();
+            EXPECT_EQ(records, settingsIds().size()) << "round " << round;
+            kind->last = nullptr;
+            openWindow(kind, nullptr);
+            ASSERT_TRUE(kind->last);
+            EXPECT_TRUE(kind->last->getTable()->isDetailMode()) << "round " << round;
+            if (tabbed)
+                EXPECT_EQ(2, kind->last->getTabbedPane()->getSelectedTab()) << "round " << round;
+        }
+        windowOf(kind->last)->destroy();
+        screen::settle();
+    }
+    closeAllWindows();
+    stopWindowManager();
+}
+
 // The ids of the rows, in the table's order.
 std::vector<uint32_t> rowIds(::TableWindow* t)
 {
