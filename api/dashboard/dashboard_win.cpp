@@ -13,6 +13,7 @@
 #include "vuz/ole/drag_drop.h"
 #include "vuz/persist/message.h"
 #include "vuz/persist/persistent.h"
+#include "vuz/persist/record_parts.h"
 #include "vuz/persist/settings.h"
 
 namespace {
@@ -537,7 +538,11 @@ void Dashboard::save(IMessage* record, unsigned flags)
 {
     if (!record)
         return;
-    vector<uint32_t> ids = dashboardIds(record->get(string("dboard")), shown.size());
+    string* previous = record->get(string(kAppletRecordsKey));
+    vector<uint32_t> ids = dashboardIds(previous, shown.size());
+    // The list is cut to the applets shown: the records of those removed go with it.
+    if (previous)
+        removeCutRecords(unpackDashboardIds(*previous), shown.size(), record);
     for (uint32_t i = 0; i < shown.size(); ++i) {
         unsigned newId = ids[i];
         Reference<IMessage> applet(getSettings(ids[i], &newId, flags + 1));
@@ -549,14 +554,14 @@ void Dashboard::save(IMessage* record, unsigned flags)
         if (p)
             p->save(applet, flags + 1);
     }
-    record->set(string("dboard"), packDashboardIds(ids));
+    record->set(string(kAppletRecordsKey), packDashboardIds(ids));
 }
 
 void Dashboard::load(IMessage* record)
 {
     if (!record)
         return;
-    string* list = record->get(string("dboard"));
+    string* list = record->get(string(kAppletRecordsKey));
     if (!list)
         return;
     vector<uint32_t> ids = unpackDashboardIds(*list);

@@ -4,6 +4,7 @@
 #include "vuz/persist/message.h"
 #include "vuz/persist/pack.h"
 #include "vuz/persist/persistent.h"
+#include "vuz/persist/record_parts.h"
 #include "vuz/persist/settings.h"
 
 namespace {
@@ -16,20 +17,10 @@ void saveTabbedPanes(IMessage* record, const std::vector<IPersistent*>& panes, i
 {
     if (!record)
         return;
-    vector<unsigned int> ids = unpackArray32Or(record->get("panes"), vector<unsigned int>());
+    vector<unsigned int> ids = unpackArray32Or(record->get(kPaneRecordsKey), vector<unsigned int>());
     unsigned count = static_cast<unsigned>(panes.size());
     // The records of the ids cut off go with them; ids that some pane still uses stay.
-    for (unsigned i = count; i < ids.size(); ++i) {
-        bool kept = false;
-        for (unsigned j = 0; j < count && j < ids.size(); ++j)
-            kept = kept || ids[j] == ids[i];
-        if (kept || ids[i] == SETTINGS_MAIN || ids[i] == SETTINGS_NEW)
-            continue;
-        // Looked up with the flags it has, so a record that stays keeps them; the
-        // window's own record (listed in a damaged file) is never removed.
-        if (getSettings(ids[i], nullptr, settingsFlags(ids[i])) != record)
-            removeSettings(ids[i]);
-    }
+    removeCutRecords(ids, count, record);
     ids.resize(count, SETTINGS_NEW);
     for (unsigned i = 0; i < count; ++i) {
         // Id 0 is the main window's record and the window's own record is not a pane's:
@@ -51,7 +42,7 @@ void saveTabbedPanes(IMessage* record, const std::vector<IPersistent*>& panes, i
         if (panes[i])
             panes[i]->save(own, flags + 1);
     }
-    record->set("panes", packArray32(ids));
+    record->set(kPaneRecordsKey, packArray32(ids));
     record->set("active", packData(static_cast<unsigned>(selectedTab)));
 }
 
@@ -59,7 +50,7 @@ int loadTabbedPanes(IMessage* record, const std::vector<IPersistent*>& panes)
 {
     if (!record)
         return -1;
-    vector<unsigned int> ids = unpackArray32Or(record->get("panes"), vector<unsigned int>());
+    vector<unsigned int> ids = unpackArray32Or(record->get(kPaneRecordsKey), vector<unsigned int>());
     for (unsigned i = 0; i < ids.size() && i < panes.size(); ++i) {
         if (ids[i] == SETTINGS_MAIN || !panes[i])
             continue;

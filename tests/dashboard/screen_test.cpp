@@ -237,6 +237,31 @@ TEST_F(DashboardScreen, SavedAndLoadedWithTheSession)
     EXPECT_EQ(order(), "Memory: Time:");
 }
 
+// Applets removed take their records with them at the next save: round after round of
+// adding three, saving, removing them all and saving, only the main record is left.
+TEST_F(DashboardScreen, RemovedAppletsLeaveNoRecordsBehind)
+{
+    IPersistent* p = getPersistent(board);
+    ASSERT_NE(p, nullptr);
+    Reference<IMessage> main(getSettings(SETTINGS_MAIN, nullptr, 0));
+    for (int round = 0; round < 3; round++) {
+        for (uint32_t i = 0; i < 3; i++)
+            ASSERT_TRUE(board->addApplet(i));
+        p->save(main, 0);
+        EXPECT_EQ(4u, settingsIds().size()) << "round " << round;
+        // One removed, then the rest: the cut list's records go, the others stay.
+        board->removeApplet(board->shownWindow(0));
+        screen::settle();
+        p->save(main, 0);
+        EXPECT_EQ(3u, settingsIds().size()) << "round " << round;
+        while (board->shownCount())
+            board->removeApplet(board->shownWindow(0));
+        screen::settle();
+        p->save(main, 0);
+        EXPECT_EQ(1u, settingsIds().size()) << "round " << round;
+    }
+}
+
 // An object with one 32-bit field whose owner tells the monitor of changes.
 class ValueObject : public IObject {
 public:
