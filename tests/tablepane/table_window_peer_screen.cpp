@@ -18,6 +18,7 @@
 #include "api/container/ordered_map.h"
 #include "api/tablepane/table_window.h"
 #include "api/tablepane/window_opener.h"
+#include "foundation/provider.h"
 #include "tests/link/peer_area.h"
 #include "tests/link/peer_link.h"
 #include "tests/object/name_column.h"
@@ -497,6 +498,53 @@ TEST_F(TableWindowPeer, AClosedWindowOpensAgainWithItsLayout)
     }
     closeAllWindows();
     stopWindowManager();
+}
+
+// Gives the window manager's restore the one kind it knows.
+class KindProvider : public IObjectProvider {
+public:
+    explicit KindProvider(TableWindows* kind) : kind(kind) {}
+    void lookup(string const&, unsigned, IObjectConsumer* consumer) override
+    {
+        Reference<IObjectConsumer> c(consumer);
+        c->consume(kind);
+    }
+    TableWindows* kind;
+};
+
+// A three-tab window saved with the session, closed and reopened with it, round after
+// round: it comes back with its layout, and the settings store does not grow (each save
+// replaces the previous one's window and pane records, a reopen takes them out).
+TEST_F(TableWindowPeer, SavingAndReopeningASessionKeepsTheStoreFlat)
+{
+    unsigned id = 0;
+    IMessage* mainRecord = getSettings(SETTINGS_NEW, &id, 0);
+    Reference<AreaHost> host(new AreaHost(area));
+    Reference<TableWindows> kind(new TableWindows(true));
+    Reference<KindProvider> provider(new KindProvider(kind));
+    registerProvider(string("tabletest"), provider);
+    startWindowManager(host, mainRecord);
+    openWindow(kind, nullptr);
+    ASSERT_TRUE(kind->last);
+    kind->last->getTabbedPane()->selectTab(1);
+    kind->last->getTable()->setDetailMode(true);
+    saveAllWindows(mainRecord);
+    size_t saved = settingsIds().size();
+    for (int round = 0; round < 4; round++) {
+        closeAllWindows();
+        screen::settle();
+        kind->last = nullptr;
+        startWindowManager(host, mainRecord);
+        ASSERT_TRUE(pumpUntil([&] { return kind->last && windowOf(kind->last)->isVisible(); })) << round;
+        EXPECT_TRUE(kind->last->getTable()->isDetailMode()) << "round " << round;
+        EXPECT_EQ(1, kind->last->getTabbedPane()->getSelectedTab()) << "round " << round;
+        saveAllWindows(mainRecord);
+        EXPECT_EQ(saved, settingsIds().size()) << "round " << round;
+    }
+    closeAllWindows();
+    screen::settle();
+    stopWindowManager();
+    unregisterProvider(string("tabletest"), provider);
 }
 
 // The ids of the rows, in the table's order.

@@ -354,6 +354,33 @@ TEST_F(WindowManagerTest, SavedOpenListReopensInOrderWithTheFirstOnTop)
         EXPECT_EQ(nullptr, getSettings(id, nullptr, 0)) << "restored records leave the store";
 }
 
+// Each save replaces the previous one's records, and a restore takes its records out:
+// the store stays the same size however often the session is saved and reloaded.
+TEST_F(WindowManagerTest, RepeatedSavesAndReloadsKeepTheStoreFlat)
+{
+    provider->answerAtOnce = true;
+    start();
+    Producer* a = producer("A", "a", 1);
+    Producer* b = producer("B", "b", 2);
+    openWindow(a, nullptr);
+    openWindow(b, nullptr);
+    // Closed once: its kind is remembered in a record of its own, which stays.
+    b->last->destroy();
+    screen::settle();
+    openWindow(b, nullptr);
+    saveAllWindows(mainRecord());
+    size_t saved = settingsIds().size();
+    saveAllWindows(mainRecord());
+    EXPECT_EQ(saved, settingsIds().size()) << "a second save in a row";
+    for (int round = 0; round < 4; round++) {
+        saveCloseAndRestart();
+        EXPECT_EQ((std::vector<std::string>{"B", "A"}), paneTitles()) << "round " << round;
+        saveAllWindows(mainRecord());
+        EXPECT_EQ(saved, settingsIds().size()) << "round " << round;
+    }
+    EXPECT_EQ(2u, ids("open").size());
+}
+
 TEST_F(WindowManagerTest, LateDoubledAndMissingAnswersAndTheGiveUp)
 {
     start();

@@ -14,6 +14,7 @@
 #include "vuz/persist/message.h"
 #include "vuz/persist/pack.h"
 #include "vuz/persist/persistent.h"
+#include "vuz/persist/record_parts.h"
 #include "vuz/persist/settings.h"
 #include "vuz/window/timer.h"
 #include "vuz/window/window.h"
@@ -152,6 +153,14 @@ uint32_t WindowManager::kindRecord(const string& type, const string& subtype) co
     key.append(subtype);
     uint32_t* id = kinds.get(key);
     return id ? *id : 0xFFFFFFFFu;
+}
+
+bool WindowManager::isKindRecord(unsigned id) const
+{
+    for (auto* n = kinds.begin(); n != kinds.end(); n = kinds.next(n))
+        if (n->value == id)
+            return true;
+    return false;
 }
 
 int WindowManager::findEntry(IWindow* window) const
@@ -395,6 +404,12 @@ void WindowManager::saveAllWindows(IMessage* mainRecord)
 {
     if (!host || !mainRecord)
         return;
+    // The records of the previous save's windows (with their panes' records) are
+    // replaced by this one's: without this the settings file grows with every save.
+    vector<unsigned> previous = readIds(mainRecord, "open");
+    for (uint32_t i = 0; i < previous.size(); ++i)
+        if (!isKindRecord(previous[i]))
+            removeRecordWithParts(previous[i]);
     IWindow* pane = host->getWindowPane();
     vector<unsigned> open;
     if (pane && pane->isRealized()) {
@@ -450,10 +465,14 @@ void WindowManager::init(IWindowHost* newHost, IMessage* mainRecord)
     }
 
     vector<unsigned> open = readIds(mainRecord, "open");
+    // The typed records listed leave the store below: a later save must not find their
+    // ids, which new records may take by then.
+    if (mainRecord)
+        mainRecord->remove(string("open"));
     clearPending();
     awaited = open.size();
     for (uint32_t i = 0; i < open.size(); ++i) {
-        PendingWindow p = {nullptr, nullptr, false};
+        PendingWindow p = {nullptr, nullptr, false, false};
         pending.push_back(p);
     }
     uint32_t restore = generation;
@@ -475,9 +494,12 @@ void WindowManager::init(IWindowHost* newHost, IMessage* mainRecord)
         unsigned tid = 0xFFFFFFFFu;
         if (!unpackData(r->get(string("tid")), tid))
             tid = 0xFFFFFFFFu;
+        // Out of the store before the look-up, which may open the windows at once: the
+        // record is held here, and its parts go once its window has loaded them.
+        removeSettings(open[i]);
+        pending[i].taken = true;
         IObjectConsumer* consumer = new PendingWindowConsumer(this, i, restore);
         lookupObject(type, subtype, tid, consumer);
-        removeSettings(open[i]);
     }
     if (open.empty()) {
         Reference<IWindowHost> h(host);
@@ -541,6 +563,8 @@ void WindowManager::clearPending()
     for (uint32_t i = 0; i < old.size(); ++i) {
         if (old[i].object)
             old[i].object->release();
+        if (old[i].record && old[i].taken)
+            removeRecordParts(old[i].record);
         if (old[i].record)
             old[i].record->release();
     }

@@ -90,6 +90,7 @@ private:
         IBase* object;    // held, null until delivered or when none was found
         IMessage* record;  // held, null when the record was missing
         bool answered;
+        bool taken;  // the record left the store: its parts go once the window has loaded
     };
 
     bool activateOpenWindow(IWindowProducer* producer, void* context);
@@ -105,6 +106,7 @@ private:
     void clearPending();
     void releaseEntry(WindowEntry& entry);
     int findEntry(IWindow* window) const;
+    bool isKindRecord(unsigned id) const;
 
     vector<WindowEntry> entries;
     EventListener* destroyListener;  // held
@@ -127,7 +129,8 @@ RUVELO_EXPORT bool isWindowManagerRunning();
 // Adds the launcher's gap row above "Windows", then starts with the host and the main
 // record: reads the remembered kinds ("wm-id") and looks up the windows of "open".
 RUVELO_EXPORT void startWindowManager(IWindowHost* host, IMessage* mainRecord);
-// Writes the open windows ("open", topmost first) and the remembered kinds ("wm-id").
+// Writes the open windows ("open", topmost first) and the remembered kinds ("wm-id");
+// the records of the previous save's open windows go.
 RUVELO_EXPORT void saveAllWindows(IMessage* mainRecord);
 // Once: forgets every window (they stay open) and the host.
 RUVELO_EXPORT void stopWindowManager();
