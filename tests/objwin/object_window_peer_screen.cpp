@@ -344,6 +344,11 @@ protected:
         screen::clickAt(Point(p.x, p.y));
         return pumpUntil([&] { return !IsWindow(box); });
     }
+    // The router removes the rule and tells the client so.
+    bool routerRemovesTheRule()
+    {
+        return peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,12],\"objs\":[],\"dead\":[1]}");
+    }
     bool closed(ObjectWindow*)
     {
         return pumpUntil([&] { return area->getPaneCount() == 0; });
@@ -616,7 +621,7 @@ TEST_F(ObjectWindowPeer, ARemovalWhileEditedOffersACopyAndNeverSetsTheOldObject)
     ObjectWindow* w = open(rule);
     ASSERT_TRUE(w);
     ASSERT_NO_FATAL_FAILURE(typeInto(views.name, "kept"));
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,12],\"objs\":[],\"dead\":[1]}"));
+    ASSERT_TRUE(routerRemovesTheRule());
     ASSERT_TRUE(answerBox("lan was removed", BOX_YES));
     EXPECT_FALSE(w->getObject()->hasID());
     EXPECT_EQ("kept", textOf(views.name));
@@ -637,7 +642,7 @@ TEST_F(ObjectWindowPeer, ARemovalWhileTheDisableQuestionWaitsSendsNothing)
     ASSERT_NO_FATAL_FAILURE(typeInto(views.name, "kept"));
     ASSERT_NO_FATAL_FAILURE(click(w, OBJWIN_DISABLE));
     ASSERT_TRUE(pumpUntil([&] { return FindWindowA(nullptr, "Request for commit") != nullptr; }));
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,12],\"objs\":[],\"dead\":[1]}"));
+    ASSERT_TRUE(routerRemovesTheRule());
     HWND removed = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (removed = FindWindowA(nullptr, "lan was removed")) != nullptr; }));
     // The user moves the second box off the first one and answers the first.
@@ -656,7 +661,7 @@ TEST_F(ObjectWindowPeer, ARemovalOfAnUneditedObjectClosesItsWindow)
     ASSERT_NO_FATAL_FAILURE(table(row("lan")));
     ObjectWindow* w = open(rule);
     ASSERT_TRUE(w);
-    ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":[20,12],\"objs\":[],\"dead\":[1]}"));
+    ASSERT_TRUE(routerRemovesTheRule());
     EXPECT_TRUE(closed(w));
 }
 
