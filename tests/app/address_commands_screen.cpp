@@ -381,6 +381,49 @@ TEST_F(AddressCommandsScreen, SetMasterPasswordShowsEncryptedOnlyWhenTheBookTook
     EXPECT_TRUE(menuEnabled(window->fileMenu(), MENU_SAVE_AS));
 }
 
+TEST_F(AddressCommandsScreen, PasswordsTypedInAnyLanguageReachTheBookAsUtf8)
+{
+    // a-umlaut, Greek alpha, the euro sign (not in every ANSI code page, and in
+    // none of them all) and a key emoji (two UTF-16 units), typed as key input.
+    const std::string typed = "p\xc3\xa4\xce\xb1ss\xe2\x82\xac\xf0\x9f\x94\x91";
+    addEntry("10.0.0.1", "admin", "", false);
+    ASSERT_TRUE(saved());
+    std::string path = dir + "\\start.cdb";
+    ASSERT_TRUE(screen::waitPainted(window->getHandle()));
+    clickButton(window->managedToolbar(), MANAGED_SET_MASTER);
+    ASSERT_TRUE(screen::pumpUntil([&] { return window->setMasterEdit(0)->hasFocus(); }));
+    screen::typeText(typed + "x");
+    ASSERT_TRUE(screen::pumpUntil([&] { return str(window->setMasterEdit(0)->getText()) == typed + "x"; }))
+        << str(window->setMasterEdit(0)->getText());
+    // One press of Backspace takes one character, however many bytes it is.
+    screen::pressKey(VK_BACK);
+    screen::pressKey(VK_BACK);
+    ASSERT_TRUE(screen::pumpUntil([&] {
+        return str(window->setMasterEdit(0)->getText()) == typed.substr(0, 10);
+    })) << str(window->setMasterEdit(0)->getText());
+    screen::typeText("\xf0\x9f\x94\x91");
+    screen::clickOn(window->setMasterEdit(1));
+    ASSERT_TRUE(screen::pumpUntil([&] { return window->setMasterEdit(1)->hasFocus(); }));
+    screen::typeText(typed);
+    ASSERT_TRUE(screen::pumpUntil([&] { return str(window->setMasterEdit(1)->getText()) == typed; }));
+    EXPECT_EQ(typed, str(window->setMasterEdit(0)->getText()));
+    screen::pressKey(VK_RETURN);
+    ASSERT_TRUE(screen::pumpUntil([&] { return field(1) == "Encrypted"; }));
+    // The file opens with the password's UTF-8 bytes, and not with the ASCII it
+    // would have shrunk to.
+    Reference<AddressBook> other(new AddressBook(nullptr, nullptr));
+    EXPECT_EQ(ADDRFILE_READ, other->readFile(string(path.c_str()), string(typed.c_str()), true));
+    EXPECT_EQ(ADDRFILE_NEEDS_PASSWORD, other->readFile(string(path.c_str()), string("pass"), false));
+
+    // The router's password field is typed the same way.
+    ITextEdit* router = window->passwordEdit();
+    ASSERT_TRUE(screen::waitPainted(window->getHandle()));
+    screen::clickOn(router);
+    ASSERT_TRUE(screen::pumpUntil([&] { return router->hasFocus(); }));
+    screen::typeText(typed);
+    ASSERT_TRUE(screen::pumpUntil([&] { return str(router->getText()) == typed; })) << str(router->getText());
+}
+
 TEST_F(AddressCommandsScreen, AnUnknownFileOpensLockedWithItsErrorAndStaysAsItWas)
 {
     std::string path = dir + "\\notes.txt";

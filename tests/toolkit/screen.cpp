@@ -641,6 +641,36 @@ void pressKey(WORD vk, bool ctrl, bool shift)
     sendKey(vk, ctrl, shift, true);
 }
 
+void typeText(std::string const& utf8)
+{
+    watchInput();
+    int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), nullptr, 0);
+    if (units <= 0)
+        return;
+    std::vector<wchar_t> wide((size_t)units);
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), wide.data(), units);
+    std::vector<INPUT> in;
+    for (wchar_t unit : wide)
+        for (bool up : {false, true}) {
+            INPUT key;
+            ZeroMemory(&key, sizeof key);
+            key.type = INPUT_KEYBOARD;
+            key.ki.wScan = (WORD)unit;
+            key.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+            in.push_back(key);
+        }
+    Counts before;
+    DWORD thread = keyThread();
+    SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
+    waitTaken(
+        thread,
+        [&] {
+            return taken.keyDowns - before.keyDowns >= (unsigned)units &&
+                   taken.keyUps - before.keyUps >= (unsigned)units;
+        },
+        "typed text");
+}
+
 namespace {
 
 // What an xdotool command line sends, as far as it can be told from its words.
