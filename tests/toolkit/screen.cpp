@@ -607,6 +607,23 @@ static INPUT keyInput(WORD vk, bool up)
     return in;
 }
 
+// Key input, half presses and half releases, in one go; waits for the presses, and
+// for the releases too when `releasesToo`.
+static void sendKeys(std::vector<INPUT>& in, bool releasesToo, char const* what)
+{
+    unsigned n = (unsigned)in.size() / 2;
+    Counts before;
+    DWORD thread = keyThread();
+    SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
+    waitTaken(
+        thread,
+        [&] {
+            return taken.keyDowns - before.keyDowns >= n &&
+                   (!releasesToo || taken.keyUps - before.keyUps >= n);
+        },
+        what);
+}
+
 // A key with its modifiers in one go; waits for the presses, and for the releases too
 // when `releasesToo` (a menu that ends on a key leaves its release to the caller's loop).
 static void sendKey(WORD vk, bool ctrl, bool shift, bool releasesToo)
@@ -623,17 +640,7 @@ static void sendKey(WORD vk, bool ctrl, bool shift, bool releasesToo)
         in.push_back(keyInput(VK_SHIFT, true));
     if (ctrl)
         in.push_back(keyInput(VK_CONTROL, true));
-    unsigned n = (unsigned)in.size() / 2;
-    Counts before;
-    DWORD thread = keyThread();
-    SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
-    waitTaken(
-        thread,
-        [&] {
-            return taken.keyDowns - before.keyDowns >= n &&
-                   (!releasesToo || taken.keyUps - before.keyUps >= n);
-        },
-        "a key");
+    sendKeys(in, releasesToo, "a key");
 }
 
 void pressKey(WORD vk, bool ctrl, bool shift)
@@ -659,16 +666,7 @@ void typeText(std::string const& utf8)
             key.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
             in.push_back(key);
         }
-    Counts before;
-    DWORD thread = keyThread();
-    SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
-    waitTaken(
-        thread,
-        [&] {
-            return taken.keyDowns - before.keyDowns >= (unsigned)units &&
-                   taken.keyUps - before.keyUps >= (unsigned)units;
-        },
-        "typed text");
+    sendKeys(in, true, "typed text");
 }
 
 namespace {
