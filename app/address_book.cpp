@@ -1,5 +1,6 @@
 #include "app/address_book.h"
 
+#include <errno.h>
 #include <string.h>
 
 #include <vector>
@@ -15,6 +16,7 @@
 #include "crypto/sha1.h"
 #include "foundation/stream.h"
 #include "vuz/convertor/address.h"
+#include "vuz/persist/safe_write.h"
 #include "vuz/persist/settings_io.h"
 
 using namespace linkid;
@@ -62,9 +64,12 @@ bool sameEntry(const nv::message& a, const string& address, const string& login)
 }
 
 // Reads the entries after the plain magic. READ when the file ends cleanly at an
-// entry's boundary; FOREIGN when it is cut inside an entry, an entry is longer
-// than a file can hold or does not parse (what was read before stays added).
-AddressFileState readEntries(CipherFileReader& reader, FILE* file, AddressBook* book)
+// entry's boundary; FOREIGN when it is cut inside an entry or an entry is longer
+// than a file can hold (what was read before stays added). An entry that does not
+// parse is counted and skipped: its length still leads to the next one, so one
+// damaged entry does not take the rest of the list with it.
+AddressFileState readEntries(CipherFileReader& reader, FILE* file, AddressBook* book, AddressReadMode mode,
+                             uint32_t* skipped)
 {
     std::vector<unsigned char> buffer;
     for (;;) {
@@ -82,14 +87,21 @@ AddressFileState readEntries(CipherFileReader& reader, FILE* file, AddressBook* 
         if (!reader.read(buffer.data(), n))
             return ADDRFILE_FOREIGN;
         nv::message entry;
-        if (!entry.parse(buffer.data(), n))
-            return ADDRFILE_FOREIGN;
-        if (book)
-            book->addOrUpdate(entry);
+        if (!entry.parse(buffer.data(), n)) {
+            cout << "WARNING: address entry of " << n << " bytes does not parse - skipping" << endl;
+            ++*skipped;
+            continue;
+        }
+        if (mode == ADDRREAD_KEEP) {
+            book->keepReadEntry(entry);
+        } else if (mode == ADDRREAD_IMPORT && !book->addOrUpdate(entry)) {
+            cout << "ERROR: imported entry too long - skipping" << endl;
+            ++*skipped;
+        }
     }
 }
 
-void importRecord(const KeyValueRecord& record, AddressBook* book)
+void importRecord(const KeyValueRecord& record, AddressBook* book, uint32_t* skipped)
 {
     if (record.get(string("type"), string()) != "addr")
         return;
@@ -101,9 +113,34 @@ void importRecord(const KeyValueRecord& record, AddressBook* book)
     entry.setString(ADDR_GROUP, record.get(string("group"), string()));
     entry.setBool(ADDR_SECURE, record.getBool(string("secure-mode"), true));
     entry.setBool(ADDR_KEEP_PASSWORD, record.getBool(string("keep-pwd"), true));
-    if (!book->addOrUpdate(entry))
+    if (!book->addOrUpdate(entry)) {
         cout << "ERROR: imported entry too long - skipping" << endl;
+        ++*skipped;
+    }
 }
+
+// "<count> entries <what>", for the window's status line.
+string skippedText(uint32_t count, const char* what)
+{
+    char text[160];
+    snprintf(text, sizeof text, "%u %s %s", (unsigned)count, count == 1 ? "entry" : "entries", what);
+    return string(text);
+}
+
+// A temporary of the safe write that was the start of an address-list file (or
+// had nothing in it yet) when its process died.
+bool isAddressTemporary(const string&, const string& head)
+{
+    if (head.length() == 0)
+        return true;
+    if (head.length() < 4)
+        return false;
+    uint32_t magic = getU32((const unsigned char*)head.c_str());
+    return magic == ADDRESS_FILE_MAGIC || magic == ADDRESS_FILE_ENCRYPTED_MAGIC;
+}
+
+// A temporary younger than this may be another instance's save in progress.
+const unsigned kStaleTemporarySeconds = 120;
 
 }  // namespace
 
@@ -134,6 +171,16 @@ AddressBook::~AddressBook()
 
 uint32_t AddressBook::addOrUpdate(nv::message entry)
 {
+    return store(entry, true);
+}
+
+uint32_t AddressBook::keepReadEntry(nv::message entry)
+{
+    return store(entry, false);
+}
+
+uint32_t AddressBook::store(nv::message entry, bool checkSize)
+{
     string address = entry.getString(ADDR_ADDRESS, string());
     string login = entry.getString(ADDR_LOGIN, string());
     string groupName = entry.getString(ADDR_GROUP, string());
@@ -147,14 +194,21 @@ uint32_t AddressBook::addOrUpdate(nv::message entry)
         }
     }
     // Also on an update: an entry without a session name has its own.
-    if (!entry.hasItem(ADDR_SESSION))
+    bool ownSession = !entry.hasItem(ADDR_SESSION);
+    if (ownSession)
         entry.setString(ADDR_SESSION, string(kOwnSession));
     // The stored form carries the id and the group id too: measure it with both,
     // so that every entry made can be read back from the file.
     entry.setU32(kId, found ? found : 0xFFFFFFFE);
     entry.setU32(ADDR_GROUP_ID, 0xFFFFFFFE);
-    if (nv::flatten(entry).size() > kMaxAddressEntry)
-        return 0;
+    if (nv::flatten(entry).size() > kMaxAddressEntry) {
+        if (checkSize)
+            return 0;
+        // The file held this entry: it stays as it was read, without a session
+        // name it did not have (the write leaves out its ids if they do not fit).
+        if (ownSession)
+            entry.removeItem(ADDR_SESSION);
+    }
     uint32_t groupId = kNoGroup;
     if (found) {
         string oldGroup = findObject(found)->getString(ADDR_GROUP, string());
@@ -209,9 +263,11 @@ nv::message AddressBook::handleRemove(nv::message& request)
 nv::message AddressBook::getAll(nv::message& request)
 {
     nv::message reply = LocalServer::getAll(request);
-    if (!errorText.empty()) {
+    // A save error matters most; without one, what the last open or import left out.
+    string shown = errorText.empty() ? notice : errorText;
+    if (!shown.empty()) {
         vector<string> texts;
-        texts.push_back(errorText);
+        texts.push_back(shown);
         reply.setStringArray(ADDRBOOK_ERRORS, texts);
     }
     if (needsPassword)
@@ -255,17 +311,22 @@ nv::message AddressBook::otherCommand(nv::message& request)
         importFile(file);
         break;
     case ADDRBOOK_EXPORT:
-        exportFile(file, request.getBool(ADDRBOOK_WITH_PASSWORDS, false));
+        if (!exportFile(file, request.getBool(ADDRBOOK_WITH_PASSWORDS, false)))
+            return makeErrorReply(ERROR_FAILED, string("Could not write the export file"));
         break;
     case ADDRBOOK_OPEN:
         reply.setBool(ADDRBOOK_LOCKED, open(file, request.getString(ADDRBOOK_MASTER, string())));
+        if (unreadable)
+            reply.setBool(ADDRBOOK_UNREADABLE, true);
         break;
     case ADDRBOOK_SET_MASTER:
         if (!setMasterPassword(request.getString(ADDRBOOK_MASTER, string())))
             return makeErrorReply(ERROR_FAILED, string());
         break;
     case ADDRBOOK_WRITE_TO:
-        writeFile(file, request.getString(ADDRBOOK_MASTER, string()));
+        // The window switches to the copy only when it was written.
+        if (!writeFile(file, request.getString(ADDRBOOK_MASTER, string())))
+            return makeErrorReply(ERROR_FAILED, string("Could not write the address list"));
         break;
     case ADDRBOOK_SESSIONS_FOLDER:
         if (sessions)
@@ -288,13 +349,24 @@ bool AddressBook::open(const string& file, const string& password)
     locked = false;
     foreign = false;
     needsPassword = false;
+    unreadable = false;
     // Nothing of the previous file is written over the new one.
     savePending = false;
     removeTimer(saveListener, nullptr);
     setErrorText(string());
+    setNotice(string());
     removeAll();
-    AddressFileState state = readFile(file, password, true);
+    AddressFileState state = readFile(file, password, ADDRREAD_KEEP);
     switch (state) {
+    case ADDRFILE_UNREADABLE:
+        // It is there but could not be read now (another program holds it, or no
+        // right to read it): taking it for a new list would overwrite its entries.
+        cout << "ERROR: could not read the address list " << file << " error=" << errno << endl;
+        locked = true;
+        foreign = true;
+        unreadable = true;
+        setErrorText(string("Could not read the address list: it is not saved over"));
+        break;
     case ADDRFILE_NEEDS_PASSWORD:
         locked = true;
         break;
@@ -312,14 +384,30 @@ bool AddressBook::open(const string& file, const string& password)
     default:
         break;
     }
+    if (skipped && !locked) {
+        // What was read is shown, but a save would drop the skipped entries.
+        cout << "address list " << file << ": " << skipped << " damaged entries skipped, it is not saved over"
+             << endl;
+        foreign = true;
+        setNotice(skippedText(skipped, "could not be read: the list is not saved over"));
+    }
     return locked;
 }
 
 AddressFileState AddressBook::readFile(const string& file, const string& password, bool add)
 {
+    return readFile(file, password, add ? ADDRREAD_KEEP : ADDRREAD_CHECK);
+}
+
+AddressFileState AddressBook::readFile(const string& file, const string& password, AddressReadMode mode)
+{
+    skipped = 0;
+    bool add = mode != ADDRREAD_CHECK;
+    errno = 0;
     FILE* f = fopen(file.c_str(), "rb");
+    // Only a file that is not there is a new list.
     if (!f)
-        return ADDRFILE_MISSING;
+        return errno == ENOENT ? ADDRFILE_MISSING : ADDRFILE_UNREADABLE;
     AddressFileState state = ADDRFILE_FOREIGN;
     unsigned char head[4];
     size_t got = fread(head, 1, 4, f);
@@ -330,14 +418,14 @@ AddressFileState AddressBook::readFile(const string& file, const string& passwor
         uint32_t magic = getU32(head);
         if (magic == ADDRESS_FILE_MAGIC) {
             CipherFileReader reader(f, nullptr);
-            state = readEntries(reader, f, add ? this : nullptr);
+            state = readEntries(reader, f, this, mode, &skipped);
         } else if (magic == ADDRESS_EXPORT_MAGIC) {
             state = ADDRFILE_EXPORT;
             while (add && !feof(f)) {
                 KeyValueRecord record;
                 if (readKeyValueRecord(f, record) == 0)
                     break;
-                importRecord(record, this);
+                importRecord(record, this, &skipped);
             }
         } else if (magic == ADDRESS_FILE_ENCRYPTED_MAGIC) {
             unsigned char nonce[kNonceSize];
@@ -357,7 +445,7 @@ AddressFileState AddressBook::readFile(const string& file, const string& passwor
                 else if (getU32(inner) != ADDRESS_FILE_MAGIC)
                     state = ADDRFILE_NEEDS_PASSWORD;
                 else
-                    state = readEntries(reader, f, add ? this : nullptr);
+                    state = readEntries(reader, f, this, mode, &skipped);
             }
         }
     }
@@ -369,42 +457,51 @@ AddressFileState AddressBook::readFile(const string& file, const string& passwor
 void AddressBook::importFile(const string& file)
 {
     scheduleSave();
-    AddressFileState state = readFile(file, string(), true);
+    AddressFileState state = readFile(file, string(), ADDRREAD_IMPORT);
     if (state == ADDRFILE_NEEDS_PASSWORD)
         cout << "import: " << file << " is encrypted, nothing imported" << endl;
     else if (state == ADDRFILE_FOREIGN)
         cout << "import: " << file << " is not an address list or is damaged" << endl;
+    if (skipped) {
+        cout << "import: " << skipped << " entries of " << file << " skipped" << endl;
+        setNotice(skippedText(skipped, "not imported: damaged or too long"));
+    }
 }
 
 bool AddressBook::exportFile(const string& file, bool withPasswords)
 {
-    FILE* f = fopen(file.c_str(), "wb");
-    if (!f)
-        return false;
-    unsigned char magic[4];
-    putU32(magic, ADDRESS_EXPORT_MAGIC);
-    if (fwrite(magic, 1, 4, f) != 4) {
-        cout << "ERROR: could not write magic" << endl;
-        fclose(f);
-        return false;
-    }
-    std::vector<uint32_t> ids = objectIds();
-    for (uint32_t id : ids) {
-        const nv::message* e = findObject(id);
-        KeyValueRecord record;
-        bool keep = withPasswords && e->getBool(ADDR_KEEP_PASSWORD, false);
-        record.set(string("type"), string("addr"));
-        record.set(string("host"), e->getString(ADDR_ADDRESS, string()));
-        record.set(string("login"), e->getString(ADDR_LOGIN, string()));
-        if (keep)
-            record.set(string("pwd"), e->getString(ADDR_PASSWORD, string()));
-        record.set(string("note"), e->getString(ADDR_NOTE, string()));
-        record.set(string("group"), e->getString(ADDR_GROUP, string()));
-        record.setBool(string("secure-mode"), e->getBool(ADDR_SECURE, false));
-        record.setBool(string("keep-pwd"), keep);
-        writeKeyValueRecord(f, record);
-    }
-    return fclose(f) == 0;
+    // Through a temporary: a failed export leaves the one that was there whole.
+    bool ok = writeFileSafely(file, [&](FILE* f) {
+        unsigned char magic[4];
+        putU32(magic, ADDRESS_EXPORT_MAGIC);
+        if (fwrite(magic, 1, 4, f) != 4) {
+            cout << "ERROR: could not write magic" << endl;
+            return false;
+        }
+        bool whole = true;
+        std::vector<uint32_t> ids = objectIds();
+        for (uint32_t id : ids) {
+            const nv::message* e = findObject(id);
+            KeyValueRecord record;
+            bool keep = withPasswords && e->getBool(ADDR_KEEP_PASSWORD, false);
+            record.set(string("type"), string("addr"));
+            record.set(string("host"), e->getString(ADDR_ADDRESS, string()));
+            record.set(string("login"), e->getString(ADDR_LOGIN, string()));
+            if (keep)
+                record.set(string("pwd"), e->getString(ADDR_PASSWORD, string()));
+            record.set(string("note"), e->getString(ADDR_NOTE, string()));
+            record.set(string("group"), e->getString(ADDR_GROUP, string()));
+            record.setBool(string("secure-mode"), e->getBool(ADDR_SECURE, false));
+            record.setBool(string("keep-pwd"), keep);
+            // Every part is written even after one failed (as the record writer
+            // logs them); the file only counts when all were.
+            whole = writeKeyValueRecord(f, record) == record.fileSize() && whole;
+        }
+        return whole;
+    });
+    if (!ok)
+        cout << "ERROR: export to " << file << " failed" << endl;
+    return ok;
 }
 
 bool AddressBook::setMasterPassword(const string& password)
@@ -426,7 +523,8 @@ bool AddressBook::setMasterPassword(const string& password)
     savePending = true;
     if (needsPassword) {
         AddressFileState state = readFile(path, password, false);
-        if (state == ADDRFILE_NEEDS_PASSWORD || state == ADDRFILE_FOREIGN || state == ADDRFILE_EXPORT) {
+        if (state == ADDRFILE_NEEDS_PASSWORD || state == ADDRFILE_FOREIGN || state == ADDRFILE_EXPORT ||
+            state == ADDRFILE_UNREADABLE) {
             master = previous;
             savePending = wasPending;
             return false;
@@ -465,6 +563,7 @@ void AddressBook::save(bool check)
         return;
     removeTimer(saveListener, nullptr);
     savePending = false;
+    removeStaleTemporaries();
     if (check) {
         AddressFileState state = readFile(path, master, false);
         if (state == ADDRFILE_NEEDS_PASSWORD) {
@@ -483,6 +582,21 @@ void AddressBook::save(bool check)
     setErrorText(writeFile(path, master) ? string() : string(kSaveError));
 }
 
+void AddressBook::removeStaleTemporaries()
+{
+    string folder = settings_io::folderOf(path);
+    if (!folder.empty())
+        ::removeStaleTemporaries(folder, kStaleTemporarySeconds, isAddressTemporary);
+}
+
+void AddressBook::setNotice(const string& text)
+{
+    if (text == notice)
+        return;
+    notice = text;
+    notifyChanged();
+}
+
 void AddressBook::setErrorText(const string& text)
 {
     if (text == errorText)
@@ -493,62 +607,63 @@ void AddressBook::setErrorText(const string& text)
 
 bool AddressBook::writeFile(const string& target, const string& password)
 {
-    string folder = settings_io::folderOf(target);
-    string temporary = folder.empty() ? string() : settings_io::makeTempFile(folder);
-    if (temporary.empty()) {
-        cout << "ERROR: cannot make a temporary file beside " << target << endl;
-        return false;
-    }
-    FILE* f = fopen(temporary.c_str(), "wb");
-    bool ok = f != nullptr;
     RC4 cipher;
-    CipherFileWriter plain(f, nullptr);
-    CipherFileWriter enciphered(f, &cipher);
-    CipherFileWriter* writer = &plain;
-    unsigned char word[4];
-    if (ok && !password.empty()) {
-        putU32(word, ADDRESS_FILE_ENCRYPTED_MAGIC);
-        if (!(ok = plain.write(word, 4)))
-            cout << "ERROR: could not write magic" << endl;
-        unsigned char nonce[kNonceSize];
-        if (ok && !sessionRandom(nonce, kNonceSize)) {
-            cout << "ERROR: no random bytes for the nonce" << endl;
-            ok = false;
-        }
-        if (ok && !(ok = plain.write(nonce, kNonceSize)))
-            cout << "ERROR: could not write nonce" << endl;
-        if (ok)
+    bool ok = writeFileSafely(target, [&](FILE* f) {
+        CipherFileWriter plain(f, nullptr);
+        CipherFileWriter enciphered(f, &cipher);
+        CipherFileWriter* writer = &plain;
+        unsigned char word[4];
+        if (!password.empty()) {
+            putU32(word, ADDRESS_FILE_ENCRYPTED_MAGIC);
+            if (!plain.write(word, 4)) {
+                cout << "ERROR: could not write magic" << endl;
+                return false;
+            }
+            unsigned char nonce[kNonceSize];
+            if (!sessionRandom(nonce, kNonceSize)) {
+                cout << "ERROR: no random bytes for the nonce" << endl;
+                return false;
+            }
+            if (!plain.write(nonce, kNonceSize)) {
+                cout << "ERROR: could not write nonce" << endl;
+                return false;
+            }
             initAddressBookCipher(cipher, nonce, password);
-        writer = &enciphered;
-    }
-    if (ok) {
-        putU32(word, ADDRESS_FILE_MAGIC);
-        if (!(ok = writer->write(word, 4)))
-            cout << "ERROR: could not write magic" << endl;
-    }
-    std::vector<uint32_t> ids = objectIds();
-    for (size_t i = 0; ok && i < ids.size(); ++i) {
-        nv::bytes flat = nv::flatten(*findObject(ids[i]));
-        putU32(word, flat.size());
-        if (!(ok = writer->write(word, 4))) {
-            cout << "ERROR: could not write size" << endl;
-            break;
+            writer = &enciphered;
         }
-        if (!(ok = writer->write(flat.data(), flat.size())))
-            cout << "ERROR: could not write msg" << endl;
-    }
+        putU32(word, ADDRESS_FILE_MAGIC);
+        if (!writer->write(word, 4)) {
+            cout << "ERROR: could not write magic" << endl;
+            return false;
+        }
+        std::vector<uint32_t> ids = objectIds();
+        for (uint32_t id : ids) {
+            nv::bytes flat = nv::flatten(*findObject(id));
+            if (flat.size() > kMaxAddressEntry) {
+                // An entry kept as it was read, at the limit without ids: both are
+                // given anew when the file is read, so it goes without them.
+                nv::message bare(*findObject(id));
+                bare.removeU32(kId);
+                bare.removeU32(ADDR_GROUP_ID);
+                flat = nv::flatten(bare);
+            }
+            if (flat.size() > kMaxAddressEntry) {
+                // No reader would take it, nor anything after it.
+                cout << "ERROR: entry " << id << " is too long to be written" << endl;
+                return false;
+            }
+            putU32(word, flat.size());
+            if (!writer->write(word, 4)) {
+                cout << "ERROR: could not write size" << endl;
+                return false;
+            }
+            if (!writer->write(flat.data(), flat.size())) {
+                cout << "ERROR: could not write msg" << endl;
+                return false;
+            }
+        }
+        return true;
+    });
     memset(&cipher, 0, sizeof cipher);
-    if (f) {
-        ok = ok && fflush(f) == 0 && settings_io::syncToDisk(f);
-        ok = fclose(f) == 0 && ok;
-    }
-    if (ok && !settings_io::replaceFile(temporary, target)) {
-        cout << "ERROR: could not replace " << target << " error=" << settings_io::lastError() << endl;
-        ok = false;
-    }
-    if (!ok) {
-        settings_io::removeFile(temporary);
-        cout << "ERROR: " << target << " left as it was" << endl;
-    }
     return ok;
 }

@@ -47,6 +47,8 @@ enum : uint32_t {
     ADDRBOOK_MASTER = 0x20000003,
     ADDRBOOK_WITH_PASSWORDS = 0x00000007,
     ADDRBOOK_AGENT = 0x2000000b,
+    // In command 3's reply: the file is there but could not be read.
+    ADDRBOOK_UNREADABLE = 0x00000008,
     // In object-list replies: the last save error, as a one-string array.
     ADDRBOOK_ERRORS = 0xA0FE001C,
 };
@@ -63,12 +65,20 @@ const uint32_t kMaxAddressEntry = 65535;
 
 // What reading an address-list file found.
 enum AddressFileState {
-    ADDRFILE_MISSING,         // could not be opened: nothing read
+    ADDRFILE_MISSING,         // does not exist: nothing read
+    ADDRFILE_UNREADABLE,      // exists but could not be opened (held open, no right)
     ADDRFILE_EMPTY,           // no bytes at all: a new list
     ADDRFILE_READ,            // a plain or encrypted list, read to its end
     ADDRFILE_NEEDS_PASSWORD,  // encrypted, and no or another master password
     ADDRFILE_EXPORT,          // an export file
     ADDRFILE_FOREIGN,         // an unknown magic, or cut short or damaged
+};
+
+// How the entries read are taken.
+enum AddressReadMode {
+    ADDRREAD_CHECK,   // only looked at: nothing is added
+    ADDRREAD_KEEP,    // the book's own file: every entry is kept as it was read
+    ADDRREAD_IMPORT,  // another file's entries, refused when too long to store
 };
 
 class RUVELO_EXPORT AddressBook : public LocalServer {
@@ -90,19 +100,26 @@ public:
     // entry's id, or 0 when it would not fit the file (longer than
     // kMaxAddressEntry once stored).
     uint32_t addOrUpdate(nv::message entry);
+    // The same for an entry read from the list's own file: it is kept whatever its
+    // size, as it was read (the file held it, so it can be written back).
+    uint32_t keepReadEntry(nv::message entry);
     // Command 3; true when the list is locked.
     bool open(const string& path, const string& master);
     // Command 4; false for the ERROR_FAILED reply.
     bool setMasterPassword(const string& master);
     // Command 1.
     void importFile(const string& path);
-    // Command 2; false when the file could not be written.
+    // Command 2; false when the file could not be written (an export that was
+    // there stays whole).
     bool exportFile(const string& path, bool withPasswords);
     // Writes every entry to path under master (empty: plain), through a
     // temporary file in the same folder that replaces path only when whole.
     bool writeFile(const string& path, const string& master);
-    // Reads path; each entry read goes to addOrUpdate when add is set.
+    // Reads path; each entry read is kept (keepReadEntry) when add is set.
     AddressFileState readFile(const string& path, const string& master, bool add);
+    AddressFileState readFile(const string& path, const string& master, AddressReadMode mode);
+    // Entries the last read skipped: they did not parse, or (import) were too long.
+    uint32_t skippedOnLastRead() const { return skipped; }
     void scheduleSave();
     // Does a pending save now (the timer's and the last subscriber's save).
     void save(bool check);
@@ -111,13 +128,18 @@ public:
     bool isLocked() const { return locked; }
     bool isReadOnly() const { return foreign; }
     bool needsMasterPassword() const { return needsPassword; }
+    // The list's file was there at the last open but could not be read.
+    bool isUnreadable() const { return unreadable; }
     bool isSavePending() const { return savePending; }
     string getErrorText() const { return errorText; }
     string getPath() const { return path; }
 
 private:
     void onSaveTimer(IEvent* e);
+    uint32_t store(nv::message entry, bool checkSize);
+    void removeStaleTemporaries();
     void setErrorText(const string& text);
+    void setNotice(const string& text);
     void removeAll();
 
     Reference<GroupList> groups;
@@ -127,12 +149,18 @@ private:
     bool locked = false;
     // The file at the path is not an address list this book can rewrite (an
     // unknown or damaged file, or an export file): it is never saved over.
+    // Also set when the file could not be read, or entries of it were skipped.
     bool foreign = false;
     bool needsPassword = false;
+    bool unreadable = false;
     string path;
     string master;
     string agentFilter;
     string errorText;
+    // What the user is told about the last open or import (skipped entries); shown
+    // while there is no save error, and kept until the next open.
+    string notice;
+    uint32_t skipped = 0;
 };
 
 // The address book installed at start-up (null before and after).

@@ -67,6 +67,14 @@ bool writeAll(FILE* f, const void* data, size_t n)
 }
 }  // namespace
 
+uint32_t KeyValueRecord::fileSize() const
+{
+    uint32_t size = 2;
+    for (auto& p : pairs)
+        size += 3 + p.first.length() + p.second.length();
+    return size;
+}
+
 uint32_t writeKeyValueRecord(FILE* file, const KeyValueRecord& record)
 {
     uint32_t written = 0;

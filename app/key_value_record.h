@@ -22,6 +22,8 @@ public:
     bool getBool(const string& key, bool def) const;
     bool has(const string& key) const;
     uint32_t size() const { return (uint32_t)pairs.size(); }
+    // The bytes writeKeyValueRecord writes for it when every write succeeds.
+    uint32_t fileSize() const;
     void clear() { pairs.clear(); }
     // The keys in stored order (for tests and dumps).
     string keyAt(uint32_t index) const;

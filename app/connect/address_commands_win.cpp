@@ -1,7 +1,8 @@
 // The connect window's address-list commands: the File menu (New, Open, Save As),
 // Import and Export, the sessions folder, and the master password with its two
 // panes on the "Managed" page. Every command goes to the address book (local
-// handler 1) and never waits: the answers come back through listeners.
+// handler 1) and never waits: the answers come back through listeners. A file the
+// book could not read or write is reported in a box.
 #include <windows.h>
 #include <commdlg.h>
 #include <stdio.h>
@@ -11,11 +12,13 @@
 #include "app/address_book.h"
 #include "app/connect/connect_window_class.h"
 #include "app/data_directory.h"
+#include "app/error_display.h"
 #include "app/file_utils.h"
 #include "app/session_files.h"
 #include "app/start_ids.h"
 #include "app/version.h"
 #include "foundation/stream.h"
+#include "vuz/persist/safe_write.h"
 #include "vuz/menu/menu.h"
 #include "vuz/panes/deck_pane.h"
 #include "vuz/panes/stack_pane.h"
@@ -131,6 +134,8 @@ void ConnectWindow::buildManagedPage()
     passwordListener = createListener(this, &ConnectWindow::onPasswordButton);
     masterEditListener = createListener(this, &ConnectWindow::onMasterEdited);
     openReplyListener = createListener(this, &ConnectWindow::onOpenReply);
+    saveAsReplyListener = createListener(this, &ConnectWindow::onSaveAsReply);
+    exportReplyListener = createListener(this, &ConnectWindow::onExportReply);
     unlockReplyListener = createListener(this, &ConnectWindow::onUnlockReply);
     setMasterReplyListener = createListener(this, &ConnectWindow::onSetMasterReply);
     addressNotifyListener = createListener(this, &ConnectWindow::onAddressNotify);
@@ -257,13 +262,9 @@ void ConnectWindow::restoreList()
 
 void ConnectWindow::rememberAddressFile(const string& path)
 {
-    FILE* f = fopen(addressPathFile().c_str(), "wb");
-    if (f) {
-        fwrite(path.c_str(), 1, path.length(), f);
-        fclose(f);
-    } else {
+    // Whole or not at all: a cut "path" file would open another list next time.
+    if (!writeFileSafely(addressPathFile(), path))
         cout << "could not write " << addressPathFile() << endl;
-    }
     openAddressFile(path, string());
 }
 
@@ -292,6 +293,13 @@ void ConnectWindow::onOpenReply(IEvent* e)
         return;
     if (reply.getBool(ADDRBOOK_LOCKED, false)) {
         showLocked(true);
+        if (reply.getBool(ADDRBOOK_UNREADABLE, false)) {
+            string text("Could not read the address list ");
+            text.append(addressFile);
+            text.append(
+                ".\r\nIt may be open in another program, or not readable for you. It is left as it is.");
+            showError(string(RUVELO_ERROR_TITLE), text);
+        }
         return;
     }
     showLocked(false);
@@ -310,8 +318,8 @@ void ConnectWindow::openDefaultAddressFile(const nv::message& start)
         path = getDataDirectory();
         path.append("\\Addresses.cdb");
     }
-    bool missing = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
-                   GetLastError() == ERROR_FILE_NOT_FOUND;
+    bool missing =
+        GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
     openAddressFile(path, string());
     if (missing) {
         string old = getDataDirectory();
@@ -348,13 +356,10 @@ bool ConnectWindow::moveSessionsFolder(const string& folder)
         if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
             cout << "could not move " << from << " error=" << (uint32_t)GetLastError() << endl;
     }
-    FILE* f = fopen(sessionPathFile().c_str(), "wb");
-    if (!f) {
+    if (!writeFileSafely(sessionPathFile(), folder)) {
         cout << "could not write " << sessionPathFile() << endl;
         return false;
     }
-    fwrite(folder.c_str(), 1, folder.length(), f);
-    fclose(f);
     setSessionsFolder(folder);
     return true;
 }
@@ -410,8 +415,9 @@ void ConnectWindow::addressCommand(int id)
             path = addressFile;
         m.setString(ADDRBOOK_PATH, path);
         m.setString(ADDRBOOK_MASTER, masterPassword);
-        askAddressBook(ADDRBOOK_WRITE_TO, m, nullptr);
-        rememberAddressFile(path);
+        // The copy is opened only once the book has written it.
+        savingTo = path;
+        askAddressBook(ADDRBOOK_WRITE_TO, m, saveAsReplyListener);
         break;
     case MENU_IMPORT:
         if (!fileDialog(false, "Import Addresses From", "addresses", kExportFilter, "RVX",
@@ -425,9 +431,10 @@ void ConnectWindow::addressCommand(int id)
         if (!fileDialog(true, "Export Addresses To", "addresses", kExportFilter, "RVX",
                         OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, &path))
             return;
-        m.setString(ADDRBOOK_PATH, withExtension(path, ".rvx"));
+        exportingTo = withExtension(path, ".rvx");
+        m.setString(ADDRBOOK_PATH, exportingTo);
         m.setBool(ADDRBOOK_WITH_PASSWORDS, id == MENU_EXPORT);
-        askAddressBook(ADDRBOOK_EXPORT, m, nullptr);
+        askAddressBook(ADDRBOOK_EXPORT, m, exportReplyListener);
         break;
     case MENU_MOVE_SESSIONS: {
         string folder;
@@ -440,6 +447,35 @@ void ConnectWindow::addressCommand(int id)
         cout << "command " << id << " is not in this build" << endl;
         break;
     }
+}
+
+void ConnectWindow::onSaveAsReply(IEvent* e)
+{
+    Reference<IWindow> hold(this);
+    --addressReplies;
+    if (isDestroyed())
+        return;
+    if (isErrorReply(replyOf(e))) {
+        // The list that was open stays open: it is the one that holds the entries.
+        string text("Could not save the address list as ");
+        text.append(savingTo);
+        text.append(".\r\nThe list stays as it was.");
+        showError(string(RUVELO_ERROR_TITLE), text);
+        return;
+    }
+    rememberAddressFile(savingTo);
+}
+
+void ConnectWindow::onExportReply(IEvent* e)
+{
+    Reference<IWindow> hold(this);
+    --addressReplies;
+    if (isDestroyed() || !isErrorReply(replyOf(e)))
+        return;
+    string text("Could not export the address list to ");
+    text.append(exportingTo);
+    text.append(".\r\nAn export that was there is left as it was.");
+    showError(string(RUVELO_ERROR_TITLE), text);
 }
 
 // ---- the master password ----

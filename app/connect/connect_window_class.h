@@ -214,6 +214,8 @@ private:
     void buildManagedPage();
     void askAddressBook(uint32_t command, nv::message& m, EventListener* reply);
     void onOpenReply(IEvent* e);
+    void onSaveAsReply(IEvent* e);
+    void onExportReply(IEvent* e);
     void onUnlockReply(IEvent* e);
     void onSetMasterReply(IEvent* e);
     void onAddressNotify(IEvent* e);
@@ -295,6 +297,11 @@ private:
     string offeredMaster;
     Reference<IHandler> addressClient;
     Reference<EventListener> openReplyListener;
+    Reference<EventListener> saveAsReplyListener;
+    Reference<EventListener> exportReplyListener;
+    // Where Save As and Export are writing until the address book answers.
+    string savingTo;
+    string exportingTo;
     Reference<EventListener> unlockReplyListener;
     Reference<EventListener> setMasterReplyListener;
     Reference<EventListener> addressNotifyListener;

@@ -292,6 +292,8 @@ void ConnectWindow::destroyed()
         const uint32_t book[] = {0, LOCAL_ADDRESS_BOOK, 0xFFFFFFFF};
         addressClient->unsubscribe(addressNotifyListener, book, m);
         addressClient->cancelAll(openReplyListener);
+        addressClient->cancelAll(saveAsReplyListener);
+        addressClient->cancelAll(exportReplyListener);
         addressClient->cancelAll(unlockReplyListener);
         addressClient->cancelAll(setMasterReplyListener);
         addressClient->cancelAll(addressListListener);

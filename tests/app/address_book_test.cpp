@@ -16,6 +16,7 @@
 #include "tests/link/link_fixture.h"
 
 #ifdef _WIN32
+#include <windows.h>
 #include <direct.h>
 #include <io.h>
 #include <process.h>
@@ -26,6 +27,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 #define makeFolder(p) mkdir(p, 0700)
 #endif
 
@@ -143,7 +145,8 @@ protected:
         const vector<nv::bytes>& objs = r.getMessageArrayRef(kObjs);
         for (size_t i = 0; i < objs.size(); ++i) {
             nv::message m(objs[i].data(), (uint32_t)objs[i].size());
-            out.push_back(s(m.getString(ADDR_ADDRESS, string())) + "|" + s(m.getString(ADDR_LOGIN, string())));
+            out.push_back(s(m.getString(ADDR_ADDRESS, string())) + "|" +
+                          s(m.getString(ADDR_LOGIN, string())));
         }
         return out;
     }
@@ -250,7 +253,8 @@ TEST_F(AddressBookTest, FilesOfAnIndependentWriterOpenAndWhatTheBookWritesReadsB
     fixtures("write " + dir);
     // The encrypted fixture under its non-ASCII password (UTF-8 bytes).
     EXPECT_FALSE(openFile(file("encrypted.cdb"), kPassword));
-    EXPECT_EQ((std::vector<std::string>{"10.0.0.1|admin", "10.0.0.1|guest", "00:0C:42:01:02:03|admin"}), listed());
+    EXPECT_EQ((std::vector<std::string>{"10.0.0.1|admin", "10.0.0.1|guest", "00:0C:42:01:02:03|admin"}),
+              listed());
     EXPECT_TRUE(openFile(file("encrypted.cdb"), "passw\xc3\xb6rd"));
     EXPECT_TRUE(listed().empty());
     EXPECT_FALSE(openFile(file("plain.cdb"), ""));
@@ -298,11 +302,12 @@ TEST_F(AddressBookTest, FilesOfAnIndependentWriterOpenAndWhatTheBookWritesReadsB
     q.setBool(ADDRBOOK_WITH_PASSWORDS, true);
     ask(ADDRBOOK_EXPORT, q);
     EXPECT_EQ(std::string("\x0f\x10\xc0\xbe", 4), readAll(file("with.rvx")).substr(0, 4));
-    EXPECT_EQ("group=g1;host=192.168.88.1;keep-pwd=01;login=admin;note=office;pwd=pw1;secure-mode=00;type=addr\n"
-              "group=;host=192.168.88.2;keep-pwd=01;login=admin;note=;pwd=;secure-mode=01;type=addr\n"
-              "group=;host=;keep-pwd=01;login=ops;note=;pwd=;secure-mode=01;type=addr\n"
-              "group=;host=10.1.1.1;keep-pwd=00;login=admin;note=;secure-mode=00;type=addr\n",
-              fixtures("export " + file("with.rvx")));
+    EXPECT_EQ(
+        "group=g1;host=192.168.88.1;keep-pwd=01;login=admin;note=office;pwd=pw1;secure-mode=00;type=addr\n"
+        "group=;host=192.168.88.2;keep-pwd=01;login=admin;note=;pwd=;secure-mode=01;type=addr\n"
+        "group=;host=;keep-pwd=01;login=ops;note=;pwd=;secure-mode=01;type=addr\n"
+        "group=;host=10.1.1.1;keep-pwd=00;login=admin;note=;secure-mode=00;type=addr\n",
+        fixtures("export " + file("with.rvx")));
     q.setString(ADDRBOOK_PATH, string(file("without.rvx").c_str()));
     q.setBool(ADDRBOOK_WITH_PASSWORDS, false);
     ask(ADDRBOOK_EXPORT, q);
@@ -320,6 +325,11 @@ TEST_F(AddressBookTest, AFullDiskLeavesTheOldFileWhole)
     settle();
     std::string before = readAll(path);
     ASSERT_FALSE(before.empty());
+    nv::message exportTo;
+    exportTo.setString(ADDRBOOK_PATH, string(file("out.rvx").c_str()));
+    EXPECT_FALSE(ask(ADDRBOOK_EXPORT, exportTo).hasU32(kErrno));
+    std::string exported = readAll(file("out.rvx"));
+    ASSERT_FALSE(exported.empty());
     nv::message big = entry("10.0.0.2", "admin");
     big.setString(ADDR_NOTE, string(std::string(20000, 'n').c_str()));
     add(big);
@@ -331,7 +341,11 @@ TEST_F(AddressBookTest, AFullDiskLeavesTheOldFileWhole)
     small.rlim_cur = 4096;
     setrlimit(RLIMIT_FSIZE, &small);
     settle();
+    // An export that does not fit says so and leaves the one that was there.
+    nv::message exportReply = ask(ADDRBOOK_EXPORT, exportTo);
     setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(ERROR_FAILED, exportReply.getU32(kErrno, 0));
+    EXPECT_EQ(exported, readAll(file("out.rvx")));
     EXPECT_EQ(before, readAll(path));
     EXPECT_EQ("Could not save configuration", s(book->getErrorText()));
     nv::message r = ask(CMD_GETALL, nv::message());
@@ -344,7 +358,7 @@ TEST_F(AddressBookTest, AFullDiskLeavesTheOldFileWhole)
     while (dirent* e = readdir(d))
         files += e->d_name[0] != '.';
     closedir(d);
-    EXPECT_EQ(1, files);
+    EXPECT_EQ(2, files);
     // The next save that works clears the error.
     add(entry("10.0.0.3", "admin"));
     settle();
@@ -362,14 +376,12 @@ TEST_F(AddressBookTest, FilesThatAreNotAddressListsAreNeverSavedOver)
     std::string encryptedHead = std::string("\x0d\xf0\x11\x40", 4) + std::string(10, 'x');
     std::string cutEntry = std::string("\x0d\xf0\x1d\xc0\x20\x00\x00\x00M2", 10);
     std::string tooLong = std::string("\x0d\xf0\x1d\xc0\x00\x00\x01\x00", 8) + std::string(70000, 'z');
-    std::string exportFile = std::string("\x0f\x10\xc0\xbe\x09\x00\x04typeaddr\x08\x00\x04hostrtr\x00\x00", 27);
+    std::string exportFile =
+        std::string("\x0f\x10\xc0\xbe\x09\x00\x04typeaddr\x08\x00\x04hostrtr\x00\x00", 27);
     const Case cases[] = {
-        {"text", "hello, this is not an address list", true},
-        {"short", "\x0d\xf0", true},
-        {"encrypted cut in the nonce", encryptedHead, true},
-        {"cut inside an entry", cutEntry, true},
-        {"entry length over the limit", tooLong, true},
-        {"export file", exportFile, false},
+        {"text", "hello, this is not an address list", true}, {"short", "\x0d\xf0", true},
+        {"encrypted cut in the nonce", encryptedHead, true},  {"cut inside an entry", cutEntry, true},
+        {"entry length over the limit", tooLong, true},       {"export file", exportFile, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,6 +464,245 @@ TEST_F(AddressBookTest, AnEntryTooLongForTheFileIsRefusedWhenMade)
     // Every entry written reads back.
     EXPECT_FALSE(openFile(path, ""));
     EXPECT_EQ((std::vector<std::string>{"10.0.0.1|admin", "10.0.0.3|admin"}), listed());
+}
+
+// The text the list replies carry for the window's status line.
+std::string shownError(const nv::message& reply)
+{
+    vector<string> errors = reply.getStringArray(ADDRBOOK_ERRORS);
+    return errors.size() ? s(errors[0]) : std::string();
+}
+
+// A plain address-list file of these entries, each as its length and bytes.
+std::string plainFile(const std::vector<std::string>& entries)
+{
+    std::string bytes("\x0d\xf0\x1d\xc0", 4);
+    for (const std::string& e : entries) {
+        uint32_t n = (uint32_t)e.size();
+        bytes += std::string{(char)n, (char)(n >> 8), (char)(n >> 16), (char)(n >> 24)};
+        bytes += e;
+    }
+    return bytes;
+}
+
+std::string flat(const nv::message& m)
+{
+    nv::bytes b = nv::flatten(m);
+    return std::string((const char*)b.data(), b.size());
+}
+
+// An entry as another writer stores it (no ids, no session name), padded by its
+// note to exactly size bytes.
+std::string entryOfSize(const char* address, size_t size)
+{
+    nv::message m = entry(address, "admin");
+    // The note's length field grows with it: step towards the size until it is met.
+    std::string note;
+    for (int i = 0; i < 10; ++i) {
+        m.setString(ADDR_NOTE, string(note.c_str(), (uint32_t)note.size()));
+        size_t now = nv::flatten(m).size();
+        if (now == size)
+            break;
+        if (now < size)
+            note.append(size - now, 'n');
+        else
+            note.resize(note.size() - (now - size));
+    }
+    return flat(m);
+}
+
+TEST_F(AddressBookTest, AnEntryTheFileHeldAtTheLimitIsKeptAndWrittenBack)
+{
+    // Entries read are kept as they were, whatever their size once given ids and a
+    // session name; the next save writes them back, and only an import refuses one.
+    for (size_t size : {(size_t)kMaxAddressEntry - 20, (size_t)kMaxAddressEntry}) {
+        SCOPED_TRACE(size);
+        std::string path = file("limit.cdb");
+        std::string big = entryOfSize("10.0.0.2", size);
+        ASSERT_EQ(size, big.size());
+        writeAll(path, plainFile({flat(entry("10.0.0.1", "admin")), big, flat(entry("10.0.0.3", "admin"))}));
+        EXPECT_FALSE(openFile(path, ""));
+        EXPECT_FALSE(book->isReadOnly());
+        EXPECT_EQ((std::vector<std::string>{"10.0.0.1|admin", "10.0.0.2|admin", "10.0.0.3|admin"}), listed());
+        add(entry("10.0.0.4", "admin"));
+        settle();
+        EXPECT_EQ("", s(book->getErrorText()));
+        EXPECT_FALSE(openFile(path, ""));
+        EXPECT_EQ(4u, listed().size());
+        const nv::message* kept = book->findObject(book->objectIds()[1]);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(s(nv::message((const unsigned char*)big.data(), (uint32_t)big.size())
+                        .getString(ADDR_NOTE, string())),
+                  s(kept->getString(ADDR_NOTE, string())));
+
+        // Imported into another list it is a new entry made here: refused, and said.
+        EXPECT_FALSE(openFile(file("other.cdb"), ""));
+        nv::message q;
+        q.setString(ADDRBOOK_PATH, string(path.c_str()));
+        ask(ADDRBOOK_IMPORT, q);
+        EXPECT_EQ(3u, listed().size());
+        EXPECT_EQ("1 entry not imported: damaged or too long", shownError(ask(CMD_GETALL, nv::message())));
+        settle();
+        EXPECT_EQ("1 entry not imported: damaged or too long", shownError(ask(CMD_GETALL, nv::message())));
+    }
+}
+
+TEST_F(AddressBookTest, ADamagedEntryIsSkippedTheRestReadAndTheListNeverSavedOver)
+{
+    std::string path = file("damaged.cdb");
+    std::string damaged("\xff\xffnot an entry", 14);
+    nv::message probe;
+    ASSERT_FALSE(probe.parse((const unsigned char*)damaged.data(), (uint32_t)damaged.size()));
+    std::string bytes =
+        plainFile({flat(entry("10.0.0.1", "admin")), damaged, flat(entry("10.0.0.2", "admin")), damaged,
+                   flat(entry("10.0.0.3", "admin"))});
+    writeAll(path, bytes);
+    EXPECT_FALSE(openFile(path, ""));
+    EXPECT_EQ((std::vector<std::string>{"10.0.0.1|admin", "10.0.0.2|admin", "10.0.0.3|admin"}), listed());
+    EXPECT_EQ(2u, book->skippedOnLastRead());
+    EXPECT_TRUE(book->isReadOnly());
+    EXPECT_EQ("2 entries could not be read: the list is not saved over",
+              shownError(ask(CMD_GETALL, nv::message())));
+    add(entry("10.0.0.4", "admin"));
+    settle();
+    book->save(true);
+    EXPECT_EQ(bytes, readAll(path));
+    // Save As still writes what was read (and what was added) elsewhere.
+    nv::message q;
+    q.setString(ADDRBOOK_PATH, string(file("copy.cdb").c_str()));
+    EXPECT_FALSE(ask(ADDRBOOK_WRITE_TO, q).hasU32(kErrno));
+    Reference<AddressBook> copy(new AddressBook(nullptr, nullptr));
+    EXPECT_EQ(ADDRFILE_READ, copy->readFile(string(file("copy.cdb").c_str()), string(), true));
+    EXPECT_EQ(4u, copy->objectCount());
+
+    // Import takes every entry that parses, and says how many it left out.
+    EXPECT_FALSE(openFile(file("fresh.cdb"), ""));
+    EXPECT_EQ("", shownError(ask(CMD_GETALL, nv::message())));
+    q.setString(ADDRBOOK_PATH, string(path.c_str()));
+    ask(ADDRBOOK_IMPORT, q);
+    EXPECT_EQ(3u, listed().size());
+    EXPECT_EQ("2 entries not imported: damaged or too long", shownError(ask(CMD_GETALL, nv::message())));
+}
+
+#ifdef _WIN32
+// Another program holds the file open and shares nothing.
+struct HeldFile {
+    explicit HeldFile(const std::string& path)
+        : handle(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr))
+    {}
+    ~HeldFile() { CloseHandle(handle); }
+    bool held() const { return handle != INVALID_HANDLE_VALUE; }
+    HANDLE handle;
+};
+#else
+// The file's rights let nobody read it (root reads it all the same).
+struct HeldFile {
+    explicit HeldFile(const std::string& path) : path(path) { chmod(path.c_str(), 0); }
+    ~HeldFile() { chmod(path.c_str(), 0600); }
+    bool held() const { return geteuid() != 0; }
+    std::string path;
+};
+#endif
+
+TEST_F(AddressBookTest, AListThatCannotBeReadNowIsLockedNotTakenForANewOne)
+{
+    std::string path = file("held.cdb");
+    EXPECT_FALSE(openFile(path, ""));
+    add(entry("10.0.0.1", "admin"));
+    add(entry("10.0.0.2", "admin"));
+    settle();
+    std::string before = readAll(path);
+    {
+        HeldFile held(path);
+        if (!held.held())
+            GTEST_SKIP() << "the file cannot be kept from this user";
+        nv::message q;
+        q.setString(ADDRBOOK_PATH, string(path.c_str()));
+        nv::message r = ask(ADDRBOOK_OPEN, q);
+        EXPECT_TRUE(r.getBool(ADDRBOOK_LOCKED, false));
+        EXPECT_TRUE(r.getBool(ADDRBOOK_UNREADABLE, false));
+        EXPECT_TRUE(book->isLocked());
+        EXPECT_FALSE(shownError(ask(CMD_GETALL, nv::message())).empty());
+        add(entry("10.0.0.3", "admin"));
+        settle();
+        book->save(true);
+    }
+    EXPECT_EQ(before, readAll(path));
+    // Once it can be read, the unlock (or the next open) shows it whole.
+    EXPECT_FALSE(setMaster("").hasU32(kErrno));
+    EXPECT_FALSE(book->isLocked());
+    EXPECT_EQ((std::vector<std::string>{"10.0.0.1|admin", "10.0.0.2|admin"}), listed());
+    // A file that is not there is a new list.
+    nv::message q;
+    q.setString(ADDRBOOK_PATH, string(file("none.cdb").c_str()));
+    nv::message r = ask(ADDRBOOK_OPEN, q);
+    EXPECT_FALSE(r.getBool(ADDRBOOK_LOCKED, true));
+    EXPECT_FALSE(r.hasBool(ADDRBOOK_UNREADABLE));
+}
+
+// Makes the file look last written that many seconds ago.
+void age(const std::string& path, unsigned seconds)
+{
+#ifdef _WIN32
+    HANDLE h =
+        CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t;
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    t.QuadPart -= (ULONGLONG)seconds * 10000000u;
+    FILETIME then = {t.LowPart, t.HighPart};
+    SetFileTime(h, nullptr, nullptr, &then);
+    CloseHandle(h);
+#else
+    struct utimbuf times;
+    times.actime = times.modtime = time(nullptr) - seconds;
+    utime(path.c_str(), &times);
+#endif
+}
+
+bool present(const std::string& path)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f)
+        fclose(f);
+    return f != nullptr;
+}
+
+TEST_F(AddressBookTest, ASaveRemovesOnlyItsOwnTemporariesLeftByAKilledSave)
+{
+    // What a save killed before its rename leaves (the temporary-file pattern of
+    // each system), beside files that are not ours or may be a save going on now.
+#ifdef _WIN32
+    const char* names[] = {"vor1A2B.tmp", "vorC3.tmp",  "vor4D5E.tmp",
+                           "vor6F70.tmp", "vorbis.tmp", "vor99.txt"};
+#else
+    const char* names[] = {"vorA1b2C3", "vorD4e5F6", "vorG7h8I9", "vorJ0k1L2", "vorbis.ogg", "vorM3n4O5.x"};
+#endif
+    struct Case {
+        std::string bytes;
+        unsigned age;
+        bool removed;
+    } cases[] = {
+        {plainFile({flat(entry("10.0.0.1", "admin"))}).substr(0, 9), 3600, true},  // cut short
+        {"", 3600, true},                                                          // made, never written
+        {plainFile({}), 5, false},                                                 // another save going on
+        {"another program's notes", 3600, false},
+        {plainFile({}), 3600, false},  // not our name
+        {plainFile({}), 3600, false},
+    };
+    for (size_t i = 0; i < 6; ++i) {
+        writeAll(file(names[i]), cases[i].bytes);
+        age(file(names[i]), cases[i].age);
+    }
+    std::string path = file("list.cdb");
+    EXPECT_FALSE(openFile(path, ""));
+    add(entry("10.0.0.1", "admin"));
+    settle();
+    EXPECT_EQ(plainFile({}).substr(0, 4), readAll(path).substr(0, 4));
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(!cases[i].removed, present(file(names[i]))) << names[i];
 }
 
 TEST_F(AddressBookTest, TheAgentFilterShowsOnlyMacEntriesOfThatAgent)

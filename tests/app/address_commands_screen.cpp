@@ -16,6 +16,7 @@
 #include "app/connect/connect_window.h"
 #include "app/connect/connect_window_class.h"
 #include "app/data_directory.h"
+#include "app/error_display.h"
 #include "app/local_lists.h"
 #include "app/session_files.h"
 #include "app/start_ids.h"
@@ -79,6 +80,14 @@ bool fakeFolderDialog(HWND, const char* title, const string& start, string* chos
 void recordQuit(int)
 {}
 
+// The error boxes the window showed, as "title|text".
+std::vector<std::string> boxes;
+IMessageBox* recordBox(string const& title, string const& text)
+{
+    boxes.push_back(str(title) + "|" + str(text));
+    return nullptr;
+}
+
 std::string readAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -119,6 +128,8 @@ protected:
         answers.clear();
         folderAnswer.clear();
         setConnectDialogs(fakeFileDialog, fakeFolderDialog);
+        boxes.clear();
+        setErrorBoxMaker(recordBox);
         setConnectQuit(recordQuit);
         groups = new GroupList;
         sessions = new SessionList;
@@ -150,6 +161,7 @@ protected:
         groups = nullptr;
         sessions = nullptr;
         setConnectDialogs(nullptr, nullptr);
+        setErrorBoxMaker(nullptr);
         writeAll(pathFile, savedPathFile);
         writeAll(str(sessionPathFile()), savedSessionPath);
     }
@@ -369,6 +381,49 @@ TEST_F(AddressCommandsScreen, SetMasterPasswordShowsEncryptedOnlyWhenTheBookTook
     EXPECT_TRUE(menuEnabled(window->fileMenu(), MENU_SAVE_AS));
 }
 
+TEST_F(AddressCommandsScreen, PasswordsTypedInAnyLanguageReachTheBookAsUtf8)
+{
+    // a-umlaut, Greek alpha, the euro sign (not in every ANSI code page, and in
+    // none of them all) and a key emoji (two UTF-16 units), typed as key input.
+    const std::string typed = "p\xc3\xa4\xce\xb1ss\xe2\x82\xac\xf0\x9f\x94\x91";
+    addEntry("10.0.0.1", "admin", "", false);
+    ASSERT_TRUE(saved());
+    std::string path = dir + "\\start.cdb";
+    ASSERT_TRUE(screen::waitPainted(window->getHandle()));
+    clickButton(window->managedToolbar(), MANAGED_SET_MASTER);
+    ASSERT_TRUE(screen::pumpUntil([&] { return window->setMasterEdit(0)->hasFocus(); }));
+    screen::typeText(typed + "x");
+    ASSERT_TRUE(screen::pumpUntil([&] { return str(window->setMasterEdit(0)->getText()) == typed + "x"; }))
+        << str(window->setMasterEdit(0)->getText());
+    // One press of Backspace takes one character, however many bytes it is.
+    screen::pressKey(VK_BACK);
+    screen::pressKey(VK_BACK);
+    ASSERT_TRUE(screen::pumpUntil([&] {
+        return str(window->setMasterEdit(0)->getText()) == typed.substr(0, 10);
+    })) << str(window->setMasterEdit(0)->getText());
+    screen::typeText("\xf0\x9f\x94\x91");
+    screen::clickOn(window->setMasterEdit(1));
+    ASSERT_TRUE(screen::pumpUntil([&] { return window->setMasterEdit(1)->hasFocus(); }));
+    screen::typeText(typed);
+    ASSERT_TRUE(screen::pumpUntil([&] { return str(window->setMasterEdit(1)->getText()) == typed; }));
+    EXPECT_EQ(typed, str(window->setMasterEdit(0)->getText()));
+    screen::pressKey(VK_RETURN);
+    ASSERT_TRUE(screen::pumpUntil([&] { return field(1) == "Encrypted"; }));
+    // The file opens with the password's UTF-8 bytes, and not with the ASCII it
+    // would have shrunk to.
+    Reference<AddressBook> other(new AddressBook(nullptr, nullptr));
+    EXPECT_EQ(ADDRFILE_READ, other->readFile(string(path.c_str()), string(typed.c_str()), true));
+    EXPECT_EQ(ADDRFILE_NEEDS_PASSWORD, other->readFile(string(path.c_str()), string("pass"), false));
+
+    // The router's password field is typed the same way.
+    ITextEdit* router = window->passwordEdit();
+    ASSERT_TRUE(screen::waitPainted(window->getHandle()));
+    screen::clickOn(router);
+    ASSERT_TRUE(screen::pumpUntil([&] { return router->hasFocus(); }));
+    screen::typeText(typed);
+    ASSERT_TRUE(screen::pumpUntil([&] { return str(router->getText()) == typed; })) << str(router->getText());
+}
+
 TEST_F(AddressCommandsScreen, AnUnknownFileOpensLockedWithItsErrorAndStaysAsItWas)
 {
     std::string path = dir + "\\notes.txt";
@@ -380,6 +435,67 @@ TEST_F(AddressCommandsScreen, AnUnknownFileOpensLockedWithItsErrorAndStaysAsItWa
     addEntry("10.0.0.1", "admin", "", false);
     screen::pumpFor(300);
     EXPECT_EQ("shopping list: milk, bread", readAll(path));
+}
+
+TEST_F(AddressCommandsScreen, SaveAsAndExportThatFailSaySoAndTheOpenListStays)
+{
+    std::string start = dir + "\\start.cdb";
+    addEntry("10.0.0.1", "admin", "", false);
+    addEntry("10.0.0.2", "admin", "", false);
+    ASSERT_TRUE(saved());
+    // A folder that is not there: nothing can be written in it.
+    answers = {dir + "\\gone\\copy.cdb"};
+    command(MENU_SAVE_AS);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(0u, boxes[0].find("Halvenix RuVelo Error|Could not save the address list as " + dir))
+        << boxes[0];
+    EXPECT_EQ(start, str(book->getPath()));
+    EXPECT_EQ(start, str(window->addressFilePath()));
+    EXPECT_EQ(start, readAll(pathFile));
+    EXPECT_EQ(2u, entries());
+    EXPECT_EQ("RuVelo (64bit) v3.42 (start)", title());
+
+    answers = {dir + "\\gone\\out"};
+    command(MENU_EXPORT);
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_NE(std::string::npos, boxes[1].find("Could not export the address list to " + dir)) << boxes[1];
+
+    // Those that work say nothing; Save As then opens the copy.
+    answers = {dir + "\\out", dir + "\\copy.cdb"};
+    command(MENU_EXPORT);
+    command(MENU_SAVE_AS);
+    EXPECT_EQ(2u, boxes.size());
+    EXPECT_EQ(dir + "\\copy.cdb", str(book->getPath()));
+    EXPECT_EQ(dir + "\\copy.cdb", readAll(pathFile));
+    EXPECT_EQ(2u, entries());
+}
+
+TEST_F(AddressCommandsScreen, AListHeldByAnotherProgramOpensLockedWithABox)
+{
+    std::string path = dir + "\\held.cdb";
+    addEntry("10.0.0.1", "admin", "", false);
+    ASSERT_TRUE(saved());
+    ASSERT_TRUE(CopyFileA((dir + "\\start.cdb").c_str(), path.c_str(), FALSE));
+    std::string before = readAll(path);
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    answers = {path};
+    command(MENU_OPEN);
+    EXPECT_TRUE(book->isLocked());
+    EXPECT_TRUE(window->masterPasswordPane()->isVisible());
+    EXPECT_FALSE(menuEnabled(window->fileMenu(), MENU_SAVE_AS));
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_NE(std::string::npos, boxes[0].find("Could not read the address list " + path)) << boxes[0];
+    addEntry("10.0.0.9", "admin", "", false);
+    screen::pumpFor(300);
+    CloseHandle(held);
+    EXPECT_EQ(before, readAll(path));
+    // Opened again once the other program let go, it is all there.
+    answers = {path};
+    command(MENU_OPEN);
+    EXPECT_FALSE(book->isLocked());
+    EXPECT_EQ(1u, entries());
+    EXPECT_EQ(1u, boxes.size());
 }
 
 TEST_F(AddressCommandsScreen, MoveSessionsFolderMovesTheSessionFilesAndRescans)

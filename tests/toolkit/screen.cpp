@@ -607,6 +607,23 @@ static INPUT keyInput(WORD vk, bool up)
     return in;
 }
 
+// Key input, half presses and half releases, in one go; waits for the presses, and
+// for the releases too when `releasesToo`.
+static void sendKeys(std::vector<INPUT>& in, bool releasesToo, char const* what)
+{
+    unsigned n = (unsigned)in.size() / 2;
+    Counts before;
+    DWORD thread = keyThread();
+    SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
+    waitTaken(
+        thread,
+        [&] {
+            return taken.keyDowns - before.keyDowns >= n &&
+                   (!releasesToo || taken.keyUps - before.keyUps >= n);
+        },
+        what);
+}
+
 // A key with its modifiers in one go; waits for the presses, and for the releases too
 // when `releasesToo` (a menu that ends on a key leaves its release to the caller's loop).
 static void sendKey(WORD vk, bool ctrl, bool shift, bool releasesToo)
@@ -623,22 +640,33 @@ static void sendKey(WORD vk, bool ctrl, bool shift, bool releasesToo)
         in.push_back(keyInput(VK_SHIFT, true));
     if (ctrl)
         in.push_back(keyInput(VK_CONTROL, true));
-    unsigned n = (unsigned)in.size() / 2;
-    Counts before;
-    DWORD thread = keyThread();
-    SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
-    waitTaken(
-        thread,
-        [&] {
-            return taken.keyDowns - before.keyDowns >= n &&
-                   (!releasesToo || taken.keyUps - before.keyUps >= n);
-        },
-        "a key");
+    sendKeys(in, releasesToo, "a key");
 }
 
 void pressKey(WORD vk, bool ctrl, bool shift)
 {
     sendKey(vk, ctrl, shift, true);
+}
+
+void typeText(std::string const& utf8)
+{
+    watchInput();
+    int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), nullptr, 0);
+    if (units <= 0)
+        return;
+    std::vector<wchar_t> wide((size_t)units);
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), wide.data(), units);
+    std::vector<INPUT> in;
+    for (wchar_t unit : wide)
+        for (bool up : {false, true}) {
+            INPUT key;
+            ZeroMemory(&key, sizeof key);
+            key.type = INPUT_KEYBOARD;
+            key.ki.wScan = (WORD)unit;
+            key.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+            in.push_back(key);
+        }
+    sendKeys(in, true, "typed text");
 }
 
 namespace {

@@ -65,6 +65,9 @@ void leftButton(int screenX, int screenY, bool down);
 // A mouse wheel turn at a point (positive: away from the user).
 void wheel(int screenX, int screenY, int delta);
 void pressKey(WORD vk, bool ctrl = false, bool shift = false);
+// Types UTF-8 text as Unicode key input (one key press per UTF-16 unit, as an input
+// method or on-screen keyboard types), whatever the keyboard layout and code page.
+void typeText(std::string const& utf8);
 // A left click at a screen point: the pointer moves there and the move is taken in
 // before the press, so that the press is never taken for the pointer's entry alone.
 // `buttonMs` is kept for older callers: every step now waits for its input instead.

@@ -230,6 +230,38 @@ TEST_F(Widgets, EditPasswordShowsMaskAndRefusesCopy)
     EXPECT_EQ(str(e->getText()), "beforeret");
 }
 
+TEST_F(Widgets, EditPasswordHoldsWholeCharactersAsUtf8)
+{
+    // p, a-umlaut, euro sign: six bytes, three characters.
+    TextEdit* e = edit("p\xc3\xa4\xe2\x82\xac");
+    e->setPasswordChar('*');
+    EXPECT_EQ(str(e->displayedText()), "***");
+    EXPECT_EQ(str(e->getText()), "p\xc3\xa4\xe2\x82\xac");
+    e->requestFocus();
+    e->setSelection(3, 3);
+    e->onChar(8, 0);
+    EXPECT_EQ(str(e->getText()), "p\xc3\xa4") << "Backspace takes the whole euro sign";
+    e->setSelection(1, 1);
+    e->onChar(127, 0);
+    EXPECT_EQ(str(e->getText()), "p");
+    // A character that comes in the ANSI code page is stored as UTF-8.
+    if (GetACP() == 1252) {
+        e->onChar((char)0x80, 0);
+        EXPECT_EQ(str(e->getText()), "p\xe2\x82\xac");
+    }
+    // Bytes that are not UTF-8 (a password kept by an older edit) come back as set.
+    e->setText(string("\xe4x\xc3"));
+    EXPECT_EQ(str(e->displayedText()), "***");
+    EXPECT_EQ(str(e->getText()), "\xe4x\xc3");
+    // Shown and masked again, the text stays the same bytes.
+    e->setPasswordChar(0);
+    EXPECT_EQ(str(e->getText()), "\xe4x\xc3");
+    e->setText(string("\xce\xb1\xce\xb2"));
+    e->setPasswordChar('*');
+    EXPECT_EQ(str(e->displayedText()), "**");
+    EXPECT_EQ(str(e->getText()), "\xce\xb1\xce\xb2");
+}
+
 TEST_F(Widgets, EditScrollsTheCaretIntoView)
 {
     TextEdit* e = edit("", 80);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "foundation/string.h"
+#include "foundation/vector.h"
 
 namespace settings_io {
 
@@ -16,6 +17,9 @@ bool makeFolders(string const& folder);
 void removeEmptyFolder(string const& path);
 // A new empty file of a unique name inside the folder; empty on failure.
 string makeTempFile(string const& folder);
+// Appends the paths of the files in the folder whose names makeTempFile gives and
+// that were last written more than maxAgeSeconds ago.
+void listOldTemporaries(string const& folder, unsigned maxAgeSeconds, vector<string>& paths);
 // Pushes what the stream has written to the disk (after fflush).
 bool syncToDisk(FILE* file);
 // Replaces `to` by `from` in one step, written through to the disk.

@@ -1,10 +1,14 @@
 // The host build's file steps of a settings save (its tests run the save logic
 // on Linux file systems, full and read-only ones included).
+#include <ctype.h>
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "vuz/persist/settings_io.h"
@@ -51,6 +55,34 @@ string makeTempFile(string const& folder)
         return string();
     close(fd);
     return name;
+}
+
+void listOldTemporaries(string const& folder, unsigned maxAgeSeconds, vector<string>& paths)
+{
+    DIR* d = opendir(folder.c_str());
+    if (!d)
+        return;
+    time_t now = time(nullptr);
+    while (dirent* e = readdir(d)) {
+        // mkstemp's names: "vor" and six letters or digits.
+        char const* name = e->d_name;
+        if (strncmp(name, "vor", 3) != 0 || strlen(name) != 9)
+            continue;
+        bool letters = true;
+        for (int i = 3; i < 9; ++i)
+            letters = letters && isalnum((unsigned char)name[i]);
+        if (!letters)
+            continue;
+        string path = folder;
+        path += "/";
+        path += name;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || now < st.st_mtime ||
+            (unsigned long long)(now - st.st_mtime) <= maxAgeSeconds)
+            continue;
+        paths.push_back(path);
+    }
+    closedir(d);
 }
 
 bool syncToDisk(FILE* file)

@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <io.h>
 #include <shlobj.h>
+#include <ctype.h>
+#include <string.h>
 
 #include "vuz/persist/settings_io.h"
 
@@ -42,6 +44,48 @@ string makeTempFile(string const& folder)
     if (GetTempFileNameA(folder.c_str(), "vor", 0, name) == 0)
         return string();
     return string(name);
+}
+
+// GetTempFileNameA names "vor" followed by one to four hex digits and ".tmp".
+static bool isTempName(char const* name)
+{
+    if (_strnicmp(name, "vor", 3) != 0)
+        return false;
+    int digits = 0;
+    char const* p = name + 3;
+    for (; isxdigit((unsigned char)*p); ++p)
+        ++digits;
+    return digits >= 1 && digits <= 4 && _stricmp(p, ".tmp") == 0;
+}
+
+void listOldTemporaries(string const& folder, unsigned maxAgeSeconds, vector<string>& paths)
+{
+    string pattern(folder);
+    pattern.append("\\vor*.tmp");
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER n;
+    n.LowPart = now.dwLowDateTime;
+    n.HighPart = now.dwHighDateTime;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !isTempName(found.cFileName))
+            continue;
+        ULARGE_INTEGER written;
+        written.LowPart = found.ftLastWriteTime.dwLowDateTime;
+        written.HighPart = found.ftLastWriteTime.dwHighDateTime;
+        // File times count 100 ns steps.
+        if (n.QuadPart < written.QuadPart || (n.QuadPart - written.QuadPart) / 10000000u <= maxAgeSeconds)
+            continue;
+        string path(folder);
+        path.append("\\");
+        path.append(found.cFileName);
+        paths.push_back(path);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
 }
 
 bool syncToDisk(FILE* file)

@@ -11,6 +11,68 @@ bool keyDown(int vk)
 {
     return GetKeyState(vk) < 0;
 }
+
+// The UTF-8 bytes of a code point.
+string utf8Of(unsigned cp)
+{
+    char b[4];
+    uint32_t n;
+    if (cp < 0x80) {
+        b[0] = (char)cp;
+        n = 1;
+    } else if (cp < 0x800) {
+        b[0] = (char)(0xC0 | (cp >> 6));
+        b[1] = (char)(0x80 | (cp & 0x3F));
+        n = 2;
+    } else if (cp < 0x10000) {
+        b[0] = (char)(0xE0 | (cp >> 12));
+        b[1] = (char)(0x80 | ((cp >> 6) & 0x3F));
+        b[2] = (char)(0x80 | (cp & 0x3F));
+        n = 3;
+    } else {
+        b[0] = (char)(0xF0 | (cp >> 18));
+        b[1] = (char)(0x80 | ((cp >> 12) & 0x3F));
+        b[2] = (char)(0x80 | ((cp >> 6) & 0x3F));
+        b[3] = (char)(0x80 | (cp & 0x3F));
+        n = 4;
+    }
+    return string(b, n);
+}
+
+// The length of the UTF-8 sequence at p (at most `left` bytes), or 1 for a byte
+// that starts none: such a byte is a character of its own, so that any bytes (a
+// password saved in an ANSI code page) come back from the edit unchanged.
+uint32_t sequenceAt(unsigned char const* p, uint32_t left)
+{
+    uint32_t n = p[0] >= 0xC2 && p[0] <= 0xDF   ? 2
+                 : p[0] >= 0xE0 && p[0] <= 0xEF ? 3
+                 : p[0] >= 0xF0 && p[0] <= 0xF4 ? 4
+                                                : 1;
+    if (n > left)
+        return 1;
+    for (uint32_t i = 1; i < n; ++i)
+        if ((p[i] & 0xC0) != 0x80)
+            return 1;
+    return n;
+}
+
+// Characters of the input code page as UTF-8 (a character it cannot convert is
+// dropped).
+string ansiToUtf8(char const* bytes, int n)
+{
+    string out;
+    if (n <= 0)
+        return out;
+    WCHAR wide[256];
+    int got = MultiByteToWideChar(CP_ACP, 0, bytes, n < 256 ? n : 256, wide, 256);
+    for (int i = 0; i < got; ++i) {
+        unsigned cp = wide[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < got && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[++i] - 0xDC00);
+        out.append(utf8Of(cp));
+    }
+    return out;
+}
 }
 
 TextEdit::TextEdit()
@@ -193,7 +255,7 @@ bool TextEdit::deleteSelection()
         return false;
     int lo = anchor < selEnd ? anchor : selEnd;
     int hi = anchor < selEnd ? selEnd : anchor;
-    text.erase((uint32_t)lo, (uint32_t)(hi - lo));
+    eraseAt(lo, hi - lo);
     if (caret != -1) {
         if (caret > lo && caret < hi)
             caret = lo;
@@ -249,10 +311,11 @@ void TextEdit::paste()
         uint32_t n = 0;
         while (n < got.size() && (unsigned char)got[n] >= 32)
             ++n;
-        text.insert((uint32_t)at, got.c_str(), n);
+        // The clipboard's text is in the ANSI code page.
+        int added = insertAt(at, passwordChar ? ansiToUtf8(got.c_str(), (int)n) : string(got.c_str(), n));
         if (caret != -1)
-            caret += (int)n;
-        anchor = selEnd = at + (int)n;
+            caret += added;
+        anchor = selEnd = at + added;
     }
     measure();
     invalidate(false);
@@ -279,7 +342,7 @@ void TextEdit::typed(unsigned code)
         if (anchor != selEnd) {
             clear();
         } else if (caret > 0) {
-            text.erase((uint32_t)(caret - 1), 1);
+            eraseAt(caret - 1, 1);
             --caret;
             anchor = selEnd = caret;
             measure();
@@ -294,7 +357,7 @@ void TextEdit::typed(unsigned code)
         if (anchor != selEnd) {
             clear();
         } else if (caret >= 0 && caret < (int)text.size()) {
-            text.erase((uint32_t)caret, 1);
+            eraseAt(caret, 1);
             measure();
             invalidate(false);
             fireChange();
@@ -302,19 +365,61 @@ void TextEdit::typed(unsigned code)
         return;
     }
     if ((code >= 32 && code <= 126) || (code >= 128 && code <= 255)) {
-        if (!editable || text.size() >= TEXT_EDIT_TYPING_LIMIT)
-            return;
-        deleteSelection();
-        if (caret < 0 || caret > (int)text.size())
-            caret = (int)text.size();
-        text.insert((uint32_t)caret, 1, (char)code);
-        ++caret;
-        anchor = selEnd = caret;
-        measure();
-        invalidate(false);
-        bringCaretIntoView();
-        fireChange();
+        char c = (char)code;
+        insertTyped(passwordChar ? ansiToUtf8(&c, 1) : string(1, c));
     }
+}
+
+void TextEdit::insertTyped(string const& character)
+{
+    if (!editable || text.size() >= TEXT_EDIT_TYPING_LIMIT || character.empty())
+        return;
+    deleteSelection();
+    if (caret < 0 || caret > (int)text.size())
+        caret = (int)text.size();
+    caret += insertAt(caret, character);
+    anchor = selEnd = caret;
+    measure();
+    invalidate(false);
+    bringCaretIntoView();
+    fireChange();
+}
+
+int TextEdit::insertAt(int at, string const& bytes)
+{
+    if (at < 0 || at > (int)text.size())
+        at = (int)text.size();
+    if (!passwordChar) {
+        text.insert((uint32_t)at, bytes.c_str(), bytes.length());
+        return (int)bytes.length();
+    }
+    vector<string> split;
+    unsigned char const* p = (unsigned char const*)bytes.c_str();
+    for (uint32_t i = 0; i < bytes.length();) {
+        uint32_t n = sequenceAt(p + i, bytes.length() - i);
+        split.push_back(string((char const*)p + i, n));
+        i += n;
+    }
+    chars.insert(chars.begin() + at, split.begin(), split.end());
+    text.insert((uint32_t)at, split.size(), passwordChar);
+    return (int)split.size();
+}
+
+void TextEdit::eraseAt(int at, int count)
+{
+    if (passwordChar)
+        chars.erase(chars.begin() + at, chars.begin() + at + count);
+    text.erase((uint32_t)at, (uint32_t)count);
+}
+
+string TextEdit::getText()
+{
+    if (!passwordChar)
+        return text;
+    string whole;
+    for (uint32_t i = 0; i < chars.size(); ++i)
+        whole.append(chars[i]);
+    return whole;
 }
 
 bool TextEdit::onKeyDown(int key, int flags)
@@ -401,6 +506,34 @@ bool TextEdit::onChar(char c, int)
     if (!hasFocus())
         return true;
     typed(code);
+    return true;
+}
+
+bool TextEdit::onTypedUnit(unsigned unit, char ansi, int flags)
+{
+    // Other edits keep the ANSI code page, and control keys are the same in both.
+    if (!passwordChar || unit < 128) {
+        highSurrogate = 0;
+        return onChar(ansi, flags);
+    }
+    Reference<IBase> hold(static_cast<ITextEdit*>(this));
+    if (unit >= 0xD800 && unit < 0xDC00) {
+        highSurrogate = unit;
+        return true;
+    }
+    unsigned cp = unit;
+    if (unit >= 0xDC00 && unit < 0xE000) {
+        if (!highSurrogate)
+            return true;
+        cp = 0x10000 + ((highSurrogate - 0xD800) << 10) + (unit - 0xDC00);
+    }
+    highSurrogate = 0;
+    {
+        Reference<MsgEvent> e(createMsgEvent(static_cast<ITextEdit*>(this), cp, 0));
+        fireEvent(charListeners, e);
+    }
+    if (hasFocus())
+        insertTyped(utf8Of(cp));
     return true;
 }
 
@@ -543,12 +676,14 @@ void TextEdit::layout()
 
 void TextEdit::setText(string const& t)
 {
-    if (t == text)
+    if (t == getText())
         return;
     int count = (int)text.size();
     if (text.empty() || (anchor == 0 && selEnd == count))
         caret = -1;
-    text = t;
+    text = string();
+    chars.clear();
+    insertAt(0, t);
     measure();
     fillAfterShortening();
     if (hasFocus() && caret == -1) {
@@ -587,7 +722,12 @@ void TextEdit::setEditable(bool e)
 
 void TextEdit::setPasswordChar(char c)
 {
+    // Masked and shown text are held differently: carry the text across.
+    string whole = getText();
     passwordChar = c;
+    text = string();
+    chars.clear();
+    insertAt(0, whole);
     measure();
     invalidate(false);
 }

@@ -60,12 +60,13 @@ public:
     void onFocusLost() override;
     bool onKeyDown(int key, int flags) override;
     bool onChar(char c, int flags) override;
+    bool onTypedUnit(unsigned unit, char ansi, int flags) override;
     IWindow* getTooltipWindow(Point const& p) override;
     void layout() override;
     Point computeSize(int w, int h) override;
     int getBaseline(int height) override;
     void dpiChanged() override;
-    string getText() override { return text; }
+    string getText() override;
     void setText(string const& text) override;
     void setForeground(Color const& c) override;
     Color getForeground() override { return textColour; }
@@ -118,6 +119,12 @@ protected:
     void moveSelection(bool extend);
     bool deleteSelection();
     void typed(unsigned code);
+    // Puts one typed character (its bytes: ANSI, or UTF-8 in a password edit) at
+    // the caret in place of the selection.
+    void insertTyped(string const& character);
+    // Inserts bytes at a character index; the number of characters they made.
+    int insertAt(int at, string const& bytes);
+    void eraseAt(int at, int count);
     void fireChange();
     void runMenuChoice(int id);
 
@@ -130,7 +137,14 @@ protected:
     char passwordChar = 0;
     string cueText;
     Reference<IHintSource> hintSource;
+    // The text; in a password edit one placeholder per character, whose UTF-8
+    // bytes are in `chars`: a password is typed in any language and reaches the
+    // program as UTF-8, whatever the code page, while every index counts
+    // characters. Other edits keep the ANSI code page the drawing uses.
     string text;
+    vector<string> chars;
+    // The first half of a character typed as two UTF-16 units.
+    unsigned highSurrogate = 0;
     int first = 0;
     int caret = -1;
     vector<int> extents;

@@ -10,6 +10,9 @@ namespace {
 IWindow* g_mainWindow = nullptr;  // held
 IMessageFilter* g_filter = nullptr;
 MdiKeyHandler g_mdiKeys = nullptr;
+// The WM_CHAR being dispatched, as it came from the queue.
+HWND g_typedTo = nullptr;
+unsigned g_typedUnit = 0;
 
 bool held(int vk)
 {
@@ -66,10 +69,21 @@ void setMdiKeyHandler(MdiKeyHandler handler)
     g_mdiKeys = handler;
 }
 
+unsigned takeTypedUnit(HWND to)
+{
+    if (!g_typedUnit || g_typedTo != to)
+        return 0;
+    unsigned unit = g_typedUnit;
+    g_typedUnit = 0;
+    return unit;
+}
+
 void processNextMessage()
 {
     MSG msg;
-    if (GetMessageA(&msg, nullptr, 0, 0) == 0) {
+    // Taken as UTF-16: typed characters reach the loop whole whatever the code
+    // page, and dispatching gives the ANSI windows their usual ANSI form.
+    if (GetMessageW(&msg, nullptr, 0, 0) == 0) {
         cout << "exiting" << endl;
         ExitProcess((UINT)msg.wParam);
     }
@@ -87,7 +101,14 @@ void processNextMessage()
     TranslateMessage(&msg);
     if (relayTooltipMessage(&msg))
         return;
-    DispatchMessageA(&msg);
+    // A handler may run a loop of its own: the outer character comes back after.
+    HWND outerTo = g_typedTo;
+    unsigned outerUnit = g_typedUnit;
+    g_typedTo = msg.message == WM_CHAR ? msg.hwnd : nullptr;
+    g_typedUnit = msg.message == WM_CHAR ? (unsigned)msg.wParam : 0;
+    DispatchMessageW(&msg);
+    g_typedTo = outerTo;
+    g_typedUnit = outerUnit;
 }
 
 bool navigateByKeyboard(MSG* msg, bool* wantsAllKeys)

@@ -28,6 +28,13 @@ RUVELO_EXPORT void clearMessageFilter(IMessageFilter* f);
 // ends with the message's wParam as exit code.
 RUVELO_EXPORT void processNextMessage();
 
+// The UTF-16 unit of the WM_CHAR that processNextMessage is handing to the window
+// `to`, taken once (later calls give 0). The program's windows are ANSI windows,
+// which get typed characters in the ANSI code page: one outside it would arrive as
+// "?" or a look-alike. 0 when the character came another way (a system loop, a
+// sent message): the window's ANSI character is then all there is.
+RUVELO_EXPORT unsigned takeTypedUnit(HWND to);
+
 // Dialog-style keyboard handling; true when the key was consumed.
 RUVELO_EXPORT bool navigateByKeyboard(MSG* msg, bool* wantsAllKeys);
 

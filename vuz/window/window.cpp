@@ -147,6 +147,11 @@ bool IWindow::onChar(char c, int lParam)
     return false;
 }
 
+bool IWindow::onTypedUnit(unsigned, char ansi, int lParam)
+{
+    return onChar(ansi, lParam);
+}
+
 void* IWindow::cast(unsigned id)
 {
     if (id == 1)

@@ -65,6 +65,9 @@ public:
     virtual bool onKeyDown(int key, int lParam);
     virtual bool onKeyUp(int key, int lParam);
     virtual bool onChar(char c, int lParam);
+    // A typed character as its UTF-16 unit (surrogates come one at a time) with its
+    // ANSI form; windows that keep text in the ANSI code page take the ANSI one.
+    virtual bool onTypedUnit(unsigned unit, char ansi, int lParam);
     virtual ~IWindow();
     virtual void doRelayout();
     void* cast(unsigned id) override;

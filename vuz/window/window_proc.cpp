@@ -4,6 +4,7 @@
 #include "foundation/assert.h"
 #include "foundation/stream.h"
 #include "vuz/window/message_history.h"
+#include "vuz/window/message_loop.h"
 #include "vuz/window/notifier.h"
 #include "vuz/window/window.h"
 #include "vuz/window/window_event.h"
@@ -239,7 +240,10 @@ bool IWindow::processDefaultMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result)
         IWindow* f = focusOfHandle(h);
         if (f) {
             bool done;
-            if (msg == WM_CHAR)
+            unsigned unit = msg == WM_CHAR ? takeTypedUnit(h) : 0;
+            if (unit)
+                done = f->onTypedUnit(unit, (char)(signed char)w, (int)l);
+            else if (msg == WM_CHAR)
                 done = f->onChar((char)(signed char)w, (int)l);
             else if (msg == WM_KEYUP)
                 done = f->onKeyUp((int)w, (int)l);
