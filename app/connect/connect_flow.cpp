@@ -558,7 +558,7 @@ void ConnectFlow::startDownload()
         fetcher = createFileFetcher(connection);
     else
         fetcher = createFileReader();
-    cache = engine->createDescriptorCache(fetcher);
+    cache = engine->createDescriptorCache(fetcher, start.getString(START_CONNECT_TO, string()));
     if (!cache) {
         downloadSkin();
         return;

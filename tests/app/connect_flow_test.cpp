@@ -66,7 +66,7 @@ struct DrivenCache : StubDescriptorCache {
 struct DrivenEngine : IDescriptorEngine {
     void registerServiceProvider() override {}
     void pruneDescriptorCache() override {}
-    IDescriptorCache* createDescriptorCache(IFetcher*) override
+    IDescriptorCache* createDescriptorCache(IFetcher*, const string&) override
     {
         cache = new DrivenCache;
         return cache;

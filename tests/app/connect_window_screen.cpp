@@ -95,7 +95,7 @@ struct PeerCache : StubDescriptorCache {
 struct StandInEngine : IDescriptorEngine {
     void registerServiceProvider() override {}
     void pruneDescriptorCache() override {}
-    IDescriptorCache* createDescriptorCache(IFetcher* f) override
+    IDescriptorCache* createDescriptorCache(IFetcher* f, const string&) override
     {
         cache = new PeerCache(f);
         return cache;

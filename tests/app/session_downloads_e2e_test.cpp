@@ -25,14 +25,16 @@ namespace {
 struct Engine : IDescriptorEngine {
     void registerServiceProvider() override {}
     void pruneDescriptorCache() override {}
-    IDescriptorCache* createDescriptorCache(IFetcher* fetcher) override
+    IDescriptorCache* createDescriptorCache(IFetcher* fetcher, const string& router) override
     {
-        return new DescriptorCache(fetcher, string(dir.c_str()));
+        routers.push_back(router.c_str());
+        return new DescriptorCache(fetcher, string(dir.c_str()), router);
     }
     bool loadServiceFile(const string& path) override { return ::loadServiceFile(path); }
     void loadSkin(const nv::bytes&) override {}
     void resetSession() override { ++resets; }
     std::string dir;
+    std::vector<std::string> routers;
     int resets = 0;
 };
 
@@ -99,7 +101,7 @@ protected:
     {
         ScratchDir other;
         Reference<IFetcher> reader(createFileReader());
-        Reference<DescriptorCache> cache(new DescriptorCache(reader, string(other.path.c_str())));
+        Reference<DescriptorCache> cache(new DescriptorCache(reader, string(other.path.c_str()), string("parent")));
         cache->fetchIndex();
         EXPECT_TRUE(pumpUntil([&] { return cache->isFinished(); }, 20000));
         reader->stop();
@@ -139,6 +141,8 @@ TEST_F(SessionDownloads, TheServicesLoadOnlyOnceTheHeldDownloadIsIn)
     // The whole demo set came in and loaded: the main file and the extra package.
     EXPECT_GT(serviceCount(), 0u);
     EXPECT_TRUE(isPackageLoaded("extra"));
+    // The cache is the router's at the address the parent connected to.
+    EXPECT_EQ(engine->routers, std::vector<std::string>{PeerControl::routerHost()});
 }
 
 TEST_F(SessionDownloads, AConnectionLostWhileWaitingLoadsNothing)
