@@ -98,7 +98,7 @@ bool replyOf(IEvent* e, nv::message* out)
 }  // namespace
 
 ConnectFlow::ConnectFlow(IConnectView* view)
-    : view(view), phase(PHASE_IDLE), legacyUsed(false), ticking(false), lostAtMs(0), lastStatusError(false),
+    : view(view), phase(PHASE_IDLE), legacyUsed(false), routerAnswered(false), ticking(false), lostAtMs(0), lastStatusError(false),
       hooks(&replyOnlyHooks), stateListener(nullptr)
 {
     retryListener = createListener(this, &ConnectFlow::onRetryTimer);
@@ -219,6 +219,7 @@ void ConnectFlow::connect()
     }
     // A new attempt starts from nothing left by an earlier one.
     cutListeners();
+    routerAnswered = false;
     if (handler) {
         handler->close();
         handler = nullptr;
@@ -436,8 +437,9 @@ void ConnectFlow::onConnectionState(IEvent* e)
         return;
     }
     // Closed before the session took the connection.
-    if (phase == PHASE_LOGIN) {
-        // The router dropped the login itself: no retry would change that.
+    if (phase == PHASE_LOGIN && !routerAnswered) {
+        // The router dropped the login before it answered any of it: no retry would
+        // change that.
         fail(string("Router refused connection"));
         return;
     }
@@ -473,8 +475,12 @@ void ConnectFlow::onLoginTimer(IEvent*)
 void ConnectFlow::onKeyExchangeDone(IEvent* e)
 {
     ILoginResult* r = dynamic_cast<ILoginResult*>(e);
-    if (!r || r->isOk() || phase != PHASE_LOGIN)
+    if (!r || phase != PHASE_LOGIN)
         return;
+    if (r->isOk()) {
+        routerAnswered = true;
+        return;
+    }
     cout << "kex failed" << endl;
     if (!r->isNoAnswer()) {
         fail(string("wrong username or password"));
@@ -505,6 +511,7 @@ void ConnectFlow::onLegacyChallenge(IEvent* e)
         fail(string("could not start authentication"));
         return;
     }
+    routerAnswered = true;
     nv::bytes challenge = reply.getRaw(kChallenge, nv::bytes());
     nv::message m;
     m.setString(kUser, start.getString(START_LOGIN, string()));

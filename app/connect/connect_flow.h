@@ -147,6 +147,10 @@ private:
     vector<string> descriptorFiles;
     Phase phase;
     bool legacyUsed;
+    // The router took part in this login (accepted the proof, or answered the
+    // legacy challenge): a link that closes from here on failed like any other
+    // connection and is tried again, it was not the router refusing the login.
+    bool routerAnswered;
     bool ticking;
     // The ReLVO agent: the next login goes to an agent ("+r"); after it the pending
     // target is connected through it; the window holds an agent session.

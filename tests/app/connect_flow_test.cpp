@@ -321,6 +321,31 @@ TEST_F(ConnectFlowTest, LoginFailuresGiveTheirTexts)
     }
 }
 
+TEST_F(ConnectFlowTest, ALinkThatClosesAfterTheRouterAcceptedTheProofCountsDownAndTriesAgain)
+{
+    openAndLogIn();
+    Reference<IEvent> ok(createLoginResult(true, false));
+    proxy->loginListener->onEvent(ok);
+    // The system information never comes: the link closes instead.
+    connection()->fireState(0, string("timed out"));
+    EXPECT_EQ("could not connect to 10.0.0.1 Reason:timed out. Will retry in 5 seconds", view.last());
+    EXPECT_TRUE(flow->isCountingDown());
+    for (int i = 0; i < 5; ++i)
+        advanceFakeTime(1000);
+    EXPECT_EQ(2u, view.connections.size());
+    EXPECT_EQ("Connecting to 10.0.0.1...", view.last());
+
+    // Dropped before the router answered any of the login: refused, no retry.
+    proxy = new RecordingProxy;
+    getLooper()->setProxy(proxy);
+    connection()->fireState(1, string());
+    advanceFakeTime(1);
+    connection()->fireState(0, string("closed by peer"));
+    EXPECT_EQ("ERROR: Router refused connection", view.last());
+    EXPECT_FALSE(flow->isCountingDown());
+    EXPECT_EQ(0u, fakeTimerCount());
+}
+
 TEST_F(ConnectFlowTest, ARouterThatNeedsANewerClientIsRefused)
 {
     openAndLogIn();
