@@ -30,6 +30,7 @@ const uint64_t kSetCap = 512u << 20;
 // Hexadecimal digits of the router folder's name: 64 bits of the digest keep
 // addresses apart and leave the path room under the platform's limit.
 const uint32_t kRouterNameDigits = 16;
+static_assert(kRouterNameDigits == 16, "the name is one 64-bit number in hexadecimal");
 
 std::set<std::string>& loadedNames()
 {
@@ -190,13 +191,12 @@ string routerFolderName(const string& routerAddress)
     hash.update((const unsigned char*)lower.c_str(), lower.length());
     unsigned char digest[32];
     hash.final(digest);
-    static const char kHex[] = "0123456789abcdef";
-    string name;
-    for (uint32_t i = 0; i < kRouterNameDigits / 2; ++i) {
-        name += kHex[digest[i] >> 4];
-        name += kHex[digest[i] & 15];
-    }
-    return name;
+    uint64_t head = 0;
+    for (uint32_t i = 0; i < 8; ++i)
+        head = head << 8 | digest[i];
+    char name[kRouterNameDigits + 1];
+    snprintf(name, sizeof name, "%016llx", (unsigned long long)head);
+    return string(name);
 }
 
 string cacheFolderFor(const string& dataDirectory, const string& version, uint32_t crc,

@@ -118,7 +118,8 @@ bool startSession(const nv::message& start, IWindow* window, IDescriptorCache* c
         sessionFetcher = nullptr;
         sessionConnection = connection;
         sessionFetcher = createFileFetcher(connection);
-        sessionCache = engine->createDescriptorCache(sessionFetcher, copy.getString(START_CONNECT_TO, string()));
+        sessionCache =
+            engine->createDescriptorCache(sessionFetcher, copy.getString(START_CONNECT_TO, string()));
         cache = sessionCache;
         if (cache && copy.hasItem(START_PACKAGE_INDEX)) {
             int64_t missing = cache->checkIndex(copy.getRaw(START_PACKAGE_INDEX, nv::bytes()));

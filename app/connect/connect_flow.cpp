@@ -98,8 +98,8 @@ bool replyOf(IEvent* e, nv::message* out)
 }  // namespace
 
 ConnectFlow::ConnectFlow(IConnectView* view)
-    : view(view), phase(PHASE_IDLE), legacyUsed(false), routerAnswered(false), ticking(false), lostAtMs(0), lastStatusError(false),
-      hooks(&replyOnlyHooks), stateListener(nullptr)
+    : view(view), phase(PHASE_IDLE), legacyUsed(false), routerAnswered(false), ticking(false), lostAtMs(0),
+      lastStatusError(false), hooks(&replyOnlyHooks), stateListener(nullptr)
 {
     retryListener = createListener(this, &ConnectFlow::onRetryTimer);
     retryListener->retain();

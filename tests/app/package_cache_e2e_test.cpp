@@ -39,7 +39,8 @@ protected:
     Reference<DescriptorCache> run(bool channel = false, std::string router = PeerControl::routerHost())
     {
         Reference<IFetcher> reader(channel ? createFileFetcher(getConnection()) : createFileReader());
-        Reference<DescriptorCache> cache(new DescriptorCache(reader, string(data.path.c_str()), string(router.c_str())));
+        Reference<DescriptorCache> cache(
+            new DescriptorCache(reader, string(data.path.c_str()), string(router.c_str())));
         Reference<Progress> progress(new Progress);
         cache->setProgressListener(progress);
         cache->fetchIndex();
@@ -69,7 +70,8 @@ protected:
         std::vector<std::string> sets = data.list();
         if (sets.size() != 1)
             return sets;
-        return data.list(joinPath(sets[0], routerFolderName(string(PeerControl::routerHost().c_str())).c_str()));
+        return data.list(
+            joinPath(sets[0], routerFolderName(string(PeerControl::routerHost().c_str())).c_str()));
     }
 
     ScratchDir data;
@@ -83,9 +85,8 @@ TEST_F(PackageCacheE2E, TheFirstRunFetchesTheSetTheSecondOnlyTheIndex)
     EXPECT_EQ(opened(), "list halvnix.jg.gz extra.jg.gz icons.png");
     std::string folder = cacheFolder(first);
     EXPECT_EQ(data.list().size(), 1u);
-    EXPECT_EQ(setFiles(),
-              (std::vector<std::string>{"extra.jg", "extra.jg.crc", "halvnix.jg", "halvnix.jg.crc",
-                                        "icons.png", "icons.png.crc"}));
+    EXPECT_EQ(setFiles(), (std::vector<std::string>{"extra.jg", "extra.jg.crc", "halvnix.jg",
+                                                    "halvnix.jg.crc", "icons.png", "icons.png.crc"}));
     EXPECT_EQ(readFile(joinPath(folder, "halvnix.jg")).substr(0, 2), "[\n");
     EXPECT_EQ(readFile(joinPath(folder, "icons.png")).substr(1, 3), "PNG");
     EXPECT_EQ(first->bytesReceived(), first->bytesToFetch());
@@ -166,7 +167,8 @@ TEST_F(PackageCacheE2E, AnotherRoutersSetIsNeverCurrentAndALyingChecksumKeepsNot
     EXPECT_NE(cacheFolder(other), cacheFolder(first));
 
     // A package whose content is not what its index entry announces.
-    ASSERT_TRUE(peer.ok(R"({"cmd":"package_add","name":"lie.jg","text":"[{name:'Lie'}]","entry":{"crc":1}})"));
+    ASSERT_TRUE(
+        peer.ok(R"({"cmd":"package_add","name":"lie.jg","text":"[{name:'Lie'}]","entry":{"crc":1}})"));
     Reference<DescriptorCache> third = run();
     EXPECT_EQ(std::string(third->errorText().c_str()), "wrong checksum of lie.jg");
     std::string lie = joinPath(cacheFolder(third), "lie.jg");

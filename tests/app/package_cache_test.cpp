@@ -258,7 +258,8 @@ TEST_F(CacheTest, RoutersThatAnnounceTheSameSetKeepTheirFilesApart)
 
     // Another router names the same version and checksum: the first one's files are
     // not current for it, and they load in no session of it.
-    Reference<DescriptorCache> other(new DescriptorCache(fetcher, string(data.path.c_str()), string("192.0.2.2")));
+    Reference<DescriptorCache> other(
+        new DescriptorCache(fetcher, string(data.path.c_str()), string("192.0.2.2")));
     EXPECT_EQ(other->checkIndex(cache->indexBytes()), 9);
     fetcher->cancel();
     std::string second = str(other->getCacheFolder());
@@ -330,8 +331,8 @@ TEST_F(CacheTest, UpToDateAndStaleChecksums)
     fetcher->files["halvnix.jg.gz"] = gzipOf("[{name:'again'}]");
     cache = new DescriptorCache(fetcher, string(data.path.c_str()), string(kRouter));
     std::string again = crcOf("[{name:'again'}]");
-    std::string six = "{name:'halvnix.jg',version:'7.1',size:10,crc:" + again + "},{name:'icons.png',size:3,crc:" +
-                      crcOf("NEW") + "},";
+    std::string six = "{name:'halvnix.jg',version:'7.1',size:10,crc:" + again +
+                      "},{name:'icons.png',size:3,crc:" + crcOf("NEW") + "},";
     ASSERT_TRUE(writeFile(joinPath(dir, "halvnix.jg.crc"), "5\n"));
     // The folder is named by the new crc: the whole set is fetched into it.
     EXPECT_EQ(check(six), 13);
@@ -368,8 +369,9 @@ TEST_F(CacheTest, ThePackageSetArrivesOnceThenIsCurrent)
     fetcher->files["icons.png"] = std::string(5000, 'P');
     std::string index =
         "{name:'halvnix.jg',version:'7.1',size:" + std::to_string(fetcher->files["halvnix.jg.gz"].size()) +
-        ",crc:" + crcOf("[{name:'main'}]") + "},{name:'extra.jg',version:'7.1',size:" +
-        std::to_string(fetcher->files["extra.jg.gz"].size()) + ",crc:" + crcOf("[" + big + "]") +
+        ",crc:" + crcOf("[{name:'main'}]") +
+        "},{name:'extra.jg',version:'7.1',size:" + std::to_string(fetcher->files["extra.jg.gz"].size()) +
+        ",crc:" + crcOf("[" + big + "]") +
         "},{name:'icons.png',size:5000,crc:" + crcOf(std::string(5000, 'P')) + "},";
     uint64_t total = fetcher->files["halvnix.jg.gz"].size() + fetcher->files["extra.jg.gz"].size() + 5000;
     EXPECT_EQ(check(index), (int64_t)total);
@@ -383,8 +385,9 @@ TEST_F(CacheTest, ThePackageSetArrivesOnceThenIsCurrent)
     EXPECT_EQ(str(cache->errorText()), "");
     EXPECT_EQ(cache->bytesReceived(), total);
     std::string set = "7.1-" + crcOf("[{name:'main'}]");
-    EXPECT_EQ(data.list(setFolder(set)), (std::vector<std::string>{"extra.jg", "extra.jg.crc", "halvnix.jg",
-                                                                   "halvnix.jg.crc", "icons.png", "icons.png.crc"}));
+    EXPECT_EQ(data.list(setFolder(set)),
+              (std::vector<std::string>{"extra.jg", "extra.jg.crc", "halvnix.jg", "halvnix.jg.crc",
+                                        "icons.png", "icons.png.crc"}));
     EXPECT_TRUE(readFile(joinPath(folder(), "extra.jg")) == "[" + big + "]");
     EXPECT_EQ(readFile(joinPath(folder(), "extra.jg.crc")), crcOf("[" + big + "]") + "\n");
     EXPECT_GT(progress->calls, 3);
@@ -460,7 +463,8 @@ TEST_F(CacheTest, APackageThatInflatesWithoutBoundIsStoppedAndDeleted)
     cache = new DescriptorCache(fetcher, string(data.path.c_str()), string(kRouter));
     fetcher->files["halvnix.jg.gz"] = gzipOf("[]");
     fetcher->files["icons.png"] = std::string((4u << 20) + 1, 'P');
-    check("{name:'halvnix.jg',version:'7.1',size:2,crc:" + crcOf("[]") + "},{name:'icons.png',size:1,crc:9},");
+    check("{name:'halvnix.jg',version:'7.1',size:2,crc:" + crcOf("[]") +
+          "},{name:'icons.png',size:1,crc:9},");
     fetcher->runAll();
     EXPECT_EQ(str(cache->errorText()), "file too large");
     EXPECT_FALSE(fileExists(joinPath(folder(), "icons.png")));

@@ -114,7 +114,8 @@ protected:
     {
         ScratchDir other;
         Reference<IFetcher> reader(createFileReader());
-        Reference<DescriptorCache> cache(new DescriptorCache(reader, string(other.path.c_str()), string("parent")));
+        Reference<DescriptorCache> cache(
+            new DescriptorCache(reader, string(other.path.c_str()), string("parent")));
         cache->fetchIndex();
         EXPECT_TRUE(pumpUntil([&] { return cache->isFinished(); }, 20000));
         reader->stop();

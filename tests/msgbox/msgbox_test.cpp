@@ -208,7 +208,8 @@ TEST_F(Boxes, ABigMessageBoxShowsATextOfAnyLengthWhole)
     ASSERT_TRUE(edit->isRealized());
     EXPECT_EQ(edit->sendMessage(WM_GETTEXTLENGTH, 0, 0), (LRESULT)shown.size());
     EXPECT_TRUE(text(edit->getText()) == shown);
-    EXPECT_EQ(edit->sendMessage(EM_GETLINECOUNT, 0, 0), (LRESULT)std::count(lines.begin(), lines.end(), '\n') + 1);
+    EXPECT_EQ(edit->sendMessage(EM_GETLINECOUNT, 0, 0),
+              (LRESULT)std::count(lines.begin(), lines.end(), '\n') + 1);
     screen::pressKey(VK_ESCAPE);
     ASSERT_TRUE(screen::pumpUntil([&] { return mainEnabled(); }, 3000));
 }
