@@ -148,7 +148,8 @@ private:
     void fail(const char* logLine, const nv::message* reply);
     void next();
     void onReply(IEvent* e) override;
-    void closeLocal();
+    // Closes the current file; a failed one leaves nothing that could pass for it.
+    void closeLocal(bool failedFile);
     // Makes the current entry's file: the router's bytes go to a temporary file
     // beside it, which replaces the target only once it arrived whole, so a failed
     // download leaves the file that was there as it was.

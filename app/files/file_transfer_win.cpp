@@ -361,7 +361,7 @@ FileDownload::FileDownload()
 
 FileDownload::~FileDownload()
 {
-    closeLocal();
+    closeLocal(false);
 }
 
 void FileDownload::addObjects(ObjectMap* files, const vector<uint32_t>& ids, vector<string>* topLevel,
@@ -525,6 +525,7 @@ void FileDownload::openCurrent()
         currentPath = e.routerPath;
         if (!openPart(e)) {
             cout << "could not open local file <" << e.localPath << ">" << endl;
+            closeLocal(true);
             ++failed;
             ++index;
             continue;
@@ -553,7 +554,7 @@ void FileDownload::fail(const char* logLine, const nv::message* reply)
     // goes, the router's file is closed, and the user is told.
     if (logLine)
         cout << logLine << endl;
-    closeLocal();
+    closeLocal(true);
     sendClose();
     ++failed;
     if (reply)
@@ -581,7 +582,7 @@ void FileDownload::onReply(IEvent* ev)
             string line("write error: ");
             line.append(text);
             cout << line << endl;
-            closeLocal();
+            closeLocal(true);
             sendClose();
             ++failed;
             showError(string("Could not download file"), r);
@@ -623,7 +624,7 @@ void FileDownload::onReply(IEvent* ev)
 
 void FileDownload::next()
 {
-    closeLocal();
+    closeLocal(false);
     ++index;
     openCurrent();
 }
@@ -665,7 +666,7 @@ bool FileDownload::keepPart(const Entry& e)
     return false;
 }
 
-void FileDownload::closeLocal()
+void FileDownload::closeLocal(bool failedFile)
 {
     if (local != INVALID_HANDLE_VALUE) {
         CloseHandle((HANDLE)local);
@@ -677,6 +678,10 @@ void FileDownload::closeLocal()
         DeleteFileA(partPath.c_str());
         partPath = string();
     }
+    // A drag's target is the empty stand-in made in its own temporary folder: it
+    // must not pass for the router's file.
+    if (failedFile && tempFolder && index < entries.size())
+        DeleteFileA(entries[index].localPath.c_str());
 }
 
 void FileDownload::cancel()
@@ -685,7 +690,7 @@ void FileDownload::cancel()
     if (!running)
         return;
     sendClose();
-    closeLocal();
+    closeLocal(true);
     index = entries.size();
     stop();
 }
@@ -695,10 +700,10 @@ void FileDownload::stop()
     Reference<IBase> hold(this);
     if (index < entries.size()) {
         sendClose();
-        closeLocal();
+        closeLocal(true);
         index = entries.size();
     }
-    closeLocal();
+    closeLocal(false);
     if (running)
         finish();
 }
