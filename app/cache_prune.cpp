@@ -20,9 +20,9 @@ string join(const string& folder, const char* name)
 
 // Deletes a folder's files when its main checksum file was last written a month or
 // more ago. The main service file's checksum is rewritten whenever the set is
-// refreshed; folders of earlier releases name it by its stem. False when the folder
-// has none of them.
-bool pruneWhenOld(const string& folder, const CivilDate& today)
+// refreshed; folders of earlier releases name it by its stem. A folder with none of
+// them stays.
+void pruneWhenOld(const string& folder, const CivilDate& today)
 {
     static const char* const marks[] = {"halvnix.jg.crc", "system.crc", "halvenix.crc", "halvnix.crc"};
     for (const char* mark : marks) {
@@ -34,9 +34,8 @@ bool pruneWhenOld(const string& folder, const CivilDate& today)
             cout << "pruning descriptor cache " << folder << endl;
             deleteFolderFiles(folder);
         }
-        return true;
+        return;
     }
-    return false;
 }
 
 }  // namespace
@@ -84,8 +83,7 @@ void pruneDescriptorCache(const string& dataDirectory, bool deleteAll, const Civ
         }
         // A set folder of an earlier release holds the packages itself; now each
         // router's copy of the set has a folder of its own, aged on its own.
-        if (pruneWhenOld(folder, today))
-            continue;
+        pruneWhenOld(folder, today);
         vector<string> routers;
         if (!listDirectory(folder, routers))
             continue;
