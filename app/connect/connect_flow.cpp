@@ -220,6 +220,7 @@ void ConnectFlow::connect()
     // A new attempt starts from nothing left by an earlier one.
     cutListeners();
     routerAnswered = false;
+    loginProxy = nullptr;
     if (handler) {
         handler->close();
         handler = nullptr;
@@ -437,6 +438,8 @@ void ConnectFlow::onConnectionState(IEvent* e)
         return;
     }
     // Closed before the session took the connection.
+    if (loginProxy && loginProxy->loginProved())
+        routerAnswered = true;
     if (phase == PHASE_LOGIN && !routerAnswered) {
         // The router dropped the login before it answered any of it: no retry would
         // change that.
@@ -466,7 +469,8 @@ void ConnectFlow::onLoginTimer(IEvent*)
     if (agentLoginPending)
         user.append("+r");
     string password = start.getString(START_PASSWORD, string());
-    getLooper()->getProxy()->login(user, password, bind(&ConnectFlow::onKeyExchangeDone));
+    loginProxy = getLooper()->getProxy();
+    loginProxy->login(user, password, bind(&ConnectFlow::onKeyExchangeDone));
     // Held by the session until the key exchange is over.
     nv::message m;
     handler->requestCmd(kSystemInfoCmd, kSystemPath, m, bind(&ConnectFlow::onSystemInfo), 0);
@@ -475,12 +479,8 @@ void ConnectFlow::onLoginTimer(IEvent*)
 void ConnectFlow::onKeyExchangeDone(IEvent* e)
 {
     ILoginResult* r = dynamic_cast<ILoginResult*>(e);
-    if (!r || phase != PHASE_LOGIN)
+    if (!r || r->isOk() || phase != PHASE_LOGIN)
         return;
-    if (r->isOk()) {
-        routerAnswered = true;
-        return;
-    }
     cout << "kex failed" << endl;
     if (!r->isNoAnswer()) {
         fail(string("wrong username or password"));
@@ -781,6 +781,7 @@ void ConnectFlow::disconnect()
     cout << "disconnect" << endl;
     Reference<IBase> self(this);
     cutListeners();
+    loginProxy = nullptr;
     if (handler) {
         handler->close();
         handler = nullptr;

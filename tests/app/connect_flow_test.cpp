@@ -39,6 +39,10 @@ struct RecordingProxy : IProxy {
         password = str(p);
         loginListener = l;
     }
+    // Like the secure session: the router's valid proof says nothing to the login
+    // listener, the session only knows it from then on.
+    bool loginProved() override { return proved; }
+    bool proved = false;
     std::vector<nv::message> sent;
     std::string user, password;
     Reference<EventListener> loginListener;
@@ -324,8 +328,7 @@ TEST_F(ConnectFlowTest, LoginFailuresGiveTheirTexts)
 TEST_F(ConnectFlowTest, ALinkThatClosesAfterTheRouterAcceptedTheProofCountsDownAndTriesAgain)
 {
     openAndLogIn();
-    Reference<IEvent> ok(createLoginResult(true, false));
-    proxy->loginListener->onEvent(ok);
+    proxy->proved = true;
     // The system information never comes: the link closes instead.
     connection()->fireState(0, string("timed out"));
     EXPECT_EQ("could not connect to 10.0.0.1 Reason:timed out. Will retry in 5 seconds", view.last());
