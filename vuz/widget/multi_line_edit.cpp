@@ -37,8 +37,10 @@ public:
         string initial = IWindow::getText();
         IWindow::setText(string());
         if (!createWindow(parent, string("EDIT"), style, WS_EX_CLIENTEDGE, nullptr,
-                          (flags & ML_UNICODE) != 0))
+                          (flags & ML_UNICODE) != 0)) {
+            IWindow::setText(initial);
             return;
+        }
         if (initial.length())
             IWindow::setText(initial);
         if (!(flags & ML_EDITABLE))
