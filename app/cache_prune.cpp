@@ -18,6 +18,26 @@ string join(const string& folder, const char* name)
     return p;
 }
 
+// Deletes a folder's files when its main checksum file was last written a month or
+// more ago. The main service file's checksum is rewritten whenever the set is
+// refreshed; folders of earlier releases name it by its stem. A folder with none of
+// them stays.
+void pruneWhenOld(const string& folder, const CivilDate& today)
+{
+    static const char* const marks[] = {"halvnix.jg.crc", "system.crc", "halvenix.crc", "halvnix.crc"};
+    for (const char* mark : marks) {
+        string path = join(folder, mark);
+        if (!package_files::isFile(path))
+            continue;
+        CivilDate written;
+        if (package_files::modifiedDate(path, &written) && isMonthOrMoreAfter(written, today)) {
+            cout << "pruning descriptor cache " << folder << endl;
+            deleteFolderFiles(folder);
+        }
+        return;
+    }
+}
+
 }  // namespace
 
 bool isMonthOrMoreAfter(const CivilDate& date, const CivilDate& today)
@@ -61,19 +81,16 @@ void pruneDescriptorCache(const string& dataDirectory, bool deleteAll, const Civ
             deleteFolderFiles(folder);
             continue;
         }
-        // The main service file's checksum is rewritten whenever the set is refreshed;
-        // folders of earlier releases name it by its stem.
-        static const char* const marks[] = {"halvnix.jg.crc", "system.crc", "halvenix.crc", "halvnix.crc"};
-        for (const char* mark : marks) {
-            string path = join(folder, mark);
-            if (!package_files::isFile(path))
-                continue;
-            CivilDate written;
-            if (package_files::modifiedDate(path, &written) && isMonthOrMoreAfter(written, today)) {
-                cout << "pruning descriptor cache " << folder << endl;
-                deleteFolderFiles(folder);
-            }
-            break;
+        // A set folder of an earlier release holds the packages itself; now each
+        // router's copy of the set has a folder of its own, aged on its own.
+        pruneWhenOld(folder, today);
+        vector<string> routers;
+        if (!listDirectory(folder, routers))
+            continue;
+        for (const string& router : routers) {
+            string path = join(folder, router.c_str());
+            if (!router.empty() && router.c_str()[0] != '.' && package_files::isFolder(path))
+                pruneWhenOld(path, today);
         }
     }
 }

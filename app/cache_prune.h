@@ -9,7 +9,9 @@
 // Deletes the files of old cache folders in the data directory, or of every cache
 // folder with deleteAll. A cache folder is one whose name up to its first hyphen is a
 // version text; it is old when "today" is one calendar month or more after the last
-// write of its main checksum file. Folders themselves stay.
+// write of its main checksum file. Each router's folder inside a cache folder is aged
+// by its own main checksum file (a cache folder of an earlier release holding the
+// packages itself, by that one). Folders themselves stay.
 RUVELO_EXPORT void pruneDescriptorCache(const string& dataDirectory, bool deleteAll, const CivilDate& today);
 // Deletes every file below the folder (names beginning with a point are left);
 // folders stay.

@@ -13,7 +13,7 @@ public:
     // Old cache folders only (start-up).
     void pruneDescriptorCache() override;
     void clearDescriptorCache() override;
-    IDescriptorCache* createDescriptorCache(IFetcher* fetcher) override;
+    IDescriptorCache* createDescriptorCache(IFetcher* fetcher, const string& routerAddress) override;
     bool loadServiceFile(const string& path) override;
     void loadSkin(const nv::bytes& document) override;
     void resetSession() override;

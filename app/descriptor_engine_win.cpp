@@ -64,9 +64,9 @@ void DescriptorEngine::clearDescriptorCache()
     ::pruneDescriptorCache(true);
 }
 
-IDescriptorCache* DescriptorEngine::createDescriptorCache(IFetcher* fetcher)
+IDescriptorCache* DescriptorEngine::createDescriptorCache(IFetcher* fetcher, const string& routerAddress)
 {
-    return new DescriptorCache(fetcher, getDataDirectory());
+    return new DescriptorCache(fetcher, getDataDirectory(), routerAddress);
 }
 
 bool DescriptorEngine::loadServiceFile(const string& path)

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <zlib.h>
 
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/file_names.h"
 #include "app/package_files.h"
 #include "app/service_file.h"
+#include "crypto/sha256.h"
 #include "foundation/stream.h"
 #include "gen/js_parser.h"
 
@@ -23,6 +25,12 @@ const uint32_t kMaxFolderPath = 160;
 const uint32_t kSizeMultiple = 64;
 const uint64_t kSizeFloor = 4u << 20;
 const uint64_t kSizeCap = 256u << 20;
+const uint64_t kSetFloor = 16u << 20;
+const uint64_t kSetCap = 512u << 20;
+// Hexadecimal digits of the router folder's name: 64 bits of the digest keep
+// addresses apart and leave the path room under the platform's limit.
+const uint32_t kRouterNameDigits = 16;
+static_assert(kRouterNameDigits == 16, "the name is one 64-bit number in hexadecimal");
 
 std::set<std::string>& loadedNames()
 {
@@ -96,6 +104,28 @@ uint32_t lastObjectEnd(const char* text, uint32_t length)
     return end;
 }
 
+// The CRC-32 of a file's content and its length; false when it cannot be read.
+bool fileCrc32(const string& path, uint32_t* crc, uint64_t* size)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    uLong sum = crc32(0, nullptr, 0);
+    uint64_t count = 0;
+    static const size_t kBlock = 64 * 1024;
+    nv::bytes block(kBlock);
+    size_t n;
+    while ((n = fread(block.data(), 1, kBlock, f)) > 0) {
+        sum = crc32(sum, block.data(), (uInt)n);
+        count += n;
+    }
+    bool ok = !ferror(f);
+    fclose(f);
+    *crc = (uint32_t)sum;
+    *size = count;
+    return ok;
+}
+
 }  // namespace
 
 // ---- MemorySink ----------------------------------------------------------------
@@ -123,6 +153,14 @@ uint64_t packageSizeLimit(uint32_t announced)
     return limit > kSizeCap ? kSizeCap : limit;
 }
 
+uint64_t packageSetLimit(uint64_t announced)
+{
+    uint64_t limit = announced > kSetCap / kSizeMultiple ? kSetCap : announced * kSizeMultiple;
+    if (limit < kSetFloor)
+        limit = kSetFloor;
+    return limit > kSetCap ? kSetCap : limit;
+}
+
 bool isSafePackageName(const string& name)
 {
     uint32_t n = name.length();
@@ -141,19 +179,45 @@ bool isSafePackageName(const string& name)
     return !endsWithNoCase(name, ".crc") && !endsWithNoCase(name, ".part");
 }
 
-string cacheFolderFor(const string& dataDirectory, const string& version, uint32_t crc)
+string routerFolderName(const string& routerAddress)
 {
-    if (dataDirectory.empty())
+    if (routerAddress.empty())
+        return string();
+    string lower(routerAddress);
+    for (uint32_t i = 0; i < lower.length(); ++i)
+        lower[i] = (char)tolower((unsigned char)lower[i]);
+    SHA256 hash;
+    hash.init();
+    hash.update((const unsigned char*)lower.c_str(), lower.length());
+    unsigned char digest[32];
+    hash.final(digest);
+    uint64_t head = 0;
+    for (uint32_t i = 0; i < 8; ++i)
+        head = head << 8 | digest[i];
+    char name[kRouterNameDigits + 1];
+    snprintf(name, sizeof name, "%016llx", (unsigned long long)head);
+    return string(name);
+}
+
+string cacheFolderFor(const string& dataDirectory, const string& version, uint32_t crc,
+                      const string& routerAddress)
+{
+    string router = routerFolderName(routerAddress);
+    if (dataDirectory.empty() || router.empty())
         return string();
     char number[16];
     snprintf(number, sizeof number, "%u", crc);
-    string folder(dataDirectory);
+    string set(dataDirectory);
+    set += package_files::separator();
+    set.append(version);
+    set.append("-");
+    set.append(number);
+    string folder(set);
     folder += package_files::separator();
-    folder.append(version);
-    folder.append("-");
-    folder.append(number);
+    folder.append(router);
     if (folder.length() > kMaxFolderPath)
         return string();
+    package_files::makeFolder(set);
     package_files::makeFolder(folder);
     return folder;
 }
@@ -226,8 +290,8 @@ void PackageCache::notifyProgress()
 
 // ---- DescriptorCache -----------------------------------------------------------
 
-DescriptorCache::DescriptorCache(IFetcher* f, const string& directory)
-    : PackageCache(f), dataDirectory(directory)
+DescriptorCache::DescriptorCache(IFetcher* f, const string& directory, const string& router)
+    : PackageCache(f), dataDirectory(directory), routerAddress(router), written(0), writeLimit(0)
 {
     indexListener = createListener(this, &DescriptorCache::onIndexFetched);
     fileListener = createListener(this, &DescriptorCache::onFileFetched);
@@ -309,7 +373,7 @@ string DescriptorCache::parseIndex(const char* text, uint32_t length)
             continue;
         // The version names the folder: it must not lead out of the data directory.
         if (isSafePackageName(e.version))
-            cacheFolder = cacheFolderFor(dataDirectory, e.version, e.crc);
+            cacheFolder = cacheFolderFor(dataDirectory, e.version, e.crc, routerAddress);
         break;
     }
     if (cacheFolder.empty())
@@ -355,6 +419,8 @@ int64_t DescriptorCache::checkIndex(const nv::bytes& bytes)
         if (!e.upToDate)
             toFetch += e.size;
     }
+    written = 0;
+    writeLimit = packageSetLimit(toFetch);
     int64_t result = (int64_t)toFetch;
     fetchNext();
     return result;
@@ -404,13 +470,22 @@ void DescriptorCache::fetchNext()
     // The old checksum goes first: a package interrupted from here on is never
     // taken for current.
     package_files::removeFile(crcFilePath(e));
+    // Each package within its own limit and within what the index has left.
+    uint64_t limit = packageSizeLimit(e.size);
+    if (writeLimit - written < limit)
+        limit = writeLimit - written;
+    if (limit == 0) {
+        cout << "WARNING: the package set passed its size limit at " << e.name << endl;
+        fail(string("file too large"));
+        return;
+    }
     if (e.compressed) {
         GzipFileSink* sink = new GzipFileSink;
-        sink->setOutputLimit(packageSizeLimit(e.size));
+        sink->setOutputLimit(limit);
         fileSink = sink;
     } else {
         FileSink* sink = new FileSink;
-        sink->setOutputLimit(packageSizeLimit(e.size));
+        sink->setOutputLimit(limit);
         fileSink = sink;
     }
     if (!fetcher || !fileSink->open(partFilePath(e.name))) {
@@ -439,6 +514,19 @@ void DescriptorCache::onFileFetched(IEvent*)
         fail(text);
         return;
     }
+    // The content must be what the index announced: a package that does not match
+    // is never kept, and the downloads stop with the error.
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    if (!fileCrc32(partFilePath(e.name), &crc, &size) || crc != e.crc) {
+        package_files::removeFile(partFilePath(e.name));
+        cout << "WARNING: " << e.name << " does not match the checksum of the package index" << endl;
+        string text("wrong checksum of ");
+        text.append(e.name);
+        fail(text);
+        return;
+    }
+    written += size;
     if (!package_files::replaceFile(partFilePath(e.name), filePath(e.name))) {
         package_files::removeFile(partFilePath(e.name));
         fail(string("could not create file"));

@@ -1,15 +1,21 @@
 #pragma once
 // The descriptor package cache: one folder per router package set in the data
 // directory, named after the version and checksum of the router's main service file
-// ("7.1-5"), holding the packages as fetched (service files decompressed) and beside
-// each a checksum file, so that a reconnect to a router of a known version fetches
-// nothing. The connect window drives the downloads and shows their progress; session
-// start loads the service files.
+// ("7.1-5"), and in it one folder per router (named after the address the user
+// connected to), holding the packages as fetched (service files decompressed) and
+// beside each a checksum file, so that a reconnect to a router of a known version
+// fetches nothing. The connect window drives the downloads and shows their progress;
+// session start loads the service files.
 //
 // Every file the cache writes stays inside its cache folder: names from the router's
 // index that could leave it, or that name a device, are refused when the index is
 // read, and a package arrives under a temporary name and becomes current (with its
-// checksum) only once it arrived whole.
+// checksum) only once it arrived whole and its content has the index's CRC-32.
+//
+// The version and checksum are the router's word, and a CRC-32 can be forged: a
+// router that announces another's set still writes and loads only in its own folder,
+// so one router's files never load in another router's session. What one index may
+// write in all is bounded as well as each package.
 #include <stdint.h>
 
 #include "api/connection/download.h"
@@ -84,8 +90,10 @@ protected:
 class RUVELO_EXPORT DescriptorCache : public PackageCache {
 public:
     // The cache folders go below the data directory (none: every index reads as one
-    // without its main service file).
-    DescriptorCache(IFetcher* fetcher, const string& dataDirectory);
+    // without its main service file). The router address is the one the user
+    // connected to (the client's own knowledge, not the router's claim); without one
+    // the index reads as one without its main service file too.
+    DescriptorCache(IFetcher* fetcher, const string& dataDirectory, const string& routerAddress);
     ~DescriptorCache() override;
 
     string parseIndex(const char* text, uint32_t length) override;
@@ -110,6 +118,10 @@ private:
     bool crcMatches(const PackageEntry& entry) const;
 
     string dataDirectory;
+    string routerAddress;
+    // What this index's downloads wrote so far, and the most they may write.
+    uint64_t written;
+    uint64_t writeLimit;
     Reference<EventListener> indexListener;
     Reference<EventListener> fileListener;
 };
@@ -118,6 +130,10 @@ private:
 // entry announces, at least a floor (small sizes are often only estimates) and never
 // more than a fixed cap.
 RUVELO_EXPORT uint64_t packageSizeLimit(uint32_t announced);
+// The most all packages of one index may write together, from the sum of the sizes
+// its entries announce for what is to be fetched: the same multiple, a larger floor
+// and a cap, so that an index listing many small packages cannot fill the disk.
+RUVELO_EXPORT uint64_t packageSetLimit(uint64_t announced);
 
 // True for a name the cache may write below its folder: not empty, no slash,
 // backslash or colon, no control or wildcard character, not "." or "..", not ending
@@ -126,9 +142,15 @@ RUVELO_EXPORT uint64_t packageSizeLimit(uint32_t announced);
 // ".part").
 RUVELO_EXPORT bool isSafePackageName(const string& name);
 
-// dataDirectory + separator + version + "-" + crc, made when missing; empty for an
-// empty data directory or a path too long for the platform.
-RUVELO_EXPORT string cacheFolderFor(const string& dataDirectory, const string& version, uint32_t crc);
+// The name of one router's folder below its package set's folder: 16 hexadecimal
+// digits of a digest of the address (letters compared without case); empty for an
+// empty address.
+RUVELO_EXPORT string routerFolderName(const string& routerAddress);
+// dataDirectory + separator + version + "-" + crc + separator + routerFolderName,
+// both made when missing; empty for an empty data directory or router address, or a
+// path too long for the platform.
+RUVELO_EXPORT string cacheFolderFor(const string& dataDirectory, const string& version, uint32_t crc,
+                                    const string& routerAddress);
 
 // The package-present query of the "addon" predicate: whether a service file of
 // that name (up to its last point) was loaded.

@@ -3,6 +3,8 @@
 // the connection and login state installed, the router's descriptors loaded into
 // services, its skin applied, the window that led here closed and the main window
 // started.
+#include <stdint.h>
+
 #include "api/message/message.h"
 #include "foundation/export.h"
 
@@ -17,3 +19,8 @@ class IWindow;
 // forgotten again. The caller's message is not changed.
 RUVELO_EXPORT bool startSession(const nv::message& start, IWindow* window, IDescriptorCache* cache,
                                 Connection* connection);
+
+// How long a handed-over run, which has no window to cancel from, waits for its
+// package downloads to move before it gives up and shows the error (a minute unless
+// set; tests shorten it).
+RUVELO_EXPORT void setDownloadStallLimit(uint32_t milliseconds);

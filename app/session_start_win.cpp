@@ -1,14 +1,18 @@
 #include "app/session_start.h"
 
+#include <windows.h>
+
 #include "api/connection/connection.h"
 #include "api/connection/download.h"
 #include "api/connection/legacy_proxy.h"
 #include "api/connection/login_info.h"
 #include "api/connection/looper.h"
+#include "app/error_display.h"
 #include "app/shell_seams.h"
 #include "app/start_ids.h"
 #include "foundation/stream.h"
 #include "vuz/window/message_loop.h"
+#include "vuz/window/timer.h"
 #include "vuz/window/window.h"
 
 namespace {
@@ -18,28 +22,61 @@ namespace {
 Reference<Connection> sessionConnection;
 Reference<IFetcher> sessionFetcher;
 Reference<IDescriptorCache> sessionCache;
+uint32_t stallLimitMs = 60000;
+
+// Wakes the wait below now and then, so that it notices a stall even when nothing
+// else arrives.
+struct WaitTick : EventListener {
+    void onEvent(IEvent*) override {}
+};
+
 // The downloads checkIndex started run on later turns of the message loop: the
 // services are loaded only from a complete cache, so the loop runs here until
-// every package is in, one failed, or the connection went (a handed-over run has
-// no window to cancel from, and a closed connection answers no more reads).
+// every package is in, one failed, the connection went (a closed connection answers
+// no more reads), or nothing arrived for the stall limit (a router can keep the
+// link alive and never answer a read). A handed-over run has no window yet: the
+// user is shown why it did not start.
 bool waitForDownloads(IDescriptorCache* cache, Connection* connection)
 {
     Reference<IDescriptorCache> hold(cache);
     Reference<Connection> holdConnection(connection);
+    Reference<EventListener> tick(new WaitTick);
+    addTimer(250, tick, nullptr, true);
+    uint64_t lastBytes = cache->bytesReceived();
+    uint64_t lastMoved = GetTickCount64();
+    string reason;
     while (!cache->isFinished()) {
         if (!connection->isOpen()) {
-            cout << "connection closed while downloading descriptors" << endl;
-            return false;
+            reason = string("connection closed while downloading descriptors");
+            break;
+        }
+        uint64_t now = GetTickCount64();
+        if (cache->bytesReceived() != lastBytes) {
+            lastBytes = cache->bytesReceived();
+            lastMoved = now;
+        } else if (now - lastMoved >= stallLimitMs) {
+            reason = string("the router stopped sending descriptors");
+            break;
         }
         processNextMessage();
     }
-    if (cache->errorText().length() > 0) {
-        cout << "could not download descriptors: " << cache->errorText() << endl;
-        return false;
+    removeTimer(tick, nullptr);
+    if (reason.length() == 0 && cache->errorText().length() > 0) {
+        reason = string("could not download descriptors: ");
+        reason.append(cache->errorText());
     }
-    return true;
+    if (reason.length() == 0)
+        return true;
+    cout << "ERROR: " << reason << endl;
+    showError(string(RUVELO_ERROR_TITLE), reason);
+    return false;
 }
 }  // namespace
+
+void setDownloadStallLimit(uint32_t milliseconds)
+{
+    stallLimitMs = milliseconds;
+}
 
 bool startSession(const nv::message& start, IWindow* window, IDescriptorCache* cache, Connection* connection)
 {
@@ -81,7 +118,8 @@ bool startSession(const nv::message& start, IWindow* window, IDescriptorCache* c
         sessionFetcher = nullptr;
         sessionConnection = connection;
         sessionFetcher = createFileFetcher(connection);
-        sessionCache = engine->createDescriptorCache(sessionFetcher);
+        sessionCache =
+            engine->createDescriptorCache(sessionFetcher, copy.getString(START_CONNECT_TO, string()));
         cache = sessionCache;
         if (cache && copy.hasItem(START_PACKAGE_INDEX)) {
             int64_t missing = cache->checkIndex(copy.getRaw(START_PACKAGE_INDEX, nv::bytes()));

@@ -50,7 +50,9 @@ public:
     virtual void pruneDescriptorCache() = 0;
     // Deletes every cached package folder (the connect window's Clear Cache).
     virtual void clearDescriptorCache() {}
-    virtual IDescriptorCache* createDescriptorCache(IFetcher* fetcher) = 0;
+    // The cache of one router's packages: the address is the one the user connected
+    // to, which keeps each router's files apart from every other's.
+    virtual IDescriptorCache* createDescriptorCache(IFetcher* fetcher, const string& routerAddress) = 0;
     virtual bool loadServiceFile(const string& path) = 0;
     // Parses the skin document and makes it the current skin.
     virtual void loadSkin(const nv::bytes& document) = 0;

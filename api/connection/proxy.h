@@ -19,6 +19,10 @@ public:
     virtual uint32_t getPeerId() = 0;
     virtual void setPeerId(uint32_t id) = 0;
     virtual void login(const string& user, const string& password, EventListener* listener) = 0;
+    // True once the router answered the login with a valid proof; it stays true when
+    // the session fails afterwards, so that a caller can tell a link lost after the
+    // login from a login the router refused.
+    virtual bool loginProved() { return false; }
 };
 
 // The secure session for the current connection (which must exist).

@@ -22,8 +22,8 @@ const uint32_t kFailed = 5;
 }
 
 SecureProxy::SecureProxy(ILooper* looper, Connection* c)
-    : connection(c), looper(looper), deferred(this, looper), state(0), peerId(kNoId), keyExchange(nullptr),
-      timer(-1), waiting(false)
+    : connection(c), looper(looper), deferred(this, looper), state(0), proved(false), peerId(kNoId),
+      keyExchange(nullptr), timer(-1), waiting(false)
 {
     loginTimerListener = createListener(this, &SecureProxy::onLoginTimer);
     keepAliveListener = createListener(this, &SecureProxy::onKeepAlive);
@@ -161,6 +161,7 @@ void SecureProxy::onProof(const uint8_t* data, uint32_t length)
         destroyKeyExchange(keyExchange);
         keyExchange = nullptr;
         state = 3;
+        proved = true;
         std::vector<nv::message> held;
         held.swap(queue);
         for (size_t i = 0; i < held.size(); ++i)
@@ -298,6 +299,7 @@ void SecureProxy::importState(const nv::message& record)
     }
     if (receiveCipher && sendCipher) {
         state = 3;
+        proved = true;
     } else {
         receiveCipher.reset();
         sendCipher.reset();

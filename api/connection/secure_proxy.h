@@ -29,6 +29,7 @@ public:
     void login(const string& user, const string& password, EventListener* listener) override;
 
     uint32_t getState() const { return state; }
+    bool loginProved() override { return proved; }
 
     // Largest message (binary form) that fits one record: the record length is 16-bit.
     static uint32_t maxMessageBytes();
@@ -49,6 +50,7 @@ private:
     ILooper* looper;
     DeferredReplies deferred;
     uint32_t state;
+    bool proved;
     uint32_t peerId;
     std::unique_ptr<RecordCipher> receiveCipher;
     std::unique_ptr<RecordCipher> sendCipher;

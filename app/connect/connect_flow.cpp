@@ -98,8 +98,8 @@ bool replyOf(IEvent* e, nv::message* out)
 }  // namespace
 
 ConnectFlow::ConnectFlow(IConnectView* view)
-    : view(view), phase(PHASE_IDLE), legacyUsed(false), ticking(false), lostAtMs(0), lastStatusError(false),
-      hooks(&replyOnlyHooks), stateListener(nullptr)
+    : view(view), phase(PHASE_IDLE), legacyUsed(false), routerAnswered(false), ticking(false), lostAtMs(0),
+      lastStatusError(false), hooks(&replyOnlyHooks), stateListener(nullptr)
 {
     retryListener = createListener(this, &ConnectFlow::onRetryTimer);
     retryListener->retain();
@@ -219,6 +219,8 @@ void ConnectFlow::connect()
     }
     // A new attempt starts from nothing left by an earlier one.
     cutListeners();
+    routerAnswered = false;
+    loginProxy = nullptr;
     if (handler) {
         handler->close();
         handler = nullptr;
@@ -436,8 +438,11 @@ void ConnectFlow::onConnectionState(IEvent* e)
         return;
     }
     // Closed before the session took the connection.
-    if (phase == PHASE_LOGIN) {
-        // The router dropped the login itself: no retry would change that.
+    if (loginProxy && loginProxy->loginProved())
+        routerAnswered = true;
+    if (phase == PHASE_LOGIN && !routerAnswered) {
+        // The router dropped the login before it answered any of it: no retry would
+        // change that.
         fail(string("Router refused connection"));
         return;
     }
@@ -464,7 +469,8 @@ void ConnectFlow::onLoginTimer(IEvent*)
     if (agentLoginPending)
         user.append("+r");
     string password = start.getString(START_PASSWORD, string());
-    getLooper()->getProxy()->login(user, password, bind(&ConnectFlow::onKeyExchangeDone));
+    loginProxy = getLooper()->getProxy();
+    loginProxy->login(user, password, bind(&ConnectFlow::onKeyExchangeDone));
     // Held by the session until the key exchange is over.
     nv::message m;
     handler->requestCmd(kSystemInfoCmd, kSystemPath, m, bind(&ConnectFlow::onSystemInfo), 0);
@@ -505,6 +511,7 @@ void ConnectFlow::onLegacyChallenge(IEvent* e)
         fail(string("could not start authentication"));
         return;
     }
+    routerAnswered = true;
     nv::bytes challenge = reply.getRaw(kChallenge, nv::bytes());
     nv::message m;
     m.setString(kUser, start.getString(START_LOGIN, string()));
@@ -558,7 +565,7 @@ void ConnectFlow::startDownload()
         fetcher = createFileFetcher(connection);
     else
         fetcher = createFileReader();
-    cache = engine->createDescriptorCache(fetcher);
+    cache = engine->createDescriptorCache(fetcher, start.getString(START_CONNECT_TO, string()));
     if (!cache) {
         downloadSkin();
         return;
@@ -774,6 +781,7 @@ void ConnectFlow::disconnect()
     cout << "disconnect" << endl;
     Reference<IBase> self(this);
     cutListeners();
+    loginProxy = nullptr;
     if (handler) {
         handler->close();
         handler = nullptr;

@@ -25,6 +25,7 @@ class IDownloadSink;
 class IFetcher;
 class IHandler;
 class IHandlerHooks;
+class IProxy;
 class FlowListener;
 
 // What the flow needs of its window and of the platform.
@@ -147,6 +148,12 @@ private:
     vector<string> descriptorFiles;
     Phase phase;
     bool legacyUsed;
+    // The router took part in this login (proved it, or answered the legacy
+    // challenge): a link that closes from here on failed like any other connection
+    // and is tried again, it was not the router refusing the login.
+    bool routerAnswered;
+    // The session layer this attempt logged in through, asked when the link closes.
+    Reference<IProxy> loginProxy;
     bool ticking;
     // The ReLVO agent: the next login goes to an agent ("+r"); after it the pending
     // target is connected through it; the window holds an agent session.

@@ -118,10 +118,10 @@ public:
     // Collects the objects of that router file list (and below its folders) into
     // `folder`; an empty folder makes a temporary one and the files are created empty
     // at once (a drag out), their top-level paths going to *topLevel. Entries whose
-    // names would leave the folder are refused with a log line.
+    // names would leave the folder are refused: the user is shown which.
     void addObjects(ObjectMap* files, const vector<uint32_t>& ids, vector<string>* topLevel, const string& folder);
     // One router file by its path, into `folder` under `basename` (the same checks);
-    // false when the name is refused.
+    // false when the name is refused (and the user is shown it).
     bool addFile(const string& routerPath, const string& basename, uint32_t size, const string& folder);
     void start();
     void cancel() override;
@@ -148,9 +148,21 @@ private:
     void fail(const char* logLine, const nv::message* reply);
     void next();
     void onReply(IEvent* e) override;
-    void closeLocal(bool remove);
+    // Closes the current file; a failed one leaves nothing that could pass for it.
+    void closeLocal(bool failedFile);
+    // Makes the current entry's file: the router's bytes go to a temporary file
+    // beside it, which replaces the target only once it arrived whole, so a failed
+    // download leaves the file that was there as it was.
+    bool openPart(const Entry& e);
+    bool keepPart(const Entry& e);
+    void refuse(const string& basename, const string& routerPath);
+    void tellRefused();
 
     vector<Entry> entries;
+    // Names refused since the user was last told.
+    vector<string> refusedNames;
+    // The temporary file of the current entry while it is written.
+    string partPath;
     vector<uint32_t> taken;
     vector<string> madeFiles;
     vector<string> madeFolders;

@@ -2,6 +2,7 @@
 // through requests to {2, 2} on the global handler.
 #include "app/files/file_transfer.h"
 
+#include <stdio.h>
 #include <windows.h>
 
 #include "api/connection/handler.h"
@@ -394,6 +395,33 @@ void FileDownload::addObjects(ObjectMap* files, const vector<uint32_t>& ids, vec
         return;
     }
     collect(files, ids, topLevel, full, drag, 0);
+    tellRefused();
+}
+
+void FileDownload::refuse(const string& basename, const string& routerPath)
+{
+    cout << "WARNING: refused file name <" << basename << "> of <" << routerPath << ">" << endl;
+    refusedNames.push_back(routerPath.length() ? routerPath : basename);
+}
+
+void FileDownload::tellRefused()
+{
+    if (refusedNames.size() == 0)
+        return;
+    // The names are the router's: shown as text, a bounded number of them.
+    static const uint32_t kShown = 20;
+    string text("Could not download file - skipped, the name would leave the chosen folder:");
+    for (uint32_t i = 0; i < refusedNames.size() && i < kShown; ++i) {
+        text.append("\n");
+        text.append(refusedNames[i]);
+    }
+    if (refusedNames.size() > kShown) {
+        char more[48];
+        snprintf(more, sizeof more, "\n(and %u more)", (unsigned)(refusedNames.size() - kShown));
+        text.append(more);
+    }
+    refusedNames.clear();
+    showError(string(RUVELO_ERROR_TITLE), text);
 }
 
 void FileDownload::collect(ObjectMap* files, const vector<uint32_t>& ids, vector<string>* topLevel,
@@ -417,7 +445,7 @@ void FileDownload::collect(ObjectMap* files, const vector<uint32_t>& ids, vector
         string path;
         // The router names the entry; only a plain name inside the folder is written.
         if (!downloadPathInside(folder, f.basename, &path) || !pathStaysInside(folder, fullPath(path))) {
-            cout << "refused file name <" << f.basename << "> of <" << f.fileName << ">" << endl;
+            refuse(f.basename, f.fileName);
             ++failed;
             continue;
         }
@@ -463,7 +491,8 @@ bool FileDownload::addFile(const string& routerPath, const string& basename, uin
     string full = fullPath(folder);
     string path;
     if (full.length() == 0 || !downloadPathInside(full, basename, &path) || !pathStaysInside(full, fullPath(path))) {
-        cout << "refused file name <" << basename << "> of <" << routerPath << ">" << endl;
+        refuse(basename, routerPath);
+        tellRefused();
         return false;
     }
     if (localFolder.length() == 0)
@@ -494,15 +523,13 @@ void FileDownload::openCurrent()
     while (index < entries.size()) {
         Entry& e = entries[index];
         currentPath = e.routerPath;
-        HANDLE h = CreateFileA(e.localPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
+        if (!openPart(e)) {
             cout << "could not open local file <" << e.localPath << ">" << endl;
+            closeLocal(true);
             ++failed;
             ++index;
             continue;
         }
-        local = h;
         opening = true;
         nv::message m;
         m.setString(kPathField, e.routerPath);
@@ -584,7 +611,10 @@ void FileDownload::onReply(IEvent* ev)
     updateProgress(entries[index].routerPath);
     if (r.getBool(kLast, false)) {
         transferId = kNone;
-        closeLocal(false);
+        if (!keepPart(entries[index])) {
+            fail("could not replace the local file", nullptr);
+            return;
+        }
         ++completed;
         next();
         return;
@@ -599,14 +629,59 @@ void FileDownload::next()
     openCurrent();
 }
 
-void FileDownload::closeLocal(bool remove)
+bool FileDownload::openPart(const Entry& e)
+{
+    // Beside the target, so that the rename stays on its volume.
+    uint32_t slash = e.localPath.rfind('\\');
+    if (slash == string::npos)
+        return false;
+    string folder = e.localPath.substr(0, slash);
+    char name[MAX_PATH + 1];
+    if (folder.length() + 14 > MAX_PATH || !GetTempFileNameA(folder.c_str(), "rvd", 0, name))
+        return false;
+    HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DeleteFileA(name);
+        return false;
+    }
+    partPath = name;
+    local = h;
+    return true;
+}
+
+bool FileDownload::keepPart(const Entry& e)
+{
+    if (local == INVALID_HANDLE_VALUE)
+        return false;
+    bool flushed = FlushFileBuffers((HANDLE)local) != 0;
+    CloseHandle((HANDLE)local);
+    local = INVALID_HANDLE_VALUE;
+    if (flushed && MoveFileExA(partPath.c_str(), e.localPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        partPath = string();
+        return true;
+    }
+    cout << "WARNING: could not replace <" << e.localPath << "> error=" << (unsigned)GetLastError() << endl;
+    DeleteFileA(partPath.c_str());
+    partPath = string();
+    return false;
+}
+
+void FileDownload::closeLocal(bool failedFile)
 {
     if (local != INVALID_HANDLE_VALUE) {
         CloseHandle((HANDLE)local);
         local = INVALID_HANDLE_VALUE;
-        if (remove && index < entries.size())
-            DeleteFileA(entries[index].localPath.c_str());
     }
+    // A file still open is incomplete: only its temporary file goes, whatever was at
+    // the target stays as it was.
+    if (partPath.length()) {
+        DeleteFileA(partPath.c_str());
+        partPath = string();
+    }
+    // A drag's target is the empty stand-in made in its own temporary folder: it
+    // must not pass for the router's file.
+    if (failedFile && tempFolder && index < entries.size())
+        DeleteFileA(entries[index].localPath.c_str());
 }
 
 void FileDownload::cancel()

@@ -27,6 +27,9 @@ public:
     static HANDLE memorySink() { return INVALID_HANDLE_VALUE; }
     // The size of one read: no piece handed to onData is longer.
     static const uint32_t kPieceBytes = 4096;
+    // The most a body kept in memory may hold: the version and change-log texts are
+    // small, and the server's answer is not trusted to be.
+    static const uint32_t kMaxMemoryBody = 4u << 20;
 
     explicit HttpClient(IHttpListener* listener);
     ~HttpClient() override;

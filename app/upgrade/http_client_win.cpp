@@ -300,6 +300,12 @@ void HttpClient::onData(const uint8_t* bytes, uint32_t count)
         }
         return;
     }
+    if (count > kMaxMemoryBody - body.length()) {
+        cout << "WARNING: HTTP answer longer than " << kMaxMemoryBody << " bytes" << endl;
+        report(string("failed: answer too large"), -1);
+        close();
+        return;
+    }
     body.append((const char*)bytes, count);
 }
 

@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     quietLog();
-    Reference<DescriptorCache> cache(new DescriptorCache(nullptr, string()));
+    Reference<DescriptorCache> cache(new DescriptorCache(nullptr, string(), string("192.0.2.1")));
     string text((const char*)data, (uint32_t)size);
     string error = cache->parseIndex(text.c_str(), text.length());
     if (error.empty())

@@ -39,6 +39,10 @@ struct RecordingProxy : IProxy {
         password = str(p);
         loginListener = l;
     }
+    // Like the secure session: the router's valid proof says nothing to the login
+    // listener, the session only knows it from then on.
+    bool loginProved() override { return proved; }
+    bool proved = false;
     std::vector<nv::message> sent;
     std::string user, password;
     Reference<EventListener> loginListener;
@@ -66,7 +70,7 @@ struct DrivenCache : StubDescriptorCache {
 struct DrivenEngine : IDescriptorEngine {
     void registerServiceProvider() override {}
     void pruneDescriptorCache() override {}
-    IDescriptorCache* createDescriptorCache(IFetcher*) override
+    IDescriptorCache* createDescriptorCache(IFetcher*, const string&) override
     {
         cache = new DrivenCache;
         return cache;
@@ -319,6 +323,30 @@ TEST_F(ConnectFlowTest, LoginFailuresGiveTheirTexts)
         EXPECT_EQ(0u, fakeTimerCount());
         EXPECT_TRUE(view.sessions.empty());
     }
+}
+
+TEST_F(ConnectFlowTest, ALinkThatClosesAfterTheRouterAcceptedTheProofCountsDownAndTriesAgain)
+{
+    openAndLogIn();
+    proxy->proved = true;
+    // The system information never comes: the link closes instead.
+    connection()->fireState(0, string("timed out"));
+    EXPECT_EQ("could not connect to 10.0.0.1 Reason:timed out. Will retry in 5 seconds", view.last());
+    EXPECT_TRUE(flow->isCountingDown());
+    for (int i = 0; i < 5; ++i)
+        advanceFakeTime(1000);
+    EXPECT_EQ(2u, view.connections.size());
+    EXPECT_EQ("Connecting to 10.0.0.1...", view.last());
+
+    // Dropped before the router answered any of the login: refused, no retry.
+    proxy = new RecordingProxy;
+    getLooper()->setProxy(proxy);
+    connection()->fireState(1, string());
+    advanceFakeTime(1);
+    connection()->fireState(0, string("closed by peer"));
+    EXPECT_EQ("ERROR: Router refused connection", view.last());
+    EXPECT_FALSE(flow->isCountingDown());
+    EXPECT_EQ(0u, fakeTimerCount());
 }
 
 TEST_F(ConnectFlowTest, ARouterThatNeedsANewerClientIsRefused)

@@ -95,7 +95,7 @@ struct PeerCache : StubDescriptorCache {
 struct StandInEngine : IDescriptorEngine {
     void registerServiceProvider() override {}
     void pruneDescriptorCache() override {}
-    IDescriptorCache* createDescriptorCache(IFetcher* f) override
+    IDescriptorCache* createDescriptorCache(IFetcher* f, const string&) override
     {
         cache = new PeerCache(f);
         return cache;
@@ -327,6 +327,22 @@ TEST_F(ConnectWindowScreen, ARefusedPortCountsDownUntilCancel)
     EXPECT_TRUE(idle());
     EXPECT_EQ("", status());
     EXPECT_FALSE(window->getFlow()->isCountingDown());
+}
+
+TEST_F(ConnectWindowScreen, ALinkDroppedAfterTheLoginProofCountsDownUntilCancel)
+{
+    // The router accepts the login, then closes the link before its system information.
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"fault\",\"name\":\"drop_after_login\"}"));
+    fill(peerAddress());
+    click(CONNECT_CONNECT);
+    ASSERT_TRUE(screen::pumpUntil(
+        [&] { return status().find(". Will retry in 5 seconds") != std::string::npos; }, 30000))
+        << status();
+    EXPECT_EQ(0u, status().find("could not connect to " + peerAddress() + " Reason:")) << status();
+    EXPECT_TRUE(shown(CONNECT_CANCEL));
+    click(CONNECT_CANCEL);
+    EXPECT_TRUE(idle());
+    EXPECT_TRUE(windows->started.empty());
 }
 
 TEST_F(ConnectWindowScreen, AMinimumVersionAboveOursIsRefused)

@@ -43,7 +43,8 @@ TEST(DescriptorEngine, LoadsServicesAnswersPredicatesAndResets)
     EXPECT_FALSE(engine->loadServiceFile(string(joinPath(data.path, "absent.jg").c_str())));
 
     // A cache whose set names an extra package and an icon sheet.
-    Reference<DescriptorCache> cache(new DescriptorCache(nullptr, string(data.path.c_str())));
+    Reference<DescriptorCache> cache(
+        new DescriptorCache(nullptr, string(data.path.c_str()), string("192.0.2.1")));
     const char* index =
         "{name:'halvnix.jg',version:'7.1',size:1,crc:1},{name:'extra.jg',version:'7.1',size:1,crc:1},"
         "{name:'icons32.png',size:1,crc:1},";

@@ -26,7 +26,7 @@ struct ChildCache : StubDescriptorCache {};
 struct ChildEngine : IDescriptorEngine {
     void registerServiceProvider() override {}
     void pruneDescriptorCache() override {}
-    IDescriptorCache* createDescriptorCache(IFetcher*) override { return new ChildCache; }
+    IDescriptorCache* createDescriptorCache(IFetcher*, const string&) override { return new ChildCache; }
     bool loadServiceFile(const string&) override { return true; }
     void loadSkin(const nv::bytes&) override {}
     void resetSession() override {}

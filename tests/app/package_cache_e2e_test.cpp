@@ -36,10 +36,11 @@ protected:
 
     // One connect's worth of downloads: the index, then what is not current (through
     // the message fetcher, or the channel-2 fetcher of a legacy session).
-    Reference<DescriptorCache> run(bool channel = false)
+    Reference<DescriptorCache> run(bool channel = false, std::string router = PeerControl::routerHost())
     {
         Reference<IFetcher> reader(channel ? createFileFetcher(getConnection()) : createFileReader());
-        Reference<DescriptorCache> cache(new DescriptorCache(reader, string(data.path.c_str())));
+        Reference<DescriptorCache> cache(
+            new DescriptorCache(reader, string(data.path.c_str()), string(router.c_str())));
         Reference<Progress> progress(new Progress);
         cache->setProgressListener(progress);
         cache->fetchIndex();
@@ -63,6 +64,15 @@ protected:
         return names;
     }
     std::string cacheFolder(DescriptorCache* cache) { return cache->getCacheFolder().c_str(); }
+    // The files of the one package set as this router keeps it.
+    std::vector<std::string> setFiles()
+    {
+        std::vector<std::string> sets = data.list();
+        if (sets.size() != 1)
+            return sets;
+        return data.list(
+            joinPath(sets[0], routerFolderName(string(PeerControl::routerHost().c_str())).c_str()));
+    }
 
     ScratchDir data;
 };
@@ -75,9 +85,8 @@ TEST_F(PackageCacheE2E, TheFirstRunFetchesTheSetTheSecondOnlyTheIndex)
     EXPECT_EQ(opened(), "list halvnix.jg.gz extra.jg.gz icons.png");
     std::string folder = cacheFolder(first);
     EXPECT_EQ(data.list().size(), 1u);
-    EXPECT_EQ(data.list(data.list()[0]),
-              (std::vector<std::string>{"extra.jg", "extra.jg.crc", "halvnix.jg", "halvnix.jg.crc",
-                                        "icons.png", "icons.png.crc"}));
+    EXPECT_EQ(setFiles(), (std::vector<std::string>{"extra.jg", "extra.jg.crc", "halvnix.jg",
+                                                    "halvnix.jg.crc", "icons.png", "icons.png.crc"}));
     EXPECT_EQ(readFile(joinPath(folder, "halvnix.jg")).substr(0, 2), "[\n");
     EXPECT_EQ(readFile(joinPath(folder, "icons.png")).substr(1, 3), "PNG");
     EXPECT_EQ(first->bytesReceived(), first->bytesToFetch());
@@ -98,7 +107,7 @@ TEST_F(PackageCacheE2E, TheChannelFetcherFillsTheCacheAsWell)
     Reference<DescriptorCache> first = run(true);
     EXPECT_EQ(std::string(first->errorText().c_str()), "");
     std::string folder = cacheFolder(first);
-    EXPECT_EQ(data.list(data.list()[0]).size(), 6u);
+    EXPECT_EQ(setFiles().size(), 6u);
     EXPECT_EQ(readFile(joinPath(folder, "halvnix.jg")).substr(0, 2), "[\n");
     // What the one fetcher wrote is current for the other.
     Reference<DescriptorCache> second = run();
@@ -139,9 +148,33 @@ TEST_F(PackageCacheE2E, HostileNamesInTheIndexAreNeitherFetchedNorWritten)
     EXPECT_EQ(std::string(cache->errorText().c_str()), "");
     EXPECT_EQ(opened(), "list halvnix.jg.gz extra.jg.gz icons.png");
     EXPECT_EQ(data.list().size(), 1u);
-    EXPECT_EQ(data.list(data.list()[0]).size(), 6u);
+    EXPECT_EQ(setFiles().size(), 6u);
     EXPECT_TRUE(cache->loadAll());
     EXPECT_EQ(serviceCount(), 4u);
+}
+
+TEST_F(PackageCacheE2E, AnotherRoutersSetIsNeverCurrentAndALyingChecksumKeepsNothing)
+{
+    Reference<DescriptorCache> first = run();
+    ASSERT_EQ(std::string(first->errorText().c_str()), "");
+    // A router at another address that announces the very same set fetches it anew,
+    // into a folder of its own.
+    opened();
+    Reference<DescriptorCache> other = run(false, "192.0.2.77");
+    EXPECT_EQ(std::string(other->errorText().c_str()), "");
+    EXPECT_EQ(other->bytesToFetch(), first->bytesToFetch());
+    EXPECT_EQ(opened(), "list halvnix.jg.gz extra.jg.gz icons.png");
+    EXPECT_NE(cacheFolder(other), cacheFolder(first));
+
+    // A package whose content is not what its index entry announces.
+    ASSERT_TRUE(
+        peer.ok(R"({"cmd":"package_add","name":"lie.jg","text":"[{name:'Lie'}]","entry":{"crc":1}})"));
+    Reference<DescriptorCache> third = run();
+    EXPECT_EQ(std::string(third->errorText().c_str()), "wrong checksum of lie.jg");
+    std::string lie = joinPath(cacheFolder(third), "lie.jg");
+    EXPECT_FALSE(fileExists(lie));
+    EXPECT_FALSE(fileExists(lie + ".crc"));
+    EXPECT_FALSE(fileExists(lie + ".part"));
 }
 
 }  // namespace

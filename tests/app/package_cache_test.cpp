@@ -22,6 +22,20 @@ std::string str(const string& s)
     return std::string(s.c_str(), s.length());
 }
 
+// The address the tests connect to, and the folder of a package set for it.
+const char* const kRouter = "192.0.2.1";
+
+std::string setFolder(const std::string& set)
+{
+    return joinPath(set, str(routerFolderName(string(kRouter))));
+}
+
+// The CRC-32 the index announces for a package's plain content.
+std::string crcOf(const std::string& plain)
+{
+    return std::to_string(crc32(0, (const Bytef*)plain.data(), (uInt)plain.size()));
+}
+
 struct Progress : EventListener {
     void onEvent(IEvent*) override { ++calls; }
     int calls = 0;
@@ -34,7 +48,7 @@ protected:
         resetServices();
         resetLoadedPackages();
         fetcher = new FakeFetcher;
-        cache = new DescriptorCache(fetcher, string(data.path.c_str()));
+        cache = new DescriptorCache(fetcher, string(data.path.c_str()), string(kRouter));
         progress = new Progress;
         cache->setProgressListener(progress);
     }
@@ -82,7 +96,7 @@ TEST_F(CacheTest, TheIndexGivesItsEntriesAndTheFolderOfTheMainFile)
     EXPECT_EQ(main.crc, 5u);
     EXPECT_TRUE(main.compressed);
     EXPECT_FALSE(cache->getEntries()[1].compressed);
-    EXPECT_EQ(folder(), joinPath(data.path, "7.1-5"));
+    EXPECT_EQ(folder(), joinPath(data.path, setFolder("7.1-5")));
     EXPECT_TRUE(package_files::isFolder(cache->getCacheFolder()));
     EXPECT_EQ(str(cache->filePath(string("a.jg"))), joinPath(folder(), "a.jg"));
     // The checksum is named after the whole name: "x.jg" and "x.png" have one each.
@@ -132,7 +146,7 @@ TEST_F(CacheTest, IndexEdgeCases)
         parse(
             "{name:'halvnix.jg',version:'7.2',size:1,crc:8},{name:'halvnix.jg',version:'7.3',size:1,crc:9},"),
         "");
-    EXPECT_EQ(folder(), joinPath(data.path, "7.2-8"));
+    EXPECT_EQ(folder(), joinPath(data.path, setFolder("7.2-8")));
 }
 
 TEST_F(CacheTest, NamesThatCouldLeaveTheFolderOrOpenADeviceAreRefusedWhenTheIndexIsRead)
@@ -175,7 +189,10 @@ TEST_F(CacheTest, NamesThatCouldLeaveTheFolderOrOpenADeviceAreRefusedWhenTheInde
     EXPECT_EQ(data.list(), (std::vector<std::string>{"7.1-5"}));
 
     // No data directory: no folder.
-    Reference<DescriptorCache> none(new DescriptorCache(fetcher, string()));
+    Reference<DescriptorCache> none(new DescriptorCache(fetcher, string(), string(kRouter)));
+    EXPECT_EQ(str(none->parseIndex(kTwo, (uint32_t)strlen(kTwo))), "no halvnix.jg found");
+    // No router address: no folder either.
+    none = new DescriptorCache(fetcher, string(data.path.c_str()), string());
     EXPECT_EQ(str(none->parseIndex(kTwo, (uint32_t)strlen(kTwo))), "no halvnix.jg found");
 }
 
@@ -184,17 +201,107 @@ TEST_F(CacheTest, AHostileNameInTheIndexIsNeitherFetchedNorWritten)
     fetcher->files["halvnix.jg.gz"] = gzipOf("[]");
     fetcher->files["../evil.jg.gz"] = gzipOf("[{name:'evil'}]");
     fetcher->files["CON.gz"] = gzipOf("[]");
-    EXPECT_EQ(
-        check("{name:'halvnix.jg',version:'7.1',size:2,crc:5},{name:'../evil.jg',version:'7.1',size:2,crc:5},"
-              "{name:'CON',version:'7.1',size:2,crc:5},"),
-        2);
+    EXPECT_EQ(check("{name:'halvnix.jg',version:'7.1',size:2,crc:" + crcOf("[]") +
+                    "},{name:'../evil.jg',version:'7.1',size:2,crc:5},"
+                    "{name:'CON',version:'7.1',size:2,crc:5},"),
+              2);
     fetcher->runAll();
     EXPECT_EQ(str(cache->errorText()), "");
     EXPECT_EQ(fetcher->requested, (std::vector<std::string>{"halvnix.jg.gz"}));
-    EXPECT_EQ(data.list(), (std::vector<std::string>{"7.1-5"}));
-    EXPECT_EQ(data.list("7.1-5"), (std::vector<std::string>{"halvnix.jg", "halvnix.jg.crc"}));
+    std::string set = "7.1-" + crcOf("[]");
+    EXPECT_EQ(data.list(), (std::vector<std::string>{set}));
+    EXPECT_EQ(data.list(setFolder(set)), (std::vector<std::string>{"halvnix.jg", "halvnix.jg.crc"}));
     EXPECT_TRUE(cache->loadAll());
     EXPECT_EQ(serviceCount(), 0u);
+}
+
+TEST_F(CacheTest, APackageWhoseContentDoesNotMatchItsChecksumIsNeverKept)
+{
+    fetcher->files["halvnix.jg.gz"] = gzipOf("[]");
+    fetcher->files["extra.jg.gz"] = gzipOf("[{name:'forged'}]");
+    fetcher->files["icons.png"] = "PNG";
+    std::string main = "{name:'halvnix.jg',version:'7.1',size:2,crc:" + crcOf("[]") + "},";
+    struct Case {
+        std::string index;
+        const char* refused;
+    } cases[] = {
+        {main + "{name:'extra.jg',version:'7.1',size:2,crc:" + crcOf("[{name:'real'}]") + "},", "extra.jg"},
+        {main + "{name:'icons.png',size:3,crc:" + crcOf("GIF") + "},", "icons.png"},
+        // The main file under another set's key: not kept under that key either.
+        {"{name:'halvnix.jg',version:'7.1',size:2,crc:" + crcOf("[{name:'other'}]") + "},", "halvnix.jg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        cache = new DescriptorCache(fetcher, string(data.path.c_str()), string(kRouter));
+        check(c.index);
+        fetcher->runAll();
+        EXPECT_TRUE(cache->isFinished());
+        EXPECT_EQ(str(cache->errorText()), std::string("wrong checksum of ") + c.refused);
+        std::string path = joinPath(folder(), c.refused);
+        EXPECT_FALSE(fileExists(path));
+        EXPECT_FALSE(fileExists(path + ".crc"));
+        EXPECT_FALSE(fileExists(path + ".part"));
+    }
+    // What matched before the refused package stays current.
+    EXPECT_EQ(readFile(joinPath(joinPath(data.path, setFolder("7.1-" + crcOf("[]"))), "halvnix.jg.crc")),
+              crcOf("[]") + "\n");
+}
+
+TEST_F(CacheTest, RoutersThatAnnounceTheSameSetKeepTheirFilesApart)
+{
+    fetcher->files["halvnix.jg.gz"] = gzipOf("[{name:'first'}]");
+    std::string index = "{name:'halvnix.jg',version:'7.1',size:9,crc:" + crcOf("[{name:'first'}]") + "},";
+    EXPECT_EQ(check(index), 9);
+    fetcher->runAll();
+    ASSERT_EQ(str(cache->errorText()), "");
+    std::string first = folder();
+
+    // Another router names the same version and checksum: the first one's files are
+    // not current for it, and they load in no session of it.
+    Reference<DescriptorCache> other(
+        new DescriptorCache(fetcher, string(data.path.c_str()), string("192.0.2.2")));
+    EXPECT_EQ(other->checkIndex(cache->indexBytes()), 9);
+    fetcher->cancel();
+    std::string second = str(other->getCacheFolder());
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(other->loadAll());
+    EXPECT_EQ(serviceCount(), 0u);
+    // Both below the one set folder, which pruning ages and clears as before.
+    EXPECT_EQ(data.list(), (std::vector<std::string>{"7.1-" + crcOf("[{name:'first'}]")}));
+
+    // The same address however its letters are written is the same router.
+    EXPECT_EQ(str(routerFolderName(string("Router.LAN"))), str(routerFolderName(string("router.lan"))));
+    EXPECT_NE(str(routerFolderName(string("router.lan"))), str(routerFolderName(string("router.lan:8291"))));
+    EXPECT_EQ(routerFolderName(string(kRouter)).length(), 16u);
+    EXPECT_EQ(str(routerFolderName(string())), "");
+}
+
+TEST_F(CacheTest, WhatOneIndexMayWriteIsBoundedInAll)
+{
+    // Seventeen packages announced at one byte each, each just inside its own limit.
+    std::string plain((4u << 20) - 16, '\0');
+    std::string gz = gzipOf(plain);
+    std::string index;
+    for (int i = 0; i < 17; ++i) {
+        std::string name = i ? "p" + std::to_string(i) + ".jg" : std::string("halvnix.jg");
+        fetcher->files[name + ".gz"] = gz;
+        index += "{name:'" + name + "',version:'7.1',size:1,crc:" + crcOf(plain) + "},";
+    }
+    fetcher->part = 0xFFFF;
+    EXPECT_EQ(check(index), 17);
+    fetcher->runAll();
+    EXPECT_TRUE(cache->isFinished());
+    EXPECT_EQ(str(cache->errorText()), "file too large");
+    uint64_t total = 0;
+    for (const std::string& name : data.list(setFolder("7.1-" + crcOf(plain))))
+        total += readFile(joinPath(folder(), name)).size();
+    EXPECT_LE(total, packageSetLimit(17));
+    EXPECT_EQ(fetcher->requested.size(), 5u);
+
+    // The limit: the same multiple of the announced sum, a larger floor, a cap.
+    EXPECT_EQ(packageSetLimit(0), 16ull << 20);
+    EXPECT_EQ(packageSetLimit(1u << 20), 64ull << 20);
+    EXPECT_EQ(packageSetLimit(0xFFFFFFFFull * 100), 512ull << 20);
 }
 
 TEST_F(CacheTest, UpToDateAndStaleChecksums)
@@ -207,7 +314,9 @@ TEST_F(CacheTest, UpToDateAndStaleChecksums)
     // The checksum of an earlier layout (the stem only) does not make the sheet current.
     ASSERT_TRUE(writeFile(joinPath(dir, "icons.crc"), "9\n"));
     fetcher->files["icons.png"] = "NEW";
-    EXPECT_EQ(check(kTwo), 3);
+    std::string two =
+        "{name:'halvnix.jg',version:'7.1',size:10,crc:5},{name:'icons.png',size:3,crc:" + crcOf("NEW") + "},";
+    EXPECT_EQ(check(two), 3);
     EXPECT_TRUE(cache->getEntries()[0].upToDate);
     EXPECT_FALSE(cache->getEntries()[1].upToDate);
     EXPECT_FALSE(cache->isFinished());
@@ -215,25 +324,28 @@ TEST_F(CacheTest, UpToDateAndStaleChecksums)
     EXPECT_TRUE(cache->isFinished());
     EXPECT_EQ(fetcher->requested, (std::vector<std::string>{"icons.png"}));
     EXPECT_EQ(readFile(joinPath(dir, "icons.png")), "NEW");
-    EXPECT_EQ(readFile(joinPath(dir, "icons.png.crc")), "9\n");
+    EXPECT_EQ(readFile(joinPath(dir, "icons.png.crc")), crcOf("NEW") + "\n");
 
-    // crc 5 in the file, 6 in the index: fetched again and the checksum rewritten.
+    // Another crc in the index: fetched again and the checksum rewritten.
     fetcher->requested.clear();
     fetcher->files["halvnix.jg.gz"] = gzipOf("[{name:'again'}]");
-    cache = new DescriptorCache(fetcher, string(data.path.c_str()));
-    std::string six = "{name:'halvnix.jg',version:'7.1',size:10,crc:6},{name:'icons.png',size:3,crc:9},";
+    cache = new DescriptorCache(fetcher, string(data.path.c_str()), string(kRouter));
+    std::string again = crcOf("[{name:'again'}]");
+    std::string six = "{name:'halvnix.jg',version:'7.1',size:10,crc:" + again +
+                      "},{name:'icons.png',size:3,crc:" + crcOf("NEW") + "},";
     ASSERT_TRUE(writeFile(joinPath(dir, "halvnix.jg.crc"), "5\n"));
     // The folder is named by the new crc: the whole set is fetched into it.
     EXPECT_EQ(check(six), 13);
-    EXPECT_EQ(folder(), joinPath(data.path, "7.1-6"));
+    EXPECT_EQ(folder(), joinPath(data.path, setFolder("7.1-" + again)));
     fetcher->runAll();
+    EXPECT_EQ(str(cache->errorText()), "");
     EXPECT_EQ(fetcher->requested, (std::vector<std::string>{"halvnix.jg.gz", "icons.png"}));
-    EXPECT_EQ(readFile(joinPath(folder(), "halvnix.jg.crc")), "6\n");
+    EXPECT_EQ(readFile(joinPath(folder(), "halvnix.jg.crc")), again + "\n");
 
     // Checksum files that do not read as the number: not current.
     for (const char* text : {"", "x5\n", "5x\n", "-5\n", "55\n", " 5\n"}) {
         SCOPED_TRACE(text);
-        cache = new DescriptorCache(fetcher, string(data.path.c_str()));
+        cache = new DescriptorCache(fetcher, string(data.path.c_str()), string(kRouter));
         ASSERT_TRUE(writeFile(joinPath(dir, "halvnix.jg.crc"), text));
         ASSERT_EQ(parse(kTwo), "");
         check(kTwo);
@@ -241,10 +353,10 @@ TEST_F(CacheTest, UpToDateAndStaleChecksums)
         fetcher->runAll();
     }
     // A checksum without its package: fetched.
-    cache = new DescriptorCache(fetcher, string(data.path.c_str()));
+    cache = new DescriptorCache(fetcher, string(data.path.c_str()), string(kRouter));
     package_files::removeFile(string(joinPath(dir, "halvnix.jg").c_str()));
     ASSERT_TRUE(writeFile(joinPath(dir, "halvnix.jg.crc"), "5\n"));
-    EXPECT_EQ(check(kTwo), 10);
+    EXPECT_EQ(check(two), 10);
 }
 
 TEST_F(CacheTest, ThePackageSetArrivesOnceThenIsCurrent)
@@ -257,8 +369,10 @@ TEST_F(CacheTest, ThePackageSetArrivesOnceThenIsCurrent)
     fetcher->files["icons.png"] = std::string(5000, 'P');
     std::string index =
         "{name:'halvnix.jg',version:'7.1',size:" + std::to_string(fetcher->files["halvnix.jg.gz"].size()) +
-        ",crc:5},{name:'extra.jg',version:'7.1',size:" +
-        std::to_string(fetcher->files["extra.jg.gz"].size()) + ",crc:77},{name:'icons.png',size:5000,crc:9},";
+        ",crc:" + crcOf("[{name:'main'}]") +
+        "},{name:'extra.jg',version:'7.1',size:" + std::to_string(fetcher->files["extra.jg.gz"].size()) +
+        ",crc:" + crcOf("[" + big + "]") +
+        "},{name:'icons.png',size:5000,crc:" + crcOf(std::string(5000, 'P')) + "},";
     uint64_t total = fetcher->files["halvnix.jg.gz"].size() + fetcher->files["extra.jg.gz"].size() + 5000;
     EXPECT_EQ(check(index), (int64_t)total);
     EXPECT_EQ(cache->bytesToFetch(), total);
@@ -270,15 +384,17 @@ TEST_F(CacheTest, ThePackageSetArrivesOnceThenIsCurrent)
     EXPECT_TRUE(cache->isFinished());
     EXPECT_EQ(str(cache->errorText()), "");
     EXPECT_EQ(cache->bytesReceived(), total);
-    EXPECT_EQ(data.list("7.1-5"), (std::vector<std::string>{"extra.jg", "extra.jg.crc", "halvnix.jg",
-                                                            "halvnix.jg.crc", "icons.png", "icons.png.crc"}));
+    std::string set = "7.1-" + crcOf("[{name:'main'}]");
+    EXPECT_EQ(data.list(setFolder(set)),
+              (std::vector<std::string>{"extra.jg", "extra.jg.crc", "halvnix.jg", "halvnix.jg.crc",
+                                        "icons.png", "icons.png.crc"}));
     EXPECT_TRUE(readFile(joinPath(folder(), "extra.jg")) == "[" + big + "]");
-    EXPECT_EQ(readFile(joinPath(folder(), "extra.jg.crc")), "77\n");
+    EXPECT_EQ(readFile(joinPath(folder(), "extra.jg.crc")), crcOf("[" + big + "]") + "\n");
     EXPECT_GT(progress->calls, 3);
 
     // A second run fetches nothing.
     fetcher->requested.clear();
-    cache = new DescriptorCache(fetcher, string(data.path.c_str()));
+    cache = new DescriptorCache(fetcher, string(data.path.c_str()), string(kRouter));
     cache->setProgressListener(progress);
     progress->calls = 0;
     EXPECT_EQ(check(index), 0);
@@ -310,16 +426,16 @@ TEST_F(CacheTest, AFailedDownloadLeavesNothingCurrent)
     EXPECT_TRUE(cache->isFinished());
     EXPECT_EQ(str(cache->errorText()), "corrupted gzip");
     // The old checksum went before the download: nothing is taken for current.
-    EXPECT_EQ(data.list("7.1-5"), (std::vector<std::string>{"halvnix.jg"}));
+    EXPECT_EQ(data.list(setFolder("7.1-5")), (std::vector<std::string>{"halvnix.jg"}));
     EXPECT_TRUE(readFile(joinPath(folder(), "halvnix.jg")) == "[]");
 
     // A missing file: the fetcher's text; a missing index: its flag.
-    cache = new DescriptorCache(fetcher, string(data.path.c_str()));
+    cache = new DescriptorCache(fetcher, string(data.path.c_str()), string(kRouter));
     fetcher->files.erase("halvnix.jg.gz");
     check(kTwo);
     fetcher->runAll();
     EXPECT_EQ(str(cache->errorText()), "could not fetch halvnix.jg.gz");
-    cache = new DescriptorCache(fetcher, string(data.path.c_str()));
+    cache = new DescriptorCache(fetcher, string(data.path.c_str()), string(kRouter));
     cache->fetchIndex();
     fetcher->runAll();
     EXPECT_EQ(str(cache->errorText()), "could not fetch index");
@@ -337,17 +453,18 @@ TEST_F(CacheTest, APackageThatInflatesWithoutBoundIsStoppedAndDeleted)
     check(index);
     fetcher->runAll();
     EXPECT_EQ(str(cache->errorText()), "file too large");
-    EXPECT_EQ(data.list("7.1-5"), (std::vector<std::string>{}));
+    EXPECT_EQ(data.list(setFolder("7.1-5")), (std::vector<std::string>{}));
     // The limit: a multiple of the announced size, with a floor and a cap.
     EXPECT_EQ(packageSizeLimit(1), 4ull << 20);
     EXPECT_EQ(packageSizeLimit(1u << 20), 64ull << 20);
     EXPECT_EQ(packageSizeLimit(0xFFFFFFFFu), 256ull << 20);
 
     // The same limit for a plain file.
-    cache = new DescriptorCache(fetcher, string(data.path.c_str()));
+    cache = new DescriptorCache(fetcher, string(data.path.c_str()), string(kRouter));
     fetcher->files["halvnix.jg.gz"] = gzipOf("[]");
     fetcher->files["icons.png"] = std::string((4u << 20) + 1, 'P');
-    check("{name:'halvnix.jg',version:'7.1',size:2,crc:5},{name:'icons.png',size:1,crc:9},");
+    check("{name:'halvnix.jg',version:'7.1',size:2,crc:" + crcOf("[]") +
+          "},{name:'icons.png',size:1,crc:9},");
     fetcher->runAll();
     EXPECT_EQ(str(cache->errorText()), "file too large");
     EXPECT_FALSE(fileExists(joinPath(folder(), "icons.png")));
@@ -554,6 +671,10 @@ TEST(CachePrune, OldFoldersLoseTheirFilesOthersStay)
     std::string backup = folder("backup-1", "halvnix.jg.crc", {2020, 1, 1});
     std::string unmarked = folder("7.0-3", nullptr, {0, 0, 0});
     writeFile(joinPath(data.path, "7.2-9"), "a file, not a folder");
+    // One set as two routers keep it, each aged by its own checksum.
+    package_files::makeFolder(string(joinPath(data.path, "7.3-4").c_str()));
+    std::string stale = folder(joinPath("7.3-4", "r1").c_str(), "halvnix.jg.crc", {2026, 1, 31});
+    std::string fresh = folder(joinPath("7.3-4", "r2").c_str(), "halvnix.jg.crc", {2026, 2, 15});
 
     pruneDescriptorCache(string(data.path.c_str()), false, CivilDate{2026, 2, 28});
     EXPECT_TRUE(fileExists(joinPath(newer, "a.jg")));
@@ -567,6 +688,8 @@ TEST(CachePrune, OldFoldersLoseTheirFilesOthersStay)
     EXPECT_TRUE(fileExists(joinPath(backup, "a.jg")));
     EXPECT_TRUE(fileExists(joinPath(unmarked, "a.jg")));
     EXPECT_TRUE(fileExists(joinPath(data.path, "7.2-9")));
+    EXPECT_FALSE(fileExists(joinPath(stale, "a.jg")));
+    EXPECT_TRUE(fileExists(joinPath(fresh, "a.jg")));
 
     // Clear Cache: every cache folder, never another folder.
     pruneDescriptorCache(string(data.path.c_str()), true, CivilDate{2026, 3, 1});

@@ -53,7 +53,7 @@ struct DoneCache : StubDescriptorCache {
 struct StandInEngine : IDescriptorEngine {
     void registerServiceProvider() override {}
     void pruneDescriptorCache() override {}
-    IDescriptorCache* createDescriptorCache(IFetcher*) override { return new DoneCache; }
+    IDescriptorCache* createDescriptorCache(IFetcher*, const string&) override { return new DoneCache; }
     bool loadServiceFile(const string&) override { return true; }
     void loadSkin(const nv::bytes&) override {}
     void resetSession() override {}

@@ -8,6 +8,7 @@
 
 #include "api/connection/connection.h"
 #include "api/connection/download.h"
+#include "app/error_display.h"
 #include "app/package_cache.h"
 #include "app/service_file.h"
 #include "app/session_start.h"
@@ -20,19 +21,29 @@
 
 namespace {
 
+std::vector<std::string> shownErrors;
+
+IMessageBox* recordError(string const&, string const& text)
+{
+    shownErrors.push_back(text.c_str());
+    return nullptr;
+}
+
 // The engine of the program as far as session start uses it, with the real cache
 // in the test's data directory.
 struct Engine : IDescriptorEngine {
     void registerServiceProvider() override {}
     void pruneDescriptorCache() override {}
-    IDescriptorCache* createDescriptorCache(IFetcher* fetcher) override
+    IDescriptorCache* createDescriptorCache(IFetcher* fetcher, const string& router) override
     {
-        return new DescriptorCache(fetcher, string(dir.c_str()));
+        routers.push_back(router.c_str());
+        return new DescriptorCache(fetcher, string(dir.c_str()), router);
     }
     bool loadServiceFile(const string& path) override { return ::loadServiceFile(path); }
     void loadSkin(const nv::bytes&) override {}
     void resetSession() override { ++resets; }
     std::string dir;
+    std::vector<std::string> routers;
     int resets = 0;
 };
 
@@ -83,11 +94,15 @@ protected:
         windows = new Windows;
         setDescriptorEngine(engine);
         setShellWindows(windows);
+        shownErrors.clear();
+        setErrorBoxMaker(recordError);
     }
     void TearDown() override
     {
         if (releaser)
             removeTimer(releaser, nullptr);
+        setErrorBoxMaker(nullptr);
+        setDownloadStallLimit(60000);
         setDescriptorEngine(nullptr);
         setShellWindows(nullptr);
         resetServices();
@@ -99,7 +114,8 @@ protected:
     {
         ScratchDir other;
         Reference<IFetcher> reader(createFileReader());
-        Reference<DescriptorCache> cache(new DescriptorCache(reader, string(other.path.c_str())));
+        Reference<DescriptorCache> cache(
+            new DescriptorCache(reader, string(other.path.c_str()), string("parent")));
         cache->fetchIndex();
         EXPECT_TRUE(pumpUntil([&] { return cache->isFinished(); }, 20000));
         reader->stop();
@@ -139,6 +155,22 @@ TEST_F(SessionDownloads, TheServicesLoadOnlyOnceTheHeldDownloadIsIn)
     // The whole demo set came in and loaded: the main file and the extra package.
     EXPECT_GT(serviceCount(), 0u);
     EXPECT_TRUE(isPackageLoaded("extra"));
+    EXPECT_TRUE(shownErrors.empty());
+    // The cache is the router's at the address the parent connected to.
+    EXPECT_EQ(engine->routers, std::vector<std::string>{PeerControl::routerHost()});
+}
+
+TEST_F(SessionDownloads, ARouterThatStallsAReadIsGivenUpAndTheUserTold)
+{
+    nv::message start = handedOverStart();
+    // The router keeps the link alive and never answers the held read.
+    ASSERT_TRUE(peer.ok(R"({"cmd":"fault","name":"file_read_hold"})"));
+    setDownloadStallLimit(1500);
+    EXPECT_FALSE(startSession(start, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0, windows->started);
+    EXPECT_EQ(1, engine->resets);
+    ASSERT_EQ(1u, shownErrors.size());
+    EXPECT_EQ("the router stopped sending descriptors", shownErrors[0]);
 }
 
 TEST_F(SessionDownloads, AConnectionLostWhileWaitingLoadsNothing)
@@ -150,6 +182,8 @@ TEST_F(SessionDownloads, AConnectionLostWhileWaitingLoadsNothing)
     EXPECT_EQ(0, windows->started);
     EXPECT_EQ(1, engine->resets);
     EXPECT_EQ(0u, serviceCount());
+    ASSERT_EQ(1u, shownErrors.size());
+    EXPECT_EQ("connection closed while downloading descriptors", shownErrors[0]);
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ struct FakeCache : StubDescriptorCache {
 struct FakeEngine : IDescriptorEngine {
     void registerServiceProvider() override {}
     void pruneDescriptorCache() override {}
-    IDescriptorCache* createDescriptorCache(IFetcher*) override { return cache; }
+    IDescriptorCache* createDescriptorCache(IFetcher*, const string&) override { return cache; }
     bool loadServiceFile(const string& path) override
     {
         files.push_back(str(path));

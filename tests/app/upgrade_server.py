@@ -89,6 +89,8 @@ def main():
             os.makedirs(d)
         with open(os.path.join(root, "body10000"), "wb") as f:
             f.write(bytes((i * 7) & 0xFF for i in range(10000)))
+        with open(os.path.join(root, "body5m"), "wb") as f:
+            f.write(b"x" * (5 << 20))
         base = os.path.join(root, "halvenix", "ruvelo")
         os.makedirs(os.path.join(base, "3.43"))
         with open(os.path.join(base, "LATEST.3"), "w") as f:

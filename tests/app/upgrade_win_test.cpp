@@ -200,6 +200,21 @@ TEST(HttpClient, AnUnknownHostFailsWithItsText)
     EXPECT_EQ(10000u, r->body.size());
 }
 
+TEST(HttpClient, ABodyInMemoryStopsAtItsLimit)
+{
+    Reference<Recorder> r(new Recorder);
+    r->get(string("http://127.0.0.1/body5m"), HttpClient::memorySink());
+    ASSERT_TRUE(r->wait());
+    EXPECT_EQ("failure failed: answer too large", r->events.back());
+    for (const std::string& e : r->events)
+        EXPECT_NE("onDone", e);
+    uint32_t total = 0;
+    for (uint32_t n : r->pieces)
+        total += n;
+    EXPECT_LE(total, HttpClient::kMaxMemoryBody + HttpClient::kPieceBytes);
+    EXPECT_EQ(0, r->getState());
+}
+
 TEST(HttpClient, ABodyGoesIntoAFilePieceByPiece)
 {
     char folder[MAX_PATH];

@@ -2,6 +2,8 @@
 // window disabled while they show and enabled after, every way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "tests/toolkit/screen.h"
@@ -187,6 +189,29 @@ TEST(LineFeeds, BareLineFeedsBecomeCrLf)
     string converted = convertLineFeeds(many);
     ASSERT_EQ(converted.size(), 10000u);
     EXPECT_EQ(text(converted).find("\n\n"), std::string::npos);
+}
+
+TEST_F(Boxes, ABigMessageBoxShowsATextOfAnyLengthWhole)
+{
+    // Far past what a window name may hold: every line arrives in the box's edit.
+    std::string lines;
+    for (int i = 0; lines.size() < 100000; ++i)
+        lines += "note line " + std::to_string(i) + "\n";
+    lines += "the end";
+    std::string shown;
+    for (char c : lines)
+        shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    Reference<IMessageBox> box(showBigMessageBox(string("System Note"), string(lines.c_str())));
+    ASSERT_TRUE(active(box));
+    IWindow* edit = box->getChild(nullptr);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isRealized());
+    EXPECT_EQ(edit->sendMessage(WM_GETTEXTLENGTH, 0, 0), (LRESULT)shown.size());
+    EXPECT_TRUE(text(edit->getText()) == shown);
+    EXPECT_EQ(edit->sendMessage(EM_GETLINECOUNT, 0, 0),
+              (LRESULT)std::count(lines.begin(), lines.end(), '\n') + 1);
+    screen::pressKey(VK_ESCAPE);
+    ASSERT_TRUE(screen::pumpUntil([&] { return mainEnabled(); }, 3000));
 }
 
 TEST_F(Boxes, BigMessageBoxShowsLinesAndEnablesTheMainWindowAfter)

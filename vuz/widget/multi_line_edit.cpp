@@ -31,9 +31,18 @@ public:
                      ((flags & ML_ENTER_TO_DIALOG) ? 0 : ES_WANTRETURN);
         if (flags & ML_PASSWORD)
             style |= ES_PASSWORD;
+        // A text set before the control exists is not made its window name: a long
+        // one fails the creation and the control never shows. It is set once the
+        // control is there.
+        string initial = IWindow::getText();
+        IWindow::setText(string());
         if (!createWindow(parent, string("EDIT"), style, WS_EX_CLIENTEDGE, nullptr,
-                          (flags & ML_UNICODE) != 0))
+                          (flags & ML_UNICODE) != 0)) {
+            IWindow::setText(initial);
             return;
+        }
+        if (initial.length())
+            IWindow::setText(initial);
         if (!(flags & ML_EDITABLE))
             setEditable(false);
         if (pendingPassword)

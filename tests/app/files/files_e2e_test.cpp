@@ -386,6 +386,12 @@ TEST_F(FilesE2E, HostileNamesFromTheRouterWriteNothingOutsideTheFolder)
     d->addObjects(map, ids, nullptr, string(dest.c_str()));
     EXPECT_EQ(1u, d->fileCount());
     EXPECT_EQ(n, d->failures());
+    // The user is told, once, which of the router's files were skipped.
+    ASSERT_EQ(1u, shownErrors.size());
+    const std::string& told = shownErrors[0].second;
+    EXPECT_NE(std::string::npos, told.find("skipped")) << told;
+    for (const char* name : {"\nCON", "\nq?.txt", "\nnul.txt", "\ntrail."})
+        EXPECT_NE(std::string::npos, told.find(name)) << name << " in " << told;
     d->start();
     ASSERT_TRUE(runToEnd(d));
     EXPECT_EQ(1u, d->filesCompleted());
@@ -419,6 +425,8 @@ TEST_F(FilesE2E, AFailedReadShowsTheErrorDeletesTheFileAndClosesTheRouters)
         << reply;
     std::string dest = root + "\\d";
     ASSERT_TRUE(CreateDirectoryA(dest.c_str(), nullptr));
+    // The user's own file of that name outlives the failed download.
+    ASSERT_TRUE(writeFile(dest + "\\broken.bin", "the user's own"));
     vector<uint32_t> ids;
     ids.push_back(rowId("broken.bin"));
     Reference<FileDownload> d(new FileDownload);
@@ -427,7 +435,13 @@ TEST_F(FilesE2E, AFailedReadShowsTheErrorDeletesTheFileAndClosesTheRouters)
     ASSERT_TRUE(runToEnd(d));
     EXPECT_FALSE(d->succeeded());
     EXPECT_EQ(0u, d->filesCompleted());
-    EXPECT_FALSE(exists(dest + "\\broken.bin"));
+    std::string kept;
+    EXPECT_TRUE(readWhole(dest + "\\broken.bin", &kept));
+    EXPECT_EQ("the user's own", kept);
+    // Nothing else was left beside it.
+    std::vector<std::string> tree;
+    listTree(dest, "", &tree);
+    EXPECT_EQ(std::vector<std::string>{"broken.bin"}, tree);
     ASSERT_EQ(1u, shownErrors.size());
     EXPECT_NE(std::string::npos, shownErrors[0].second.find("Could not download file")) << shownErrors[0].second;
     // The router's file was closed by its id.
@@ -460,11 +474,17 @@ TEST_F(FilesE2E, TheProgressBoxWaitsFor300msAndItsCancelClosesTheRoutersFile)
     ASSERT_NE(nullptr, box);
     std::string text(box->getMessage().c_str());
     EXPECT_EQ(0u, text.find("Downloading slow.bin (")) << text;
-    EXPECT_TRUE(exists(dest + "\\slow.bin"));
+    // The bytes go to a temporary file beside the target until the file is whole.
+    std::vector<std::string> tree;
+    listTree(dest, "", &tree);
+    ASSERT_EQ(1u, tree.size());
+    EXPECT_NE("slow.bin", tree[0]);
     box->pressButton(BOX_CANCEL);
     EXPECT_FALSE(d->isRunning());
     EXPECT_EQ(nullptr, d->progressBox());
-    EXPECT_FALSE(exists(dest + "\\slow.bin"));
+    tree.clear();
+    listTree(dest, "", &tree);
+    EXPECT_TRUE(tree.empty());
     ASSERT_TRUE(peer.ok("{\"cmd\":\"wait\",\"event\":\"file_close\",\"timeout_ms\":3000}", &reply)) << reply;
     EXPECT_NE(std::string::npos, reply.find("\"known\": true")) << reply;
     // The held answer arriving late changes nothing.
