@@ -503,6 +503,11 @@ bool SGraph::realize(SlotMaster* master)
     return true;
 }
 
+bool SGraph::forgetChild(Slot*)
+{
+    return false;  // its model and curves are what it draws
+}
+
 IConvertor* SGraph::createConvertor()
 {
     if (curves.empty() || !curves[0].value)
@@ -618,6 +623,12 @@ bool SGraphBox::realize(SlotMaster* master)
     for (Slot* g : graphs)
         if (g->index == -1)
             master->addChild(this, g);
+    return true;
+}
+
+bool SGraphBox::forgetChild(Slot* child)
+{
+    releaseFrom(graphs, child);
     return true;
 }
 

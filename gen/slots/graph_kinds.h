@@ -23,6 +23,7 @@ public:
     SGraph();
     ~SGraph() override;
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     IConvertor* createConvertor() override;
     IView* createView(Skin* skin, IObject* object, bool readOnly) override;
     ITableColumn* createTableColumn() override;
@@ -55,6 +56,7 @@ public:
     SGraphBox();
     ~SGraphBox() override;
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     IView* createRegisteredView(Skin* skin, IViewHost* form, IObject* object, bool readOnly,
                                 Views& views) override;
     const char* kindName() const override;

@@ -200,6 +200,11 @@ bool SPrefix::realize(SlotMaster* master)
     return true;
 }
 
+bool SPrefix::forgetChild(Slot*)
+{
+    return false;  // it shows nothing but its inner value
+}
+
 IConvertor* SPrefix::createConvertor()
 {
     IConvertor* c = innerSlot ? innerSlot->convertor() : nullptr;
@@ -350,6 +355,11 @@ bool SOpt::realize(SlotMaster* master)
     if (innerSlot && innerSlot->index == -1)
         master->addChild(this, innerSlot);
     return true;
+}
+
+bool SOpt::forgetChild(Slot*)
+{
+    return false;  // its presence is that of its inner value
 }
 
 member SOpt::getMbr()
@@ -570,6 +580,11 @@ bool SNot::realize(SlotMaster* master)
     return true;
 }
 
+bool SNot::forgetChild(Slot*)
+{
+    return false;  // it negates nothing but its inner value
+}
+
 member SNot::getMbr()
 {
     return member(offset, mbr_type_generic(1));
@@ -722,6 +737,11 @@ bool SConcat::realize(SlotMaster* master)
         if (p->slot && p->slot->index == -1)
             master->addChild(this, p->slot);
     return true;
+}
+
+bool SConcat::forgetChild(Slot*)
+{
+    return false;  // its text is made of its parts
 }
 
 string SConcat::partText(const Part& part, const void* record)

@@ -34,6 +34,7 @@ public:
     SPrefix();
     ~SPrefix() override;
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     IConvertor* createConvertor() override;
     ITableColumn* createTableColumn() override;
     const char* kindName() const override;
@@ -51,6 +52,7 @@ public:
     SOpt();
     ~SOpt() override;
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     member getMbr() override;
     void ctor(void* record) override;
     void copy(void* record, const void* source) override;
@@ -88,6 +90,7 @@ public:
     SNot();
     ~SNot() override;
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     member getMbr() override;
     void ctor(void* record) override;
     void copy(void* record, const void* source) override;
@@ -119,6 +122,7 @@ public:
     ~SConcat() override;
     // Refuses a concat that reaches itself through its parts: its text would never end.
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     string valueText(const void* record) override;
     const char* kindName() const override;
     void read(const JSNode* node);

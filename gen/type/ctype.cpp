@@ -418,6 +418,47 @@ void CType::addChild(Slot* owner, Slot* child)
 
 // ---- resolve ---------------------------------------------------------------------
 
+void CType::dropSlot(Slot* s)
+{
+    bool listed = false;
+    for (uint32_t i = parentSlotCount; i < slots.size(); ++i) {
+        if (slots[i] == s) {
+            slots[i] = nullptr;
+            listed = true;
+        }
+    }
+    if (!listed)
+        return;  // gone already: an owner and its children can reach each other twice
+    removeFirst(constructList, s);
+    removeFirst(destroyList, s);
+    removeFirst(flagList, s);
+    for (uint32_t i = 0; i < colorHooks.size(); ++i)
+        if (colorHooks[i].slot == s)
+            colorHooks.erase(colorHooks.begin() + i--);
+    if (packer) {
+        removeFirst(packer->bound, s);
+        removeFirst(packer->packed, s);
+        removeFirst(packer->resetList, s);
+        removeFirst(packer->afterUnpack, s);
+        for (uint32_t i = 0; i < packer->pairs.size(); ++i)
+            if (packer->pairs[i].controller == s || packer->pairs[i].dependent == s)
+                packer->pairs.erase(packer->pairs.begin() + i--);
+    }
+    for (Slot** named : {&nameSlot, &aliasSlot, &iconOnSlot, &treeOnSlot})
+        if (*named == s)
+            *named = nullptr;
+    Slot* owner = s->owner;
+    if (owner && !owner->forgetChild(s)) {
+        cout << "ERROR: <" << orEmpty(owner->name) << "> cannot work without <" << orEmpty(s->name) << ">"
+             << endl;
+        dropSlot(owner);
+    }
+    // Children of a dropped owner have nothing to show them.
+    for (uint32_t i = parentSlotCount; i < slots.size(); ++i)
+        if (slots[i] && slots[i]->owner == s)
+            dropSlot(slots[i]);
+}
+
 bool CType::ownsSlot(uint32_t i) const
 {
     return !parent || i >= parent->slots.size() || slots[i] != parent->slots[i];
@@ -505,7 +546,7 @@ void CType::resolve()
             }
         }
         if (!s->realize(this)) {
-            slots[i] = nullptr;
+            dropSlot(s);
             continue;
         }
         if (s->name && s->name[0] == '!' && s->getPacker()) {

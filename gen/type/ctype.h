@@ -188,6 +188,10 @@ public:
 
 private:
     bool ownsSlot(uint32_t i) const;
+    // Takes a slot its realization refused out of the type: its place is emptied and
+    // it leaves the type's lists, the packer's and its owner's. An owner that cannot
+    // work without it goes the same way, with the children it still has.
+    void dropSlot(Slot* slot);
     Slot* resolvePlainSlot(const char* slotName, uint32_t size, int line);
     uint32_t parentSlotCount;
     uint32_t parentConditionCount;
