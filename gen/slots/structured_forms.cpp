@@ -436,8 +436,13 @@ IConvertor* STuple::createConvertor()
     };
     IConvertor* ca = shown(a);
     IConvertor* cb = shown(b);
-    IConvertor* rest = ca && cb ? doubleFieldConvertor(a->getMbr(), ca, b->getMbr(), cb, sep) : ca ? ca : cb;
-    // The tuple's value is the record itself: the members are the sub-slots' own.
+    // The tuple's value is the record itself: a part shown alone is still read at its
+    // own place in it (a part without a text, an empty tuple, shows nothing).
+    IConvertor* rest = ca && cb ? doubleFieldConvertor(a->getMbr(), ca, b->getMbr(), cb, sep)
+                       : ca     ? prefixConvertor(a->getMbr(), ca, string(), false)
+                       : cb     ? prefixConvertor(b->getMbr(), cb, string(), false)
+                                : nullptr;
+    // The members are the sub-slots' own.
     for (uint32_t i = n - 2; i-- > 0;) {
         IConvertor* c = children[i]->convertor();
         if (c && rest)

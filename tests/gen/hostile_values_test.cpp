@@ -14,6 +14,7 @@
 #include "tests/gdi/log_capture.h"
 #include "tests/gen/kind_fixture.h"
 #include "tests/gen/recorded_form.h"
+#include "tests/gen/recording_pane.h"
 #ifndef _WIN32
 #include "vuz/view/recorded/recorded_view.h"
 #endif
@@ -88,6 +89,21 @@ TEST(HostileValues, AGridCellFarPastAnyListIsNeverWritten)
     EXPECT_EQ((std::vector<unsigned int>{1, 2, 0, 9}), kinds::std32(list));
 }
 #endif
+
+TEST(HostileValues, ATupleReadsAPartShownAloneAtItsOwnPlace)
+{
+    // The empty tuple shows no text, so the string is the only part shown: the
+    // tuple's column passes the record, not the string's place in it.
+    Loaded l("{type:'number',name:'n',id:'u1'},"
+             "{type:'tuple',name:'t',c:[{type:'string',name:'a',id:'s1'},{type:'tuple',name:'e'}]}");
+    ASSERT_TRUE(l.o);
+    l.at<string>("a") = string("eth1");
+    RecordingPane pane;
+    l.t->addColumns(nullptr, &pane);
+    const RecordingPane::Column* t = pane.column("t");
+    ASSERT_TRUE(t);
+    EXPECT_EQ("eth1", kinds::str(t->renderer->getText(l.o)));
+}
 
 TEST(HostileValues, CountsADescriptorChoosesAreHeldToTheBound)
 {
