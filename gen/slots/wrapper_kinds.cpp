@@ -37,8 +37,15 @@ bool SAlias::realize(SlotMaster* master)
         cout << "ERROR: no original for alias <" << (name ? name : "") << ">" << endl;
         return false;
     }
+    // Slots are placed in order: a target after the alias has no place yet, and its
+    // offset (0) would be the object's header.
+    CType* type = master->type();
+    if (type && static_cast<SlotMaster*>(type) == master && t->offset < CType::headerSize()) {
+        cout << "ERROR: alias <" << name << "> comes before its original" << endl;
+        return false;
+    }
     target = t;
-    if (!master->type()->shareOffset(this, t)) {
+    if (!type || !type->shareOffset(this, t)) {
         target = nullptr;
         return false;
     }

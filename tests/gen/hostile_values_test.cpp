@@ -105,6 +105,20 @@ TEST(HostileValues, ATupleReadsAPartShownAloneAtItsOwnPlace)
     EXPECT_EQ("eth1", kinds::str(t->renderer->getText(l.o)));
 }
 
+TEST(HostileValues, AnAliasBeforeItsOriginalIsRefused)
+{
+    // Slots are placed in order: the alias would share a place not yet given.
+    LogCapture log;
+    Loaded l("{type:'alias',name:'a',title:'Alias'},{type:'string',name:'a',id:'s1'}");
+    ASSERT_TRUE(l.o);
+    EXPECT_NE(std::string::npos, log.text().find("ERROR: alias <a> comes before its original")) << log.text();
+    l.at<string>("a") = string("eth1");
+    RecordingPane pane;
+    l.t->addColumns(nullptr, &pane);
+    ASSERT_EQ(1u, pane.columns.size());
+    EXPECT_EQ("eth1", kinds::str(pane.columns[0].renderer->getText(l.o)));
+}
+
 TEST(HostileValues, CountsADescriptorChoosesAreHeldToTheBound)
 {
     LogCapture log;
