@@ -120,6 +120,11 @@ bool SChangeRate::realize(SlotMaster* master)
     return true;
 }
 
+bool SChangeRate::refersTo(const Slot* other) const
+{
+    return counter == other;
+}
+
 member SChangeRate::getMbr()
 {
     return member(offset, mbr_type_generic(width()));
@@ -501,6 +506,16 @@ bool SGraph::realize(SlotMaster* master)
         if (c.ownsValue && c.value->index == -1)
             master->addChild(this, c.value);
     return true;
+}
+
+bool SGraph::refersTo(const Slot* other) const
+{
+    if (xoffset == other)
+        return true;
+    for (const GraphCurve& c : curves)
+        if (c.value == other || c.time == other)
+            return true;
+    return false;
 }
 
 bool SGraph::forgetChild(Slot*)

@@ -23,6 +23,7 @@ public:
     SGraph();
     ~SGraph() override;
     bool realize(SlotMaster* master) override;
+    bool refersTo(const Slot* other) const override;
     bool forgetChild(Slot* child) override;
     IConvertor* createConvertor() override;
     IView* createView(Skin* skin, IObject* object, bool readOnly) override;
@@ -74,6 +75,7 @@ public:
     explicit SChangeRate(Kind kind);
     ~SChangeRate() override;
     bool realize(SlotMaster* master) override;
+    bool refersTo(const Slot* other) const override;
     member getMbr() override;
     void copy(void* record, const void* source) override;
     void update(void* record) override;

@@ -524,6 +524,11 @@ bool SDeck::realize(SlotMaster* master)
     return true;
 }
 
+bool SDeck::refersTo(const Slot* other) const
+{
+    return selector == other;
+}
+
 bool SDeck::forgetChild(Slot* child)
 {
     for (Pane* p : panes)

@@ -59,6 +59,7 @@ public:
     void read(const JSNode* node);
 
     bool realize(SlotMaster* master) override;
+    bool refersTo(const Slot* other) const override;
     bool forgetChild(Slot* child) override;
     void unrealize() override;
     bool isLayoutSlot() override;

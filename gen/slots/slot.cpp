@@ -282,6 +282,11 @@ bool Slot::forgetChild(Slot*)
     return true;  // a kind without children lists none
 }
 
+bool Slot::refersTo(const Slot*) const
+{
+    return false;
+}
+
 ValueKind Slot::valueKind() const
 {
     return ValueKind::none();

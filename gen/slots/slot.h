@@ -93,6 +93,9 @@ public:
     // placed). False when this slot cannot work without it: the type then drops this
     // slot too.
     virtual bool forgetChild(Slot* child);
+    // Whether this slot reads the value of that slot, found by name when it was
+    // realized: a slot the type refuses after that takes its readers with it.
+    virtual bool refersTo(const Slot* other) const;
     // The table column of the value (count 0); null for kinds that show none.
     virtual ITableColumn* createTableColumn();
     // Adds what the slot shows in a table of its type: a column, several, named

@@ -56,6 +56,11 @@ bool SAlias::realize(SlotMaster* master)
     return true;
 }
 
+bool SAlias::refersTo(const Slot* other) const
+{
+    return target == other;
+}
+
 void SAlias::unrealize()
 {
     Slot::unrealize();
@@ -986,6 +991,11 @@ bool SFilter::realize(SlotMaster* master)
         }
     }
     return true;
+}
+
+bool SFilter::refersTo(const Slot* other) const
+{
+    return filterSlot == other;
 }
 
 void SFilter::unrealize()

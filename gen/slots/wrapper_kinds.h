@@ -12,6 +12,7 @@ class RUVELO_EXPORT SAlias : public Slot {
 public:
     explicit SAlias(bool column);
     bool realize(SlotMaster* master) override;
+    bool refersTo(const Slot* other) const override;
     void unrealize() override;
     member getMbr() override;
     string valueText(const void* record) override;
@@ -172,6 +173,7 @@ public:
     SFilter();
     ~SFilter() override;
     bool realize(SlotMaster* master) override;
+    bool refersTo(const Slot* other) const override;
     void unrealize() override;
     void addToTable(Skin* skin, ITablePane* table) override;
     const char* kindName() const override;

@@ -31,6 +31,7 @@ struct Case {
     const char* kind;
     std::string slots;
     const char* logged = "has no enum";  // why the child was refused
+    const char* gone = nullptr;          // a slot that cannot work without it
 };
 
 std::vector<Case> cases()
@@ -53,9 +54,10 @@ std::vector<Case> cases()
          "ASSERT in gen/slots:4314"},
         {"toolbar", "{type:'toolbar',name:'tb',c:[{type:'doit',name:'go',cmd:5}," + kBad + "]}," + kPart},
         {"statusbar", "{type:'statusbar',c:" + both + "}"},
-        {"prefix", "{type:'prefix',name:'p',c:" + kBad + "}," + kPart},
-        {"opt", "{type:'opt',name:'o',c:" + kBad + "}," + kPart},
-        {"not", "{type:'not',name:'n',id:'b5',c:" + kBad + "}," + kPart},
+        // Wrappers that cannot work without their child go with it.
+        {"prefix", "{type:'prefix',name:'p',c:" + kBad + "}," + kPart, "has no enum", "p"},
+        {"opt", "{type:'opt',name:'o',c:" + kBad + "}," + kPart, "has no enum", "o"},
+        {"not", "{type:'not',name:'n',id:'b5',c:" + kBad + "}," + kPart, "has no enum", "n"},
         {"multi of tuples", "{type:'multi',name:'rows',id:'M20',c:{type:'tuple',c:" + both + "}}," + kPart},
         {"multituple",
          "{type:'multituple',name:'pairs',c:[{type:'multinumber',name:'l',id:'U11',c:{type:'number'}},"
@@ -65,6 +67,14 @@ std::vector<Case> cases()
          "{type:'numbertable',name:'nt',id:'U4',c:[{type:'number',name:'col'}," + kBad + "]}," + kPart},
         {"object", "{type:'object',name:'o',id:'m40',c:" + both + "}"},
         {"object with own fields", "{type:'object',name:'o',c:" + both + "}"},
+        // Slots that read the refused one's value, found by name before it was refused.
+        {"deck whose selector is refused",
+         "{type:'deck',name:'d',selon:'bad',panes:[{vals:[0],c:[" + kPart +
+             "]}]},{type:'hyperlink',name:'bad',id:'u9'}",
+         "ASSERT in gen/slots:1358", "d"},
+        {"rate whose counter is refused",
+         "{type:'changerate',name:'r',value:'bad'},{type:'hyperlink',name:'bad',id:'u9'}," + kPart,
+         "ASSERT in gen/slots:1358", "r"},
         {"multi of objects", "{type:'multi',name:'objs',id:'M21',c:{type:'object',c:" + both + "}}," + kPart},
     };
 }
@@ -100,6 +110,8 @@ TEST(RefusedSlots, EveryCompoundForgetsARefusedChild)
         ASSERT_NE(nullptr, l.o) << log.text();
         EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
         EXPECT_EQ(nullptr, l.slot("bad"));
+        if (c.gone)
+            EXPECT_EQ(nullptr, l.slot(c.gone));
 
         // The router's reply, packed back: the refused field neither read nor sent.
         nv::message in = reply();
