@@ -94,8 +94,9 @@ TEST(HostileValues, ATupleReadsAPartShownAloneAtItsOwnPlace)
 {
     // The empty tuple shows no text, so the string is the only part shown: the
     // tuple's column passes the record, not the string's place in it.
-    Loaded l("{type:'number',name:'n',id:'u1'},"
-             "{type:'tuple',name:'t',c:[{type:'string',name:'a',id:'s1'},{type:'tuple',name:'e'}]}");
+    Loaded l(
+        "{type:'number',name:'n',id:'u1'},"
+        "{type:'tuple',name:'t',c:[{type:'string',name:'a',id:'s1'},{type:'tuple',name:'e'}]}");
     ASSERT_TRUE(l.o);
     l.at<string>("a") = string("eth1");
     RecordingPane pane;
@@ -103,6 +104,23 @@ TEST(HostileValues, ATupleReadsAPartShownAloneAtItsOwnPlace)
     const RecordingPane::Column* t = pane.column("t");
     ASSERT_TRUE(t);
     EXPECT_EQ("eth1", kinds::str(t->renderer->getText(l.o)));
+}
+
+TEST(HostileValues, ASelectiveUnionShowsATupleFromTheRecord)
+{
+    // The union's value is its selector; a tuple of two parts is read from the record
+    // itself, not from the selector's place (where it would run past the record).
+    Loaded l(
+        "{type:'union',name:'u',id:'u3',c:[{type:'tuple',name:'t',c:[{type:'number',name:'n',id:'u1'},"
+        "{type:'string',name:'s',id:'s2'}]},{type:'number',name:'m',id:'u4'}]}");
+    ASSERT_TRUE(l.o);
+    l.at<string>("s") = string("eth1");
+    l.at<uint32_t>("m") = 7;
+    l.at<uint32_t>("u") = 1;
+    EXPECT_EQ("7", kinds::str(l.slot("u")->valueText(l.record())));
+    l.at<uint32_t>("u") = 0;
+    l.at<uint32_t>("n") = 5;
+    EXPECT_EQ("5/eth1", kinds::str(l.slot("u")->valueText(l.record())));
 }
 
 TEST(HostileValues, AnAliasBeforeItsOriginalIsRefused)
