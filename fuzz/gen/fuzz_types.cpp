@@ -5,7 +5,11 @@
 // NUL are a message in its byte form, unpacked into a new object of every type,
 // packed back, and unpacked again. Containers with a "type" go through the container
 // reader: map containers, their generic types and subtypes; the message then also
-// picks a subtype, and every map's columns show the object. Nothing may crash, leak
+// picks a subtype, and every map's columns show the object. Each object made of the
+// message is then used as the program uses it: copied slot by slot into a second
+// object, every slot's text, a form filled with its fields (the host build's stand-in
+// views, loaded and committed), the type's table columns, every condition tested, and
+// every link's set rules run from it into the second object. Nothing may crash, leak
 // or read outside a value.
 #include <stddef.h>
 #include <stdint.h>
@@ -22,8 +26,57 @@
 #include "gen/type/ctype.h"
 #include "gen/type/descriptor_object.h"
 #include "gen/type/generic_packer.h"
+#include "gen/type/slot_condition.h"
 #include "gen/type/type_dump.h"
+#include "gen/slots/action_kinds.h"
+#include "tests/gen/recorded_form.h"
 #include "tests/gen/recording_pane.h"
+
+namespace {
+
+// What the program does with an object of a type once the router filled it.
+void useObject(CType* t, DescriptorObject* o)
+{
+    DescriptorObject* other = t->createObject();
+    if (!other)
+        return;
+    other->retain();
+    for (Slot* s : t->slots) {
+        if (!s)
+            continue;
+        s->copy(other->record(), o->record());
+        s->valueText(o->record());
+    }
+    {
+        RecordedForm form;
+        t->fillForm(nullptr, &form, o, false);
+        for (auto& v : form.views) {
+            if (!v)
+                continue;
+            v->load();
+            v->commit();
+        }
+    }
+    RecordingPane pane;
+    t->addColumns(nullptr, &pane);
+    for (const RecordingPane::Column& c : pane.columns) {
+        c.renderer->getText(o);
+        c.renderer->less(o, other);
+    }
+    for (SlotCondition* c : t->conditions) {
+        if (!c)
+            continue;
+        c->holds(o->record());
+        c->hiddenBy(o->record());
+        c->readOnlyBy(o->record());
+    }
+    for (Slot* s : t->slots)
+        if (SContextMenu* link = dynamic_cast<SContextMenu*>(s))
+            applySetRules(link->rules, t, o, other, nullptr);
+    other->release();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -85,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             t->packer->pack(out, o);
             t->packer->unpack(out, o);
         }
+        useObject(t.get(), o);
         o->setToDefaults();
         o->release();
     }

@@ -611,6 +611,11 @@ bool SAutoSet::realize(SlotMaster* master)
     return true;
 }
 
+bool SAutoSet::forgetChild(Slot*)
+{
+    return false;  // it sends nothing but its inner value
+}
+
 nv::message SAutoSet::packValue(const void* record)
 {
     nv::message value;
@@ -702,6 +707,12 @@ bool SToolbar::realize(SlotMaster* master)
     for (Slot* s : children)
         if (s->index == -1)
             master->addChild(this, s);
+    return true;
+}
+
+bool SToolbar::forgetChild(Slot* child)
+{
+    releaseFrom(children, child);
     return true;
 }
 

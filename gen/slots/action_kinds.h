@@ -88,6 +88,7 @@ public:
     void read(const JSNode* node);
     bool isReadOnly() override { return true; }
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     ITableColumn* createTableColumn() override { return nullptr; }
     IView* createView(Skin*, IObject*, bool) override { return nullptr; }
     void addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views) override;
@@ -118,6 +119,7 @@ public:
     ~SToolbar() override;
     void read(const JSNode* node);
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     ITableColumn* createTableColumn() override { return nullptr; }
     IView* createView(Skin*, IObject*, bool) override { return nullptr; }
     // The children's buttons on the form's button bar, one row each.

@@ -120,6 +120,11 @@ bool SChangeRate::realize(SlotMaster* master)
     return true;
 }
 
+bool SChangeRate::refersTo(const Slot* other) const
+{
+    return counter == other;
+}
+
 member SChangeRate::getMbr()
 {
     return member(offset, mbr_type_generic(width()));
@@ -503,6 +508,21 @@ bool SGraph::realize(SlotMaster* master)
     return true;
 }
 
+bool SGraph::refersTo(const Slot* other) const
+{
+    if (xoffset == other)
+        return true;
+    for (const GraphCurve& c : curves)
+        if (c.value == other || c.time == other)
+            return true;
+    return false;
+}
+
+bool SGraph::forgetChild(Slot*)
+{
+    return false;  // its model and curves are what it draws
+}
+
 IConvertor* SGraph::createConvertor()
 {
     if (curves.empty() || !curves[0].value)
@@ -618,6 +638,12 @@ bool SGraphBox::realize(SlotMaster* master)
     for (Slot* g : graphs)
         if (g->index == -1)
             master->addChild(this, g);
+    return true;
+}
+
+bool SGraphBox::forgetChild(Slot* child)
+{
+    releaseFrom(graphs, child);
     return true;
 }
 

@@ -23,6 +23,8 @@ public:
     SGraph();
     ~SGraph() override;
     bool realize(SlotMaster* master) override;
+    bool refersTo(const Slot* other) const override;
+    bool forgetChild(Slot* child) override;
     IConvertor* createConvertor() override;
     IView* createView(Skin* skin, IObject* object, bool readOnly) override;
     ITableColumn* createTableColumn() override;
@@ -55,6 +57,7 @@ public:
     SGraphBox();
     ~SGraphBox() override;
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     IView* createRegisteredView(Skin* skin, IViewHost* form, IObject* object, bool readOnly,
                                 Views& views) override;
     const char* kindName() const override;
@@ -72,6 +75,7 @@ public:
     explicit SChangeRate(Kind kind);
     ~SChangeRate() override;
     bool realize(SlotMaster* master) override;
+    bool refersTo(const Slot* other) const override;
     member getMbr() override;
     void copy(void* record, const void* source) override;
     void update(void* record) override;

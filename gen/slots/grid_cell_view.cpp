@@ -1,5 +1,7 @@
 #include "gen/slots/grid_cell_view.h"
 
+#include "gen/slots/descriptor_limits.h"
+
 GridCellView::GridCellView(vector<unsigned int>* list, uint32_t index, uint32_t defaultElement)
     : list(list), at(index), fallback(defaultElement), shown(defaultElement), loaded(defaultElement)
 {}
@@ -51,7 +53,7 @@ void GridCellView::commit()
     inner->commit();
     if (at < list->size())
         (*list)[at] = shown;
-    else if (typed && shown != loaded) {
+    else if (typed && shown != loaded && at < kMaxDescriptorCount) {
         list->resize(at + 1, fallback);
         (*list)[at] = shown;
     }

@@ -227,6 +227,15 @@ bool SGroup::realize(SlotMaster* master)
     return true;
 }
 
+bool SGroup::forgetChild(Slot* child)
+{
+    for (uint32_t i = 0; i < keySlots.size(); ++i)
+        if (keySlots[i] == child)
+            keySlots.erase(keySlots.begin() + i--);
+    releaseFrom(children, child);
+    return true;
+}
+
 void SGroup::unrealize()
 {
     Slot::unrealize();
@@ -515,6 +524,18 @@ bool SDeck::realize(SlotMaster* master)
     return true;
 }
 
+bool SDeck::refersTo(const Slot* other) const
+{
+    return selector == other;
+}
+
+bool SDeck::forgetChild(Slot* child)
+{
+    for (Pane* p : panes)
+        releaseFrom(p->slots, child);
+    return true;
+}
+
 void SDeck::unrealize()
 {
     Slot::unrealize();
@@ -759,6 +780,12 @@ bool SGrid::realize(SlotMaster* master)
     for (Slot* c : children)
         if (c->index == -1)
             master->addChild(this, c);
+    return true;
+}
+
+bool SGrid::forgetChild(Slot* child)
+{
+    releaseFrom(children, child);
     return true;
 }
 

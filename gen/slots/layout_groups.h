@@ -14,6 +14,7 @@ public:
     void read(const JSNode* node);
 
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     void unrealize() override;
     member getMbr() override;
     void copy(void* record, const void* source) override;
@@ -58,6 +59,8 @@ public:
     void read(const JSNode* node);
 
     bool realize(SlotMaster* master) override;
+    bool refersTo(const Slot* other) const override;
+    bool forgetChild(Slot* child) override;
     void unrealize() override;
     bool isLayoutSlot() override;
     bool controlsChildren() override;
@@ -92,6 +95,7 @@ public:
     void read(const JSNode* node);
 
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     void unrealize() override;
     bool isLayoutSlot() override;
     void addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views) override;

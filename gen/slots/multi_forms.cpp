@@ -6,7 +6,9 @@
 
 #include "api/object/object.h"
 #include "api/objwin/object_grid.h"
+#include "foundation/stream.h"
 #include "gen/holders/js_node.h"
+#include "gen/slots/descriptor_limits.h"
 #include "gen/skin.h"
 #include "gen/slots/enum_seam.h"
 #include "gen/slots/grid_cell_view.h"
@@ -129,6 +131,12 @@ IView* SMulti::createGridView(Skin* skin, IObject* object, bool ro)
     if (names)
         names->values(indices);
     for (unsigned int i : indices) {
+        // A cell edits element i of the list: a router's value far past any real
+        // list would make the list that long.
+        if (i >= kMaxDescriptorCount) {
+            cout << "WARNING: grid <" << orEmpty(name) << "> leaves out cell " << i << endl;
+            continue;
+        }
         string label;
         if (!names->name(i, &label))
             label = names->getValueText(i);

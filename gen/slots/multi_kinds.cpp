@@ -10,6 +10,7 @@
 #include "foundation/address.h"
 #include "foundation/stream.h"
 #include "gen/holders/js_node.h"
+#include "gen/slots/descriptor_limits.h"
 #include "gen/slots/number_kinds.h"
 #include "gen/slots/structured_kinds.h"
 #include "gen/slots/slot_factory.h"
@@ -278,8 +279,16 @@ void ElementLayout::addChild(Slot* owner, Slot* child)
 {
     child->owner = owner;
     collected.push_back(child);
-    if (!child->realize(this))
-        cout << "element slot <" << orEmpty(child->name) << "> not realized" << endl;
+    if (child->realize(this))
+        return;
+    cout << "element slot <" << orEmpty(child->name) << "> not realized" << endl;
+    // Like a type, the element forgets what it refused; an owner that cannot work
+    // without it spoils the whole element.
+    for (uint32_t i = 0; i < collected.size(); ++i)
+        if (collected[i] == child)
+            collected.erase(collected.begin() + i--);
+    if (!owner->forgetChild(child))
+        failed = true;
 }
 
 Slot* ElementLayout::slot(const char* name)
@@ -358,7 +367,7 @@ void SMulti::read(const JSNode* node)
             s->retain();
             element = s;
         } else if (is(k->name, "min")) {
-            minimum = k->intValue(0);
+            minimum = (int32_t)boundedCount(k->int64Value(0), "min", name);
         } else if (is(k->name, "max")) {
             maximum = k->intValue(256);
         } else if (is(k->name, "hideonempty")) {
@@ -375,11 +384,11 @@ void SMulti::read(const JSNode* node)
         } else if (is(k->name, "opt")) {
             optionalSeen = true;
         } else if (is(k->name, "defsize")) {
-            defaultCount = (uint32_t)k->intValue(0);
+            defaultCount = boundedCount(k->int64Value(0), "defsize", name);
         } else if (is(k->name, "maxsize") && is(keyword, "gridmultinumber")) {
             // "defsize" wins wherever it stands.
             if (!node->find("defsize"))
-                defaultCount = (uint32_t)k->intValue(0);
+                defaultCount = boundedCount(k->int64Value(0), "maxsize", name);
         }
     }
     // An "optid" makes "multi" and "multistring" lists optional; "opt" given at all
@@ -556,7 +565,7 @@ bool SMulti::realize(SlotMaster* master)
     if (!elementPlaced && element->index == -1) {
         elementPlaced = true;
         elementSlots.push_back(element);
-        if (!element->realize(&elements)) {
+        if (!element->realize(&elements) || elements.failed) {
             descriptorAssert("gen/slots", 5299);
             elementSlots.clear();
             elementPlaced = false;
@@ -793,6 +802,8 @@ bool SNumberTable::realize(SlotMaster* master)
 {
     rowType->resolve();
     for (Slot* s : rowType->slots) {
+        if (!s)
+            continue;  // refused by the row type: not a column
         ValueKind k = s->valueKind();
         if (k.hasValue() && k.form != VALUE_PLAIN) {
             cout << "ERROR: numbertable <" << orEmpty(name) << ">: row slot <" << orEmpty(s->name) << "> of kind "
@@ -896,7 +907,7 @@ void SMultiTuple::read(const JSNode* node)
             free(separator);
             separator = k->dupText();
         } else if (is(k->name, "min")) {
-            minimum = k->intValue(0);
+            minimum = (int32_t)boundedCount(k->int64Value(0), "min", name);
         } else if (is(k->name, "max")) {
             maximum = k->intValue(256);
         } else if (is(k->name, "hideonempty")) {
@@ -931,15 +942,26 @@ bool SMultiTuple::realize(SlotMaster* master)
     element = pair;
     ElementLayout elements(master, elementSlots);
     for (SMulti* c : children) {
-        master->addChild(this, c);
         c->element->retain();
         pair->children.push_back(c->element);
         elementSlots.push_back(c->element);
-        c->element->realize(&elements);
+        // An element refused here would leave the pair reading what it never placed.
+        if (!c->element->realize(&elements) || elements.failed) {
+            descriptorAssert("gen/slots", 5435);
+            elementSlots.clear();
+            return false;
+        }
         c->elementPlaced = true;
     }
+    for (SMulti* c : children)
+        master->addChild(this, c);
     offset = 0;
     return true;
+}
+
+bool SMultiTuple::forgetChild(Slot*)
+{
+    return false;  // its elements are pairs of the two lists
 }
 
 IArrayAccessor* SMultiTuple::defaultAccessor()

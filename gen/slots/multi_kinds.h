@@ -116,6 +116,7 @@ public:
     vector<Slot*> placed, constructed, destroyed, unpacked, packed;
     uint32_t size;
     bool wide = false;  // holds a value that needs 8-byte alignment
+    bool failed = false;  // a refused slot left its owner unable to work
 };
 
 // Two lists edited as one list of pairs: element i is the pair of the two lists'
@@ -125,6 +126,7 @@ public:
     SMultiTuple();
     ~SMultiTuple() override;
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     void ctor(void* record) override;
     void dtor(void* record) override;
     void copy(void* record, const void* source) override;

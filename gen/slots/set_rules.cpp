@@ -41,6 +41,11 @@ public:
         if (!source) {
             if (!object || !target->getPacker())
                 return;
+            // The packer reads the id as the target's own value: only a u32 is one.
+            if (!kindIs(target, ValueKind::plain(4))) {
+                cout << "WARNING: set rule target <" << orEmpty(target->name) << "> cannot take an id" << endl;
+                return;
+            }
             uint32_t id = object->getID();
             target->getPacker()->setValue(record, &id);
             return;

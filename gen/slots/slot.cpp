@@ -17,6 +17,18 @@ void descriptorAssert(const char* source, int line)
     cout << "ASSERT in " << source << ":" << line << endl;
 }
 
+bool releaseFrom(vector<Slot*>& held, Slot* slot)
+{
+    for (uint32_t i = 0; i < held.size(); ++i) {
+        if (held[i] == slot) {
+            held.erase(held.begin() + i);
+            slot->release();
+            return true;
+        }
+    }
+    return false;
+}
+
 char* dupText(const char* text)
 {
     if (!text)
@@ -242,6 +254,11 @@ const void* Slot::childRecord(const void* record)
     return record;
 }
 
+bool Slot::hasChildRecords() const
+{
+    return false;
+}
+
 Slot* Slot::findSlot(const char*)
 {
     return nullptr;
@@ -258,6 +275,16 @@ string Slot::valueText(const void* record)
 bool Slot::acceptsChild(Slot*, bool, bool)
 {
     return true;
+}
+
+bool Slot::forgetChild(Slot*)
+{
+    return true;  // a kind without children lists none
+}
+
+bool Slot::refersTo(const Slot*) const
+{
+    return false;
 }
 
 ValueKind Slot::valueKind() const

@@ -81,10 +81,21 @@ public:
     virtual bool excludesChild(Slot* child, const void* record);
     // Where this slot's children keep their values: the record itself by default.
     virtual const void* childRecord(const void* record);
+    // Whether childRecord gives a record of the children's own rather than the
+    // object's: only then may a slot found through findSlot lie outside the type.
+    virtual bool hasChildRecords() const;
     virtual Slot* findSlot(const char* name);
     // The value as text: through the convertor when the kind has one.
     virtual string valueText(const void* record);
     virtual bool acceptsChild(Slot* child, bool readOnly, bool optional);
+    // A child the type refused leaves every list of this slot, so that it is neither
+    // shown, listed, packed nor formatted through its owner (its value was never
+    // placed). False when this slot cannot work without it: the type then drops this
+    // slot too.
+    virtual bool forgetChild(Slot* child);
+    // Whether this slot reads the value of that slot, found by name when it was
+    // realized: a slot the type refuses after that takes its readers with it.
+    virtual bool refersTo(const Slot* other) const;
     // The table column of the value (count 0); null for kinds that show none.
     virtual ITableColumn* createTableColumn();
     // Adds what the slot shows in a table of its type: a column, several, named
@@ -250,6 +261,9 @@ inline const char* orEmpty(const char* text)
 {
     return text ? text : "";
 }
+// Removes the first entry of the slot from a list that holds a reference on each,
+// and releases it; false when the slot was not listed.
+RUVELO_EXPORT bool releaseFrom(vector<Slot*>& held, Slot* slot);
 // A heap copy of a text (freed with free); null for null.
 RUVELO_EXPORT char* dupText(const char* text);
 

@@ -581,6 +581,12 @@ bool SStatusBar::realize(SlotMaster* master)
     return true;
 }
 
+bool SStatusBar::forgetChild(Slot* child)
+{
+    releaseFrom(fields, child);
+    return true;
+}
+
 void SStatusBar::unrealize()
 {
     Slot::unrealize();

@@ -83,6 +83,7 @@ public:
     void copy(void* record, const void* source) override;
     // The status object of the owning object's record.
     const void* childRecord(const void* record) override;
+    bool hasChildRecords() const override { return true; }
     void addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views) override;
     void addToTable(Skin* skin, ITablePane* table) override;
     ValueKind valueKind() const override;
@@ -104,6 +105,7 @@ public:
     ~SStatusBar() override;
     void read(const JSNode* node);
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     void unrealize() override;
     IConvertor* createConvertor() override;
     void addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views) override;

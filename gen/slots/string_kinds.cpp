@@ -10,6 +10,7 @@
 #include "gen/holders/cenum.h"
 #include "gen/skin.h"
 #include "gen/holders/js_node.h"
+#include "gen/slots/descriptor_limits.h"
 #include "gen/slots/kind_support.h"
 #include "gen/slots/slot_master.h"
 #include "vuz/convertor/accessor.h"
@@ -144,7 +145,7 @@ void SString::read(const JSNode* node)
         } else if (keyIs(key, "iplist")) {
             ipList = k->intValue(0) != 0;
         } else if (keyIs(key, "lines")) {
-            lines = k->intValue(1);
+            lines = (int32_t)boundedCount(k->int64Value(1), "lines", name);
         } else if (keyIs(key, "qr")) {
             qr = k->intValue(0) != 0;
         }

@@ -29,6 +29,29 @@ IEnum* enumOf(ATextSlot* s)
     return s->values ? s->values->get() : nullptr;
 }
 
+// An alternative whose value is the record itself, shown through the union's value
+// that lies `back` bytes into the record.
+class RecordPartConvertor : public IConvertor {
+public:
+    RecordPartConvertor(IConvertor* inner, uint32_t back) : inner(inner), back(back) {}
+    string format(const void* value) override { return inner->format(record(value)); }
+    void parse(void* value, const string& text) override { inner->parse(record(value), text); }
+    bool check(const string& text) override { return inner->check(text); }
+    bool isSet(const void* value) override { return inner->isSet(record(value)); }
+    bool showsEmpty(const void* value) override { return inner->showsEmpty(record(value)); }
+    void setDefault(void* value) override { inner->setDefault(record(value)); }
+    void setUnset(void* value) override { inner->setUnset(record(value)); }
+    string describe() override { return inner->describe(); }
+    IEventSource* changeSource() override { return inner->changeSource(); }
+    bool less(const void* a, const void* b) override { return inner->less(record(a), record(b)); }
+
+private:
+    const char* record(const void* value) const { return static_cast<const char*>(value) - back; }
+    char* record(void* value) const { return static_cast<char*>(value) - back; }
+    Reference<IConvertor> inner;
+    uint32_t back;
+};
+
 // The union's alternatives chosen by its selector. A selector value without a case
 // shows as unknown, and none of the alternatives' values is read for it: they were
 // not sent and hold nothing the object means.
@@ -253,7 +276,14 @@ IConvertor* SUnion::createConvertor()
         IConvertor* cc = c->convertor();
         if (!cc)
             continue;
-        members.push_back(childMember(c));
+        if (selective && c->getMbr().offset < offset) {
+            // Read from the record itself (a tuple of several): the union's value,
+            // its selector, lies that far into the record.
+            members.push_back(member(0, nullptr));
+            cc = new RecordPartConvertor(cc, offset);
+        } else {
+            members.push_back(childMember(c));
+        }
         convertors.push_back(Reference<IConvertor>(isOptional(c) ? unsetAsEmptyConvertor(cc) : cc));
         values.push_back(selectors[i]);
     }
@@ -436,8 +466,13 @@ IConvertor* STuple::createConvertor()
     };
     IConvertor* ca = shown(a);
     IConvertor* cb = shown(b);
-    IConvertor* rest = ca && cb ? doubleFieldConvertor(a->getMbr(), ca, b->getMbr(), cb, sep) : ca ? ca : cb;
-    // The tuple's value is the record itself: the members are the sub-slots' own.
+    // The tuple's value is the record itself: a part shown alone is still read at its
+    // own place in it (a part without a text, an empty tuple, shows nothing).
+    IConvertor* rest = ca && cb ? doubleFieldConvertor(a->getMbr(), ca, b->getMbr(), cb, sep)
+                       : ca     ? prefixConvertor(a->getMbr(), ca, string(), false)
+                       : cb     ? prefixConvertor(b->getMbr(), cb, string(), false)
+                                : nullptr;
+    // The members are the sub-slots' own.
     for (uint32_t i = n - 2; i-- > 0;) {
         IConvertor* c = children[i]->convertor();
         if (c && rest)

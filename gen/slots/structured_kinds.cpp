@@ -244,6 +244,12 @@ bool STuple::realize(SlotMaster* master)
     return true;
 }
 
+bool STuple::forgetChild(Slot* child)
+{
+    releaseFrom(children, child);
+    return true;
+}
+
 void STuple::unrealize()
 {
     ATextSlot::unrealize();
@@ -603,6 +609,20 @@ bool SUnion::realize(SlotMaster* master)
     return true;
 }
 
+bool SUnion::forgetChild(Slot* child)
+{
+    // The selector values stay paired with the alternatives that remain.
+    for (uint32_t i = 0; i < children.size(); ++i) {
+        if (children[i] == child) {
+            if (i < selectors.size())
+                selectors.erase(selectors.begin() + i);
+            break;
+        }
+    }
+    releaseFrom(children, child);
+    return true;
+}
+
 void SUnion::unrealize()
 {
     ATextSlot::unrealize();
@@ -820,7 +840,7 @@ void SObject::copy(void* record, const void* source)
     if (!to || !from || to == from)
         return;
     for (Slot* s : itemType->slots)
-        if (s->valueKind().hasValue())
+        if (s && s->valueKind().hasValue())
             s->copy(to->record(), from->record());
     nestedOwner->changed(to);
 }

@@ -67,6 +67,7 @@ public:
     STuple();
     ~STuple() override;
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     void unrealize() override;
     member getMbr() override;
     bool acceptsChild(Slot* child, bool readOnly, bool optional) override;
@@ -122,6 +123,7 @@ public:
     SUnion();
     ~SUnion() override;
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     void unrealize() override;
     member getMbr() override;
     void ctor(void* record) override;

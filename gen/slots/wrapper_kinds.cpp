@@ -37,8 +37,15 @@ bool SAlias::realize(SlotMaster* master)
         cout << "ERROR: no original for alias <" << (name ? name : "") << ">" << endl;
         return false;
     }
+    // Slots are placed in order: a target after the alias has no place yet, and its
+    // offset (0) would be the object's header.
+    CType* type = master->type();
+    if (type && static_cast<SlotMaster*>(type) == master && t->offset < CType::headerSize()) {
+        cout << "ERROR: alias <" << name << "> comes before its original" << endl;
+        return false;
+    }
     target = t;
-    if (!master->type()->shareOffset(this, t)) {
+    if (!type || !type->shareOffset(this, t)) {
         target = nullptr;
         return false;
     }
@@ -47,6 +54,11 @@ bool SAlias::realize(SlotMaster* master)
     if (!column)
         master->addPair(this, t);
     return true;
+}
+
+bool SAlias::refersTo(const Slot* other) const
+{
+    return target == other;
 }
 
 void SAlias::unrealize()
@@ -200,6 +212,11 @@ bool SPrefix::realize(SlotMaster* master)
     return true;
 }
 
+bool SPrefix::forgetChild(Slot*)
+{
+    return false;  // it shows nothing but its inner value
+}
+
 IConvertor* SPrefix::createConvertor()
 {
     IConvertor* c = innerSlot ? innerSlot->convertor() : nullptr;
@@ -350,6 +367,11 @@ bool SOpt::realize(SlotMaster* master)
     if (innerSlot && innerSlot->index == -1)
         master->addChild(this, innerSlot);
     return true;
+}
+
+bool SOpt::forgetChild(Slot*)
+{
+    return false;  // its presence is that of its inner value
 }
 
 member SOpt::getMbr()
@@ -570,6 +592,11 @@ bool SNot::realize(SlotMaster* master)
     return true;
 }
 
+bool SNot::forgetChild(Slot*)
+{
+    return false;  // it negates nothing but its inner value
+}
+
 member SNot::getMbr()
 {
     return member(offset, mbr_type_generic(1));
@@ -722,6 +749,11 @@ bool SConcat::realize(SlotMaster* master)
         if (p->slot && p->slot->index == -1)
             master->addChild(this, p->slot);
     return true;
+}
+
+bool SConcat::forgetChild(Slot*)
+{
+    return false;  // its text is made of its parts
 }
 
 string SConcat::partText(const Part& part, const void* record)
@@ -959,6 +991,11 @@ bool SFilter::realize(SlotMaster* master)
         }
     }
     return true;
+}
+
+bool SFilter::refersTo(const Slot* other) const
+{
+    return filterSlot == other;
 }
 
 void SFilter::unrealize()

@@ -12,6 +12,7 @@ class RUVELO_EXPORT SAlias : public Slot {
 public:
     explicit SAlias(bool column);
     bool realize(SlotMaster* master) override;
+    bool refersTo(const Slot* other) const override;
     void unrealize() override;
     member getMbr() override;
     string valueText(const void* record) override;
@@ -34,6 +35,7 @@ public:
     SPrefix();
     ~SPrefix() override;
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     IConvertor* createConvertor() override;
     ITableColumn* createTableColumn() override;
     const char* kindName() const override;
@@ -51,6 +53,7 @@ public:
     SOpt();
     ~SOpt() override;
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     member getMbr() override;
     void ctor(void* record) override;
     void copy(void* record, const void* source) override;
@@ -88,6 +91,7 @@ public:
     SNot();
     ~SNot() override;
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     member getMbr() override;
     void ctor(void* record) override;
     void copy(void* record, const void* source) override;
@@ -119,6 +123,7 @@ public:
     ~SConcat() override;
     // Refuses a concat that reaches itself through its parts: its text would never end.
     bool realize(SlotMaster* master) override;
+    bool forgetChild(Slot* child) override;
     string valueText(const void* record) override;
     const char* kindName() const override;
     void read(const JSNode* node);
@@ -168,6 +173,7 @@ public:
     SFilter();
     ~SFilter() override;
     bool realize(SlotMaster* master) override;
+    bool refersTo(const Slot* other) const override;
     void unrealize() override;
     void addToTable(Skin* skin, ITablePane* table) override;
     const char* kindName() const override;

@@ -188,6 +188,8 @@ Slot* CType::slot(const char* slotName)
 {
     if (!slotName)
         return nullptr;
+    if (realizing && (referrers.empty() || referrers.back() != realizing))
+        referrers.push_back(realizing);
     for (Slot* s : slots) {
         if (s && s->name && !strcmp(s->name, slotName) && !s->isHiddenFromLookup())
             return s;
@@ -410,6 +412,8 @@ void CType::addPair(Slot* controller, Slot* dependent)
 
 void CType::addChild(Slot* owner, Slot* child)
 {
+    if (childOwners.empty() || childOwners.back() != owner)
+        childOwners.push_back(owner);
     add(*child);
     if (!child->name && owner->name)
         child->setName(owner->name);
@@ -417,6 +421,68 @@ void CType::addChild(Slot* owner, Slot* child)
 }
 
 // ---- resolve ---------------------------------------------------------------------
+
+void CType::dropSlot(Slot* s, bool realized)
+{
+    // Its place is normally at its index; an override refused before its move is not.
+    bool listed = false;
+    if (s->index >= (int32_t)parentSlotCount && (uint32_t)s->index < slots.size() && slots[s->index] == s) {
+        slots[s->index] = nullptr;
+        listed = true;
+    }
+    for (uint32_t i = parentSlotCount; i < slots.size() && !listed; ++i) {
+        if (slots[i] == s) {
+            slots[i] = nullptr;
+            listed = true;
+        }
+    }
+    if (!listed)
+        return;  // gone already: an owner and its children can reach each other twice
+    if (!referrers.empty() && referrers.back() == s)
+        referrers.pop_back();
+    if (realized) {
+        // A slot its own realization refused placed and bound nothing.
+        removeFirst(constructList, s);
+        removeFirst(destroyList, s);
+        removeFirst(flagList, s);
+        for (uint32_t i = 0; i < colorHooks.size(); ++i)
+            if (colorHooks[i].slot == s)
+                colorHooks.erase(colorHooks.begin() + i--);
+        if (packer) {
+            removeFirst(packer->bound, s);
+            removeFirst(packer->packed, s);
+            removeFirst(packer->resetList, s);
+            removeFirst(packer->afterUnpack, s);
+            for (uint32_t i = 0; i < packer->pairs.size(); ++i)
+                if (packer->pairs[i].controller == s || packer->pairs[i].dependent == s)
+                    packer->pairs.erase(packer->pairs.begin() + i--);
+        }
+    }
+    for (Slot** named : {&nameSlot, &aliasSlot, &iconOnSlot, &treeOnSlot})
+        if (*named == s)
+            *named = nullptr;
+    auto dropDependent = [this, s](Slot* dependent) {
+        cout << "ERROR: <" << orEmpty(dependent->name) << "> cannot work without <" << orEmpty(s->name) << ">"
+             << endl;
+        dropSlot(dependent, true);
+    };
+    Slot* owner = s->owner;
+    if (owner && !owner->forgetChild(s))
+        dropDependent(owner);
+    // Children of a dropped owner have nothing to show them.
+    for (uint32_t k = 0; k < childOwners.size(); ++k) {
+        if (childOwners[k] != s)
+            continue;
+        for (uint32_t i = parentSlotCount; i < slots.size(); ++i)
+            if (slots[i] && slots[i]->owner == s)
+                dropSlot(slots[i], true);
+        break;
+    }
+    // Slots that found it by name would read a value it never got.
+    for (uint32_t i = 0; i < referrers.size(); ++i)
+        if (referrers[i] != s && referrers[i]->refersTo(s))
+            dropDependent(referrers[i]);
+}
 
 bool CType::ownsSlot(uint32_t i) const
 {
@@ -504,8 +570,11 @@ void CType::resolve()
                     cout << orEmpty(c->name) << endl;
             }
         }
-        if (!s->realize(this)) {
-            slots[i] = nullptr;
+        realizing = s;
+        bool realized = s->realize(this);
+        realizing = nullptr;
+        if (!realized) {
+            dropSlot(s, false);
             continue;
         }
         if (s->name && s->name[0] == '!' && s->getPacker()) {
@@ -521,6 +590,10 @@ void CType::resolve()
             slots[i] = nullptr;
         }
     }
+
+    // No slot is refused after the realize loop.
+    referrers.clear();
+    childOwners.clear();
 
     for (uint32_t i = parentConditionCount; i < conditions.size(); ++i) {
         conditions[i]->index = i;

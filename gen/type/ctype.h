@@ -188,10 +188,20 @@ public:
 
 private:
     bool ownsSlot(uint32_t i) const;
+    // Takes a slot its realization refused out of the type: its place is emptied and
+    // it leaves the type's lists, the packer's and its owner's. An owner that cannot
+    // work without it goes the same way, with the children it still has.
+    // A slot its own realization refused (not realized) placed and bound nothing.
+    void dropSlot(Slot* slot, bool realized);
     Slot* resolvePlainSlot(const char* slotName, uint32_t size, int line);
     uint32_t parentSlotCount;
     uint32_t parentConditionCount;
     vector<Slot*> ownSlots;  // one reference each
+    // While resolving: the slot being realized, and the slots that looked others up
+    // by name while they were realized (they may read what the type refuses later).
+    Slot* realizing = nullptr;
+    vector<Slot*> referrers;
+    vector<Slot*> childOwners;  // slots that added children
     vector<SlotCondition*> ownConditions;
 };
 

@@ -51,8 +51,10 @@ void CType::fillForm(Skin* s, IViewHost* form, IObject* object, bool readOnly, V
         return;
     const void* record = object ? object->record() : nullptr;
 
-    // A new object gets the map's next free name ("ether1") to start from.
-    if (prefix && nameSlot && !readOnly && object && !object->hasID()) {
+    // A new object gets the map's next free name ("ether1") to start from; only a
+    // name slot that holds a string can take one (a number's place would not).
+    if (prefix && nameSlot && !readOnly && object && !object->hasID() &&
+        nameSlot->valueKind() == ValueKind::text()) {
         if (string* nameValue = static_cast<string*>(nameSlot->valueIn(object)))
             *nameValue = defaultName(string(prefix));
     }

@@ -35,6 +35,11 @@ bool fits(const Predicate* p, Slot* s)
     return !wanted.hasValue() || wanted == s->valueKind();
 }
 
+bool ownSlotOf(CType* type, Slot* s)
+{
+    return s->index >= 0 && (uint32_t)s->index < type->slots.size() && type->slots[s->index] == s;
+}
+
 }  // namespace
 
 SlotCondition::SlotCondition()
@@ -107,6 +112,14 @@ void SlotCondition::resolve(CType* type)
                     keep = false;
                 } else {
                     e.slot = e.owner->findSlot(e.slotName);
+                    // A sub-slot read from the object's record must be one of the
+                    // type's own: a list's element lies in an element record, and
+                    // at its offset the object's record holds something else.
+                    if (e.slot && !e.owner->hasChildRecords() && !ownSlotOf(type, e.slot)) {
+                        cout << "ERROR: cond <" << orEmpty(name) << "> cannot reach slot <" << e.slotName
+                             << "> of <" << e.ownerName << ">" << endl;
+                        keep = false;
+                    }
                 }
             } else {
                 e.slot = type->slot(e.slotName);

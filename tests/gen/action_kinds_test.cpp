@@ -119,6 +119,8 @@ TEST_F(SetRulesTest, EachConversionWritesItsTargetValue)
         {"{src:'name', dst:'num', conv:'u32_u32'}", "num", "0"},
         {"{src:'addr', dst:'comment', conv:'u32_network'}", "comment", ""},
         {"{src:'n', dst:'flag', conv:'put', val:1}", "flag", "0"},
+        // No source and no conversion: the id only into a target that holds a u32.
+        {"{dst:'comment'}", "comment", ""},
         // Unknown conversions are left out; a missing target stops the link.
         {"{src:'n', dst:'num', conv:'frobnicate'}", "num", "<refused>"},
         {"{src:'n', dst:'nothing', conv:'u32_u32'}", "num", "<stopped>"},

@@ -523,6 +523,14 @@ uint32_t fixedDraw()
     return 0x4000;  // the middle of the range
 }
 
+// Runs before anything in this program seeds the generator.
+TEST(RandomSource, AnUnseededRunStartsFromTheSystemsGenerator)
+{
+    uint32_t first[3] = {descriptorRandom(), descriptorRandom(), descriptorRandom()};
+    // The draws of a generator that starts where every run would start (seed 1).
+    EXPECT_FALSE(first[0] == 41u && first[1] == 18467u && first[2] == 6334u);
+}
+
 TEST(RandomSource, OneGeneratorForBothBuildsAndAnInjectableSource)
 {
     seedDescriptorRandom(1);

@@ -1,6 +1,7 @@
 #include "vuz/convertor/number.h"
 
 #include <ctype.h>
+#include <string.h>
 
 #include "vuz/convertor/text_util.h"
 
@@ -66,9 +67,17 @@ inline uint32_t u32(const void* v)
 {
     return *static_cast<const uint32_t*>(v);
 }
+// 64-bit values of descriptor records may lie on 4-byte boundaries: copied, never
+// loaded or stored through a 64-bit pointer.
 inline uint64_t u64(const void* v)
 {
-    return *static_cast<const uint64_t*>(v);
+    uint64_t n;
+    memcpy(&n, v, sizeof n);
+    return n;
+}
+inline void setU64(void* v, uint64_t n)
+{
+    memcpy(v, &n, sizeof n);
 }
 
 class IntegerConvertor : public IConvertor {
@@ -304,7 +313,7 @@ public:
     {
         uint64_t v = 0;
         if (readBigUnit(text, &v))
-            *static_cast<uint64_t*>(value) = v;
+            setU64(value, v);
     }
     bool check(const string& text) override
     {
@@ -312,7 +321,7 @@ public:
         return readBigUnit(text, &v);
     }
     bool isSet(const void* value) override { return u64(value) != 0; }
-    void setDefault(void* value) override { *static_cast<uint64_t*>(value) = 0; }
+    void setDefault(void* value) override { setU64(value, 0); }
     string describe() override { return boundsText("number", minimum, maximum, UINT64_MAX); }
     IEventSource* changeSource() override { return nullptr; }
     bool less(const void* a, const void* b) override { return u64(a) < u64(b); }
@@ -356,7 +365,7 @@ public:
     {
         uint64_t v = 0;
         if (readBig(text, &v))
-            *static_cast<uint64_t*>(value) = v;
+            setU64(value, v);
     }
     bool check(const string& text) override
     {
@@ -364,7 +373,7 @@ public:
         return readBig(text, &v) && v >= minimum && v <= maximum;
     }
     bool isSet(const void* value) override { return u64(value) != unset; }
-    void setDefault(void* value) override { *static_cast<uint64_t*>(value) = unset; }
+    void setDefault(void* value) override { setU64(value, unset); }
     string describe() override { return boundsText("number", minimum, maximum, UINT64_MAX); }
     IEventSource* changeSource() override { return nullptr; }
     bool less(const void* a, const void* b) override { return u64(a) < u64(b); }
