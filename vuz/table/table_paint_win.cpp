@@ -414,6 +414,7 @@ void TableWindow::paintEmpty(IDC* dc, const Rect& data)
 
 void TableWindow::paint(IDC* dc)
 {
+    wholeRepaintPending = false;
     tableModel.sortIfNeeded();
     Rect client = getClientAreaBounds().toOrigin();
     if (strip > 0) {
