@@ -14,19 +14,14 @@
 
 #include <vector>
 
-#include "api/tablepane/table_pane.h"
-#include "bench/host_window.h"
+#include "bench/object/pane_on_display.h"
 #include "bench/object/rows20.h"
 #include "bench/timing.h"
-#include "tests/object/name_column.h"
 #include "vuz/table/table.h"
 
 namespace {
 
-using benchrows::Link;
-using benchrows::Row;
-using benchrows::kPath;
-using benchrows::rowMessage;
+using namespace benchrows;
 using benchtime::now;
 
 const uint32_t kRows = 10000, kChanges = 2000;
@@ -104,17 +99,9 @@ Cost withPane(const std::vector<nv::message>& notes)
     Link link;
     for (uint32_t i = 1; i <= kRows; i++)
         link.router->putRow(i, rowMessage(i));
-    benchhost::Host* host = new benchhost::Host();
-    Reference<IWindow> keepHost(host);
-    ITablePane* pane = createTablePane(true, false);
-    IWindow* paneWindow = castTo<IWindow>(pane, CAST_WINDOW);
-    pane->addColumn(new RecordNameColumn<Row>, string("Name"), 160, string(), true, nullptr, false);
-    host->add(paneWindow);
-    host->setBounds(nullptr, Rect(Point(20, 20), Point(700, 520)), 0);
-    host->create(nullptr);
-    paneWindow->setBounds(nullptr, Rect(Point(0, 0), host->getClientAreaBounds().size()), 0);
-    host->setVisible(true);
-    host->layout();
+    PaneOnDisplay shown;
+    benchhost::Host* host = shown.host;
+    ITablePane* pane = shown.pane;
     Reference<ObjectMap> map(createObjectMap(&Row::create, kPath, false, 0));
     pane->setMap(map);
     map->activate(true);
