@@ -132,7 +132,9 @@ void vector<unsigned char>::reserveZeroed(uint32_t n)
 void vector<unsigned char>::push_back(unsigned char byte)
 {
     uint32_t n = size();
-    if (blockSize(begin_) == n) {
+    // Blocks hold a multiple of 8 bytes: below such a mark there is room without asking
+    // the heap (a call into the C runtime on Windows) for the block's size.
+    if ((n & 7) == 0 && blockSize(begin_) == n) {
         // Doubling stops at the u32 limit; one byte past it fails.
         size_t doubled = n ? static_cast<size_t>(n) * 2 : 1;
         if (doubled > 0xFFFFFFFFu)

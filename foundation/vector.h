@@ -99,7 +99,7 @@ public:
 
     void push_back(const T& value)
     {
-        if (capacity() == size()) {
+        if (full()) {
             // The value may be one of our own elements: find it again after the move.
             const T* v = &value;
             bool own = v >= begin() && v < end();
@@ -115,7 +115,7 @@ public:
     }
     void push_back(T&& value)
     {
-        if (capacity() == size()) {
+        if (full()) {
             T* v = &value;
             bool own = v >= begin() && v < end();
             size_t index = own ? static_cast<size_t>(v - begin()) : 0;
@@ -197,6 +197,15 @@ public:
     }
 
 private:
+    // Every block holds a multiple of 8 bytes, so while the bytes in use are not a
+    // multiple of 8 there is room for one more element of 1, 2 or 4 bytes: the block's
+    // size (a call into the C runtime on Windows) is asked only at the 8-byte marks.
+    bool full() const
+    {
+        if (sizeof(T) <= 4 && (sizeof(T) & (sizeof(T) - 1)) == 0 && ((end_ - begin_) & 7) != 0)
+            return false;
+        return capacity() == size();
+    }
     void construct(const T* first, const T* last)
     {
         size_t n = static_cast<size_t>(last - first);

@@ -14,6 +14,11 @@ namespace {
 const UINT kSocketMessage = 0x8001;
 const uint32_t kDefaultPort = 8291;
 const uint32_t kConnectWaitMs = 10000;
+// Reads take what the socket holds in large pieces: each read costs calls into the
+// system (round trips to the Wine server), and a big table arrives in megabytes. The
+// bound per event keeps a fast router from holding off the paints between reads.
+const int kReadPiece = 65536;
+const size_t kMostPerReadEvent = 1 << 20;
 
 struct ResolveRequest {
     char* host;
@@ -246,23 +251,32 @@ void TcpConnection::onSocket(IEvent* e)
 void TcpConnection::readSome()
 {
     std::vector<uint8_t>& buf = receiveBuffer();
-    size_t n = buf.size();
-    buf.resize(n + 4096);
-    int got = recv(sock, (char*)buf.data() + n, 4096, 0);
-    if (got < 0) {
-        buf.resize(n);
-        int err = WSAGetLastError();
-        if (err != WSAEWOULDBLOCK)
-            cout << "error while reading err=" << err << endl;
-        return;
+    size_t start = buf.size();
+    bool closed = false;
+    while (buf.size() - start < kMostPerReadEvent) {
+        size_t n = buf.size();
+        buf.resize(n + kReadPiece);
+        int got = recv(sock, (char*)buf.data() + n, kReadPiece, 0);
+        if (got < 0) {
+            buf.resize(n);
+            int err = WSAGetLastError();
+            if (err != WSAEWOULDBLOCK)
+                cout << "error while reading err=" << err << endl;
+            break;
+        }
+        buf.resize(n + (size_t)got);
+        if (got == 0) {
+            closed = true;
+            break;
+        }
+        if (got < kReadPiece)
+            break;  // all there was for now
     }
-    if (got == 0) {
-        buf.resize(n);
+    // What came before a close is delivered first, as it was read.
+    if (buf.size() > start)
+        deframe();
+    if (closed && sock != INVALID_SOCKET)
         close(false, string("peer closed connection"));
-        return;
-    }
-    buf.resize(n + (size_t)got);
-    deframe();
 }
 
 void TcpConnection::writeSome()

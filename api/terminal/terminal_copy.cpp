@@ -1,5 +1,7 @@
 #include "api/terminal/terminal_copy.h"
 
+#include "foundation/text_builder.h"
+
 namespace {
 
 char copyByte(uint16_t c)
@@ -20,7 +22,7 @@ char copyByte(uint16_t c)
 string terminalCopyText(const TerminalScreen& screen, int32_t startColumn, int32_t startLine,
                         int32_t endColumn, int32_t endLine)
 {
-    string out;
+    TextBuilder out;
     if (startLine < 0)
         startLine = 0;
     if (startColumn < 0)
@@ -33,9 +35,9 @@ string terminalCopyText(const TerminalScreen& screen, int32_t startColumn, int32
         if (line == endLine && endColumn < to)
             to = endColumn;
         for (int32_t c = from; c < to; ++c)
-            out.append(1, copyByte(cells[static_cast<uint32_t>(c)].character));
+            out.append(copyByte(cells[static_cast<uint32_t>(c)].character));
         if (length >= from && (line != endLine || length < endColumn))
             out.append("\r\n", 2);
     }
-    return out;
+    return out.take();
 }

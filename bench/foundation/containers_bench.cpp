@@ -10,6 +10,7 @@
 #include "foundation/map.h"
 #include "foundation/sort.h"
 #include "foundation/string.h"
+#include "foundation/text_builder.h"
 #include "foundation/vector.h"
 
 namespace {
@@ -45,6 +46,20 @@ int main()
                string s;
                for (uint32_t i = 0; i < appends; ++i)
                    s.pushBack(static_cast<char>('a' + i % 26));
+               sink = s.size();
+           }),
+           bestMs([&] {
+               std::string s;
+               for (uint32_t i = 0; i < appends; ++i)
+                   s.push_back(static_cast<char>('a' + i % 26));
+               sink = s.size();
+           }));
+    // Long texts built piece by piece go through the builder, which grows geometrically.
+    report("TextBuilder: 2e5 single-byte appends", bestMs([&] {
+               TextBuilder b;
+               for (uint32_t i = 0; i < appends; ++i)
+                   b.append(static_cast<char>('a' + i % 26));
+               string s = b.take();
                sink = s.size();
            }),
            bestMs([&] {

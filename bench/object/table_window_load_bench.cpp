@@ -19,6 +19,7 @@
 #include "api/tablepane/table_pane.h"
 #include "bench/heap_counter.h"
 #include "bench/host_window.h"
+#include "bench/object/pane_on_display.h"
 #include "bench/object/rows20.h"
 #include "bench/timing.h"
 #include "tests/object/name_column.h"
@@ -71,17 +72,9 @@ Figures alone(Link& link, uint32_t n)
 Figures withPane(Link& link, uint32_t n)
 {
     Figures f;
-    benchhost::Host* host = new benchhost::Host();
-    Reference<IWindow> keepHost(host);
-    ITablePane* pane = createTablePane(true, false);
-    IWindow* paneWindow = castTo<IWindow>(pane, CAST_WINDOW);
-    pane->addColumn(new RecordNameColumn<Row>, string("Name"), 160, string(), true, nullptr, false);
-    host->add(paneWindow);
-    host->setBounds(nullptr, Rect(Point(20, 20), Point(700, 520)), 0);
-    host->create(nullptr);
-    paneWindow->setBounds(nullptr, Rect(Point(0, 0), host->getClientAreaBounds().size()), 0);
-    host->setVisible(true);
-    host->layout();
+    benchrows::PaneOnDisplay shown;
+    benchhost::Host* host = shown.host;
+    ITablePane* pane = shown.pane;
     UpdateWindow(host->getHandle());
     TableWindow* table = dynamic_cast<TableWindow*>(pane->getTable());
     HWND tableWindow = table ? table->getHandle() : nullptr;

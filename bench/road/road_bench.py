@@ -131,12 +131,24 @@ INTERFACES = "ObjectMap::loaded 20 0:"
 FIRST_ROWS = "TableWindow::firstRows"
 
 
-def open_table(port, click, limit=120.0):
+def cpu_seconds(pid):
+    """User and system CPU time a process has used so far (0 when it is gone)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return 0.0
+
+
+def open_table(port, click, limit=120.0, peer=None):
     """Starts the client against the router with the generated table, clicks its first
     launcher entry (Interfaces) once the main window has started (again while no table
     window answers: the launcher may not be on screen yet), and returns (click to the
     first painted rows, click to the map's whole load, rows at the first paint, rows
-    loaded) in seconds and counts."""
+    loaded, the demo router's CPU time and the client's from the click to the load's
+    end) in seconds and counts."""
+    cpu = {}
     out = tempfile.NamedTemporaryFile(prefix="road_bench_table", suffix=".log", delete=False)
     t0 = time.monotonic()
     proc = subprocess.Popen(["wine", CLIENT, "127.0.0.1:%d" % port, USER, PASSWORD],
@@ -164,11 +176,15 @@ def open_table(port, click, limit=120.0):
                     subprocess.check_call(["xdotool", "mousemove", str(click[0]), str(click[1]),
                                            "click", "1"])
                     clicked = time.monotonic()
+                    cpu["peer"] = cpu_seconds(peer.pid) if peer else 0.0
+                    cpu["client"] = cpu_seconds(proc.pid)
                 for l in lines:
                     if first is None and l.startswith(FIRST_ROWS):
                         first = (now - clicked, int(l.split()[1]))
                     if loaded is None and l.startswith(INTERFACES):
                         loaded = (now - clicked, int(l.split()[-2]))
+                        cpu["peer"] = (cpu_seconds(peer.pid) if peer else 0.0) - cpu["peer"]
+                        cpu["client"] = cpu_seconds(proc.pid) - cpu["client"]
                 time.sleep(0.002)
     finally:
         proc.kill()
@@ -176,7 +192,7 @@ def open_table(port, click, limit=120.0):
         if os.environ.get("ROAD_BENCH_KEEP"):
             print(text)
         os.unlink(out.name)
-    return first[0], loaded[0], first[1], loaded[1]
+    return first[0], loaded[0], first[1], loaded[1], cpu["peer"], cpu["client"]
 
 
 def span(seen, a, b):
@@ -200,6 +216,8 @@ def main():
     ap.add_argument("--click", default="470,355",
                     help="X,Y of the first launcher entry where the main window opens (as tools/run.sh)")
     ap.add_argument("--only", choices=("road", "table"), help="run only one of the two benchmarks")
+    ap.add_argument("--rows", type=int, default=TABLE_ROWS,
+                    help="rows of the generated table (%d; 100000 for a big table's load)" % TABLE_ROWS)
     a = ap.parse_args()
     if os.environ.get("RUVELO_NS") != "1" or not os.environ.get("WINEPREFIX"):
         fail("run inside the test namespace: tools/ns.sh python3 bench/road/road_bench.py")
@@ -216,18 +234,25 @@ def table(a):
     click = tuple(int(v) for v in a.click.split(","))
     log = open(os.path.join(tempfile.gettempdir(), "road_bench_table_peer.log"), "w")
     port = PORT + 1
-    peer = start_peer(log, port, ["--demo-rows", str(TABLE_ROWS - 6)])
+    rows = a.rows
+    peer = start_peer(log, port, ["--demo-rows", str(rows - 6)])
     try:
-        open_table(port, click)  # the cache filled, Wine's services up
+        # A big table loads for long: its runs wait as long as it takes.
+        limit = 120.0 + rows / 1000.0 * 3
+        open_table(port, click, limit, peer)  # the cache filled, Wine's services up
         best = None
         for _ in range(a.runs):
-            r = open_table(port, click)
+            r = open_table(port, click, limit, peer)
             if best is None or r[0] < best[0]:
                 best = r
         print("launcher click to the first painted rows of a %d-row table: %6.0f ms (%d rows then), "
               "beside the map's own whole load in the same run: %6.0f ms (%d objects; the first rows "
               "show at %.0f%% of it)"
-              % (TABLE_ROWS, best[0] * 1000, best[2], best[1] * 1000, best[3], 100 * best[0] / best[1]))
+              % (rows, best[0] * 1000, best[2], best[1] * 1000, best[3], 100 * best[0] / best[1]))
+        # The demo router is one Python process: what it spends serving the rows is a
+        # floor no client reaches below; the client's own CPU time shows its share.
+        print("  in that load: the demo router's CPU time %6.0f ms, the client's %6.0f ms; the whole load is "
+              "%.2fx the router's own (goal <= 2x)" % (best[4] * 1000, best[5] * 1000, best[1] / max(best[4], 1e-3)))
     finally:
         peer.kill()
         peer.wait()

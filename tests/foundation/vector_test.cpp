@@ -3,6 +3,7 @@
 // buffer grows on its own.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <type_traits>
 #include "foundation/string.h"
 #include "foundation/vector.h"
 
@@ -53,6 +54,40 @@ TEST(Vector, InsertGrowsExactly)
     EXPECT_EQ(v.capacity(), 8u);
     const unsigned int want[] = {0, 10, 11, 12, 1, 2, 3};
     EXPECT_TRUE(v == vector<unsigned int>(want, want + 7));
+}
+
+// push_back grows a full vector to twice its size whatever left it full: an exact
+// insert of any count, a resize, or earlier pushes. Small elements check the block's
+// size only at 8-byte marks, which must give the same capacities.
+template <class V>
+void pushAfterExactGrowth(uint32_t start)
+{
+    V v;
+    v.resize(start);
+    uint32_t width = static_cast<uint32_t>(sizeof(v[0]));
+    for (uint32_t i = 0; i < 40; ++i) {
+        uint32_t before = v.capacity(), size = v.size();
+        uint32_t want = before;
+        if (before == size) {
+            uint32_t bytes = (size ? size * 2 : 1) * width;
+            want = ((bytes + 7) & ~7u) / width;
+        }
+        v.push_back(static_cast<typename std::remove_reference<decltype(v[0])>::type>(i + 1));
+        ASSERT_EQ(v.capacity(), want) << "width " << width << ", start " << start << ", push " << i + 1;
+        ASSERT_EQ(v.size(), size + 1);
+    }
+    for (uint32_t i = 0; i < 40; ++i)
+        ASSERT_EQ(v[start + i], static_cast<typename std::remove_reference<decltype(v[0])>::type>(i + 1));
+}
+
+TEST(Vector, PushAfterExactGrowthOfSmallElements)
+{
+    for (uint32_t start = 0; start < 18; ++start) {
+        pushAfterExactGrowth<vector<unsigned char>>(start);
+        pushAfterExactGrowth<vector<uint16_t>>(start);
+        pushAfterExactGrowth<vector<uint32_t>>(start);
+        pushAfterExactGrowth<vector<uint64_t>>(start);
+    }
 }
 
 TEST(Vector, ClearKeepsBlock)

@@ -199,6 +199,68 @@ TEST_F(PaintScreen, HorizontalBarShowsForWideColumnsAndScrollingMovesTheCells)
     EXPECT_EQ(table->horizontalPosition(), bar->getPosition());
 }
 
+// Pixels of one colour on one client line of a capture.
+int32_t countOnLine(const screen::Capture& shot, int32_t y, uint32_t rgb)
+{
+    int32_t n = 0;
+    for (int32_t x = 0; x < shot.width; ++x)
+        n += shot.at(x, y) == rgb;
+    return n;
+}
+
+// Live changes of values: a row in view is repainted with its new value, changes that
+// come between two paints all show, a row out of view changes nothing on screen and
+// shows its new value once scrolled to, and an added row grows the scroll range.
+TEST_F(PaintScreen, LiveChangesRepaintRowsInViewAndOutOfView)
+{
+    table = createTable(false);
+    TableModel& m = table->model();
+    // Sorted by B (the id): a change of A keeps every row in its place.
+    m.addColumn(intColumn(&Item::b), "B", 60, "", true, nullptr, false);
+    m.addColumn(numberBarColumn(ITEM_MEMBER(a, mbr_type_generic(4)), 1, 0, 1000), "Bar", 150, "", true,
+                nullptr, false);
+    open(60, 300, 220);  // row r holds id r + 1 with a = 3 (r + 1): short bars
+    IScrollBar* bar = table->verticalBar();
+    ASSERT_TRUE(screen::pumpUntil([&] { return bar->isVisible(); }));
+    screen::settle();
+    auto length = [&](uint32_t row) {
+        return countOnLine(screen::captureClient(table), rowTopY(row) + m.rowHeight() / 2, barBlue);
+    };
+    int32_t shortBar = length(2);
+    int32_t untouched = length(1);
+
+    // Two rows in view change before the window paints: both show their long bars.
+    source->items[0]->a = 900;
+    source->fire(TABLE_CHANGED, 1);
+    source->items[2]->a = 900;
+    source->fire(TABLE_CHANGED, 3);
+    ASSERT_TRUE(screen::pumpUntil([&] { return length(2) > shortBar + 50; })) << "row 2 repainted";
+    int32_t longBar = length(2);
+    EXPECT_EQ(longBar, length(0)) << "row 0 repainted with the same value";
+    EXPECT_EQ(untouched, length(1)) << "the row between is as it was";
+
+    // A row far below the view: nothing in view changes, the bar keeps its place...
+    int32_t position = bar->getPosition(), maximum = bar->getMaximum();
+    source->items[50]->a = 900;
+    source->fire(TABLE_CHANGED, 51);
+    screen::settle();
+    EXPECT_EQ(untouched, length(1));
+    EXPECT_EQ(longBar, length(2));
+    EXPECT_EQ(position, bar->getPosition());
+    EXPECT_EQ(maximum, bar->getMaximum());
+    // ...and the row shows its new value once it is scrolled to.
+    table->scrollToObject(51);
+    ASSERT_TRUE(screen::pumpUntil([&] { return bar->getPosition() > position; }));
+    screen::settle();
+    EXPECT_EQ(longBar, length(50));
+    EXPECT_LT(length(49), longBar) << "its neighbour keeps its own value";
+
+    // A row added at the end grows the scroll range.
+    source->liveAdd(61, 900, 61);
+    ASSERT_TRUE(screen::pumpUntil([&] { return bar->getMaximum() > maximum; }));
+    EXPECT_EQ(61u, m.rowCount());
+}
+
 TEST_F(PaintScreen, SquareBetweenBothBars)
 {
     table = createTable(false);

@@ -41,6 +41,7 @@ bool unpackData(string* value, unsigned& out)
 string packArray16(vector<unsigned> const& v)
 {
     string s;
+    s.reserve(v.size() * 2);  // one block, not a copy every few bytes
     for (unsigned i = 0; i < v.size(); ++i) {
         s.pushBack((char)v[i]);
         s.pushBack((char)(v[i] >> 8));
@@ -61,6 +62,7 @@ bool unpackArray16(string* value, vector<unsigned>& out)
 string packArray8(vector<unsigned> const& v)
 {
     string s;
+    s.reserve(v.size());  // one block, not a copy every few bytes
     for (unsigned i = 0; i < v.size(); ++i)
         s.pushBack((char)v[i]);
     return s;

@@ -35,7 +35,7 @@ Point textExtent(const string& text)
 
 class StatusBar : public IStatusBar {
 public:
-    StatusBar() : painted(0) {}
+    StatusBar() : painted(0), repaintPending(false) {}
     void* cast(unsigned id) override
     {
         if (id == CAST_STATUS_BAR)
@@ -43,10 +43,14 @@ public:
         return IWindow::cast(id);
     }
     void realize(IWindow* parent) override { createLightweight(parent); }
+    // A table's counts change with every row of a load: the bar asks the window system
+    // once until it has painted.
     void repaint()
     {
-        if (isRealized())
-            invalidate(false);
+        if (!isRealized() || !isShown() || repaintPending)
+            return;
+        repaintPending = true;
+        invalidate(false);
     }
     void setInsets(const Insets& insets) override
     {
@@ -131,6 +135,7 @@ public:
     void paint(IDC* dc) override
     {
         ++painted;
+        repaintPending = false;
         // A lightweight window paints in its host's coordinates.
         Rect client = getBounds();
         Color face = sysColor(COLOR_BTNFACE), shadow = sysColor(COLOR_BTNSHADOW);
@@ -169,6 +174,7 @@ private:
     StatusFields list;
     Insets margins;
     int32_t painted;
+    bool repaintPending;  // invalidated and not painted since
 };
 
 class StatusText : public IStatusText {

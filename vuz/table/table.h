@@ -190,6 +190,10 @@ private:
     };
 
     void modelChanged() override;
+    void rowChanged(uint32_t row) override;
+    // Invalidates the whole window unless that is already pending: a burst of changes
+    // between two paints asks the window system once.
+    void repaintWhole();
     void selectionChanged() override;
     void activate(int32_t row, int32_t column, bool doubleClick) override;
     void applyViewModes(bool detailMode, bool showCategories) override;
@@ -292,6 +296,8 @@ private:
     bool hbarShown;
     int32_t hpos;
     bool updatingBars;
+    bool wholeRepaintPending;  // set by repaintWhole, cleared when the table paints
+    bool barsStale;            // changes came while a repaint was pending: bars set before it
     Reference<ITextEdit> findBox;
     Reference<EventListener> findChangeListener, findFocusListener;
     Reference<IHintSource> findHint;

@@ -389,5 +389,8 @@ bool TableWindow::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
         *result = getDialogCode(reinterpret_cast<MSG*>(l));
         return true;
     }
+    // Before the paint begins, so that what the bars invalidate is painted with it.
+    if (msg == WM_PAINT && barsStale)
+        updateBar();
     return ITable::onMsg(msg, w, l, result);
 }

@@ -15,6 +15,11 @@ TableModelHost::~TableModelHost()
 void TableModelHost::restrictedChanged(bool)
 {}
 
+void TableModelHost::rowChanged(uint32_t)
+{
+    modelChanged();
+}
+
 TableColumnRecord::TableColumnRecord()
     : sourceIndex(0), defaultWidth(0), width(0), deviceWidth(0), defaultVisible(0), visible(0), pinned(0),
       changeSourceFetched(0)
@@ -1059,6 +1064,7 @@ void TableModel::primaryEvent(uint32_t kind, uint32_t id)
             placeAgain(id, -1, nullptr);
         }
     } else {
+        int32_t contentBefore = content, positionBefore = position;
         storeRowHeight(static_cast<uint32_t>(r), measure(object));
         if (hierarchy) {
             // A new parent id: the row takes that record, and the record of the
@@ -1078,6 +1084,18 @@ void TableModel::primaryEvent(uint32_t kind, uint32_t id)
                        (static_cast<size_t>(r) + 1 == rows.size() || rowLess(rows[r], rows[r + 1]));
         if (!needsSort && !inPlace)
             placeAgain(id, r, nullptr);
+        // Most changes of a busy table: a value of a row that keeps its place and height.
+        // Only that row's texts change on screen, and nothing at all when it is out of
+        // view: the window repaints that row alone, its bars and counts stay.
+        if (!hierarchy && !showCategories && !needsSort && !(followTail && lastWasVisible) &&
+            content == contentBefore && static_cast<size_t>(r) < rows.size() && rows[r].id == id) {
+            setScrollPosition(position);
+            if (position == positionBefore) {
+                if (host)
+                    host->rowChanged(static_cast<uint32_t>(r));
+                return;
+            }
+        }
     }
     if (showCategories)
         computeBands();

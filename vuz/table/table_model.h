@@ -45,6 +45,9 @@ public:
     virtual ~TableModelHost();
     // Rows, heights or texts changed: repaint (and relayout the scroll bars).
     virtual void modelChanged() = 0;
+    // Only the texts of that row changed: its place, its height, the rows around it
+    // and the counts are as they were. By default the whole table is repainted.
+    virtual void rowChanged(uint32_t row);
     virtual void selectionChanged() = 0;
     // The activate listener's event for a row; column is the user column or -1.
     virtual void activate(int32_t row, int32_t column, bool doubleClick) = 0;

@@ -414,6 +414,7 @@ void TableWindow::paintEmpty(IDC* dc, const Rect& data)
 
 void TableWindow::paint(IDC* dc)
 {
+    wholeRepaintPending = false;
     tableModel.sortIfNeeded();
     Rect client = getClientAreaBounds().toOrigin();
     if (strip > 0) {
@@ -427,6 +428,10 @@ void TableWindow::paint(IDC* dc)
     }
     paintHeader(dc, client);
     Rect data = dataArea();
+    // Only the rows in what is being repainted are drawn: a live change repaints its row,
+    // a growing table often its scroll bar alone.
+    Rect clip = dc->getClipBox();
+    bool clipped = clip.right > clip.left && clip.bottom > clip.top;
     int level = dc->saveDC();
     dc->intersectClipRect(data);
     int32_t rowTop;
@@ -435,6 +440,13 @@ void TableWindow::paint(IDC* dc)
     bool grew = false;
     while (row >= 0 && row < static_cast<int32_t>(tableModel.rowCount()) && y < data.bottom) {
         int32_t total = tableModel.rowHeightAt(row) + tableModel.bandHeightAt(row);
+        if (clipped && (y >= clip.bottom || y + total <= clip.top)) {
+            if (y >= clip.bottom)
+                break;
+            y += total;
+            ++row;
+            continue;
+        }
         int32_t used = paintRow(dc, static_cast<uint32_t>(row), y, data);
         if (used != tableModel.rowHeightAt(row)) {
             tableModel.storeRowHeight(static_cast<uint32_t>(row), used);

@@ -52,7 +52,7 @@ private:
 TableWindow::TableWindow(bool strictOrder)
     : tableModel(strictOrder), activateOnSelect(false), headerPixels(0), linkShown(false), vbar(nullptr),
       corner(nullptr), barShown(false), layoutRows(nullptr), preferredRows(15), preferredRowsForced(false),
-      hbar(nullptr), hbarShown(false), hpos(0), updatingBars(false), frozen(false), dropRegistered(false),
+      hbar(nullptr), hbarShown(false), hpos(0), updatingBars(false), wholeRepaintPending(false), barsStale(false), frozen(false), dropRegistered(false),
       pressPoint(INT_MIN, INT_MIN), pressedOnRow(false), pressedHeader(-1), resizeColumn(-1),
       resizeStartX(-1), resizeStartWidth(0), gripColumn(-1), dragColumn(-1), columnInsert(-1), dragRow(-1),
       rowInsert(-1), dropRow(-1), dropInsert(-1), lastDragPoint(INT_MIN, INT_MIN), tick(nullptr),
@@ -125,6 +125,7 @@ void TableWindow::updateBar()
 {
     if (!vbar || !hbar || !isRealized() || updatingBars)
         return;
+    barsStale = false;
     updatingBars = true;
     Rect client = getClientAreaBounds();
     int32_t cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
@@ -464,10 +465,47 @@ void TableWindow::filterBarShowAndApply()
 
 void TableWindow::modelChanged()
 {
-    if (isRealized()) {
-        updateBar();
-        invalidate(false);
+    if (!isRealized())
+        return;
+    // A burst of changes between two paints (a page of a load, a storm of notifications)
+    // sets the bars once, just before the paint that shows them all.
+    if (wholeRepaintPending) {
+        barsStale = true;
+        return;
     }
+    updateBar();
+    repaintWhole();
+}
+
+void TableWindow::repaintWhole()
+{
+    if (wholeRepaintPending || !isRealized() || !isShown())
+        return;
+    wholeRepaintPending = true;
+    invalidate(false);
+}
+
+void TableWindow::rowChanged(uint32_t row)
+{
+    if (wholeRepaintPending || !isRealized() || !isShown())
+        return;
+    // The rows in view: from the one at the scroll position down to the data area's end.
+    Rect data = dataArea();
+    int32_t top;
+    int32_t first = tableModel.rowAtOffset(tableModel.scrollPosition(), &top);
+    if (first < 0 || static_cast<int32_t>(row) < first)
+        return;
+    int32_t y = data.top - (tableModel.scrollPosition() - top);
+    for (int32_t r = first; r < static_cast<int32_t>(row); ++r) {
+        y += tableModel.rowHeightAt(r) + tableModel.bandHeightAt(r);
+        if (y >= data.bottom)
+            return;
+    }
+    Rect line = data;
+    line.top = std::max(y, data.top);
+    line.bottom = std::min(y + tableModel.rowHeightAt(row) + tableModel.bandHeightAt(row), data.bottom);
+    if (line.top < line.bottom)
+        invalidate(line, false);
 }
 
 void TableWindow::selectionChanged()

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "vuz/msgbox/line_feeds.h"
 #include "vuz/widget/label.h"
 #include "vuz/widget/scroll_bar.h"
 #include "vuz/widget/static_box.h"
@@ -9,14 +10,7 @@
 
 string toCrLf(string const& text)
 {
-    string out;
-    const char* s = text.c_str();
-    for (uint32_t i = 0; i < text.size(); ++i) {
-        if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r'))
-            out += '\r';
-        out += s[i];
-    }
-    return out;
+    return convertLineFeeds(text);
 }
 
 DisplayView::DisplayView(string const& name, void* value, IConvertor* convertor, uint32_t width,

@@ -59,18 +59,27 @@ public:
 
     void setPosition(int p) override
     {
+        int clamped = clampPosition(p);
+        // A table sets its bars after every change of its rows: an unchanged position
+        // repaints nothing.
+        if (clamped == position)
+            return;
         Rect before = partRect(5);
-        position = p > maximum ? maximum : p;
-        if (position < minimum)
-            position = minimum;
+        position = clamped;
         if (isRealized()) {
             invalidate(before, false);
             invalidate(partRect(5), false);
         }
     }
+    int clampPosition(int p)
+    {
+        p = p > maximum ? maximum : p;
+        return p < minimum ? minimum : p;
+    }
 
     void setRange(int min, int total, int pg, bool hide) override
     {
+        int oldMinimum = minimum, oldMaximum = maximum, oldPage = page;
         minimum = min;
         // 64 bits: a total near the top of the int range must not wrap.
         int64_t max = pg > 0 ? (int64_t)total - pg + 1 : 0;
@@ -83,7 +92,13 @@ public:
         autoHide = hide;
         if (autoHide && page == 0)
             setVisible(false);
-        setPosition(position);
+        if (minimum == oldMinimum && maximum == oldMaximum && page == oldPage) {
+            // The same range: only a position the range no longer allows moves the thumb.
+            setPosition(position);
+            return;
+        }
+        // Track and thumb both change: the whole bar is repainted once.
+        position = clampPosition(position);
         invalidate(false);
     }
 
