@@ -199,6 +199,46 @@ TEST_F(PaintScreen, HorizontalBarShowsForWideColumnsAndScrollingMovesTheCells)
     EXPECT_EQ(table->horizontalPosition(), bar->getPosition());
 }
 
+// The block a user takes for the thumb, the one that stands out from the track, is where
+// the columns in view are: at the start while the leftmost columns show and at the end
+// once scrolled to the far right.
+TEST_F(PaintScreen, TheHorizontalThumbStandsOutWhereTheColumnsInViewAre)
+{
+    table = createTable(false);
+    TableModel& m = table->model();
+    for (const char* name : {"A", "B", "C"})
+        m.addColumn(intColumn(&Item::a), name, 150, "", true, nullptr, false);
+    open(5, 320, 200);
+    IScrollBar* bar = table->horizontalBar();
+    ASSERT_TRUE(screen::pumpUntil([&] { return bar->isVisible(); }));
+    // Mean brightness inside a part of the bar (its outline left out).
+    auto brightness = [&](const screen::Capture& shot, int part) {
+        Rect r = bar->partRect(part);
+        r.narrow(Insets(2, 2, 2, 2));
+        long sum = 0, n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x, ++n) {
+                uint32_t p = shot.at(x, y);
+                sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+            }
+        return n ? sum / n : -1;
+    };
+    const int back = 3, forward = 4, thumb = 5;
+    screen::settle();
+    screen::Capture start = screen::captureClient(table);
+    EXPECT_EQ(bar->partRect(1).right - 1, bar->partRect(thumb).left) << "the thumb at the track's start";
+    ASSERT_GT(bar->partRect(forward).width(), 8);
+    EXPECT_LT(brightness(start, thumb), brightness(start, forward))
+        << "the thumb stands out as the darker block";
+
+    table->scrollHorizontally(table_geometry::STEP_RIGHTMOST, 0);
+    screen::settle();
+    screen::Capture end = screen::captureClient(table);
+    EXPECT_EQ(bar->partRect(2).left + 1, bar->partRect(thumb).right) << "the thumb at the track's end";
+    ASSERT_GT(bar->partRect(back).width(), 8);
+    EXPECT_LT(brightness(end, thumb), brightness(end, back));
+}
+
 TEST_F(PaintScreen, SquareBetweenBothBars)
 {
     table = createTable(false);
