@@ -207,9 +207,12 @@ void ConnectWindow::build()
     add(separator);
     status = createStatusBar();
     status->addField(0);
-    // The address list's encryption and its last save error.
+    // The address list's encryption and its last save error: as wide as their texts,
+    // so that the window's own messages in field 0 show whole.
     status->addField(1);
     status->addField(2);
+    status->setFitToText(1);
+    status->setFitToText(2);
     status->setTextColor(2, kRed);
     add(status);
 
