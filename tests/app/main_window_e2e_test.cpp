@@ -474,6 +474,41 @@ TEST_F(Child, TheProgramsPicturesShow)
     }
 }
 
+// Escape closes a menu of the menu bar; the next click on the bar opens a menu again.
+TEST_F(Child, AClickOnTheMenuBarAfterEscapeOpensAMenu)
+{
+    startMain();
+    // With a window open in the area, as a user has.
+    clickRow(launcher, "Addresses");
+    ASSERT_TRUE(waitPane("Addresses"));
+    HMENU bar = GetMenu(main->getHandle());
+    RECT session, settings;
+    ASSERT_TRUE(GetMenuItemRect(main->getHandle(), bar, 0, &session));
+    ASSERT_TRUE(GetMenuItemRect(main->getHandle(), bar, 1, &settings));
+    for (RECT next : {settings, session}) {
+        SCOPED_TRACE(next.left == settings.left ? "another menu" : "the same menu");
+        bool reopened = false;
+        std::thread user([&] {
+            if (!screen::waitForMenu())
+                return;
+            screen::pressKey(VK_ESCAPE);
+            screen::pumpUntil([] {
+                HWND popup = FindWindowA("#32768", nullptr);
+                return !popup || !IsWindowVisible(popup);
+            });
+            screen::click((next.left + next.right) / 2, (next.top + next.bottom) / 2);
+            reopened = screen::waitForMenu(3000) != nullptr;
+            // Out of the menu mode, whatever it is in.
+            screen::pressKey(VK_ESCAPE);
+            screen::pressKey(VK_ESCAPE);
+        });
+        screen::click((session.left + session.right) / 2, (session.top + session.bottom) / 2);
+        user.join();
+        screen::settle();
+        EXPECT_TRUE(reopened);
+    }
+}
+
 TEST_F(Child, MoreHoldsWhatDoesNotFit)
 {
     startMain();
@@ -1122,6 +1157,11 @@ TEST(MainWindow, TitleLauncherGroupsAndWindows)
 TEST(MainWindow, TheProgramsPicturesShow)
 {
     EXPECT_EQ(0u, runCase("TheProgramsPicturesShow").code);
+}
+
+TEST(MainWindow, AClickOnTheMenuBarAfterEscapeOpensAMenu)
+{
+    EXPECT_EQ(0u, runCase("AClickOnTheMenuBarAfterEscapeOpensAMenu").code);
 }
 
 TEST(MainWindow, MoreHoldsWhatDoesNotFit)
