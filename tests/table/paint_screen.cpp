@@ -200,6 +200,24 @@ TEST_F(PaintScreen, HorizontalBarShowsForWideColumnsAndScrollingMovesTheCells)
     EXPECT_EQ(table->horizontalPosition(), bar->getPosition());
 }
 
+TEST_F(PaintScreen, SquareBetweenBothBars)
+{
+    table = createTable(false);
+    TableModel& m = table->model();
+    m.addColumn(intColumn(&Item::a), "A", 200, "", true, nullptr, false);
+    m.addColumn(intColumn(&Item::b), "B", 200, "", true, nullptr, false);
+    open(60, 300, 220);
+    ASSERT_TRUE(screen::pumpUntil(
+        [&] { return table->horizontalBar()->isVisible() && table->verticalBar()->isVisible(); }));
+    screen::settle();
+    Rect h = table->horizontalBar()->getBounds();
+    Rect v = table->verticalBar()->getBounds();
+    EXPECT_EQ(h.right, v.left);
+    EXPECT_EQ(v.bottom, h.top);
+    screen::Capture shot = screen::captureClient(table);
+    EXPECT_EQ(screen::rgbOf(GetSysColor(COLOR_BTNFACE)), shot.at(v.left + 5, h.top + 5));
+}
+
 // The block a user takes for the thumb, the one that stands out from the track, is where
 // the columns in view are: at the start while the leftmost columns show and at the end
 // once scrolled to the far right.
@@ -238,24 +256,6 @@ TEST_F(PaintScreen, TheHorizontalThumbStandsOutWhereTheColumnsInViewAre)
     EXPECT_EQ(bar->partRect(2).left + 1, bar->partRect(thumb).right) << "the thumb at the track's end";
     ASSERT_GT(bar->partRect(back).width(), 8);
     EXPECT_LT(brightness(end, thumb), brightness(end, back));
-}
-
-TEST_F(PaintScreen, SquareBetweenBothBars)
-{
-    table = createTable(false);
-    TableModel& m = table->model();
-    m.addColumn(intColumn(&Item::a), "A", 200, "", true, nullptr, false);
-    m.addColumn(intColumn(&Item::b), "B", 200, "", true, nullptr, false);
-    open(60, 300, 220);
-    ASSERT_TRUE(screen::pumpUntil(
-        [&] { return table->horizontalBar()->isVisible() && table->verticalBar()->isVisible(); }));
-    screen::settle();
-    Rect h = table->horizontalBar()->getBounds();
-    Rect v = table->verticalBar()->getBounds();
-    EXPECT_EQ(h.right, v.left);
-    EXPECT_EQ(v.bottom, h.top);
-    screen::Capture shot = screen::captureClient(table);
-    EXPECT_EQ(screen::rgbOf(GetSysColor(COLOR_BTNFACE)), shot.at(v.left + 5, h.top + 5));
 }
 
 TEST_F(PaintScreen, DetailModeWithSevenSetFieldsAndThreePairsDrawsThreeLines)
