@@ -47,6 +47,23 @@ function(ruvelo_add_subfolders)
   endforeach()
 endfunction()
 
+#   ruvelo_pictures(<target>)
+#       Builds the program's own pictures and texts (app/res/ruvelo.rc) into a Windows
+#       program: ruvelo64.exe and the test programs that look at them.
+function(ruvelo_pictures target)
+  if(NOT RUVELO_WINDOWS)
+    return()
+  endif()
+  find_program(RUVELO_WINDRES NAMES x86_64-w64-mingw32-windres windres REQUIRED)
+  set(res ${CMAKE_SOURCE_DIR}/app/res)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_pictures.o)
+  file(GLOB pictures ${res}/*.bmp ${res}/*.ico ${res}/*.txt)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${RUVELO_WINDRES} -I ${CMAKE_SOURCE_DIR} -I ${res} -O coff -i ${res}/ruvelo.rc -o ${out}
+    DEPENDS ${res}/ruvelo.rc ${CMAKE_SOURCE_DIR}/vuz/gdi/picture_ids.h ${pictures})
+  target_sources(${target} PRIVATE ${out})
+endfunction()
+
 function(ruvelo_library name)
   cmake_parse_arguments(A "WIN32_ONLY" "" "SOURCES;LIBS" ${ARGN})
   if((A_WIN32_ONLY AND NOT RUVELO_WINDOWS) OR NOT A_SOURCES)

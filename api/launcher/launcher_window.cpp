@@ -14,6 +14,9 @@
 #include "vuz/gdi/font.h"
 #include "vuz/gdi/icon.h"
 #include "vuz/gdi/pen.h"
+#include "vuz/gdi/bitmap.h"
+#include "vuz/gdi/picture_ids.h"
+#include "vuz/gdi/program_pictures.h"
 #include "vuz/window/timer.h"
 #include "vuz/winmgr/window_manager.h"
 
@@ -57,6 +60,43 @@ int textHeight()
 Point pointOf(LPARAM l)
 {
     return Point((int)(short)LOWORD(l), (int)(short)HIWORD(l));
+}
+
+// The banner at the bottom left of the main launcher: loaded once and kept until the
+// program ends; null in a program without it.
+IBitmap* bannerPicture = nullptr;
+Point bannerSize;
+
+IBitmap* banner()
+{
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        bannerPicture = loadProgramBitmap(PICTURE_LAUNCHER_BANNER);
+        BITMAP info;
+        if (bannerPicture && GetObjectA(bannerPicture->getHandle(), sizeof info, &info)) {
+            bannerPicture->retain();
+            bannerSize = Point(info.bmWidth, info.bmHeight);
+        } else if (bannerPicture) {
+            Reference<IBitmap> drop(bannerPicture);
+            bannerPicture = nullptr;
+        }
+    }
+    return bannerPicture;
+}
+
+// The arrow of group rows, made again when the system colours change (its black follows
+// the text colour).
+Reference<IIcon> groupArrow;
+bool groupArrowLoaded = false;
+
+IIcon* arrow()
+{
+    if (!groupArrowLoaded) {
+        groupArrowLoaded = true;
+        groupArrow = loadProgramPicture(PICTURE_LAUNCHER_ARROW, 0);
+    }
+    return groupArrow.get();
 }
 
 }  // namespace
@@ -125,6 +165,7 @@ int Launcher::getDialogCode(MSG* msg)
 
 void Launcher::sysColorsChanged()
 {
+    groupArrowLoaded = false;
     invalidate(true);
 }
 
@@ -249,8 +290,8 @@ int Launcher::rowAtPoint(Point p)
 
 int Launcher::leftEdge()
 {
-    // No banner picture is among the program's resources: the rows start at the edge.
-    return 4;
+    // The main launcher's rows start right of its banner.
+    return popup || !banner() ? 4 : bannerSize.x + 4;
 }
 
 void Launcher::paint(IDC* dc)
@@ -272,6 +313,20 @@ void Launcher::paint(IDC* dc)
     int rows = visibleRows();
     int icon = scaleToDpi(16);
     Reference<IPen> arrowPen(createPen(SysColor(COLOR_BTNTEXT)));
+    if (!popup && banner()) {
+        // The banner at the bottom left; above it, the strip goes on in its top colour.
+        Point size = bannerSize;
+        int y = c.height() - size.y;
+        dc->drawBitmap(Rect(Point(2, y), size), banner());
+        if (y - 2 > 2) {
+            vector<Point> topLeft;
+            topLeft.push_back(Point(0, 0));
+            vector<Color> corner;
+            dc->getPixels(banner(), topLeft, corner);
+            Reference<IBrush> strip(createSolidBrush(corner[0]));
+            dc->fillRect(Rect(Point(2, 2), Point(size.x, y - 2)), strip);
+        }
+    }
     for (int r = 0; r < rows; ++r) {
         IMenuEntry* e = entryAtRow(r);
         int top = 2 + r * rh;
@@ -281,8 +336,10 @@ void Launcher::paint(IDC* dc)
         int x = left + emToPixels(0.6f) + (e->getIcon() ? emToPixels(1.2f) - 2 : 0);
         Point ext = dc->getTextExtent(text);
         dc->textOut(x, top + rh - ext.y - 4 + 2, text);
-        if (e->isGroup()) {
-            // The arrow of a group row: a small triangle pointing right.
+        if (e->isGroup() && arrow()) {
+            dc->drawIcon(right - icon - 3, top + (rh - icon) / 2, arrow(), icon);
+        } else if (e->isGroup()) {
+            // Without the arrow picture: a small triangle pointing right.
             int n = scaleToDpi(4);
             int ax = right - n - 3, cy = top + rh / 2;
             dc->selectPen(arrowPen);

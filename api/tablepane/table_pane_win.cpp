@@ -9,6 +9,7 @@
 #include "foundation/stream.h"
 #include "vuz/convertor/convertor.h"
 #include "vuz/gdi/icon.h"
+#include "vuz/gdi/program_pictures.h"
 #include "vuz/menu/menu.h"
 #include "vuz/panes/flow_pane.h"
 #include "vuz/panes/surrounded_pane.h"
@@ -73,9 +74,7 @@ IIcon* paneIcon(int bitmap, int greyed)
         return nullptr;
     if (!tried[slot]) {
         tried[slot] = true;
-        HINSTANCE instance = GetModuleHandleA(nullptr);
-        if (FindResourceA(instance, MAKEINTRESOURCEA(bitmap), MAKEINTRESOURCEA(2)))  // RT_BITMAP
-            icons[slot] = loadIconFromBitmap(instance, bitmap, greyed);
+        icons[slot] = loadProgramPicture(bitmap, greyed);
     }
     return icons[slot].get();
 }

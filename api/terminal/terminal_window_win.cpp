@@ -799,12 +799,17 @@ void TerminalWindow::paintRow(IDC* dc, int32_t row, int32_t line)
         dc->fillRect(run, brush(k));
         dc->selectFont(font);
         dc->setTextColor(textColor(t));
-        wchar_t text[512];
-        int32_t n = end - c < 512 ? end - c : 512;
-        for (int32_t i = 0; i < n; ++i)
-            text[i] = static_cast<wchar_t>(cells[static_cast<uint32_t>(c + i)].character);
-        RECT r = {run.left, run.top, run.right, run.bottom};
-        DrawTextExW(dc->getHandle(), text, n, &r, DT_NOPREFIX | DT_SINGLELINE, nullptr);
+        // The letters go out in pieces of a fixed buffer, each piece at its own cells, so
+        // that a run as wide as a very wide window is written to its end.
+        for (int32_t from = c; from < end;) {
+            wchar_t text[512];
+            int32_t n = end - from < 512 ? end - from : 512;
+            for (int32_t i = 0; i < n; ++i)
+                text[i] = static_cast<wchar_t>(cells[static_cast<uint32_t>(from + i)].character);
+            RECT r = {area.left + from * cell.x, run.top, area.left + (from + n) * cell.x, run.bottom};
+            DrawTextExW(dc->getHandle(), text, n, &r, DT_NOPREFIX | DT_SINGLELINE, nullptr);
+            from += n;
+        }
         if (style == TATTR_STYLE_UNDERLINE) {
             Reference<IPen> pen(createPen(PS_SOLID, 1, textColor(t)));
             dc->selectPen(pen);

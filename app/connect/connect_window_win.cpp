@@ -34,6 +34,9 @@
 #include "vuz/toolbar/toolbar.h"
 #include "vuz/widget/check_box.h"
 #include "vuz/widget/combo_box.h"
+#include "vuz/gdi/icon.h"
+#include "vuz/gdi/picture_ids.h"
+#include "vuz/gdi/program_pictures.h"
 #include "vuz/widget/field_pane.h"
 #include "vuz/widget/label.h"
 #include "vuz/widget/text_edit.h"
@@ -204,9 +207,12 @@ void ConnectWindow::build()
     add(separator);
     status = createStatusBar();
     status->addField(0);
-    // The address list's encryption and its last save error.
+    // The address list's encryption and its last save error: as wide as their texts,
+    // so that the window's own messages in field 0 show whole.
     status->addField(1);
     status->addField(2);
+    status->setFitToText(1);
+    status->setFitToText(2);
     status->setTextColor(2, kRed);
     add(status);
 
@@ -249,13 +255,22 @@ void ConnectWindow::build()
     menus->addItem(2, string("Tools"), tools);
 }
 
+// The credits text the program carries; a build without it names the program.
+static void showCredits()
+{
+    string credits = loadProgramText(PICTURE_CREDITS_TEXT);
+    if (credits.empty())
+        credits = string("RuVelo " RUVELO_VERSION_TEXT "\r\n\r\nThe management client of Halvenix routers.");
+    showBigMessageBox(string("Halvenix Credits"), credits);
+}
+
 void ConnectWindow::realize(IWindow* parent)
 {
     static bool registered = false;
     if (!registered) {
         registered = true;
         createWindowClass(string("halvenix_connect"), CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS,
-                          (HBRUSH)(COLOR_BTNFACE + 1), nullptr, 0, 0);
+                          (HBRUSH)(COLOR_BTNFACE + 1), Reference<IIcon>(loadProgramIcon()), 0, 0);
     }
     createWindow(parent, string("halvenix_connect"), 0x2CF0000, 0x40100, nullptr, false);
     setText(string(kTitle));
@@ -524,9 +539,7 @@ void ConnectWindow::onCommand(int id)
         checkForUpdates();
         break;
     case MENU_CREDITS:
-        showBigMessageBox(
-            string("Halvenix Credits"),
-            string("RuVelo " RUVELO_VERSION_TEXT "\r\n\r\nThe management client of Halvenix routers."));
+        showCredits();
         break;
     default:
         addressCommand(id);

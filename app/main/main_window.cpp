@@ -38,6 +38,9 @@
 #include "vuz/persist/settings.h"
 #include "vuz/toolbar/toolbar.h"
 #include "vuz/view/view.h"
+#include "vuz/gdi/icon.h"
+#include "vuz/gdi/picture_ids.h"
+#include "vuz/gdi/program_pictures.h"
 #include "vuz/widget/label.h"
 #include "vuz/widget/scroll_bar.h"
 #include "vuz/widget/static_box.h"
@@ -184,7 +187,7 @@ void MainWindow::realize(IWindow* parent)
     static bool registered = false;
     if (!registered) {
         registered = true;
-        createWindowClass(string("halvenix_main"), 0, (HBRUSH)16, nullptr, 0, 0);
+        createWindowClass(string("halvenix_main"), 0, (HBRUSH)16, Reference<IIcon>(loadProgramIcon()), 0, 0);
     }
     createWindow(parent, string("halvenix_main"), 0x02CF0000, 0x00040100, nullptr, false);
 }
@@ -204,10 +207,22 @@ void MainWindow::buildTopStrip()
     bar->addSeparator(3);
     bar->addButton(MAIN_BUTTON_SAFE_MODE, string("Safe Mode"), toolbarListener);
     bar->setCheckable(MAIN_BUTTON_SAFE_MODE);
-    // No pictures for the two arrows among the program's resources: the buttons show
-    // their names.
-    bar->addButton(MAIN_BUTTON_UNDO, string("Undo"), toolbarListener);
-    bar->addButton(MAIN_BUTTON_REDO, string("Redo"), toolbarListener);
+    // The two arrows with their names as tooltips; a program without the pictures shows
+    // the names on the buttons.
+    const struct {
+        int id;
+        int picture;
+        const char* name;
+    } arrows[] = {{MAIN_BUTTON_UNDO, PICTURE_UNDO, "Undo"}, {MAIN_BUTTON_REDO, PICTURE_REDO, "Redo"}};
+    for (const auto& a : arrows) {
+        Reference<IIcon> icon(loadProgramPicture(a.picture, 0));
+        if (icon) {
+            bar->addButton(a.id, icon.get(), string(a.name));
+            bar->setListener(a.id, toolbarListener);
+        } else {
+            bar->addButton(a.id, string(a.name), toolbarListener);
+        }
+    }
     bar->setButtonFocusable(MAIN_BUTTON_SAFE_MODE, false);
     bar->setButtonFocusable(MAIN_BUTTON_UNDO, false);
     bar->setButtonFocusable(MAIN_BUTTON_REDO, false);

@@ -68,6 +68,12 @@ int addButton(IBase* bar, int id, const string& label, EventListener* listener)
     return actionBars()->addButton(bar, id, label, listener);
 }
 
+int addPictureButton(IBase* bar, const string& label, IIcon* picture, EventListener* listener)
+{
+    Reference<EventListener> hold(listener);
+    return actionBars()->addPictureButton(bar, -1, label, picture, listener);
+}
+
 void enableButton(IBase* bar, int id, bool on)
 {
     if (bar && actionBars())
@@ -412,8 +418,10 @@ void SDoit::read(const JSNode* node)
             take(errorPrefix, k);
         else if (is(key, "ok"))
             take(ok, k);
-        else if (is(key, "icon"))
+        else if (is(key, "icon")) {
             icon = k->intValue(icon);
+            icons.add(icon, 0);
+        }
         else if (is(key, "autoclose"))
             autoclose = k->intValue(0) != 0;
         else if (is(key, "c") && k->kind == JS_ARRAY) {
@@ -530,20 +538,21 @@ void SDoit::addToTable(Skin* skin, ITablePane* table)
         return;
     Reference<IBase> holdBar(bar);
     string label = buttonText(this, skin);
+    IIcon* picture = icons.get(0);
     if (parameters) {
         IObject* o = parameters->defaultObject();
-        addButton(bar, -1, label, o ? new WindowOpener(o) : nullptr);
+        addPictureButton(bar, label, picture, o ? new WindowOpener(o) : nullptr);
         return;
     }
     if (cmd == -1) {
-        addButton(bar, -1, label, nullptr);
+        addPictureButton(bar, label, picture, nullptr);
         return;
     }
     if (limit == 0) {
-        addButton(bar, -1, label, new DoitListener(doit.get(), false, nullptr, nullptr));
+        addPictureButton(bar, label, picture, new DoitListener(doit.get(), false, nullptr, nullptr));
         return;
     }
-    int id = addButton(bar, -1, label, new DoitListener(doit.get(), true, nullptr, table));
+    int id = addPictureButton(bar, label, picture, new DoitListener(doit.get(), true, nullptr, table));
     enableButton(bar, id, false);
     Reference<EventListener> watch(new DoitSelectionWatch(table, bar, id, limit, condition));
     actionBars()->addSelectionListener(table, watch);

@@ -12,6 +12,7 @@
 #include "foundation/base.h"
 #include "foundation/export.h"
 #include "foundation/string.h"
+#include "gen/holders/icon_list.h"
 #include "gen/slots/set_rules.h"
 #include "gen/slots/slot.h"
 
@@ -73,6 +74,7 @@ public:
     char* errorPrefix;
     char* ok;
     int32_t icon;
+    CIconList icons;  // "icon" under state 0: the picture of its table button
     bool autoclose;
     CDoit* parameters;  // owned; null without "c"
 

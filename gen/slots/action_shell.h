@@ -13,6 +13,7 @@
 #include "foundation/listener.h"
 #include "foundation/string.h"
 
+class IIcon;
 class ITablePane;
 class IWindow;
 class IWindowProducer;
@@ -62,6 +63,12 @@ public:
     virtual IBase* barOf(IBase* holder) = 0;
     // Each gives the button's id; -1 takes the next free one.
     virtual int addButton(IBase* bar, int id, const string& text, EventListener* listener) = 0;
+    // The same with a picture beside the text; without a picture the text alone.
+    virtual int addPictureButton(IBase* bar, int id, const string& text, IIcon* picture,
+                                 EventListener* listener)
+    {
+        return addButton(bar, id, text, listener);
+    }
     virtual void addSeparator(IBase* bar, int id) = 0;
     virtual void setButtonEnabled(IBase* bar, int id, bool enabled) = 0;
     virtual void setButtonVisible(IBase* bar, int id, bool visible) = 0;

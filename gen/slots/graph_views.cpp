@@ -237,15 +237,41 @@ void ToggleView::removeListener(EventListener* listener)
     listeners.remove(listener);
 }
 
+namespace {
+
+// The toggle shares the window's record with the window manager, the tabs and the table
+// panes. A label equal to one of their keys would overwrite what they keep (a toggle
+// named "bounds" moved the window), so such a label is stored under a prefix; so is a
+// label that already starts with the prefix, which keeps the two sets of names apart.
+// Every other label keeps its plain name, as records saved before rely on.
+const char* const kToggleKeyPrefix = "toggle:";
+const char* const kWindowRecordKeys[] = {"bounds", "maxz", "type",    "subtype", "tid",    "open",
+                                         "wm-id",  "tab",  "sel",     "panes",   "active", "cols",
+                                         "order",  "mode", "filters", "dboard",  "name"};
+
+string toggleKey(const string& label)
+{
+    bool taken = label.find(kToggleKeyPrefix) == 0;
+    for (const char* key : kWindowRecordKeys)
+        taken = taken || label == string(key);
+    if (!taken)
+        return label;
+    string key(kToggleKeyPrefix);
+    key.append(label);
+    return key;
+}
+
+}  // namespace
+
 void ToggleView::load(IMessage* record)
 {
     unsigned saved = 0;
-    if (record && unpackData(record->get(labelText), saved))
+    if (record && unpackData(record->get(toggleKey(labelText)), saved))
         setMode(saved);
 }
 
 void ToggleView::save(IMessage* record, unsigned)
 {
     if (record)
-        record->set(labelText, packData((unsigned)*modeIndex));
+        record->set(toggleKey(labelText), packData((unsigned)*modeIndex));
 }

@@ -23,6 +23,18 @@ public:
         IToolbar* t = toolbarOf(bar);
         return t ? t->addButton(id, text, listener) : -1;
     }
+    int addPictureButton(IBase* bar, int id, const string& text, IIcon* picture,
+                         EventListener* listener) override
+    {
+        IToolbar* t = toolbarOf(bar);
+        if (!t)
+            return -1;
+        if (!picture)
+            return t->addButton(id, text, listener);
+        id = t->addButton(id, text, picture, string());
+        t->setListener(id, listener);
+        return id;
+    }
     void addSeparator(IBase* bar, int id) override
     {
         if (IToolbar* t = toolbarOf(bar))

@@ -27,6 +27,7 @@
 #include "vuz/menu/menu.h"
 #include "vuz/persist/message.h"
 #include "vuz/persist/settings.h"
+#include "vuz/statusbar/status_bar.h"
 #include "app/data_directory.h"
 #include "vuz/tabs/tabbed_pane.h"
 #include "vuz/toolbar/toolbar.h"
@@ -309,6 +310,13 @@ TEST_F(ConnectWindowScreen, AWrongPasswordGivesItsText)
         << status();
     EXPECT_TRUE(idle());
     EXPECT_TRUE(windows->started.empty());
+    // The whole text shows in the status line: no tooltip stands in for a cut text.
+    IStatusBar* bar = window->statusBar();
+    StatusField* field = bar->fields().find(0);
+    ASSERT_TRUE(field);
+    Point middle((field->rect.left + field->rect.right) / 2, (field->rect.top + field->rect.bottom) / 2);
+    Reference<IWindow> tip(bar->getTooltipWindow(middle));
+    EXPECT_FALSE(tip) << "field 0 is " << field->rect.width() << " pixels wide";
 }
 
 TEST_F(ConnectWindowScreen, ARefusedPortCountsDownUntilCancel)

@@ -13,6 +13,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <string>
 #include <thread>
@@ -43,6 +44,8 @@
 #include "tests/peer/peer_control.h"
 #include "tests/toolkit/screen.h"
 #include "vuz/gdi/dpi.h"
+#include "vuz/gdi/picture_ids.h"
+#include "vuz/gdi/program_pictures.h"
 #include "vuz/mdi/mdi.h"
 #include "vuz/menu/menu.h"
 #include "vuz/msgbox/message_box.h"
@@ -423,6 +426,90 @@ TEST_F(Child, TitleLauncherAndWindows)
         pick.join();
     }
     ASSERT_TRUE(screen::pumpUntil([&] { return !isHidingPasswords(); }));
+}
+
+// The program's own pictures: the program icon on the window class, the launcher's
+// banner down its left edge with the rows beside it, the arrow picture on group rows,
+// and Undo and Redo as pictures without their names.
+TEST_F(Child, TheProgramsPicturesShow)
+{
+    startMain();
+    EXPECT_NE(0u, (uintptr_t)GetClassLongPtrA(main->getHandle(), GCLP_HICON)) << "the program icon";
+    EXPECT_EQ(0u, str(loadProgramText(PICTURE_CREDITS_TEXT)).find("RuVelo (64bit)")) << "the credits text";
+
+    auto count = [](const screen::Capture& c, Rect r, const std::function<bool(int, int, int)>& is) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom && y < c.height; ++y)
+            for (int x = r.left; x < r.right && x < c.width; ++x) {
+                uint32_t p = c.at(x, y);
+                n += is((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            }
+        return n;
+    };
+    auto blue = [](int r, int g, int b) { return b > r + 40 && b > g + 20; };
+    auto white = [](int r, int g, int b) { return r > 230 && g > 230 && b > 230; };
+
+    ASSERT_TRUE(screen::waitPainted(launcher->getHandle()));
+    screen::Capture shot = screen::captureClient(launcher);
+    Rect first = launcher->rowBounds(0);
+    ASSERT_GT(first.left, 16) << "the rows start right of the banner";
+    Rect strip(Point(2, 2), Point(first.left - 6, shot.height - 2));
+    EXPECT_GT(count(shot, strip, blue), strip.width() * strip.height() * 8 / 10) << "the banner's band";
+    Rect bottom(Point(2, shot.height - 120), Point(first.left - 6, 118));
+    EXPECT_GT(count(shot, bottom, white), 40) << "the name on the banner";
+
+    // The group arrow is the picture's triangle (8, 6, 4 and 2 pixels high).
+    Rect tools = launcher->rowBounds(launcher->rowOf(entryNamed(launcher, "Tools")));
+    uint32_t ink = screen::rgbOf(GetSysColor(COLOR_WINDOWTEXT));
+    Rect arrow(Point(tools.right - 22, tools.top + 1), Point(21, tools.height() - 2));
+    EXPECT_EQ(20, count(shot, arrow,
+                        [&](int r, int g, int b) { return (uint32_t)((r << 16) | (g << 8) | b) == ink; }));
+
+    IToolbar* bar = main->getToolbar();
+    screen::Capture strip2 = screen::captureClient(bar);
+    for (int id : {MAIN_BUTTON_UNDO, MAIN_BUTTON_REDO}) {
+        Rect b = bar->getButtonBounds(id);
+        EXPECT_LT(b.width(), 32) << "a picture without the name, button " << id;
+        EXPECT_GT(count(strip2, b, blue), 15) << "the blue arrow, button " << id;
+    }
+}
+
+// Escape closes a menu of the menu bar; the next click on the bar opens a menu again.
+// The clicks and keys go through the display, as a user's do.
+TEST_F(Child, AClickOnTheMenuBarAfterEscapeOpensAMenu)
+{
+    startMain();
+    // With a window open in the area, as a user has.
+    clickRow(launcher, "Addresses");
+    ASSERT_TRUE(waitPane("Addresses"));
+    HMENU bar = GetMenu(main->getHandle());
+    RECT session, settings;
+    ASSERT_TRUE(GetMenuItemRect(main->getHandle(), bar, 0, &session));
+    ASSERT_TRUE(GetMenuItemRect(main->getHandle(), bar, 1, &settings));
+    for (RECT next : {settings, session}) {
+        SCOPED_TRACE(next.left == settings.left ? "another menu" : "the same menu");
+        bool reopened = false;
+        std::thread user([&] {
+            if (!screen::waitForMenu())
+                return;
+            screen::xdotool("key Escape");
+            screen::pumpUntil([] {
+                HWND popup = FindWindowA("#32768", nullptr);
+                return !popup || !IsWindowVisible(popup);
+            });
+            screen::xdotool("mousemove " + std::to_string((next.left + next.right) / 2) + " " +
+                            std::to_string((next.top + next.bottom) / 2) + " click 1");
+            reopened = screen::waitForMenu(3000) != nullptr;
+            // Out of the menu mode, whatever it is in.
+            screen::pressKey(VK_ESCAPE);
+            screen::pressKey(VK_ESCAPE);
+        });
+        screen::xdotool("mousemove " + std::to_string((session.left + session.right) / 2) + " " +
+                        std::to_string((session.top + session.bottom) / 2) + " click 1");
+        user.join();
+        screen::settle();
+        EXPECT_TRUE(reopened);
+    }
 }
 
 TEST_F(Child, MoreHoldsWhatDoesNotFit)
@@ -1068,6 +1155,21 @@ Outcome runCase(const char* name, bool expectCopy = false)
 TEST(MainWindow, TitleLauncherGroupsAndWindows)
 {
     EXPECT_EQ(0u, runCase("TitleLauncherAndWindows").code);
+}
+
+TEST(MainWindow, TheProgramsPicturesShow)
+{
+    EXPECT_EQ(0u, runCase("TheProgramsPicturesShow").code);
+}
+
+// Disabled: it fails today. A menu opened by a press through the display (not through
+// SendInput) ends as soon as the next click selects another item of the bar after
+// Escape: the main window hears the selection, then WM_CAPTURECHANGED and the end of the
+// menu loop, with no capture taken or released by the program's own windows. Enable it
+// with the mend.
+TEST(MainWindow, DISABLED_AClickOnTheMenuBarAfterEscapeOpensAMenu)
+{
+    EXPECT_EQ(0u, runCase("AClickOnTheMenuBarAfterEscapeOpensAMenu").code);
 }
 
 TEST(MainWindow, MoreHoldsWhatDoesNotFit)

@@ -22,6 +22,7 @@
 #include "tests/link/peer_area.h"
 #include "tests/link/peer_link.h"
 #include "tests/toolkit/screen.h"
+#include "vuz/gdi/sprite.h"
 #include "vuz/msgbox/message_box.h"
 #include "vuz/table/table.h"
 #include "vuz/toolbar/toolbar.h"
@@ -31,7 +32,7 @@ namespace {
 const char kTypes[] =
     "[{type:'map', title:'Things', path:[20,77], name:'Thing', nameval:'name',"
     " c:[{type:'string', name:'name', id:'sfe0010'},"
-    "    {type:'doit', name:'Reboot', path:[20,78], cmd:5},"
+    "    {type:'doit', name:'Reboot', path:[20,78], cmd:5, icon:2},"
     "    {type:'doit', name:'Pick', path:[20,78], cmd:7, mb:1},"
     "    {type:'doit', name:'Break', path:[20,78], cmd:6, confirm:'Break them?'}]}]";
 
@@ -183,6 +184,40 @@ protected:
     Reference<ObjectMap> map;
     ITablePane* pane = nullptr;
 };
+
+// Pixels of a capture where green leads clearly: the globe of the demo's icon 2 shows.
+size_t greenIn(const screen::Capture& shot, const Rect& r)
+{
+    size_t n = 0;
+    for (int y = r.top; y < r.bottom && y < shot.height; ++y)
+        for (int x = r.left; x < r.right && x < shot.width; ++x) {
+            uint32_t p = shot.at(x, y);
+            int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+            n += green > red + 50 && green > blue + 40;
+        }
+    return n;
+}
+
+// A doit's "icon" shows on its table button beside the text; a doit without one shows
+// its text alone.
+TEST_F(ActionPeer, ADoitIconShowsOnItsTableButton)
+{
+    spriteFallbackPath16 = string(RUVELO_DEMO_ICONS);
+    releaseIconSprites();
+    ASSERT_NO_FATAL_FAILURE(open());
+    int reboot = button("Reboot"), pick = button("Pick");
+    ASSERT_GE(reboot, 0);
+    ASSERT_GE(pick, 0);
+    // A selected row enables Reboot: its picture shows in colour.
+    screen::clickAt(rowPoint(1));
+    ASSERT_TRUE(pumpUntil([&] { return selected() == 1 && enabled("Reboot"); }));
+    screen::settle();
+    screen::Capture bar = screen::captureClient(toolbar());
+    EXPECT_GT(greenIn(bar, toolbar()->getButtonBounds(reboot)), 20u) << "the globe beside Reboot";
+    EXPECT_EQ(0u, greenIn(bar, toolbar()->getButtonBounds(pick)));
+    spriteFallbackPath16 = string();
+    releaseIconSprites();
+}
 
 TEST_F(ActionPeer, ADoitSendsOnePerSelectedRowWithinItsLimits)
 {

@@ -479,18 +479,20 @@ struct ToolbarScope {
 };
 
 struct ToggleForm {
-    explicit ToggleForm(const char* toggle) : l(std::string("{type:'number', name:'n', id:'u1'}, ") + toggle)
+    explicit ToggleForm(const std::string& toggle, const char* slotName = "t")
+        : l(std::string("{type:'number', name:'n', id:'u1'}, ") + toggle), name(slotName)
     {
         views = new Views(l.t->slots.size());
     }
     ~ToggleForm() { delete views; }
     ToggleView* fill(uint32_t mode)
     {
-        l.at<uint32_t>("t") = mode;
+        l.at<uint32_t>(name) = mode;
         l.t->fillForm(nullptr, &form, l.o, false, *views);
-        return dynamic_cast<ToggleView*>(views->at((uint32_t)l.slot("t")->index));
+        return dynamic_cast<ToggleView*>(views->at((uint32_t)l.slot(name)->index));
     }
     Loaded l;
+    const char* name;
     RecordedForm form;
     Views* views;
 };
@@ -560,6 +562,56 @@ TEST(ToggleKind, TheModeIsSavedWithTheWindowAndRestored)
     w->load(state.get());
     EXPECT_EQ(0u, g.l.at<uint32_t>("t"));
     EXPECT_EQ("Two", toolbar->shown());
+}
+
+// The window's record also holds the window manager's keys: a toggle named like one of
+// them must neither overwrite it nor read it back as its mode.
+TEST(ToggleKind, AModeNamedLikeAWindowKeyKeepsApartFromIt)
+{
+    const char* windowKeys[] = {"bounds", "maxz", "type", "subtype"};
+    const std::string bounds("\x0a\x00\x00\x00\x14\x00\x00\x00\x90\x01\x00\x00\x2c\x01\x00\x00", 16);
+    for (const char* label : {"bounds", "maxz", "type", "subtype", "toggle:type"}) {
+        SCOPED_TRACE(label);
+        Reference<IMessage> record(createMessage());
+        record->set(string("bounds"), string(bounds.data(), (uint32_t)bounds.size()));
+        record->set(string("maxz"), packData(1u));
+        record->set(string("type"), packData(1u));
+        record->set(string("subtype"), packData(1u));
+        {
+            ToolbarScope scope;
+            ToggleForm f(std::string("{type:'toggle', name:'") + label + "', modes:['a', 'b', 'c']}", label);
+            ToggleView* v = f.fill(0);
+            ASSERT_TRUE(v);
+            v->load(record.get());
+            EXPECT_EQ(0u, f.l.at<uint32_t>(label)) << "the window manager's value is not the mode";
+            v->setMode(2);
+            v->save(record.get(), 0);
+        }
+        EXPECT_EQ(bounds, str(*record->get(string("bounds"))));
+        for (const char* key : windowKeys) {
+            if (std::string(key) != "bounds") {
+                EXPECT_EQ(str(packData(1u)), str(*record->get(string(key)))) << key << " kept";
+            }
+        }
+
+        // A window opened again takes the mode the toggle saved.
+        ToolbarScope again;
+        ToggleForm g(std::string("{type:'toggle', name:'") + label + "', modes:['a', 'b', 'c']}", label);
+        ToggleView* w = g.fill(0);
+        ASSERT_TRUE(w);
+        w->load(record.get());
+        EXPECT_EQ(2u, g.l.at<uint32_t>(label));
+    }
+    // Another label keeps its plain name, as records saved before hold it; "toggle:type"
+    // and "type" never share a key.
+    ToolbarScope scope;
+    ToggleForm f("{type:'toggle', name:'Unit', modes:['a', 'b']}", "Unit");
+    ToggleView* v = f.fill(1);
+    ASSERT_TRUE(v);
+    Reference<IMessage> record(createMessage());
+    v->save(record.get(), 0);
+    ASSERT_TRUE(record->get(string("Unit")));
+    EXPECT_EQ(str(packData(1u)), str(*record->get(string("Unit"))));
 }
 
 TEST(ToggleKind, NamesItsStateByTheSkinAndNeedsAToolbar)

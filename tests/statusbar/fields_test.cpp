@@ -51,6 +51,50 @@ TEST(StatusFields, AllWeightsZeroShareEqually)
     EXPECT_EQ(4, f.at(0).rect.width());
 }
 
+// Fields that fit their texts take just that width, an empty one nothing; the weighted
+// field takes the rest, also when it is not the last.
+TEST(StatusFields, FittedFieldsTakeTheirTextsWidth)
+{
+    StatusFields f;
+    for (int k = 0; k < 3; ++k)
+        f.add(k);
+    EXPECT_TRUE(f.setFitWidth(1, 70));
+    EXPECT_TRUE(f.setFitWidth(2, 0));
+    EXPECT_FALSE(f.setFitWidth(2, 0));
+    Rect client = rect(0, 0, 400, 20);
+    f.layout(client, Insets());
+    EXPECT_EQ(0, f.at(0).rect.left);
+    EXPECT_EQ(70, f.at(1).rect.width());
+    EXPECT_EQ(f.at(0).rect.right + 2, f.at(1).rect.left);
+    EXPECT_EQ(client.right - 1, f.at(1).rect.right) << "the empty field takes nothing after it";
+    EXPECT_EQ(0, f.at(2).rect.width());
+
+    struct Case {
+        int32_t fit1, fit2;
+        int32_t width0;
+    } cases[] = {
+        {0, 0, 399},          // both empty: field 0 has the whole bar
+        {70, 90, 399 - 164},  // both shown, each with its gap
+        {0, 90, 399 - 92},
+    };
+    for (const Case& c : cases) {
+        f.setFitWidth(1, c.fit1);
+        f.setFitWidth(2, c.fit2);
+        f.layout(client, Insets());
+        EXPECT_EQ(c.width0, f.at(0).rect.width()) << c.fit1 << " " << c.fit2;
+        EXPECT_EQ(c.fit2, f.at(2).rect.width());
+        if (c.fit2) {
+            EXPECT_EQ(client.right - 1, f.at(2).rect.right);
+        }
+    }
+    // Back to sharing by weight.
+    f.setFitWidth(1, -1);
+    f.setFitWidth(2, -1);
+    f.layout(client, Insets());
+    EXPECT_EQ(client.right - 1, f.at(2).rect.right);
+    EXPECT_GT(f.at(1).rect.width(), 100);
+}
+
 TEST(StatusFields, TextsKeysAndHits)
 {
     StatusFields f;

@@ -58,6 +58,27 @@ TEST(Geometry, ColumnAtOffset)
     EXPECT_EQ(144, leftEdge(w, 9));
 }
 
+// The last column grows to the data width when the row ends before it, never shrinks.
+TEST(Geometry, FillDataWidth)
+{
+    struct {
+        Widths in;
+        int32_t dataWidth;
+        Widths out;
+    } cases[] = {
+        {{24, 80, 40}, 300, {24, 80, 196}},
+        {{24, 80, 40}, 144, {24, 80, 40}},
+        {{24, 80, 40}, 100, {24, 80, 40}},
+        {{24, 0, 0}, 50, {24, 0, 26}},
+        {{}, 300, {}},
+    };
+    for (auto& c : cases) {
+        Widths w = c.in;
+        fillDataWidth(w, c.dataWidth);
+        EXPECT_EQ(c.out, w) << c.dataWidth;
+    }
+}
+
 TEST(Geometry, HorizontalSteps)
 {
     // Six columns of 100 in a data area of 250: extent 100*3 + 250 + 100 = 650, largest 400.

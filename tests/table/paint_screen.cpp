@@ -11,6 +11,7 @@
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
 #include "vuz/convertor/number.h"
+#include "vuz/gdi/dpi.h"
 #include "vuz/gdi/flag.h"
 #include "vuz/gdi/icon.h"
 #include "vuz/table/table.h"
@@ -279,6 +280,46 @@ TEST_F(PaintScreen, SquareBetweenBothBars)
     EXPECT_EQ(screen::rgbOf(GetSysColor(COLOR_BTNFACE)), shot.at(v.left + 5, h.top + 5));
 }
 
+// The block a user takes for the thumb, the one that stands out from the track, is where
+// the columns in view are: at the start while the leftmost columns show and at the end
+// once scrolled to the far right.
+TEST_F(PaintScreen, TheHorizontalThumbStandsOutWhereTheColumnsInViewAre)
+{
+    table = createTable(false);
+    TableModel& m = table->model();
+    for (const char* name : {"A", "B", "C"})
+        m.addColumn(intColumn(&Item::a), name, 150, "", true, nullptr, false);
+    open(5, 320, 200);
+    IScrollBar* bar = table->horizontalBar();
+    ASSERT_TRUE(screen::pumpUntil([&] { return bar->isVisible(); }));
+    // Mean brightness inside a part of the bar (its outline left out).
+    auto brightness = [&](const screen::Capture& shot, int part) {
+        Rect r = bar->partRect(part);
+        r.narrow(Insets(2, 2, 2, 2));
+        long sum = 0, n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x, ++n) {
+                uint32_t p = shot.at(x, y);
+                sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+            }
+        return n ? sum / n : -1;
+    };
+    const int back = 3, forward = 4, thumb = 5;
+    screen::settle();
+    screen::Capture start = screen::captureClient(table);
+    EXPECT_EQ(bar->partRect(1).right - 1, bar->partRect(thumb).left) << "the thumb at the track's start";
+    ASSERT_GT(bar->partRect(forward).width(), 8);
+    EXPECT_LT(brightness(start, thumb), brightness(start, forward))
+        << "the thumb stands out as the darker block";
+
+    table->scrollHorizontally(table_geometry::STEP_RIGHTMOST, 0);
+    screen::settle();
+    screen::Capture end = screen::captureClient(table);
+    EXPECT_EQ(bar->partRect(2).left + 1, bar->partRect(thumb).right) << "the thumb at the track's end";
+    ASSERT_GT(bar->partRect(back).width(), 8);
+    EXPECT_LT(brightness(end, thumb), brightness(end, back));
+}
+
 TEST_F(PaintScreen, DetailModeWithSevenSetFieldsAndThreePairsDrawsThreeLines)
 {
     table = createTable(false);
@@ -360,6 +401,8 @@ TEST_F(PaintScreen, RowIconsAtTheFirstUserColumnGreyedWhenNotEnabled)
     m.addColumn(textColumn(ITEM_MEMBER(a, mbr_type_generic(4)),
                            integerConvertor(INT32_MIN, INT32_MAX, INT32_MIN, 0), true),
                 "A", 80, "", true, nullptr, false);
+    // A column after it: the last column reaches the table's edge and is never narrow.
+    m.addColumn(intColumn(&Item::b), "B", 80, "", true, nullptr, false);
     open(4, 300, 200);
     screen::settle();
     screen::Capture shot = screen::captureClient(table);
@@ -384,6 +427,57 @@ TEST_F(PaintScreen, RowIconsAtTheFirstUserColumnGreyedWhenNotEnabled)
     screen::settle();
     shot = screen::captureClient(table);
     EXPECT_EQ(0, countIn(0, left, left + 13, 0xFF0000));
+}
+
+// The whole 16-pixel icon shows in its row, above the row's grid line, whatever the
+// font's height.
+TEST_F(PaintScreen, TheRowIconShowsWhole)
+{
+    source->icon = new IIcon(solidIcon(RGB(255, 0, 0)), nullptr, nullptr, nullptr, nullptr);
+    table = createTable(false);
+    TableModel& m = table->model();
+    m.addColumn(intColumn(&Item::a), "A", 80, "", true, nullptr, false);
+    open(2, 300, 200);
+    screen::settle();
+    screen::Capture shot = screen::captureClient(table);
+    int32_t left = table->columnLeft(SYS_COLUMNS_CNT) + 2;
+    int n = 0;
+    for (int32_t y = rowTopY(0); y < rowTopY(0) + m.rowHeight(); ++y)
+        for (int32_t x = left; x < left + 16; ++x)
+            n += shot.at(x, y) == 0xFF0000;
+    EXPECT_EQ(16 * 16, n) << "row height " << m.rowHeight();
+}
+
+// The last column reaches the right edge of a wide table: its header and its texts show
+// whole beside what would be empty space.
+TEST_F(PaintScreen, TheLastColumnFillsTheWidthOfAWideTable)
+{
+    table = createTable(false);
+    TableModel& m = table->model();
+    m.addColumn(intColumn(&Item::a), "A", 100, "", true, nullptr, false);
+    m.addColumn(intColumn(&Item::b), "Distance to the far end", 40, "", true, nullptr, false);
+    open(2, 500, 200);
+    screen::settle();
+    uint32_t last = SYS_COLUMNS_CNT + 1;
+    int32_t storedRight = table->columnLeft(last) + 40;
+    int32_t right = table->getClientAreaBounds().width() - 4;
+    ASSERT_GT(right, storedRight + 100) << "room beside the last column";
+    screen::Capture shot = screen::captureClient(table);
+    uint32_t ink = screen::rgbOf(GetSysColor(COLOR_BTNTEXT));
+    auto inkIn = [&](int32_t top, int32_t bottom, int32_t from, int32_t to) {
+        int n = 0;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = from; x < to; ++x)
+                n += shot.at(x, y) == ink;
+        return n;
+    };
+    // The header's text goes on past the stored width (it was cut there).
+    EXPECT_GT(inkIn(table->dataTop() - emToPixels(1.3f), table->dataTop(), storedRight, storedRight + 80), 20)
+        << "the header's text beyond the stored width";
+    // The number, right-aligned in its cell, sits at the table's right edge.
+    EXPECT_GT(inkIn(rowTopY(0), rowTopY(0) + m.rowHeight() - 1, right - 20, right), 3)
+        << "the cell reaches the edge";
+    EXPECT_EQ(40, m.column(last)->deviceWidth) << "the stored width stays";
 }
 
 TEST_F(PaintScreen, CommentLineGrowsTheRowAndTheScrollRange)

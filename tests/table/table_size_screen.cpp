@@ -2,6 +2,8 @@
 // DPI, and history bars painted in a real window on the test display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/table/memory_source.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
@@ -109,7 +111,8 @@ TEST_F(Sized, ColumnsHeaderAndRowsFollowTheDpi)
         EXPECT_EQ(50 * dpi / 96, table->model().column(SYS_COLUMNS_CNT + 1)->deviceWidth);
         EXPECT_EQ(24 * dpi / 96, table->model().column(1)->deviceWidth);
         EXPECT_EQ(80, table->model().column(SYS_COLUMNS_CNT)->width) << "kept at 96 DPI";
-        EXPECT_EQ(emToPixels(1.15f), R());
+        // A row holds a 16-pixel icon above its grid line.
+        EXPECT_EQ(std::max<int32_t>(emToPixels(1.15f), scaleToDpi(16) + 1), R());
         EXPECT_EQ(emToPixels(1.3f), H());
         if (dpi == 144) {
             EXPECT_GT(R(), rowAt96);
@@ -149,6 +152,10 @@ TEST(TableBars, HistoryBarsArePaintedAtTheRightOfTheCell)
     TableWindow* table = createTable(false);
     table->model().addColumn(historyBarsColumn(field, 0, 100, thresholds, colours, 2), "History", 60, "",
                              true, nullptr, false);
+    // A column after it, so that "History" keeps its width (the last column reaches the
+    // table's right edge).
+    table->model().addColumn(historyBarsColumn(field, 0, 100, thresholds, colours, 2), "After", 60, "", true,
+                             nullptr, false);
     table->setSource(source);
     widgettest::FormWindow* form = widgettest::makeForm(Rect(Point(100, 100), Point(300, 200)), table);
     ASSERT_TRUE(screen::bringToFront(form->getHandle()));

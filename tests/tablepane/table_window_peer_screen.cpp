@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stddef.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -284,6 +285,70 @@ TEST_F(TableWindowPeer, ButtonsFollowThePoliciesAndTheSelection)
     screen::settle();
     EXPECT_EQ(0, opened);
     setProducerWindowOpener(nullptr);
+}
+
+// The buttons show the program's own pictures, not their names: each is about as wide
+// as its picture and holds it; a disabled one shows the greyed form, in greys only.
+TEST_F(TableWindowPeer, TheButtonsShowTheirPicturesAndNoNames)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row(1, "alpha") + "," + row(2, "beta"),
+                                  ",\"policies\":{\"CMD_ADDOBJ\":true,\"CMD_REMOVEOBJ\":true}"));
+    TablePaneWindow* w = open(false);
+    showMap(w);
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 2 && map->policiesKnown(); }));
+    IToolbar* tb = toolbar(w);
+    uint32_t face = screen::rgbOf(GetSysColor(COLOR_BTNFACE));
+    auto inner = [&](int id) {
+        Rect r = tb->getButtonBounds(id);
+        r.narrow(Insets(3, 3, 3, 3));
+        return r;
+    };
+    // The picture's pixels inside a button: those in greys and those in colour.
+    auto pixels = [&](const screen::Capture& shot, int id, int* grey, int* colour) {
+        Rect r = inner(id);
+        *grey = *colour = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                uint32_t p = shot.at(x, y);
+                int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+                if (p == face)
+                    continue;
+                if (abs(red - green) < 8 && abs(green - blue) < 8)
+                    ++*grey;
+                else
+                    ++*colour;
+            }
+    };
+    // Nothing selected: Remove is greyed, its picture in greys only.
+    int grey = 0, colour = 0;
+    ASSERT_TRUE(pumpUntil([&] { return !tb->getButton(PANE_REMOVE)->isEnabled(); }));
+    EXPECT_TRUE(pumpUntil([&] {
+        pixels(screen::captureClient(tb), PANE_REMOVE, &grey, &colour);
+        return grey > 10;
+    })) << "the greyed picture";
+    EXPECT_EQ(0, colour);
+
+    // A row selected: every button is about as wide as its picture and shows it in colour.
+    screen::clickAt(rowPoint(w, 0));
+    ASSERT_TRUE(
+        pumpUntil([&] { return widget(w)->hasSelection() && tb->getButton(PANE_COMMENT)->isEnabled(); }));
+    const int buttons[] = {PANE_ADD, PANE_REMOVE, PANE_ENABLE, PANE_DISABLE, PANE_COMMENT, PANE_FILTER};
+    for (int id : buttons) {
+        ASSERT_TRUE(tb->isButtonVisible(id)) << id;
+        EXPECT_LT(tb->getButtonBounds(id).width(), 32) << "no name on button " << id;
+    }
+    std::vector<int> colours(sizeof buttons / sizeof buttons[0]);
+    EXPECT_TRUE(pumpUntil([&] {
+        screen::Capture shot = screen::captureClient(tb);
+        bool all = true;
+        for (size_t i = 0; i < colours.size(); ++i) {
+            pixels(shot, buttons[i], &grey, &colours[i]);
+            all = all && colours[i] > 10;
+        }
+        return all;
+    }));
+    for (size_t i = 0; i < colours.size(); ++i)
+        EXPECT_GT(colours[i], 10) << "the picture of button " << buttons[i] << " in colour";
 }
 
 // The selector's first value is chosen at once, so the pane shows parent 1's map.

@@ -17,6 +17,8 @@
 #include "foundation/listener_list.h"
 #include "tests/toolkit/screen.h"
 #include "tests/widget/widget_fixture.h"
+#include "vuz/gdi/bitmap.h"
+#include "vuz/gdi/dc.h"
 
 namespace {
 
@@ -397,6 +399,50 @@ TEST_F(TerminalWindowScreen, ResizeIsToldOnceAndNeverBelowOneCell)
     EXPECT_GE(term->getRows(), 1);
     EXPECT_GE(term->getColumns(), 1);
     (void)columns;
+}
+
+// A window wider than the screen, as on a very wide monitor: every cell of a run of more
+// than 512 characters shows its letter, painted into a bitmap as wide as the window
+// (the test display cannot show so wide a window).
+TEST_F(TerminalWindowScreen, ARunOfMoreThan512CellsIsPaintedToItsEnd)
+{
+    Point s = term->getCellSize();
+    const int wanted = 600;
+    // The form cannot grow past the screen; its child can.
+    Rect t = term->getBounds();
+    term->setBounds(nullptr, Rect(Point(t.left, t.top), Point((wanted + 4) * s.x + 40, t.height())), 0);
+    screen::settle();
+    ASSERT_TRUE(screen::pumpUntil([&] { return term->getColumns() >= wanted; })) << term->getColumns();
+    feed("\x1b[2J\x1b[H\x1b[31m" + std::string(wanted, '#') + "\x1b[0m");
+    screen::settle();
+
+    Rect area = term->getClientAreaBounds().toOrigin();
+    Reference<IDC> window(createWindowDC(term));
+    ASSERT_TRUE(window.get());
+    HBITMAP handle = CreateCompatibleBitmap(window->getHandle(), area.width(), s.y);
+    ASSERT_TRUE(handle);
+    Reference<IBitmap> bitmap(createBitmap(handle));
+    {
+        Reference<IDC> dc(createBitmapDC(window, bitmap.get()));
+        term->paint(dc);
+    }
+    // Count the red pixels of the first, the last and a cell past 512 of the run.
+    auto redIn = [&](int column) {
+        vector<Point> points;
+        for (int y = 0; y < s.y; ++y)
+            for (int x = column * s.x; x < (column + 1) * s.x; ++x)
+                points.push_back(Point(x, y));
+        vector<Color> colours;
+        EXPECT_TRUE(window->getPixels(bitmap.get(), points, colours));
+        int red = 0;
+        for (uint32_t i = 0; i < colours.size(); ++i)
+            red += colours[i] == TerminalWindow::textColor(1);
+        return red;
+    };
+    int first = redIn(0);
+    EXPECT_GT(first, 3) << "the first cell shows its letter";
+    for (int column : {511, 512, 550, wanted - 1})
+        EXPECT_EQ(first, redIn(column)) << "column " << column;
 }
 
 TEST_F(TerminalWindowScreen, OutputIsPaintedOncePerLoopTurn)

@@ -16,6 +16,9 @@ public:
     virtual void setText(int32_t key, const string& text) = 0;
     virtual void setTextColor(int32_t key, const Color& color) = 0;
     virtual void setWeight(int32_t key, int32_t weight) = 0;
+    // The field takes the width its text needs, and none while the text is empty; the
+    // fields sharing by weight take the rest.
+    virtual void setFitToText(int32_t key) = 0;
     virtual void setFieldListener(int32_t key, EventListener* listener) = 0;
     virtual void removeFieldListener(int32_t key, EventListener* listener) = 0;
     // Sends the field under the point a window event (code 515); always handled.

@@ -77,8 +77,28 @@ public:
     }
     void setText(int32_t key, const string& text) override
     {
-        if (list.setText(key, text))
+        if (!list.setText(key, text))
+            return;
+        StatusField* f = list.find(key);
+        if (f && f->fitWidth >= 0 && list.setFitWidth(key, fitWidth(text)))
+            layout();
+        repaint();
+    }
+    void setFitToText(int32_t key) override
+    {
+        StatusField* f = list.find(key);
+        if (f && list.setFitWidth(key, fitWidth(f->text))) {
+            layout();
             repaint();
+        }
+    }
+    // The width that shows the whole text: the text's extent and the margins paint()
+    // leaves around it.
+    int32_t fitWidth(const string& text)
+    {
+        if (text.empty())
+            return 0;
+        return textExtent(text).x + emToPixels(0.1f) + 6;
     }
     void setTextColor(int32_t key, const Color& color) override
     {
@@ -118,8 +138,15 @@ public:
 
     void layout() override
     {
-        if (isRealized())
-            list.layout(getBounds(), margins);
+        if (!isRealized())
+            return;
+        // Fitted widths again: the font may have changed with the DPI.
+        for (uint32_t i = 0; i < list.count(); ++i) {
+            StatusField& f = list.at(i);
+            if (f.fitWidth >= 0)
+                f.fitWidth = fitWidth(f.text);
+        }
+        list.layout(getBounds(), margins);
     }
     Point computeSize(int w, int h) override
     {

@@ -6,7 +6,7 @@
 IStatusText::~IStatusText()
 {}
 
-StatusField::StatusField() : key(0), color(0, 0, 0), weight(6)
+StatusField::StatusField() : key(0), color(0, 0, 0), weight(6), fitWidth(-1)
 {}
 
 StatusField* StatusFields::find(int32_t key)
@@ -61,6 +61,15 @@ bool StatusFields::setWeight(int32_t key, int32_t weight)
     return true;
 }
 
+bool StatusFields::setFitWidth(int32_t key, int32_t width)
+{
+    StatusField* f = find(key);
+    if (!f || f->fitWidth == width)
+        return false;
+    f->fitWidth = width;
+    return true;
+}
+
 void StatusFields::setListener(int32_t key, EventListener* listener)
 {
     if (StatusField* f = find(key))
@@ -81,29 +90,50 @@ void StatusFields::layout(const Rect& client, const Insets& margins)
     uint32_t n = count();
     if (n == 0)
         return;
-    int64_t free = int64_t(area.width()) - (6 * int64_t(n) + 3);
+    // The fitted fields first: their widths and gaps come off the area.
+    int64_t fitted = 0;
+    uint32_t weighted = 0, lastWeighted = n;
+    int64_t sum = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const StatusField& f = fields[i];
+        if (f.fitWidth >= 0) {
+            fitted += f.fitWidth > 0 ? int64_t(f.fitWidth) + 2 : 0;
+        } else {
+            ++weighted;
+            lastWeighted = i;
+            sum += f.weight;
+        }
+    }
+    int64_t free = int64_t(area.width()) - fitted - (6 * int64_t(weighted) + 3);
     if (free < 0)
         free = 0;
-    int64_t sum = 0;
-    for (auto& f : fields)
-        sum += f.weight;
     int32_t x = area.left;
     for (uint32_t i = 0; i < n; ++i) {
         StatusField& f = fields[i];
         int32_t width;
-        if (i + 1 == n)
-            width = area.right - 1 - x;
-        else if (sum == 0)
-            width = static_cast<int32_t>(uint64_t(free) / n) + 4;
-        else
+        if (f.fitWidth >= 0) {
+            width = f.fitWidth;
+        } else if (i == lastWeighted) {
+            // Up to the fitted fields after it.
+            int64_t after = 0;
+            for (uint32_t k = i + 1; k < n; ++k)
+                after += fields[k].fitWidth > 0 ? int64_t(fields[k].fitWidth) + 2 : 0;
+            width = static_cast<int32_t>(int64_t(area.right) - 1 - after - x);
+        } else if (sum == 0) {
+            width = static_cast<int32_t>(uint64_t(free) / weighted) + 4;
+        } else {
             width = static_cast<int32_t>(
                         uint32_t(uint64_t(uint32_t(f.weight)) * uint64_t(free) / uint32_t(sum))) +
                     4;
+        }
+        if (width < 0)
+            width = 0;
         f.rect.left = x;
         f.rect.top = area.top;
         f.rect.right = x + width;
         f.rect.bottom = area.bottom;
-        x += width + 2;
+        if (width > 0 || f.fitWidth < 0)
+            x += width + 2;
     }
 }
 

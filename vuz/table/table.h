@@ -209,6 +209,9 @@ private:
     bool inHeader(Point p) const { return p.y >= strip && p.y < strip + headerPixels; }
     int32_t rowAtPoint(Point p);
     int32_t columnAtX(int32_t x);
+    // The columns as shown: those of horizontal scrolling, the last widened to the data
+    // area's right edge outside detail mode.
+    void shownColumns(std::vector<uint32_t>& indexes, std::vector<int32_t>& widths);
     // The user column under a point of a detail-mode row (its name/value pair); -1 off the pairs.
     int32_t detailColumnAt(Point p);
     // The x of the first column's left edge: the one place a horizontal offset enters.

@@ -27,6 +27,17 @@ int32_t horizontalExtent(const std::vector<int32_t>& widths, int32_t dataWidth)
     return sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
 }
 
+void fillDataWidth(std::vector<int32_t>& widths, int32_t dataWidth)
+{
+    if (widths.empty())
+        return;
+    int64_t sum = 0;
+    for (int32_t w : widths)
+        sum += w;
+    if (sum < dataWidth)
+        widths.back() += static_cast<int32_t>(dataWidth - sum);
+}
+
 int32_t leftEdge(const std::vector<int32_t>& widths, size_t i)
 {
     int32_t left = 0;

@@ -31,6 +31,11 @@ enum HorizontalStep : int {
 // the plain sum.
 RUVELO_EXPORT int32_t horizontalExtent(const std::vector<int32_t>& widths, int32_t dataWidth);
 
+// Widens the last column so that the row reaches the data width when it ends before it:
+// a wide window shows the last column's whole text instead of cutting it beside empty
+// space. The stored widths stay as they are (resizing and the saved layout use them).
+RUVELO_EXPORT void fillDataWidth(std::vector<int32_t>& widths, int32_t dataWidth);
+
 // The left edge of column i in the row (the sum of the widths before it); the row's width
 // for i = widths.size().
 RUVELO_EXPORT int32_t leftEdge(const std::vector<int32_t>& widths, size_t i);

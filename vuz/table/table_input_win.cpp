@@ -44,11 +44,18 @@ int32_t TableWindow::gripAt(int32_t x)
     return -1;
 }
 
+void TableWindow::shownColumns(std::vector<uint32_t>& indexes, std::vector<int32_t>& widths)
+{
+    tableModel.horizontalColumns(indexes, widths);
+    if (!tableModel.isDetailMode())
+        table_geometry::fillDataWidth(widths, dataArea().width());
+}
+
 int32_t TableWindow::columnAtX(int32_t x)
 {
     std::vector<uint32_t> indexes;
     std::vector<int32_t> widths;
-    tableModel.horizontalColumns(indexes, widths);
+    shownColumns(indexes, widths);
     int32_t i = table_geometry::columnAtOffset(widths, x - 1 + hpos, nullptr);
     return i < 0 ? -1 : static_cast<int32_t>(indexes[i]);
 }

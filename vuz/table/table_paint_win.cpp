@@ -42,7 +42,7 @@ void TableWindow::paintHeader(IDC* dc, const Rect& client)
     // In detail mode only the first four columns take part.
     std::vector<uint32_t> indexes;
     std::vector<int32_t> widths;
-    tableModel.horizontalColumns(indexes, widths);
+    shownColumns(indexes, widths);
     int32_t x = 1 - hpos;
     // Strict order with "#" hidden: a highlight separator at the header's left edge.
     if (tableModel.isStrictOrder() && (indexes.empty() || indexes[0] != 0))
@@ -231,7 +231,7 @@ void TableWindow::paintCellLine(IDC* dc, uint32_t row, IBase* object, int32_t y,
     fill(dc, line, background);
     std::vector<uint32_t> indexes;
     std::vector<int32_t> widths;
-    tableModel.horizontalColumns(indexes, widths);
+    shownColumns(indexes, widths);
     int32_t x = data.left - hpos;
     for (size_t k = 0; k < indexes.size() && x < data.right; ++k) {
         uint32_t i = indexes[k];
@@ -340,7 +340,7 @@ int32_t TableWindow::paintRow(IDC* dc, uint32_t row, int32_t top, const Rect& da
         // As wide as the columns' extent, scrolling with them.
         std::vector<uint32_t> indexes;
         std::vector<int32_t> widths;
-        tableModel.horizontalColumns(indexes, widths);
+        shownColumns(indexes, widths);
         Rect b = data;
         b.top = y, b.bottom = y + band;
         b.left = data.left - hpos;

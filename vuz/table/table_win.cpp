@@ -314,7 +314,8 @@ void TableWindow::showingWindow(bool shown)
 void TableWindow::dpiChanged()
 {
     headerPixels = emToPixels(1.3f);
-    tableModel.setRowHeight(emToPixels(1.15f));
+    // A row holds a 16-pixel icon above its grid line: with a small font it would be cut.
+    tableModel.setRowHeight(std::max<int32_t>(emToPixels(1.15f), scaleToDpi(16) + 1));
     // Widths are kept at 96 DPI; the device widths follow the DPI as every toolkit size does.
     for (uint32_t i = 0; i < tableModel.columnCount(); ++i) {
         TableColumnRecord* c = tableModel.column(i);

@@ -291,13 +291,15 @@ public:
             drawBottomRightColor(dc, in, down ? light : dim);
             drawArrow(dc, sq, part == 1, down);
         }
-        // The track between the arrows.
+        // The track between the arrows in the face colour, the thumb darker: on a light
+        // face a thumb lighter than its track read as the track, and the darker rest of
+        // the track as a thumb at the other end.
         Rect track = alongRect(arrow, length() - 2 * arrow);
         track.narrow(vertical ? Insets(1, 0, 2, 0) : Insets(0, 1, 0, 1));
-        fillColor(dc, track, dim);
+        fillColor(dc, track, face);
         Rect th = partRect(5);
         if (th.width() > 0 && th.height() > 0) {
-            fillColor(dc, th, face);
+            fillColor(dc, th, dim);
             drawRectColor(dc, th, shadow);
             if (pressed != 5) {
                 Rect in = th;
