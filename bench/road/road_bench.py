@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """The main road timed as a whole program, and the opening of a large table in it: from starting ruvelo64.exe with an address,
-login and password to its main window ("MainWindow::start" on its output), against the
-demo router, with an empty descriptor cache (cold) and with the cache the cold run left
+login and password to its main window of use: the launcher's first painted rows
+("Launcher::firstRows" on its output; "MainWindow::start" comes before the router's
+services fill it), against the demo router, with an empty descriptor cache (cold) and with the cache the cold run left
 (warm). Beside each figure, from the same run: the time the client's own log puts
 between the start of its login and the end of its downloads (the network), and a
 login alone by linkdemo.exe as a whole Wine process (the floor of process start plus
 the network's login), and bench_road_parse.exe: the service files the cold run
-downloaded through the JSON parser alone.
+downloaded through the JSON parser alone. Goal: connect to main window within 1.5x
+the floor.
 
-Then a launcher click on Interfaces against a demo router with 10,000 interfaces: the
-time to the table window's first painted rows ("TableWindow::firstRows" on the client's
-output) beside the end of the interface map's own load in the same program
+Then a launcher click on Interfaces against a demo router with 10,000 interfaces, once
+the launcher shows its rows: the time from the click (the button's release, which
+opens the entry) to the table window's first painted rows ("TableWindow::firstRows" on
+the client's output) beside the end of the interface map's own load in the same program
 ("ObjectMap::loaded 20 0: N objects").
 
 Inside the test namespace only (Wine):
@@ -40,7 +43,9 @@ PORT = int(os.environ.get("RUVELO_BENCH_PORT", "8391"))
 # The client's log lines the figures are read from, first appearance of each.
 # Between the connect and the first service file loaded: the login and the downloads;
 # from there to "run": the service files through the parser.
-MARKS = ["ConnectWindow::onConnect", "loading", "run", "MainWindow::start"]
+MARKS = ["ConnectWindow::onConnect", "loading", "run", "MainWindow::start", "Launcher::firstRows"]
+# The main window is of use once its launcher shows the router's services.
+READY = "Launcher::firstRows"
 
 
 def fail(text):
@@ -92,7 +97,7 @@ def run_parse():
 
 
 def run_client(limit=120.0):
-    """Starts the client, returns {mark: seconds since start} once its main window starts."""
+    """Starts the client, returns {mark: seconds since start} once its launcher shows rows."""
     out = tempfile.NamedTemporaryFile(prefix="road_bench", suffix=".log", delete=False)
     t0 = time.monotonic()
     proc = subprocess.Popen(["wine", CLIENT, "127.0.0.1:%d" % PORT, USER, PASSWORD],
@@ -101,7 +106,7 @@ def run_client(limit=120.0):
     text = ""
     try:
         with open(out.name, "r", errors="replace") as f:
-            while "MainWindow::start" not in seen:
+            while READY not in seen:
                 chunk = f.read()
                 now = time.monotonic() - t0
                 text += chunk
@@ -111,7 +116,7 @@ def run_client(limit=120.0):
                             seen[m] = now
                 if now > limit:
                     fail("no main window within %.0f s; the client printed:\n%s" % (limit, text))
-                if proc.poll() is not None and "MainWindow::start" not in seen:
+                if proc.poll() is not None and READY not in seen:
                     fail("the client ended (exit %s) before its main window:\n%s" % (proc.returncode, text))
                 time.sleep(0.005)
     finally:
@@ -133,10 +138,13 @@ FIRST_ROWS = "TableWindow::firstRows"
 
 def open_table(port, click, limit=120.0):
     """Starts the client against the router with the generated table, clicks its first
-    launcher entry (Interfaces) once the main window has started (again while no table
-    window answers: the launcher may not be on screen yet), and returns (click to the
-    first painted rows, click to the map's whole load, rows at the first paint, rows
-    loaded) in seconds and counts."""
+    launcher entry (Interfaces) once the launcher shows its rows, and returns (click to
+    the first painted rows, click to the map's whole load, rows at the first paint, rows
+    loaded) in seconds and counts. The clock starts before the button's release is sent
+    (the launcher opens an entry on the release; the pointer's move and the press are
+    done before it), so the time the sending takes counts against the client, never for
+    it; a click that opens nothing fails the run rather than being sent again, which
+    would restart the clock after the work had begun."""
     out = tempfile.NamedTemporaryFile(prefix="road_bench_table", suffix=".log", delete=False)
     t0 = time.monotonic()
     proc = subprocess.Popen(["wine", CLIENT, "127.0.0.1:%d" % port, USER, PASSWORD],
@@ -154,16 +162,21 @@ def open_table(port, click, limit=120.0):
                     fail("no table within %.0f s; the client printed:\n%s" % (limit, text))
                 if proc.poll() is not None:
                     fail("the client ended (exit %s):\n%s" % (proc.returncode, text))
-                if "MainWindow::start" not in lines:
+                if not any(l.startswith(READY) for l in lines):
                     time.sleep(0.005)
                     continue
-                if clicked is None and any(l.startswith(INTERFACES) for l in lines):
-                    fail("the interface map loaded before the click; nothing to time:\n" + text)
-                if clicked is None or (not any(l.startswith(FIRST_ROWS) for l in lines) and
-                                       now - clicked > 3.0):
-                    subprocess.check_call(["xdotool", "mousemove", str(click[0]), str(click[1]),
-                                           "click", "1"])
+                if clicked is None:
+                    if any(l.startswith(INTERFACES) for l in lines):
+                        fail("the interface map loaded before the click; nothing to time:\n" + text)
+                    xy = [str(click[0]), str(click[1])]
+                    subprocess.check_call(["xdotool", "mousemove", "--sync"] + xy)
+                    subprocess.check_call(["xdotool", "mousedown", "1"])
+                    time.sleep(0.2)  # the press handled: the launcher tracks the row
                     clicked = time.monotonic()
+                    subprocess.check_call(["xdotool", "mouseup", "1"])
+                    continue
+                if now - clicked > 30.0 and first is None:
+                    fail("the click opened no table within 30 s:\n" + text)
                 for l in lines:
                     if first is None and l.startswith(FIRST_ROWS):
                         first = (now - clicked, int(l.split()[1]))
@@ -246,14 +259,17 @@ def road(a):
                 if cold:
                     clear_cache()
                 s = run_client()
-                if best is None or s["MainWindow::start"] < best["MainWindow::start"]:
+                if best is None or s[READY] < best[READY]:
                     best = s
-            total = best["MainWindow::start"] * 1000
+            total = best[READY] * 1000
             net = span(best, "ConnectWindow::onConnect", "loading")
             parse = span(best, "loading", "run")
-            print("connect to main window, %s: %6.0f ms   (in its log: login and downloads %5.0f ms, "
-                  "service files loaded %5.0f ms; linkdemo.exe login as a whole process: %5.0f ms)"
-                  % (name, total, net, parse, login * 1000))
+            ratio = total / (login * 1000)
+            print("connect to main window, %s: %6.0f ms (launcher rows painted; main window started at "
+                  "%.0f ms)   (in its log: login and downloads %5.0f ms, service files loaded %5.0f ms)"
+                  % (name, total, best.get("MainWindow::start", float("nan")) * 1000, net, parse))
+            print("  beside the floor, linkdemo.exe's login as a whole Wine process: %5.0f ms: %.2fx "
+                  "(goal <= 1.5x)%s" % (login * 1000, ratio, "" if ratio <= 1.5 else "  NOT MET"))
             if cold:
                 print("  the same service files through the parser alone: %.3f ms" % run_parse())
     finally:
