@@ -16,8 +16,12 @@ opens the entry) to the table window's first painted rows ("TableWindow::firstRo
 the client's output) beside the end of the interface map's own load in the same program
 ("ObjectMap::loaded 20 0: N objects").
 
+Then the program's peak memory (the resident peak of its process, Wine's own part
+included) after login (once the launcher shows rows) and after a table of 100,000
+interfaces has loaded.
+
 Inside the test namespace only (Wine):
-    tools/ns.sh python3 bench/road/road_bench.py [--runs N] [--only road|table] [--click X,Y]
+    tools/ns.sh python3 bench/road/road_bench.py [--runs N] [--only road|table|memory] [--click X,Y]
 Needs build/win/app/ruvelo64.exe, build/win/api/connection/linkdemo.exe and
 build/win/bench/road/bench_road_parse.exe.
 """
@@ -53,10 +57,45 @@ def fail(text):
     sys.exit(1)
 
 
-def start_peer(log, port=PORT, extra=()):
+DEMO_PACKAGE = os.path.join(TOP, "tests", "peer", "demo", "package")
+
+
+def realistic_package(folder, services=300):
+    """A package of the size a router serves (hundreds of KB of descriptors): the demo's
+    own files and, beside them, service files of `services` list services, ten to a file,
+    each a map of the kinds a router's descriptors are made of. Returns its size in bytes."""
+    shutil.copytree(DEMO_PACKAGE, folder)
+    kinds = [
+        '{"type": "string", "name": "Name %d", "id": "s%d", "width": 100, "min": 1, "max": 63}',
+        '{"type": "number", "name": "Count %d", "id": "u%d", "max": 65535, "def": 1, "width": 60}',
+        '{"type": "ipaddr", "name": "Address %d", "id": "u%d", "width": 100}',
+        '{"type": "enm", "name": "Mode %d", "id": "u%d", "width": 90, "values": {"type": "static", '
+        '"map": ["none", "auto", "manual", "static", "dynamic"]}}',
+        '{"type": "bool", "name": "Option %d", "id": "b%d"}',
+        '{"type": "interval", "name": "Timeout %d", "id": "u%d", "def": 60}',
+        '{"type": "string", "name": "Comment %d", "id": "s%d", "width": 150}',
+    ]
+    for f in range(services // 10):
+        items = []
+        for k in range(10):
+            n = f * 10 + k
+            slots = [kinds[i % len(kinds)] % (i, 10 + i) for i in range(18)]
+            items.append(
+                '  {"group": "Group %d", "name": "Service %d", "title": "Service %d List", "prio": %d,\n'
+                '   "c": [\n     {"type": "map", "title": "Item %d", "path": [%d, %d], "name": "Item", '
+                '"nameval": "Name 0",\n      "c": [\n        ' % (f, n, n, 1000 + n, n, 300 + f, k) +
+                ",\n        ".join(slots + ['{"type": "enable"}', '{"type": "invalid"}', '{"type": "dynamic"}',
+                                            '{"type": "comment", "name": "Comment"}']) +
+                "\n      ]}\n   ]}")
+        with open(os.path.join(folder, "svc%02d.jg" % f), "w") as out:
+            out.write("[\n" + ",\n\n".join(items) + "\n]\n")
+    return sum(os.path.getsize(p) for p in glob.glob(os.path.join(folder, "*.jg")))
+
+
+def start_peer(log, port=PORT, extra=(), package=DEMO_PACKAGE):
     args = [sys.executable, os.path.join(TOP, "tests", "peer", "peer.py"), "--demo", "--quiet",
             "--user", USER, "--password", PASSWORD, "--port", str(port)] + list(extra) + [
-            "--packages", os.path.join(TOP, "tests", "peer", "demo", "package"),
+            "--packages", package,
             "--profile", '{"sysinfo_extra": {"string:0x18": "demo"}}']
     peer = subprocess.Popen(args, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
     for _ in range(200):
@@ -136,11 +175,12 @@ INTERFACES = "ObjectMap::loaded 20 0:"
 FIRST_ROWS = "TableWindow::firstRows"
 
 
-def open_table(port, click, limit=120.0):
+def open_table(port, click, limit=120.0, memory=None):
     """Starts the client against the router with the generated table, clicks its first
     launcher entry (Interfaces) once the launcher shows its rows, and returns (click to
     the first painted rows, click to the map's whole load, rows at the first paint, rows
-    loaded) in seconds and counts. The clock starts before the button's release is sent
+    loaded) in seconds and counts; with `memory` (a dict) also the process's peak
+    memory after login ("login") and after the whole load ("table"). The clock starts before the button's release is sent
     (the launcher opens an entry on the release; the pointer's move and the press are
     done before it), so the time the sending takes counts against the client, never for
     it; a click that opens nothing fails the run rather than being sent again, which
@@ -166,6 +206,8 @@ def open_table(port, click, limit=120.0):
                     time.sleep(0.005)
                     continue
                 if clicked is None:
+                    if memory is not None:
+                        memory["login"] = peak_mib(proc.pid)
                     if any(l.startswith(INTERFACES) for l in lines):
                         fail("the interface map loaded before the click; nothing to time:\n" + text)
                     xy = [str(click[0]), str(click[1])]
@@ -183,6 +225,8 @@ def open_table(port, click, limit=120.0):
                     if loaded is None and l.startswith(INTERFACES):
                         loaded = (now - clicked, int(l.split()[-2]))
                 time.sleep(0.002)
+        if memory is not None:
+            memory["table"] = peak_mib(proc.pid)
     finally:
         proc.kill()
         proc.wait()
@@ -190,6 +234,35 @@ def open_table(port, click, limit=120.0):
             print(text)
         os.unlink(out.name)
     return first[0], loaded[0], first[1], loaded[1]
+
+
+def client_pid(root):
+    """The process of ours that runs ruvelo64.exe: the one started or one of its
+    descendants (Wine may start the program in a child of the command run)."""
+    todo = [root]
+    while todo:
+        pid = todo.pop()
+        try:
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                if b"ruvelo64.exe" in f.read():
+                    return pid
+            with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                todo += [int(c) for c in f.read().split()]
+        except OSError:
+            pass
+    return None
+
+
+def peak_mib(root):
+    """The resident peak (VmHWM) of the client's process, in MiB."""
+    pid = client_pid(root)
+    if pid is None:
+        fail("no ruvelo64.exe process under %d to measure" % root)
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024.0
+    fail("no VmHWM for process %d" % pid)
 
 
 def span(seen, a, b):
@@ -212,17 +285,40 @@ def main():
     ap.add_argument("--runs", type=int, default=3, help="runs of each, the best is printed")
     ap.add_argument("--click", default="470,355",
                     help="X,Y of the first launcher entry where the main window opens (as tools/run.sh)")
-    ap.add_argument("--only", choices=("road", "table"), help="run only one of the two benchmarks")
+    ap.add_argument("--only", choices=("road", "table", "memory"), help="run only one of the benchmarks")
     a = ap.parse_args()
     if os.environ.get("RUVELO_NS") != "1" or not os.environ.get("WINEPREFIX"):
         fail("run inside the test namespace: tools/ns.sh python3 bench/road/road_bench.py")
     for p in (CLIENT, LINKDEMO, PARSE):
         if not os.path.exists(p):
             fail("%s is not built" % p)
-    if a.only != "table":
+    if a.only in (None, "road"):
         road(a)
-    if a.only != "road":
+    if a.only in (None, "table"):
         table(a)
+    if a.only in (None, "memory"):
+        memory(a)
+
+
+# The third: the program's peak memory after login and with a table of MEMORY_ROWS rows.
+MEMORY_ROWS = 100000
+
+
+def memory(a):
+    click = tuple(int(v) for v in a.click.split(","))
+    log = open(os.path.join(tempfile.gettempdir(), "road_bench_memory_peer.log"), "w")
+    port = PORT + 2
+    peer = start_peer(log, port, ["--demo-rows", str(MEMORY_ROWS - 6)])
+    try:
+        open_table(port, click, limit=600.0)  # the cache filled, Wine's services up
+        m = {}
+        r = open_table(port, click, limit=600.0, memory=m)
+        print("peak memory of the program: %.1f MiB after login, %.1f MiB with a %d-row table loaded "
+              "(its load took %.1f s from the click)" % (m["login"], m["table"], r[3], r[1]))
+    finally:
+        peer.kill()
+        peer.wait()
+        log.close()
 
 
 def table(a):
@@ -248,8 +344,20 @@ def table(a):
 
 
 def road(a):
+    scratch = tempfile.mkdtemp(prefix="road_bench_package")
+    try:
+        big = os.path.join(scratch, "package")
+        size = realistic_package(big)
+        road_with(a, DEMO_PACKAGE, "the demo package")
+        road_with(a, big, "a router's package (%d KB of descriptors)" % (size // 1024))
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def road_with(a, package, what):
+    print("-- %s" % what)
     log = open(os.path.join(tempfile.gettempdir(), "road_bench_peer.log"), "w")
-    peer = start_peer(log)
+    peer = start_peer(log, package=package)
     try:
         run_linkdemo()  # Wine's own services up before anything is timed
         login = min(run_linkdemo() for _ in range(a.runs))
