@@ -140,35 +140,47 @@ inline void encryptWords(uint32_t* s, const uint32_t* rk, int rounds)
            rk[3];
 }
 
+// One inner round of decryption on the state words w0..w3, in place.
+inline void invRound(const uint32_t (*td)[256], const uint32_t* rk, uint32_t& w0, uint32_t& w1, uint32_t& w2,
+                     uint32_t& w3)
+{
+    const uint32_t t0 = td[0][b0(w0)] ^ td[1][b1(w3)] ^ td[2][b2(w2)] ^ td[3][b3(w1)] ^ rk[0];
+    const uint32_t t1 = td[0][b0(w1)] ^ td[1][b1(w0)] ^ td[2][b2(w3)] ^ td[3][b3(w2)] ^ rk[1];
+    const uint32_t t2 = td[0][b0(w2)] ^ td[1][b1(w1)] ^ td[2][b2(w0)] ^ td[3][b3(w3)] ^ rk[2];
+    const uint32_t t3 = td[0][b0(w3)] ^ td[1][b1(w2)] ^ td[2][b2(w1)] ^ td[3][b3(w0)] ^ rk[3];
+    w0 = t0;
+    w1 = t1;
+    w2 = t2;
+    w3 = t3;
+}
+
+// The last round (no InvMixColumns): the state words w0..w3 into out[4].
+inline void invLastRound(const uint32_t* rk, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3,
+                         uint32_t* out)
+{
+    const unsigned char* inv = T.inv;
+    out[0] = (uint32_t(inv[b0(w0)]) << 24 | uint32_t(inv[b1(w3)]) << 16 | uint32_t(inv[b2(w2)]) << 8 |
+              inv[b3(w1)]) ^
+             rk[0];
+    out[1] = (uint32_t(inv[b0(w1)]) << 24 | uint32_t(inv[b1(w0)]) << 16 | uint32_t(inv[b2(w3)]) << 8 |
+              inv[b3(w2)]) ^
+             rk[1];
+    out[2] = (uint32_t(inv[b0(w2)]) << 24 | uint32_t(inv[b1(w1)]) << 16 | uint32_t(inv[b2(w0)]) << 8 |
+              inv[b3(w3)]) ^
+             rk[2];
+    out[3] = (uint32_t(inv[b0(w3)]) << 24 | uint32_t(inv[b1(w2)]) << 16 | uint32_t(inv[b2(w1)]) << 8 |
+              inv[b3(w0)]) ^
+             rk[3];
+}
+
 inline void decryptWords(uint32_t* s, const uint32_t* rk, int rounds)
 {
     uint32_t s0 = s[0] ^ rk[0], s1 = s[1] ^ rk[1], s2 = s[2] ^ rk[2], s3 = s[3] ^ rk[3];
-    const uint32_t(*td)[256] = T.td;
-    const unsigned char* inv = T.inv;
     for (int r = 1; r < rounds; ++r) {
         rk += 4;
-        const uint32_t t0 = td[0][b0(s0)] ^ td[1][b1(s3)] ^ td[2][b2(s2)] ^ td[3][b3(s1)] ^ rk[0];
-        const uint32_t t1 = td[0][b0(s1)] ^ td[1][b1(s0)] ^ td[2][b2(s3)] ^ td[3][b3(s2)] ^ rk[1];
-        const uint32_t t2 = td[0][b0(s2)] ^ td[1][b1(s1)] ^ td[2][b2(s0)] ^ td[3][b3(s3)] ^ rk[2];
-        const uint32_t t3 = td[0][b0(s3)] ^ td[1][b1(s2)] ^ td[2][b2(s1)] ^ td[3][b3(s0)] ^ rk[3];
-        s0 = t0;
-        s1 = t1;
-        s2 = t2;
-        s3 = t3;
+        invRound(T.td, rk, s0, s1, s2, s3);
     }
-    rk += 4;
-    s[0] = (uint32_t(inv[b0(s0)]) << 24 | uint32_t(inv[b1(s3)]) << 16 | uint32_t(inv[b2(s2)]) << 8 |
-            inv[b3(s1)]) ^
-           rk[0];
-    s[1] = (uint32_t(inv[b0(s1)]) << 24 | uint32_t(inv[b1(s0)]) << 16 | uint32_t(inv[b2(s3)]) << 8 |
-            inv[b3(s2)]) ^
-           rk[1];
-    s[2] = (uint32_t(inv[b0(s2)]) << 24 | uint32_t(inv[b1(s1)]) << 16 | uint32_t(inv[b2(s0)]) << 8 |
-            inv[b3(s3)]) ^
-           rk[2];
-    s[3] = (uint32_t(inv[b0(s3)]) << 24 | uint32_t(inv[b1(s2)]) << 16 | uint32_t(inv[b2(s1)]) << 8 |
-            inv[b3(s0)]) ^
-           rk[3];
+    invLastRound(rk + 4, s0, s1, s2, s3, s);
 }
 
 // Two blocks at once, each as decryptWords: CBC decryption has no chain between the
@@ -178,44 +190,13 @@ inline void decryptWords2(uint32_t* s, uint32_t* u, const uint32_t* rk, int roun
 {
     uint32_t s0 = s[0] ^ rk[0], s1 = s[1] ^ rk[1], s2 = s[2] ^ rk[2], s3 = s[3] ^ rk[3];
     uint32_t u0 = u[0] ^ rk[0], u1 = u[1] ^ rk[1], u2 = u[2] ^ rk[2], u3 = u[3] ^ rk[3];
-    const uint32_t(*td)[256] = T.td;
-    const unsigned char* inv = T.inv;
     for (int r = 1; r < rounds; ++r) {
         rk += 4;
-        const uint32_t t0 = td[0][b0(s0)] ^ td[1][b1(s3)] ^ td[2][b2(s2)] ^ td[3][b3(s1)] ^ rk[0];
-        const uint32_t t1 = td[0][b0(s1)] ^ td[1][b1(s0)] ^ td[2][b2(s3)] ^ td[3][b3(s2)] ^ rk[1];
-        const uint32_t t2 = td[0][b0(s2)] ^ td[1][b1(s1)] ^ td[2][b2(s0)] ^ td[3][b3(s3)] ^ rk[2];
-        const uint32_t t3 = td[0][b0(s3)] ^ td[1][b1(s2)] ^ td[2][b2(s1)] ^ td[3][b3(s0)] ^ rk[3];
-        const uint32_t v0 = td[0][b0(u0)] ^ td[1][b1(u3)] ^ td[2][b2(u2)] ^ td[3][b3(u1)] ^ rk[0];
-        const uint32_t v1 = td[0][b0(u1)] ^ td[1][b1(u0)] ^ td[2][b2(u3)] ^ td[3][b3(u2)] ^ rk[1];
-        const uint32_t v2 = td[0][b0(u2)] ^ td[1][b1(u1)] ^ td[2][b2(u0)] ^ td[3][b3(u3)] ^ rk[2];
-        const uint32_t v3 = td[0][b0(u3)] ^ td[1][b1(u2)] ^ td[2][b2(u1)] ^ td[3][b3(u0)] ^ rk[3];
-        s0 = t0;
-        s1 = t1;
-        s2 = t2;
-        s3 = t3;
-        u0 = v0;
-        u1 = v1;
-        u2 = v2;
-        u3 = v3;
+        invRound(T.td, rk, s0, s1, s2, s3);
+        invRound(T.td, rk, u0, u1, u2, u3);
     }
-    rk += 4;
-    auto last = [inv, rk](uint32_t* w, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
-        w[0] = (uint32_t(inv[b0(w0)]) << 24 | uint32_t(inv[b1(w3)]) << 16 | uint32_t(inv[b2(w2)]) << 8 |
-                inv[b3(w1)]) ^
-               rk[0];
-        w[1] = (uint32_t(inv[b0(w1)]) << 24 | uint32_t(inv[b1(w0)]) << 16 | uint32_t(inv[b2(w3)]) << 8 |
-                inv[b3(w2)]) ^
-               rk[1];
-        w[2] = (uint32_t(inv[b0(w2)]) << 24 | uint32_t(inv[b1(w1)]) << 16 | uint32_t(inv[b2(w0)]) << 8 |
-                inv[b3(w3)]) ^
-               rk[2];
-        w[3] = (uint32_t(inv[b0(w3)]) << 24 | uint32_t(inv[b1(w2)]) << 16 | uint32_t(inv[b2(w1)]) << 8 |
-                inv[b3(w0)]) ^
-               rk[3];
-    };
-    last(s, s0, s1, s2, s3);
-    last(u, u0, u1, u2, u3);
+    invLastRound(rk + 4, s0, s1, s2, s3, s);
+    invLastRound(rk + 4, u0, u1, u2, u3, u);
 }
 
 // InvMixColumns of one key word: undo SubBytes through the S-box, then the

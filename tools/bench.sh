@@ -17,7 +17,7 @@ if [ "${1:-}" = --inside-win ]; then
   for p in $(find "$build/win/bench" -maxdepth 2 -type f -name '*.exe' | sort); do
     n=$(basename "$p" .exe)
     [[ "$n" =~ $filter ]] || continue
-    # The road's parse reference is run by the road benchmark with its own files.
+    # The road's parse reference is run by the road benchmark with the files it loaded.
     [ "$n" = bench_road_parse ] && continue
     echo "== $n (Windows build, Wine)"
     "$top/tools/winerun" "$p" || echo "== $n ended with exit code $?"
@@ -42,14 +42,23 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$top")} CCACHE_NOHASHDIR=1
 fi
 
+# The benchmark programs a build defines (some need the host's reference libraries,
+# some the Windows system).
+benchTargets() {
+  local known
+  known=$(cmake --build "$1" --target help | grep -oP '^\S+(?=: )' || true)
+  grep -rhoP 'ruvelo_bench\(\K\w+' "$top/bench" | sort -u | grep -xF "$known" || true
+}
+
 if [ $host = 1 ]; then
   b="$build/bench"
   cmake -S "$top" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUVELO_SANITIZE=OFF "${launch[@]}" >/dev/null
-  cmake --build "$b" -j "$jobs" >/dev/null
+  cmake --build "$b" -j "$jobs" --target $(benchTargets "$b") >/dev/null
   echo "#### host build (native, Release, no sanitizers)"
   for p in $(find "$b/bench" -maxdepth 2 -type f -perm -u+x ! -name '*.*' | sort); do
     n=$(basename "$p")
     [[ "$n" =~ $filter ]] || continue
+    [ "$n" = bench_road_parse ] && continue
     echo "== $n (host build)"
     "$p" || echo "== $n ended with exit code $?"
   done
@@ -60,10 +69,7 @@ if [ $win = 1 ]; then
   cmake -S "$top" -B "$w" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release "${launch[@]}" >/dev/null
   # The benchmark programs and what the road runs: the client and the login alone.
-  # (those this build defines: some need the host's reference libraries).
-  known=$(cmake --build "$w" --target help | grep -oP '^\S+(?=: )' || true)
-  targets=$(grep -rhoP 'ruvelo_bench\(\K\w+' "$top/bench" | sort -u | grep -xF "$known" || true)
-  cmake --build "$w" -j "$jobs" --target $targets ruvelo64 linkdemo >/dev/null
+  cmake --build "$w" -j "$jobs" --target $(benchTargets "$w") ruvelo64 linkdemo >/dev/null
   echo "#### Windows build (mingw-w64, Release) under Wine"
   if [ "${RUVELO_NS:-}" = 1 ]; then
     "$0" --inside-win "$filter"

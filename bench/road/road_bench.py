@@ -26,6 +26,7 @@ Needs build/win/app/ruvelo64.exe, build/win/api/connection/linkdemo.exe and
 build/win/bench/road/bench_road_parse.exe.
 """
 import argparse
+import contextlib
 import glob
 import os
 import shutil
@@ -108,6 +109,19 @@ def start_peer(log, port=PORT, extra=(), package=DEMO_PACKAGE):
             time.sleep(0.05)
     peer.kill()
     fail("the demo router does not listen on 127.0.0.1:%d" % port)
+
+
+@contextlib.contextmanager
+def running_peer(name, port=PORT, extra=(), package=DEMO_PACKAGE):
+    """A demo router for the time of a with-block; its log in the temporary folder."""
+    log = open(os.path.join(tempfile.gettempdir(), "road_bench_%s_peer.log" % name), "w")
+    peer = start_peer(log, port, extra, package)
+    try:
+        yield
+    finally:
+        peer.kill()
+        peer.wait()
+        log.close()
 
 
 def cache_folders():
@@ -306,27 +320,19 @@ MEMORY_ROWS = 100000
 
 def memory(a):
     click = tuple(int(v) for v in a.click.split(","))
-    log = open(os.path.join(tempfile.gettempdir(), "road_bench_memory_peer.log"), "w")
     port = PORT + 2
-    peer = start_peer(log, port, ["--demo-rows", str(MEMORY_ROWS - 6)])
-    try:
+    with running_peer("memory", port, ["--demo-rows", str(MEMORY_ROWS - 6)]):
         open_table(port, click, limit=600.0)  # the cache filled, Wine's services up
         m = {}
         r = open_table(port, click, limit=600.0, memory=m)
         print("peak memory of the program: %.1f MiB after login, %.1f MiB with a %d-row table loaded "
               "(its load took %.1f s from the click)" % (m["login"], m["table"], r[3], r[1]))
-    finally:
-        peer.kill()
-        peer.wait()
-        log.close()
 
 
 def table(a):
     click = tuple(int(v) for v in a.click.split(","))
-    log = open(os.path.join(tempfile.gettempdir(), "road_bench_table_peer.log"), "w")
     port = PORT + 1
-    peer = start_peer(log, port, ["--demo-rows", str(TABLE_ROWS - 6)])
-    try:
+    with running_peer("table", port, ["--demo-rows", str(TABLE_ROWS - 6)]):
         open_table(port, click)  # the cache filled, Wine's services up
         best = None
         for _ in range(a.runs):
@@ -337,10 +343,6 @@ def table(a):
               "beside the map's own whole load in the same run: %6.0f ms (%d objects; the first rows "
               "show at %.0f%% of it)"
               % (TABLE_ROWS, best[0] * 1000, best[2], best[1] * 1000, best[3], 100 * best[0] / best[1]))
-    finally:
-        peer.kill()
-        peer.wait()
-        log.close()
 
 
 def road(a):
@@ -356,9 +358,7 @@ def road(a):
 
 def road_with(a, package, what):
     print("-- %s" % what)
-    log = open(os.path.join(tempfile.gettempdir(), "road_bench_peer.log"), "w")
-    peer = start_peer(log, package=package)
-    try:
+    with running_peer("road", package=package):
         run_linkdemo()  # Wine's own services up before anything is timed
         login = min(run_linkdemo() for _ in range(a.runs))
         for name, cold in (("cold cache", True), ("warm cache", False)):
@@ -380,10 +380,6 @@ def road_with(a, package, what):
                   "(goal <= 1.5x)%s" % (login * 1000, ratio, "" if ratio <= 1.5 else "  NOT MET"))
             if cold:
                 print("  the same service files through the parser alone: %.3f ms" % run_parse())
-    finally:
-        peer.kill()
-        peer.wait()
-        log.close()
 
 
 if __name__ == "__main__":
