@@ -117,7 +117,7 @@ def running_peer(name, port=PORT, extra=(), package=DEMO_PACKAGE):
     log = open(os.path.join(tempfile.gettempdir(), "road_bench_%s_peer.log" % name), "w")
     peer = start_peer(log, port, extra, package)
     try:
-        yield
+        yield peer
     finally:
         peer.kill()
         peer.wait()
@@ -189,16 +189,29 @@ INTERFACES = "ObjectMap::loaded 20 0:"
 FIRST_ROWS = "TableWindow::firstRows"
 
 
-def open_table(port, click, limit=120.0, memory=None):
+def cpu_seconds(pid):
+    """User and system CPU time a process has used so far (0 when it is gone)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return 0.0
+
+
+def open_table(port, click, limit=120.0, peer=None, memory=None):
     """Starts the client against the router with the generated table, clicks its first
     launcher entry (Interfaces) once the launcher shows its rows, and returns (click to
     the first painted rows, click to the map's whole load, rows at the first paint, rows
-    loaded) in seconds and counts; with `memory` (a dict) also the process's peak
-    memory after login ("login") and after the whole load ("table"). The clock starts before the button's release is sent
-    (the launcher opens an entry on the release; the pointer's move and the press are
-    done before it), so the time the sending takes counts against the client, never for
-    it; a click that opens nothing fails the run rather than being sent again, which
-    would restart the clock after the work had begun."""
+    loaded, the demo router's CPU time and the client's from the click to the load's
+    end) in seconds and counts; with `memory` (a dict) also the process's peak memory
+    after login ("login") and after the whole load ("table"). The clock starts before
+    the button's release is sent (the launcher opens an entry on the release; the
+    pointer's move and the press are done before it), so the time the sending takes
+    counts against the client, never for it; a click that opens nothing fails the run
+    rather than being sent again, which would restart the clock after the work had
+    begun."""
+    cpu = {}
     out = tempfile.NamedTemporaryFile(prefix="road_bench_table", suffix=".log", delete=False)
     t0 = time.monotonic()
     proc = subprocess.Popen(["wine", CLIENT, "127.0.0.1:%d" % port, USER, PASSWORD],
@@ -229,6 +242,8 @@ def open_table(port, click, limit=120.0, memory=None):
                     subprocess.check_call(["xdotool", "mousedown", "1"])
                     time.sleep(0.2)  # the press handled: the launcher tracks the row
                     clicked = time.monotonic()
+                    cpu["peer"] = cpu_seconds(peer.pid) if peer else 0.0
+                    cpu["client"] = cpu_seconds(proc.pid)
                     subprocess.check_call(["xdotool", "mouseup", "1"])
                     continue
                 if now - clicked > 30.0 and first is None:
@@ -238,6 +253,8 @@ def open_table(port, click, limit=120.0, memory=None):
                         first = (now - clicked, int(l.split()[1]))
                     if loaded is None and l.startswith(INTERFACES):
                         loaded = (now - clicked, int(l.split()[-2]))
+                        cpu["peer"] = (cpu_seconds(peer.pid) if peer else 0.0) - cpu["peer"]
+                        cpu["client"] = cpu_seconds(proc.pid) - cpu["client"]
                 time.sleep(0.002)
         if memory is not None:
             memory["table"] = peak_mib(proc.pid)
@@ -247,7 +264,7 @@ def open_table(port, click, limit=120.0, memory=None):
         if os.environ.get("ROAD_BENCH_KEEP"):
             print(text)
         os.unlink(out.name)
-    return first[0], loaded[0], first[1], loaded[1]
+    return first[0], loaded[0], first[1], loaded[1], cpu["peer"], cpu["client"]
 
 
 def client_pid(root):
@@ -300,6 +317,8 @@ def main():
     ap.add_argument("--click", default="470,355",
                     help="X,Y of the first launcher entry where the main window opens (as tools/run.sh)")
     ap.add_argument("--only", choices=("road", "table", "memory"), help="run only one of the benchmarks")
+    ap.add_argument("--rows", type=int, default=TABLE_ROWS,
+                    help="rows of the generated table (%d; 100000 for a big table's load)" % TABLE_ROWS)
     a = ap.parse_args()
     if os.environ.get("RUVELO_NS") != "1" or not os.environ.get("WINEPREFIX"):
         fail("run inside the test namespace: tools/ns.sh python3 bench/road/road_bench.py")
@@ -321,10 +340,10 @@ MEMORY_ROWS = 100000
 def memory(a):
     click = tuple(int(v) for v in a.click.split(","))
     port = PORT + 2
-    with running_peer("memory", port, ["--demo-rows", str(MEMORY_ROWS - 6)]):
-        open_table(port, click, limit=600.0)  # the cache filled, Wine's services up
+    with running_peer("memory", port, ["--demo-rows", str(MEMORY_ROWS - 6)]) as peer:
+        open_table(port, click, 600.0, peer)  # the cache filled, Wine's services up
         m = {}
-        r = open_table(port, click, limit=600.0, memory=m)
+        r = open_table(port, click, 600.0, peer, memory=m)
         print("peak memory of the program: %.1f MiB after login, %.1f MiB with a %d-row table loaded "
               "(its load took %.1f s from the click)" % (m["login"], m["table"], r[3], r[1]))
 
@@ -332,17 +351,24 @@ def memory(a):
 def table(a):
     click = tuple(int(v) for v in a.click.split(","))
     port = PORT + 1
-    with running_peer("table", port, ["--demo-rows", str(TABLE_ROWS - 6)]):
-        open_table(port, click)  # the cache filled, Wine's services up
+    rows = a.rows
+    with running_peer("table", port, ["--demo-rows", str(rows - 6)]) as peer:
+        # A big table loads for long: its runs wait as long as it takes.
+        limit = 120.0 + rows / 1000.0 * 3
+        open_table(port, click, limit, peer)  # the cache filled, Wine's services up
         best = None
         for _ in range(a.runs):
-            r = open_table(port, click)
+            r = open_table(port, click, limit, peer)
             if best is None or r[0] < best[0]:
                 best = r
         print("launcher click to the first painted rows of a %d-row table: %6.0f ms (%d rows then), "
               "beside the map's own whole load in the same run: %6.0f ms (%d objects; the first rows "
               "show at %.0f%% of it)"
-              % (TABLE_ROWS, best[0] * 1000, best[2], best[1] * 1000, best[3], 100 * best[0] / best[1]))
+              % (rows, best[0] * 1000, best[2], best[1] * 1000, best[3], 100 * best[0] / best[1]))
+        # The demo router is one Python process: what it spends serving the rows is a
+        # floor no client reaches below; the client's own CPU time shows its share.
+        print("  in that load: the demo router's CPU time %6.0f ms, the client's %6.0f ms; the whole load is "
+              "%.2fx the router's own (goal <= 2x)" % (best[4] * 1000, best[5] * 1000, best[1] / max(best[4], 1e-3)))
 
 
 def road(a):
