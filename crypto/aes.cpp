@@ -140,35 +140,63 @@ inline void encryptWords(uint32_t* s, const uint32_t* rk, int rounds)
            rk[3];
 }
 
+// One inner round of decryption on the state words w0..w3, in place.
+inline void invRound(const uint32_t (*td)[256], const uint32_t* rk, uint32_t& w0, uint32_t& w1, uint32_t& w2,
+                     uint32_t& w3)
+{
+    const uint32_t t0 = td[0][b0(w0)] ^ td[1][b1(w3)] ^ td[2][b2(w2)] ^ td[3][b3(w1)] ^ rk[0];
+    const uint32_t t1 = td[0][b0(w1)] ^ td[1][b1(w0)] ^ td[2][b2(w3)] ^ td[3][b3(w2)] ^ rk[1];
+    const uint32_t t2 = td[0][b0(w2)] ^ td[1][b1(w1)] ^ td[2][b2(w0)] ^ td[3][b3(w3)] ^ rk[2];
+    const uint32_t t3 = td[0][b0(w3)] ^ td[1][b1(w2)] ^ td[2][b2(w1)] ^ td[3][b3(w0)] ^ rk[3];
+    w0 = t0;
+    w1 = t1;
+    w2 = t2;
+    w3 = t3;
+}
+
+// The last round (no InvMixColumns): the state words w0..w3 into out[4].
+inline void invLastRound(const uint32_t* rk, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3,
+                         uint32_t* out)
+{
+    const unsigned char* inv = T.inv;
+    out[0] = (uint32_t(inv[b0(w0)]) << 24 | uint32_t(inv[b1(w3)]) << 16 | uint32_t(inv[b2(w2)]) << 8 |
+              inv[b3(w1)]) ^
+             rk[0];
+    out[1] = (uint32_t(inv[b0(w1)]) << 24 | uint32_t(inv[b1(w0)]) << 16 | uint32_t(inv[b2(w3)]) << 8 |
+              inv[b3(w2)]) ^
+             rk[1];
+    out[2] = (uint32_t(inv[b0(w2)]) << 24 | uint32_t(inv[b1(w1)]) << 16 | uint32_t(inv[b2(w0)]) << 8 |
+              inv[b3(w3)]) ^
+             rk[2];
+    out[3] = (uint32_t(inv[b0(w3)]) << 24 | uint32_t(inv[b1(w2)]) << 16 | uint32_t(inv[b2(w1)]) << 8 |
+              inv[b3(w0)]) ^
+             rk[3];
+}
+
 inline void decryptWords(uint32_t* s, const uint32_t* rk, int rounds)
 {
     uint32_t s0 = s[0] ^ rk[0], s1 = s[1] ^ rk[1], s2 = s[2] ^ rk[2], s3 = s[3] ^ rk[3];
-    const uint32_t(*td)[256] = T.td;
-    const unsigned char* inv = T.inv;
     for (int r = 1; r < rounds; ++r) {
         rk += 4;
-        const uint32_t t0 = td[0][b0(s0)] ^ td[1][b1(s3)] ^ td[2][b2(s2)] ^ td[3][b3(s1)] ^ rk[0];
-        const uint32_t t1 = td[0][b0(s1)] ^ td[1][b1(s0)] ^ td[2][b2(s3)] ^ td[3][b3(s2)] ^ rk[1];
-        const uint32_t t2 = td[0][b0(s2)] ^ td[1][b1(s1)] ^ td[2][b2(s0)] ^ td[3][b3(s3)] ^ rk[2];
-        const uint32_t t3 = td[0][b0(s3)] ^ td[1][b1(s2)] ^ td[2][b2(s1)] ^ td[3][b3(s0)] ^ rk[3];
-        s0 = t0;
-        s1 = t1;
-        s2 = t2;
-        s3 = t3;
+        invRound(T.td, rk, s0, s1, s2, s3);
     }
-    rk += 4;
-    s[0] = (uint32_t(inv[b0(s0)]) << 24 | uint32_t(inv[b1(s3)]) << 16 | uint32_t(inv[b2(s2)]) << 8 |
-            inv[b3(s1)]) ^
-           rk[0];
-    s[1] = (uint32_t(inv[b0(s1)]) << 24 | uint32_t(inv[b1(s0)]) << 16 | uint32_t(inv[b2(s3)]) << 8 |
-            inv[b3(s2)]) ^
-           rk[1];
-    s[2] = (uint32_t(inv[b0(s2)]) << 24 | uint32_t(inv[b1(s1)]) << 16 | uint32_t(inv[b2(s0)]) << 8 |
-            inv[b3(s3)]) ^
-           rk[2];
-    s[3] = (uint32_t(inv[b0(s3)]) << 24 | uint32_t(inv[b1(s2)]) << 16 | uint32_t(inv[b2(s1)]) << 8 |
-            inv[b3(s0)]) ^
-           rk[3];
+    invLastRound(rk + 4, s0, s1, s2, s3, s);
+}
+
+// Two blocks at once, each as decryptWords: CBC decryption has no chain between the
+// blocks' ciphers, and two independent rounds keep the table loads of one in flight
+// while the other's wait.
+inline void decryptWords2(uint32_t* s, uint32_t* u, const uint32_t* rk, int rounds)
+{
+    uint32_t s0 = s[0] ^ rk[0], s1 = s[1] ^ rk[1], s2 = s[2] ^ rk[2], s3 = s[3] ^ rk[3];
+    uint32_t u0 = u[0] ^ rk[0], u1 = u[1] ^ rk[1], u2 = u[2] ^ rk[2], u3 = u[3] ^ rk[3];
+    for (int r = 1; r < rounds; ++r) {
+        rk += 4;
+        invRound(T.td, rk, s0, s1, s2, s3);
+        invRound(T.td, rk, u0, u1, u2, u3);
+    }
+    invLastRound(rk + 4, s0, s1, s2, s3, s);
+    invLastRound(rk + 4, u0, u1, u2, u3, u);
 }
 
 // InvMixColumns of one key word: undo SubBytes through the S-box, then the
@@ -252,7 +280,22 @@ void AES::cbcEncryptBlocks(unsigned char* chain, const unsigned char* in, uint32
 void AES::cbcDecryptBlocks(unsigned char* chain, const unsigned char* in, uint32_t length, unsigned char* out)
 {
     uint32_t c[4] = {load(chain), load(chain + 4), load(chain + 8), load(chain + 12)};
-    for (uint32_t pos = 0; pos + 16 <= length; pos += 16) {
+    uint32_t pos = 0;
+    for (; pos + 32 <= length; pos += 32) {
+        // Both blocks are read before either is written: the output may be the input.
+        uint32_t s[4], u[4], cs[4], cu[4];
+        for (int i = 0; i < 4; ++i) {
+            cs[i] = s[i] = load(in + pos + 4 * i);
+            cu[i] = u[i] = load(in + pos + 16 + 4 * i);
+        }
+        decryptWords2(s, u, decKeys_, rounds_);
+        for (int i = 0; i < 4; ++i) {
+            store(out + pos + 4 * i, s[i] ^ c[i]);
+            store(out + pos + 16 + 4 * i, u[i] ^ cs[i]);
+            c[i] = cu[i];
+        }
+    }
+    for (; pos + 16 <= length; pos += 16) {
         uint32_t s[4] = {load(in + pos), load(in + pos + 4), load(in + pos + 8), load(in + pos + 12)};
         uint32_t next[4] = {s[0], s[1], s[2], s[3]};
         decryptWords(s, decKeys_, rounds_);

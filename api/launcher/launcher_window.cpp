@@ -103,7 +103,7 @@ IIcon* arrow()
 
 Launcher::Launcher(IMenuEntry* group, bool popup)
     : group(group), popup(popup), highlighted(-1), submenu(nullptr), submenuRow(-1), rowHeight(0),
-      tracking(popup)
+      tracking(popup), rowsPainted(false)
 {
     if (group)
         group->retain();
@@ -359,6 +359,11 @@ void Launcher::paint(IDC* dc)
                 dc->drawEdge(row, BDR_RAISEDINNER, BF_RECT);
             }
         }
+    }
+    if (!popup && rows > 0 && !rowsPainted) {
+        // The moment the main window is of use: start-up is timed to this line.
+        rowsPainted = true;
+        cout << "Launcher::firstRows " << rows << endl;
     }
     if (popup) {
         dc->drawEdge(c, EDGE_RAISED, BF_RECT);

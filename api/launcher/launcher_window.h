@@ -71,6 +71,7 @@ private:
     int submenuRow;
     int rowHeight;
     bool tracking;
+    bool rowsPainted;               // the main launcher's first painted rows were logged
     EventListener* hoverListener;   // held
     EventListener* changeListener;  // held
 };

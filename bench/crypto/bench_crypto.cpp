@@ -22,7 +22,8 @@
 
 #ifdef BENCH_WITH_LIBCRYPTO
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <openssl/core_names.h>
+#include <openssl/params.h>
 #include <stdlib.h>
 #include <unistd.h>
 #endif
@@ -179,8 +180,8 @@ int main(int argc, char** argv)
     line("scalar multiplication (256-bit scalar)", scalarMul * 1e3, "ms", x25519Ref * 1e3,
          "libcrypto X25519");
     if (x25519Ref > 0)
-        ratio("scalar multiplication / libcrypto X25519 (time)", scalarMul / x25519Ref, "at most 3",
-              scalarMul / x25519Ref <= 3);
+        ratio("scalar multiplication / libcrypto X25519 (time)", scalarMul / x25519Ref, "at most 2",
+              scalarMul / x25519Ref <= 2);
 
     // The router's side is precomputed: only the client's work is timed.
     vector<unsigned char> chapChallenge, saltedChallenge;
@@ -235,35 +236,53 @@ int main(int argc, char** argv)
         double refSeal = 0, refOpen = 0;
 #ifdef BENCH_WITH_LIBCRYPTO
         // The same work through libcrypto: HMAC-SHA1 of the plaintext, then
-        // AES-128-CBC over plaintext, MAC and padding.
-        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        // AES-128-CBC over plaintext, MAC and padding. As a session does (and as ours
+        // is timed), the keys are set up once: each record sets only its IV and
+        // restarts the MAC, so the reference is libcrypto's floor, not its set-up.
+        EVP_CIPHER_CTX* enc = EVP_CIPHER_CTX_new();
+        EVP_CIPHER_CTX* dec = EVP_CIPHER_CTX_new();
+        EVP_EncryptInit_ex(enc, EVP_aes_128_cbc(), nullptr, aesKey, iv);
+        EVP_CIPHER_CTX_set_padding(enc, 0);
+        EVP_DecryptInit_ex(dec, EVP_aes_128_cbc(), nullptr, aesKey, iv);
+        EVP_CIPHER_CTX_set_padding(dec, 0);
+        EVP_MAC* hmac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        EVP_MAC_CTX* mac = EVP_MAC_CTX_new(hmac);
+        char sha1Name[] = "SHA1";
+        OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", sha1Name, 0),
+                               OSSL_PARAM_construct_end()};
+        EVP_MAC_init(mac, macKey, 20, params);
+        auto macOf = [&](const unsigned char* p, size_t n, unsigned char* out) {
+            size_t macLen = 0;
+            EVP_MAC_init(mac, nullptr, 0, nullptr);
+            EVP_MAC_update(mac, p, n);
+            EVP_MAC_final(mac, out, &macLen, 20);
+        };
         static unsigned char refBody[16384 + 64], refBack[16384 + 64], tmp[16384 + 64];
         refSeal = perCall(
             [&] {
                 memcpy(tmp, plain, size);
-                unsigned int macLen = 20;
-                HMAC(EVP_sha1(), macKey, 20, plain, size, tmp + size, &macLen);
+                macOf(plain, size, tmp + size);
                 uint32_t n = 16 - (size + 20) % 16;
                 memset(tmp + size + 20, int(n - 1), n);
                 int outl = 0;
-                EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, aesKey, iv);
-                EVP_CIPHER_CTX_set_padding(ctx, 0);
-                EVP_EncryptUpdate(ctx, refBody, &outl, tmp, int(bodyLen));
+                EVP_EncryptInit_ex(enc, nullptr, nullptr, nullptr, iv);
+                EVP_EncryptUpdate(enc, refBody, &outl, tmp, int(bodyLen));
             },
             0.3);
         refOpen = perCall(
             [&] {
                 int outl = 0;
-                EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, aesKey, iv);
-                EVP_CIPHER_CTX_set_padding(ctx, 0);
-                EVP_DecryptUpdate(ctx, refBack, &outl, refBody, int(bodyLen));
-                unsigned char mac[20];
-                unsigned int macLen = 20;
-                HMAC(EVP_sha1(), macKey, 20, refBack, size, mac, &macLen);
-                sink = memcmp(mac, refBack + size, 20);
+                EVP_DecryptInit_ex(dec, nullptr, nullptr, nullptr, iv);
+                EVP_DecryptUpdate(dec, refBack, &outl, refBody, int(bodyLen));
+                unsigned char m[20];
+                macOf(refBack, size, m);
+                sink = memcmp(m, refBack + size, 20);
             },
             0.3);
-        EVP_CIPHER_CTX_free(ctx);
+        EVP_MAC_CTX_free(mac);
+        EVP_MAC_free(hmac);
+        EVP_CIPHER_CTX_free(dec);
+        EVP_CIPHER_CTX_free(enc);
 #endif
         char what[64];
         snprintf(what, sizeof what, "record seal, %u-byte plaintext", size);
@@ -273,8 +292,8 @@ int main(int argc, char** argv)
         if (size == 16384 && refSeal > 0) {
             ratio("record seal 16 KiB / libcrypto AES-CBC + HMAC-SHA1", refSeal / seal, "at least 0.5",
                   refSeal / seal >= 0.5);
-            ratio("record open 16 KiB / libcrypto AES-CBC + HMAC-SHA1", refOpen / open, "at least 0.5",
-                  refOpen / open >= 0.5);
+            ratio("record open 16 KiB / libcrypto AES-CBC + HMAC-SHA1", refOpen / open, "at least 1",
+                  refOpen / open >= 1);
         }
     }
 

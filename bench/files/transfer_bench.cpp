@@ -55,7 +55,8 @@ public:
 // client's records, keeps what is written, serves what is read.
 class TransferRouter {
 public:
-    TransferRouter(const std::vector<uint8_t>& rx, const std::vector<uint8_t>& tx) : side(rx, tx), offset(0) {}
+    TransferRouter(const std::vector<uint8_t>& rx, const std::vector<uint8_t>& tx) : side(rx, tx), offset(0)
+    {}
     std::vector<uint8_t> answer(const std::vector<uint8_t>& wire)
     {
         Clock::time_point t0 = Clock::now();
@@ -171,10 +172,46 @@ double rawRun(bool up, const std::vector<uint8_t>& data, bool* ok)
     mover->retain();  // the handler's reference goes with each reply
     Clock::time_point t0 = Clock::now();
     mover->next();
-    while (!mover->done && s.round()) {
-    }
+    while (!mover->done && s.round()) {}
     double t = seconds(Clock::now() - t0) - s.router->routerTime;
     *ok = mover->done && (!up || s.router->stored.size() == data.size());
+    return t;
+}
+
+const int kRounds = 3;
+
+// An upload of `src` (holding `data`) by the tool; what the router kept goes to `stored`.
+double toolUpload(const std::string& src, const std::vector<uint8_t>& data, bool* ok,
+                  std::vector<uint8_t>* stored)
+{
+    Session s;
+    Reference<FileUpload> up(new FileUpload);
+    vector<string> paths;
+    paths.push_back(string(src.c_str()));
+    up->addFiles(string(), paths);
+    Clock::time_point t0 = Clock::now();
+    up->start();
+    while (up->isRunning() && s.round()) {}
+    double t = seconds(Clock::now() - t0) - s.router->routerTime;
+    *ok = !up->isRunning() && up->failures() == 0 && s.router->stored == data;
+    stored->swap(s.router->stored);
+    return t;
+}
+
+// A download by the tool of what the router holds (`stored`) into the folder `down`.
+double toolDownload(std::vector<uint8_t>& stored, const std::string& down, bool* ok)
+{
+    Session s;
+    s.router->stored.swap(stored);
+    Reference<FileDownload> d(new FileDownload);
+    d->addFile(string("upload.bin"), string("download.bin"), (uint32_t)s.router->stored.size(),
+               string(down.c_str()));
+    Clock::time_point t0 = Clock::now();
+    d->start();
+    while (d->isRunning() && s.round()) {}
+    double t = seconds(Clock::now() - t0) - s.router->routerTime;
+    *ok = d->succeeded();
+    stored.swap(s.router->stored);
     return t;
 }
 
@@ -203,39 +240,25 @@ int main(int argc, char** argv)
     Reference<StillClock> still(new StillClock);
     setTransferClock(still);
 
-    printf("file transfer of %zu MB through the secure session (router side not counted)\n", mb);
-    // Upload through the tool.
-    double upload, uploadRaw, download, downloadRaw;
-    bool upOk, downOk, rawUpOk, rawDownOk;
-    std::vector<uint8_t> stored;
-    {
-        Session s;
-        Reference<FileUpload> up(new FileUpload);
-        vector<string> paths;
-        paths.push_back(string(src.c_str()));
-        up->addFiles(string(), paths);
-        Clock::time_point t0 = Clock::now();
-        up->start();
-        while (up->isRunning() && s.round()) {
-        }
-        upload = seconds(Clock::now() - t0) - s.router->routerTime;
-        upOk = !up->isRunning() && up->failures() == 0 && s.router->stored == data;
-        stored.swap(s.router->stored);
+    printf("file transfer of %zu MB through the secure session (router side not counted), best of %d\n", mb,
+           kRounds);
+    // Tool and raw session in turns, the best of each: on a busy machine a single run of
+    // either may lose a third of its speed, which made the raw session, the floor, look
+    // slower than the tool it bounds.
+    double upload = 1e30, uploadRaw = 1e30, download = 1e30, downloadRaw = 1e30;
+    bool upOk = true, downOk = true, rawUpOk = true, rawDownOk = true;
+    for (int round = 0; round < kRounds; ++round) {
+        bool ok;
+        std::vector<uint8_t> stored;
+        upload = std::min(upload, toolUpload(src, data, &ok, &stored));
+        upOk = upOk && ok;
+        uploadRaw = std::min(uploadRaw, rawRun(true, data, &ok));
+        rawUpOk = rawUpOk && ok;
+        download = std::min(download, toolDownload(stored, down, &ok));
+        downOk = downOk && ok;
+        downloadRaw = std::min(downloadRaw, rawRun(false, data, &ok));
+        rawDownOk = rawDownOk && ok;
     }
-    uploadRaw = rawRun(true, data, &rawUpOk);
-    {
-        Session s;
-        s.router->stored.swap(stored);
-        Reference<FileDownload> d(new FileDownload);
-        d->addFile(string("upload.bin"), string("download.bin"), (uint32_t)n, string(down.c_str()));
-        Clock::time_point t0 = Clock::now();
-        d->start();
-        while (d->isRunning() && s.round()) {
-        }
-        download = seconds(Clock::now() - t0) - s.router->routerTime;
-        downOk = d->succeeded();
-    }
-    downloadRaw = rawRun(false, data, &rawDownOk);
     // The downloaded file is checked after the clock stopped.
     std::vector<uint8_t> back(n);
     f = fopen((down + "\\download.bin").c_str(), "rb");
@@ -249,8 +272,8 @@ int main(int argc, char** argv)
     setTransferClock(nullptr);
 
     auto line = [&](const char* what, double t, double raw, bool ok, bool rawOk) {
-        printf("  %-9s %7.3f s  %7.1f MB/s   raw session %7.3f s  %7.1f MB/s   ratio %.2fx (goal 1.5x)%s\n", what,
-               t, mb / t, raw, mb / raw, t / raw, ok && rawOk ? "" : "  FAILED");
+        printf("  %-9s %7.3f s  %7.1f MB/s   raw session %7.3f s  %7.1f MB/s   ratio %.2fx (goal 1.5x)%s\n",
+               what, t, mb / t, raw, mb / raw, t / raw, ok && rawOk ? "" : "  FAILED");
     };
     line("upload", upload, uploadRaw, upOk, rawUpOk);
     line("download", download, downloadRaw, downOk, rawDownOk);

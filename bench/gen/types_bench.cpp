@@ -9,6 +9,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,49 +58,57 @@ std::string package()
     return d;
 }
 
-double parseOnly(const std::string& doc)
+void parseOnce(const std::string& doc)
 {
-    return benchtime::best(5, [&] {
-        JSParser p;
-        p.init();
-        p.feed(doc.data(), (uint32_t)doc.size());
-        if (!p.finish())
-            fprintf(stderr, "parse failed\n");
-    });
+    JSParser p;
+    p.init();
+    p.feed(doc.data(), (uint32_t)doc.size());
+    if (!p.finish())
+        fprintf(stderr, "parse failed\n");
+}
+
+// The best of `rounds` runs of each of `a` and `b`, taken in turns: whichever ran first
+// would otherwise pay alone for the heap's first growth and the caches' first fill.
+template <class A, class B>
+void inTurns(int rounds, A&& a, B&& b, double* bestA, double* bestB)
+{
+    *bestA = *bestB = 1e30;
+    for (int i = 0; i < rounds; ++i) {
+        *bestA = std::min(*bestA, benchtime::best(1, a));
+        *bestB = std::min(*bestB, benchtime::best(1, b));
+    }
 }
 
 size_t slotsMade = 0;
 double readPart = 0, resolvePart = 0, freePart = 0;
 
-double parseAndResolve(const std::string& doc)
+void parseAndResolve(const std::string& doc)
 {
-    return benchtime::best(5, [&] {
-        JSParser p;
-        p.init();
-        p.feed(doc.data(), (uint32_t)doc.size());
-        JSNode* root = p.finish();
-        std::vector<std::unique_ptr<CType>> types;
-        slotsMade = 0;
-        double t0 = now();
-        for (const JSNode* service = root->firstChild(); service; service = service->next) {
-            for (const JSNode* c = service->find("c")->firstChild(); c; c = c->next) {
-                std::unique_ptr<CType> t(new CType());
-                readTypeKeys(t.get(), c);
-                types.push_back(std::move(t));
-            }
+    JSParser p;
+    p.init();
+    p.feed(doc.data(), (uint32_t)doc.size());
+    JSNode* root = p.finish();
+    std::vector<std::unique_ptr<CType>> types;
+    slotsMade = 0;
+    double t0 = now();
+    for (const JSNode* service = root->firstChild(); service; service = service->next) {
+        for (const JSNode* c = service->find("c")->firstChild(); c; c = c->next) {
+            std::unique_ptr<CType> t(new CType());
+            readTypeKeys(t.get(), c);
+            types.push_back(std::move(t));
         }
-        double t1 = now();
-        for (auto& t : types) {
-            t->resolve();
-            slotsMade += t->slots.size();
-        }
-        double t2 = now();
-        types.clear();
-        double t3 = now();
-        readPart = t1 - t0;
-        resolvePart = t2 - t1;
-        freePart = t3 - t2;
-    });
+    }
+    double t1 = now();
+    for (auto& t : types) {
+        t->resolve();
+        slotsMade += t->slots.size();
+    }
+    double t2 = now();
+    types.clear();
+    double t3 = now();
+    readPart = t1 - t0;
+    resolvePart = t2 - t1;
+    freePart = t3 - t2;
 }
 
 }  // namespace
@@ -107,9 +116,9 @@ double parseAndResolve(const std::string& doc)
 int main()
 {
     std::string doc = package();
-    parseOnly(doc);  // warms the heap up for both
-    double resolve = parseAndResolve(doc);
-    double parse = parseOnly(doc);
+    double parse, resolve;
+    inTurns(
+        5, [&] { parseOnce(doc); }, [&] { parseAndResolve(doc); }, &parse, &resolve);
     printf("resolve: %zu slots in 1500 containers, %.1f ms (parse alone %.1f ms): %.2fx parse (goal <= 3x)\n",
            slotsMade, resolve * 1e3, parse * 1e3, resolve / parse);
     printf(
@@ -159,18 +168,22 @@ int main()
         o = type.createObject();
         o->retain();
     }
-    double decode = benchtime::best(3, [&] {
-        for (int n = 0; n < kObjects; ++n) {
-            nv::message m(flat[n].data(), flat[n].data() + flat[n].size());
-            (void)m;
-        }
-    });
-    double unpack = benchtime::best(3, [&] {
-        for (int n = 0; n < kObjects; ++n) {
-            nv::message m(flat[n].data(), flat[n].data() + flat[n].size());
-            type.packer->unpack(m, objects[n]);
-        }
-    });
+    double decode, unpack;
+    inTurns(
+        3,
+        [&] {
+            for (int n = 0; n < kObjects; ++n) {
+                nv::message m(flat[n].data(), flat[n].data() + flat[n].size());
+                (void)m;
+            }
+        },
+        [&] {
+            for (int n = 0; n < kObjects; ++n) {
+                nv::message m(flat[n].data(), flat[n].data() + flat[n].size());
+                type.packer->unpack(m, objects[n]);
+            }
+        },
+        &decode, &unpack);
     double pack = benchtime::best(3, [&] {
         for (int n = 0; n < kObjects; ++n) {
             nv::message m;

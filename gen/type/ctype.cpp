@@ -28,6 +28,16 @@ void removeFirst(vector<Slot*>& list, Slot* s)
     }
 }
 
+// Room for `more` pointers past the end, taken at once: the lists grow a push at a
+// time otherwise, and a type's lists are filled one slot after another. Growing and
+// cutting back keeps the larger block.
+void makeRoom(vector<Slot*>& list, uint32_t more)
+{
+    uint32_t n = list.size();
+    list.resize(n + more);
+    list.resize(n);
+}
+
 void replaceText(char*& field, const char* text)
 {
     char* copy = dupText(text);
@@ -133,6 +143,12 @@ uint32_t CType::headerSize()
 }
 
 // ---- slots and conditions ---------------------------------------------------
+
+void CType::expectSlots(uint32_t n)
+{
+    makeRoom(slots, n);
+    makeRoom(ownSlots, n);
+}
 
 CType& CType::add(Slot& s)
 {
@@ -548,6 +564,15 @@ void CType::resolve()
             packer->afterUnpack = parent->packer->afterUnpack;
             packer->resetList = parent->packer->resetList;
         }
+    }
+
+    // Every slot may enter each of these lists once: room made at once, not per slot.
+    uint32_t more = slots.size() - parentSlotCount;
+    makeRoom(constructList, more);
+    makeRoom(destroyList, more);
+    if (packer) {
+        makeRoom(packer->bound, more);
+        makeRoom(packer->packed, more);
     }
 
     // Children added while realizing are appended, so the end moves.

@@ -94,6 +94,8 @@ public:
 
     // Builders; each returns the type so that calls chain.
     CType& add(Slot& slot);
+    // Room for n more slots, before a descriptor's slot list is read into the type.
+    void expectSlots(uint32_t n);
     CType& add(bool wanted, Slot& slot);
     CType& add(SlotCondition& condition);
     // Consumes (deletes) the list.

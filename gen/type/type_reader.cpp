@@ -42,6 +42,10 @@ void readColors(CType* type, const JSNode* list)
 
 void readSlotList(CType* type, const JSNode* list, const JSNode* container)
 {
+    uint32_t count = 0;
+    for (const JSNode* child = list ? list->firstChild() : nullptr; child; child = child->next)
+        ++count;
+    type->expectSlots(count);
     for (const JSNode* child = list ? list->firstChild() : nullptr; child; child = child->next) {
         SlotCondition* condition = nullptr;
         Slot* s = readSlot(child, &condition);

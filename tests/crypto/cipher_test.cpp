@@ -95,6 +95,34 @@ TEST(Aes, NistCbcFilesThroughCbcRoutines)
     EXPECT_GT(checked, 1000);
 }
 
+TEST(Aes, CbcDecryptInPlace)
+{
+    // Blocks are decrypted two at a time: both must be read before either is written
+    // when the output is the input, for an odd count as for an even one.
+    Bytes key(16);
+    for (int i = 0; i < 16; ++i)
+        key[i] = (unsigned char)(i * 7 + 1);
+    BlockCipher* aes = makeAes(key);
+    ASSERT_NE(aes, nullptr);
+    unsigned char iv[16];
+    for (int i = 0; i < 16; ++i)
+        iv[i] = (unsigned char)(200 - i);
+    for (uint32_t blocks = 1; blocks <= 5; ++blocks) {
+        Bytes plain(16 * blocks), ct(16 * blocks);
+        for (size_t i = 0; i < plain.size(); ++i)
+            plain[i] = (unsigned char)(i * 13 + blocks);
+        unsigned char chain[16];
+        memcpy(chain, iv, 16);
+        cbcEncrypt(*aes, chain, plain.data(), uint32_t(plain.size()), ct.data());
+        Bytes buf = ct;
+        memcpy(chain, iv, 16);
+        cbcDecrypt(*aes, chain, buf.data(), uint32_t(buf.size()), buf.data());
+        EXPECT_EQ(toHex(buf), toHex(plain)) << blocks << " blocks";
+        EXPECT_EQ(toHex(chain, 16), toHex(ct.data() + ct.size() - 16, 16)) << blocks << " blocks";
+    }
+    delete aes;
+}
+
 TEST(Aes, WycheproofCbcValidCases)
 {
     // The files pad with PKCS#5, which is not ours: the valid cases check the
