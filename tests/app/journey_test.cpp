@@ -74,8 +74,16 @@ class StepReporter : public ::testing::EmptyTestEventListener {
         Rect all(Point(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN)),
                  Point(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)));
         bool saved = screen::saveCapture(screen::captureScreen(all), path);
-        printf("JOURNEY FAILED at step \"%s\"; shown windows:\n%s%s %s\n", currentStep.c_str(),
-               shownWindows().c_str(), saved ? "screen saved to" : "could not save the screen to", path.c_str());
+        std::string panes;
+        if (MainWindow* m = getRunningMainWindow()) {
+            MDIFrame* area = m->getMDIArea();
+            for (unsigned i = 0; area && i < area->getPaneCount(); ++i)
+                panes += "  \"" + str(area->getPane(i)->getText()) + "\"" +
+                         (area->getPane(i) == area->getActivePane() ? " (active)\n" : "\n");
+        }
+        printf("JOURNEY FAILED at step \"%s\"; shown windows:\n%sthe main window's windows:\n%s%s %s\n",
+               currentStep.c_str(), shownWindows().c_str(), panes.c_str(),
+               saved ? "screen saved to" : "could not save the screen to", path.c_str());
         fflush(stdout);
     }
 };
@@ -147,6 +155,30 @@ std::string listed(IWindow* w)
     return s;
 }
 
+// The first window of the tree that shows `text` (a button, a label).
+IWindow* findText(IWindow* w, const std::string& text)
+{
+    if (!w)
+        return nullptr;
+    if (w->isVisible() && str(w->getText()) == text)
+        return w;
+    for (IWindow* c = w->getChild(nullptr); c; c = w->getChild(c))
+        if (IWindow* found = findText(c, text))
+            return found;
+    return nullptr;
+}
+
+// The text edits of a window tree, in their order.
+void editsOf(IWindow* w, std::vector<IWindow*>& out)
+{
+    if (!w)
+        return;
+    if (w->cast(CAST_TEXT_EDIT) && w->isVisible())
+        out.push_back(w);
+    for (IWindow* c = w->getChild(nullptr); c; c = w->getChild(c))
+        editsOf(c, out);
+}
+
 ::TableWindow* tableOf(IWindow* pane)
 {
     ITablePane* p = tablePaneOf(pane);
@@ -177,19 +209,18 @@ int32_t rowShowing(::TableWindow* t, const char* column, const std::string& text
     return -1;
 }
 
-// A point on the row's last line (a row with an inline comment shows it on a line of
-// its own above the values).
+// A point on the row's first line (a row with an inline comment shows it on a line of
+// its own above the values; a click there takes the row too).
 Point rowScreenPoint(::TableWindow* t, int32_t row)
 {
-    int32_t x = t->columnLeft(0) + 20;
-    int32_t bottom = -1;
+    int32_t x = 40;
     TableModel& m = t->model();
     for (int32_t y = t->dataTop(); y < t->getClientAreaBounds().height(); ++y) {
         int32_t top = 0;
         if (m.rowAtOffset(y - t->dataTop() + m.scrollPosition(), &top) == row)
-            bottom = y;
+            return t->toScreen(Point(x, y + 2));
     }
-    return t->toScreen(Point(x, bottom - 2));
+    return t->toScreen(Point(x, t->dataTop()));
 }
 
 // Types letters, digits and dots as keys.
@@ -204,6 +235,8 @@ void typeKeys(const std::string& text)
             screen::pressKey(VK_OEM_PERIOD);
         else if (c == '/')
             screen::pressKey(VK_DIVIDE);
+        else if (c == ' ')
+            screen::pressKey(VK_SPACE);
     }
 }
 
@@ -339,6 +372,142 @@ protected:
                 << title << " does not show " << v << "; it shows " << listed(w);
     }
 
+    // Forgets what the router received so far.
+    void forgetReceived() { ASSERT_TRUE(peer.ok("{\"cmd\":\"received\",\"clear\":true}")); }
+
+    // The router's record of the first message with that command to that path since the
+    // last forgetReceived, as its JSON text; empty when none came within a few seconds.
+    std::string received(const char* path, const char* cmd)
+    {
+        std::string reply;
+        std::string request = std::string("{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":0,\"path\":") +
+                              path + ",\"cmd_value\":\"" + cmd + "\"}";
+        if (!screen::pumpUntil([&] { return peer.ok(request, &reply); }, 8000))
+            return std::string();
+        return PeerControl::member(reply, "event");
+    }
+
+    // The fields of a received message other than the message's own addressing and the
+    // session's keys: what the user changed.
+    static std::vector<std::string> changedFields(const std::string& event)
+    {
+        std::vector<std::string> out;
+        size_t fields = event.find("\"fields\": {");
+        if (fields == std::string::npos)
+            return out;
+        size_t end = event.find('}', fields);
+        for (size_t p = event.find('"', fields + 11); p != std::string::npos && p < end;) {
+            size_t q = event.find('"', p + 1);
+            std::string key = event.substr(p + 1, q - p - 1);
+            size_t colon = event.find(':', q);
+            size_t next = event.find_first_of(",}", colon);
+            std::string value = event.substr(colon + 1, next - colon - 1);
+            while (!value.empty() && value[0] == ' ')
+                value.erase(0, 1);
+            // The system's keys (0xFE.... ids, 0xFF.... ids) besides the object's own
+            // fields, and named keys, which are the system's.
+            bool system = key.find(":0xfe") != std::string::npos || key.find(":0xff") != std::string::npos ||
+                          key.find(":0x") == std::string::npos;
+            if (!system || key.find("STD_DISABLED") != std::string::npos ||
+                key.find("STD_DESCR") != std::string::npos)
+                out.push_back(key + "=" + value);
+            p = event.find('"', next);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    IWindow* button(const char* text)
+    {
+        IWindow* b = nullptr;
+        screen::pumpUntil([&] { return (b = findText(activePane(), text)) != nullptr && b->isEnabled(); });
+        return b;
+    }
+
+    void clickButton(const char* text)
+    {
+        IWindow* b = button(text);
+        ASSERT_NE(nullptr, b) << "no enabled \"" << text << "\" in " << activeTitle() << ": " << listed(activePane());
+        screen::clickOn(b);
+    }
+
+    // Types into the n-th text edit of the active window, replacing its text.
+    void typeInto(size_t n, const std::string& text)
+    {
+        std::vector<IWindow*> edits;
+        editsOf(activePane(), edits);
+        ASSERT_LT(n, edits.size()) << activeTitle() << " has " << edits.size() << " edits";
+        IWindow* e = edits[n];
+        screen::clickOn(e);
+        ASSERT_TRUE(screen::pumpUntil([&] { return e->hasFocus(); }));
+        screen::pressKey('A', true);
+        screen::pressKey(VK_DELETE);
+        typeKeys(text);
+        ASSERT_TRUE(screen::pumpUntil([&] { return str(e->getText()) == text; }))
+            << "the edit shows \"" << str(e->getText()) << "\"";
+    }
+
+    // The edit of the active window that shows `text`.
+    IWindow* editShowing(const std::string& text)
+    {
+        std::vector<IWindow*> edits;
+        editsOf(activePane(), edits);
+        for (IWindow* e : edits)
+            if (str(e->getText()) == text)
+                return e;
+        return nullptr;
+    }
+
+    void replaceText(IWindow* e, const std::string& text)
+    {
+        screen::clickOn(e);
+        ASSERT_TRUE(screen::pumpUntil([&] { return e->hasFocus(); }));
+        screen::pressKey('A', true);
+        screen::pressKey(VK_DELETE);
+        typeKeys(text);
+        ASSERT_TRUE(screen::pumpUntil([&] { return str(e->getText()) == text; }))
+            << "the edit shows \"" << str(e->getText()) << "\"";
+    }
+
+    // This program's shown top-level windows other than the main window.
+    std::vector<HWND> otherWindows()
+    {
+        struct Collect {
+            HWND main;
+            std::vector<HWND> found;
+        } c{main->getHandle(), {}};
+        EnumWindows(
+            [](HWND w, LPARAM data) -> BOOL {
+                Collect* c = reinterpret_cast<Collect*>(data);
+                DWORD process = 0;
+                GetWindowThreadProcessId(w, &process);
+                if (process == GetCurrentProcessId() && IsWindowVisible(w) && w != c->main)
+                    c->found.push_back(w);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&c));
+        return c.found;
+    }
+
+    void selectRow(::TableWindow* t, const char* column, const std::string& text)
+    {
+        int32_t r = rowShowing(t, column, text);
+        ASSERT_GE(r, 0) << text;
+        // The first click on a window that is not the active one may only activate it.
+        bool selected = false;
+        for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+            screen::clickAt(rowScreenPoint(t, r));
+            selected = screen::pumpUntil([&] { return t->model().isSelected((uint32_t)r); }, 2000);
+        }
+        std::string seen;
+        for (uint32_t i = 0; i < t->model().rowCount(); ++i)
+            seen += t->model().isSelected(i) ? "S" : "-";
+        Point p = rowScreenPoint(t, r);
+        ASSERT_TRUE(selected) << "row " << r << " (" << text << ") is not selected; selection " << seen
+                              << " clicked at " << p.x << "," << p.y << " dataTop " << t->dataTop()
+                              << " rowHeight " << t->model().rowHeight();
+    }
+
     PeerControl peer;
     MainWindow* main = nullptr;
     Launcher* launcher = nullptr;
@@ -407,6 +576,111 @@ TEST_F(Journey, AUsersDay)
     ASSERT_NE(nullptr, addresses);
     openObjectShowing(addresses, "Address", "192.168.88.1/24", "Address <192.168.88.1/24>",
                       {"192.168.88.1/24", "192.168.88.0", "bridge"});
+
+    clickButton("Cancel");
+    ASSERT_TRUE(screen::pumpUntil([&] { return activeTitle() != "Address <192.168.88.1/24>"; }));
+
+    step("edit a route: Apply, a refused value, OK");
+    {
+        Launcher* ip = openGroup("IP");
+        ASSERT_NE(nullptr, ip);
+        openEntry(ip, "Routes", "Route List");
+    }
+    ::TableWindow* routes = waitRows("Dst. Address", "172.16.0.0/12");
+    ASSERT_NE(nullptr, routes);
+    openObjectShowing(routes, "Dst. Address", "172.16.0.0/12", "Route <172.16.0.0/12>",
+                      {"172.16.0.0/12", "10.10.10.2", "ether3", "1", "30"});
+    if (HasFatalFailure())
+        return;
+    IWindow* distance = editShowing("1");
+    ASSERT_NE(nullptr, distance) << listed(activePane());
+    forgetReceived();
+    replaceText(distance, "5");
+    clickButton("Apply");
+    std::string set = received("[26,2]", "CMD_SETOBJ");
+    ASSERT_FALSE(set.empty()) << "the router received no change";
+    EXPECT_EQ((std::vector<std::string>{"u32:0x4=5"}), changedFields(set)) << set;
+    // A distance above its maximum is refused with its message, and nothing is sent.
+    forgetReceived();
+    replaceText(distance, "300");
+    clickButton("OK");
+    std::vector<HWND> boxes;
+    ASSERT_TRUE(screen::pumpUntil([&] { return !(boxes = otherWindows()).empty(); }))
+        << "no message for a refused value";
+    {
+        IWindow* box = IWindow::findWindow(boxes[0]);
+        ASSERT_NE(nullptr, box);
+        EXPECT_TRUE(shows(box, "Error in Distance - decimal number in range [0;255] expected!")) << listed(box);
+        ASSERT_TRUE(screen::bringToFront(boxes[0]));
+        screen::pressKey(VK_RETURN);
+        ASSERT_TRUE(screen::pumpUntil([&] { return otherWindows().empty(); }));
+    }
+    EXPECT_TRUE(peer.ok("{\"cmd\":\"wait\",\"event\":\"message\",\"timeout_ms\":0,\"path\":[26,2],"
+                        "\"cmd_value\":\"CMD_SETOBJ\",\"absent\":true}"));
+    replaceText(distance, "6");
+    clickButton("OK");
+    set = received("[26,2]", "CMD_SETOBJ");
+    EXPECT_EQ((std::vector<std::string>{"u32:0x4=6"}), changedFields(set)) << set;
+    ASSERT_TRUE(waitPane("Route List")) << "OK left " << activeTitle() << " open";
+    ASSERT_TRUE(screen::pumpUntil([&] {
+        TableModel& m = routes->model();
+        (void)m;
+        std::vector<std::string> d = columnTexts(routes, "Distance");
+        int32_t r = rowShowing(routes, "Dst. Address", "172.16.0.0/12");
+        return r >= 0 && d[(size_t)r] == "6";
+    }));
+
+    step("add an address, disable, enable, comment, remove");
+    {
+        Launcher* ip = openGroup("IP");
+        ASSERT_NE(nullptr, ip);
+        openEntry(ip, "Addresses", "Address List");
+    }
+    addresses = waitRows("Address", "192.168.88.1/24");
+    ASSERT_NE(nullptr, addresses);
+    forgetReceived();
+    clickButton("Add");
+    ASSERT_TRUE(screen::pumpUntil([&] { return activeTitle() != "Address List"; }));
+    printf("the new address's window: %s\n", activeTitle().c_str());
+    typeInto(0, "10.20.30.1/24");
+    clickButton("OK");
+    std::string add = received("[26,1]", "CMD_ADDOBJ");
+    ASSERT_FALSE(add.empty()) << "the router received no new address; shown: " << listed(activePane());
+    {
+        std::vector<std::string> f = changedFields(add);
+        EXPECT_NE(f.end(), std::find(f.begin(), f.end(), "u32:0x1=18748426")) << add;
+        EXPECT_NE(f.end(), std::find(f.begin(), f.end(), "u32:0x2=16777215")) << add;
+    }
+    ASSERT_TRUE(waitPane("Address List"));
+    ASSERT_NE(nullptr, waitRows("Address", "10.20.30.1/24"));
+    ASSERT_TRUE(screen::pumpUntil([&] {
+        int32_t r = rowShowing(addresses, "Address", "10.20.30.1/24");
+        return r >= 0 && columnTexts(addresses, "Network")[(size_t)r] == "10.20.30.0";
+    })) << "the router's network for the new address does not show";
+    selectRow(addresses, "Address", "10.20.30.1/24");
+    forgetReceived();
+    clickButton("Disable");
+    set = received("[26,1]", "CMD_SETOBJ");
+    EXPECT_NE(std::string::npos, set.find("STD_DISABLED\": true")) << set;
+    forgetReceived();
+    clickButton("Enable");
+    set = received("[26,1]", "CMD_SETOBJ");
+    EXPECT_NE(std::string::npos, set.find("STD_DISABLED\": false")) << set;
+    forgetReceived();
+    clickButton("Comment");
+    ASSERT_TRUE(screen::pumpUntil([&] { return activeTitle() != "Address List"; }));
+    printf("the comment's window: %s\n", activeTitle().c_str());
+    typeInto(0, "lab");
+    clickButton("OK");
+    set = received("[26,1]", "CMD_SETOBJ");
+    EXPECT_NE(std::string::npos, set.find("STD_DESCR\": \"lab\"")) << set;
+    ASSERT_TRUE(waitPane("Address List"));
+    selectRow(addresses, "Address", "10.20.30.1/24");
+    forgetReceived();
+    clickButton("Remove");
+    std::string removed = received("[26,1]", "CMD_REMOVEOBJ");
+    EXPECT_FALSE(removed.empty());
+    EXPECT_TRUE(screen::pumpUntil([&] { return rowShowing(addresses, "Address", "10.20.30.1/24") < 0; }));
 
     step("a table's filter: Interfaces, Name contains ether");
     openEntry(launcher, "Interfaces", "Interface List");
