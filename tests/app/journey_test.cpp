@@ -15,9 +15,15 @@
 #include <string>
 #include <vector>
 
+#include <thread>
+
+#include "api/dashboard/dashboard.h"
+#include "api/terminal/terminal_window.h"
 #include "api/launcher/launcher_window.h"
 #include "api/launcher/menu_entry.h"
 #include "api/tablepane/table_pane.h"
+#include "app/clock/dashboard_applets.h"
+#include "app/console/console_session.h"
 #include "app/descriptor_engine.h"
 #include "app/main/main_window.h"
 #include "app/shell_seams.h"
@@ -26,6 +32,7 @@
 #include "gen/type/cmap.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/peer/peer_control.h"
+#include "tests/terminal/terminal_text.h"
 #include "tests/toolkit/screen.h"
 #include "tests/toolkit/screen_shot.h"
 #include "vuz/convertor/filter.h"
@@ -96,6 +103,15 @@ void step(const char* name)
 }
 
 // ---- the program's windows ----
+
+std::string screenText(ConsoleSession* s)
+{
+    TerminalScreen* screen = s->getTerminal()->getScreen();
+    std::string out;
+    for (int32_t r = 0; r < screen->getRows(); ++r)
+        out += rowText(*screen, r) + "\n";
+    return out;
+}
 
 std::string nameOf(IMenuEntry* e)
 {
@@ -681,6 +697,76 @@ TEST_F(Journey, AUsersDay)
     std::string removed = received("[26,1]", "CMD_REMOVEOBJ");
     EXPECT_FALSE(removed.empty());
     EXPECT_TRUE(screen::pumpUntil([&] { return rowShowing(addresses, "Address", "10.20.30.1/24") < 0; }));
+
+    step("a console from the launcher");
+    {
+        ConsoleSession* before = lastConsoleSession();
+        clickRow(launcher, "New Terminal");
+        ConsoleSession* console = nullptr;
+        ASSERT_TRUE(screen::pumpUntil([&] { return (console = lastConsoleSession()) != before && console; }))
+            << "no console opened";
+        ASSERT_TRUE(screen::pumpUntil([&] { return screenText(console).find("[admin@HX-5009] >") != std::string::npos; },
+                                      15000))
+            << screenText(console);
+        // Typed keys reach the router's shell and its answer shows.
+        IWindow* terminal = console->getTerminal();
+        screen::clickOn(terminal);
+        ASSERT_TRUE(screen::pumpUntil([&] { return terminal->hasFocus(); }));
+        typeKeys("echo journey");
+        screen::pressKey(VK_RETURN);
+        ASSERT_TRUE(screen::pumpUntil([&] { return screenText(console).find("\njourney\n") != std::string::npos; }))
+            << screenText(console);
+    }
+
+    step("the dashboard applets");
+    {
+        Dashboard* d = mainDashboard();
+        ASSERT_NE(nullptr, d);
+        HMENU dashboard = GetSubMenu(GetMenu(main->getHandle()), 2);
+        ASSERT_NE(nullptr, dashboard);
+        std::vector<std::string> items;
+        for (int i = 0; i < GetMenuItemCount(dashboard); ++i) {
+            char text[64] = "";
+            GetMenuStringA(dashboard, (UINT)i, text, sizeof text, MF_BYPOSITION);
+            items.push_back(text);
+        }
+        for (const char* applet : {"Add CPU", "Add Uptime"}) {
+            std::vector<std::string> now;
+            for (int i = 0; i < GetMenuItemCount(dashboard); ++i) {
+                char text[64] = "";
+                GetMenuStringA(dashboard, (UINT)i, text, sizeof text, MF_BYPOSITION);
+                now.push_back(text);
+            }
+            auto at = std::find(now.begin(), now.end(), applet);
+            ASSERT_NE(now.end(), at) << applet << " is not offered";
+            std::vector<WORD> keys((size_t)(at - now.begin()) + 1, (WORD)VK_DOWN);
+            keys.push_back(VK_RETURN);
+            uint32_t shown = d->shownCount();
+            RECT item;
+            ASSERT_TRUE(GetMenuItemRect(main->getHandle(), GetMenu(main->getHandle()), 2, &item));
+            std::thread pick(screen::keysToMenu, keys);
+            screen::click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+            pick.join();
+            ASSERT_TRUE(screen::pumpUntil([&] { return d->shownCount() == shown + 1; })) << applet;
+        }
+        AppletWindow* cpu = nullptr;
+        AppletWindow* uptime = nullptr;
+        for (uint32_t i = 0; i < d->shownCount(); ++i) {
+            AppletWindow* a = dynamic_cast<AppletWindow*>(d->shownWindow(i));
+            if (a && str(a->getLabel()) == "CPU:")
+                cpu = a;
+            if (a && str(a->getLabel()) == "Uptime:")
+                uptime = a;
+        }
+        ASSERT_TRUE(cpu && uptime);
+        // The router's figures, which move every second.
+        ASSERT_TRUE(screen::pumpUntil([&] {
+            std::string v = str(cpu->getValue());
+            return v.size() > 1 && v.back() == '%';
+        })) << str(cpu->getValue());
+        std::string first = str(uptime->getValue());
+        ASSERT_TRUE(screen::pumpUntil([&] { return str(uptime->getValue()) != first; }, 8000)) << first;
+    }
 
     step("a table's filter: Interfaces, Name contains ether");
     openEntry(launcher, "Interfaces", "Interface List");
