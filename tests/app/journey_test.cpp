@@ -239,6 +239,63 @@ Point rowScreenPoint(::TableWindow* t, int32_t row)
     return t->toScreen(Point(x, t->dataTop()));
 }
 
+// The middle of a column's header.
+Point headerPoint(::TableWindow* t, const char* column)
+{
+    TableModel& m = t->model();
+    for (uint32_t c = 0; c < m.columnCount(); ++c)
+        if (m.column(c) && m.column(c)->visible && str(m.column(c)->name) == column) {
+            int32_t left = t->columnLeft(c);
+            int32_t width = t->columnLeft(c + 1) - left;
+            if (width <= 0 || width > 400)
+                width = 40;
+            return t->toScreen(Point(left + width / 2, t->dataTop() - t->headerHeight() / 2 - 1));
+        }
+    return Point(-1, -1);
+}
+
+// The texts of a shown popup menu's items (separators as "-").
+std::vector<std::string> menuTexts(HWND popup)
+{
+    std::vector<std::string> out;
+    HMENU menu = (HMENU)SendMessageA(popup, 0x01E1 /* MN_GETHMENU */, 0, 0);
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+        char text[128] = "";
+        if (GetMenuStringA(menu, (UINT)i, text, sizeof text, MF_BYPOSITION) == 0)
+            strcpy(text, "-");
+        out.push_back(text);
+    }
+    return out;
+}
+
+// From another thread while the test thread sits in a popup menu's loop: reads the
+// menu's items, then picks the one named (Escape when none is).
+void pickFromMenu(std::vector<std::string>* items, std::string wanted)
+{
+    HWND popup = screen::waitForMenu();
+    if (popup)
+        *items = menuTexts(popup);
+    std::vector<WORD> keys;
+    int index = 0;
+    bool found = false;
+    for (const std::string& t : *items) {
+        if (t == "-")
+            continue;
+        ++index;
+        if (t.compare(0, wanted.size(), wanted) == 0 && !wanted.empty()) {
+            found = true;
+            break;
+        }
+    }
+    if (found) {
+        keys.assign((size_t)index, (WORD)VK_DOWN);
+        keys.push_back(VK_RETURN);
+    } else {
+        keys.push_back(VK_ESCAPE);
+    }
+    screen::keysToMenu(keys);
+}
+
 // Types letters, digits and dots as keys.
 void typeKeys(const std::string& text)
 {
@@ -461,6 +518,25 @@ protected:
         typeKeys(text);
         ASSERT_TRUE(screen::pumpUntil([&] { return str(e->getText()) == text; }))
             << "the edit shows \"" << str(e->getText()) << "\"";
+    }
+
+    // Shows the table's filter bar, chooses the column and operator in its first row,
+    // types the value and presses the row's Filter button.
+    void applyFilter(::TableWindow* t, const char* column, unsigned op, const std::string& value)
+    {
+        t->showFilterBar(true);
+        FilterBar* bar = t->getFilterBar();
+        ASSERT_TRUE(screen::pumpUntil([&] { return bar && bar->isVisible() && bar->rowCount() > 0; }));
+        FilterRow* row = bar->row(0);
+        ASSERT_TRUE(row->load(string(column), (int32_t)op, string())) << column << " offers no filter";
+        ASSERT_EQ((int32_t)op, row->operatorKey()) << column << " does not offer the operator";
+        screen::clickOn(row->valuePart());
+        ASSERT_TRUE(screen::pumpUntil([&] { return row->valueEdit()->hasFocus(); }));
+        typeKeys(value);
+        ASSERT_TRUE(screen::pumpUntil([&] { return str(row->valueText()) == value; })) << str(row->valueText());
+        IWindow* filterButton = bar->filterTool()->getButton(FilterBar::TOOL_FILTER);
+        ASSERT_TRUE(screen::pumpUntil([&] { return filterButton->isEnabled(); }));
+        screen::clickOn(filterButton);
     }
 
     // The edit of the active window that shows `text`.
@@ -768,22 +844,139 @@ TEST_F(Journey, AUsersDay)
         ASSERT_TRUE(screen::pumpUntil([&] { return str(uptime->getValue()) != first; }, 8000)) << first;
     }
 
+    step("a table: sort by a header, the context menu's view modes and its column chooser");
+    {
+        openEntry(launcher, "Interfaces", "Interface List");
+        ::TableWindow* t = waitRows("Name", "ether1");
+        ASSERT_NE(nullptr, t);
+        std::vector<std::string> before = columnTexts(t, "MAC Address");
+        Point mac = headerPoint(t, "MAC Address");
+        ASSERT_GE(mac.x, 0);
+        screen::clickAt(mac);
+        auto sorted = [&](bool up) {
+            std::vector<std::string> v = columnTexts(t, "MAC Address");
+            for (size_t i = 1; i < v.size(); ++i)
+                if (up ? v[i - 1] > v[i] : v[i - 1] < v[i])
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(screen::pumpUntil([&] { return columnTexts(t, "MAC Address") != before && (sorted(true) || sorted(false)); }))
+            << "the MAC Address header sorted nothing";
+        bool up = sorted(true);
+        screen::clickAt(mac);
+        ASSERT_TRUE(screen::pumpUntil([&] { return sorted(!up) && !sorted(up); })) << "a second click kept the order";
+
+        // The context menu on a row: the view modes, then its column chooser.
+        std::vector<std::string> items;
+        {
+            std::thread pick(pickFromMenu, &items, std::string("Detail Mode"));
+            Point p = rowScreenPoint(t, 0);
+            screen::click(p.x, p.y, true);
+            pick.join();
+        }
+        for (const char* item : {"Show Categories", "Detail Mode", "Inline Comments", "Show Columns...", "Add",
+                                 "Remove", "Enable", "Disable", "Comment"})
+            EXPECT_NE(items.end(), std::find_if(items.begin(), items.end(), [&](const std::string& i) {
+                          return i.compare(0, strlen(item), item) == 0;
+                      })) << item << " is not in the context menu";
+        ASSERT_TRUE(screen::pumpUntil([&] { return t->model().isDetailMode(); })) << "Detail Mode did not switch on";
+        {
+            std::thread pick(pickFromMenu, &items, std::string("Detail Mode"));
+            Point p = rowScreenPoint(t, 0);
+            screen::click(p.x, p.y, true);
+            pick.join();
+        }
+        ASSERT_TRUE(screen::pumpUntil([&] { return !t->model().isDetailMode(); })) << "Detail Mode did not switch off";
+        {
+            std::thread pick(pickFromMenu, &items, std::string("Show Categories"));
+            Point p = rowScreenPoint(t, 0);
+            screen::click(p.x, p.y, true);
+            pick.join();
+        }
+        ASSERT_TRUE(screen::pumpUntil([&] { return t->model().isShowingCategories(); }));
+        {
+            std::thread pick(pickFromMenu, &items, std::string("Show Categories"));
+            Point p = rowScreenPoint(t, 0);
+            screen::click(p.x, p.y, true);
+            pick.join();
+        }
+        ASSERT_TRUE(screen::pumpUntil([&] { return !t->model().isShowingCategories(); }));
+        {
+            std::thread pick(pickFromMenu, &items, std::string("Show Columns..."));
+            Point p = rowScreenPoint(t, 0);
+            screen::click(p.x, p.y, true);
+            pick.join();
+        }
+        ASSERT_TRUE(waitPane("Columns")) << "Show Columns... opened " << activeTitle();
+        auto mtuShown = [&] {
+            TableModel& m = t->model();
+            int32_t c = m.columnIndexOf(string("MTU"));
+            return c >= 0 && m.column((uint32_t)c)->visible;
+        };
+        ASSERT_TRUE(mtuShown());
+        IWindow* box = nullptr;
+        ASSERT_TRUE(screen::pumpUntil([&] { return (box = findText(activePane(), "MTU")) != nullptr; }))
+            << listed(activePane());
+        screen::clickOn(box);
+        clickButton("OK");
+        ASSERT_TRUE(screen::pumpUntil([&] { return !mtuShown(); })) << "the chooser's OK left MTU shown";
+    }
+
+    step("a table's find box: Interfaces, wlan");
+    {
+        openEntry(launcher, "Interfaces", "Interface List");
+        ::TableWindow* t = waitRows("Name", "ether1");
+        ASSERT_NE(nullptr, t);
+        std::vector<IWindow*> edits;
+        editsOf(activePane(), edits);
+        ASSERT_FALSE(edits.empty()) << "no find box";
+        screen::clickOn(edits[0]);
+        ASSERT_TRUE(screen::pumpUntil([&] { return edits[0]->hasFocus(); }));
+        typeKeys("wlan");
+        ASSERT_TRUE(screen::pumpUntil([&] {
+            int32_t r = rowShowing(t, "Name", "wlan1");
+            return r >= 0 && t->model().isSelected((uint32_t)r) && t->model().selectionCount() == 1;
+        })) << "find did not take the user to wlan1";
+    }
+
+    step("a number column's filter: Routes, Distance > 0");
+    {
+        Launcher* ip = openGroup("IP");
+        ASSERT_NE(nullptr, ip);
+        openEntry(ip, "Routes", "Route List");
+        ::TableWindow* t = waitRows("Dst. Address", "172.16.0.0/12");
+        ASSERT_NE(nullptr, t);
+        applyFilter(t, "Distance", FILTER_GREATER, "0");
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(screen::pumpUntil([&] {
+            std::vector<std::string> d = columnTexts(t, "Distance");
+            return d.size() == 2 && d[0] != "0" && d[1] != "0";
+        })) << "the distances left: " << columnTexts(t, "Distance").size();
+    }
+
+    step("an address column's filter: Addresses, Address in 192.168.0.0/16");
+    {
+        Launcher* ip = openGroup("IP");
+        ASSERT_NE(nullptr, ip);
+        openEntry(ip, "Addresses", "Address List");
+        ::TableWindow* t = waitRows("Address", "192.168.88.1/24");
+        ASSERT_NE(nullptr, t);
+        applyFilter(t, "Address", FILTER_IN, "192.168.0.0/16");
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(screen::pumpUntil([&] {
+            return columnTexts(t, "Address") == std::vector<std::string>{"192.168.88.1/24"};
+        })) << "the addresses left: " << columnTexts(t, "Address").size();
+    }
+
     step("a table's filter: Interfaces, Name contains ether");
     openEntry(launcher, "Interfaces", "Interface List");
     ::TableWindow* interfaces = waitRows("Name", "ether1");
     ASSERT_NE(nullptr, interfaces);
-    interfaces->showFilterBar(true);
-    FilterBar* bar = interfaces->getFilterBar();
-    ASSERT_TRUE(screen::pumpUntil([&] { return bar && bar->isVisible() && bar->rowCount() > 0; }));
-    FilterRow* row = bar->row(0);
-    ASSERT_TRUE(row->load(string("Name"), FILTER_CONTAINS, string()));
-    screen::clickOn(row->valuePart());
-    ASSERT_TRUE(screen::pumpUntil([&] { return row->valueEdit()->hasFocus(); }));
-    typeKeys("ether");
-    ASSERT_TRUE(screen::pumpUntil([&] { return str(row->valueText()) == "ether"; }));
-    IWindow* filterButton = bar->filterTool()->getButton(FilterBar::TOOL_FILTER);
-    ASSERT_TRUE(screen::pumpUntil([&] { return filterButton->isEnabled(); }));
-    screen::clickOn(filterButton);
+    applyFilter(interfaces, "Name", FILTER_CONTAINS, "ether");
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(screen::pumpUntil([&] {
         std::vector<std::string> names = columnTexts(interfaces, "Name");
         return !names.empty() && std::all_of(names.begin(), names.end(), [](const std::string& n) {
