@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <ole2.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,6 +25,8 @@
 #include "app/console/console_session.h"
 #include "app/descriptor_engine.h"
 #include "app/main/main_window.h"
+#include "app/main/ole_init.h"
+#include "app/connect/connect_window_class.h"
 #include "app/shell_seams.h"
 #include "app/shell_windows.h"
 #include "app/startup.h"
@@ -39,12 +40,68 @@
 #include "vuz/mdi/mdi.h"
 #include "vuz/table/filter_bar.h"
 #include "vuz/table/table.h"
+#include "vuz/window/message_loop.h"
 
 namespace {
 
 // ---- what a failure tells ----
 
 std::string currentStep = "start";
+
+// A journey runs in a process of its own (this program with kRunFlag set), as the
+// program ends its process when its main window goes. A copy the program starts for
+// itself (after a Disconnect) runs the case kCopyCase names; the copies tell the
+// starting case what they saw through the file kMarkerVar names.
+const char kRunFlag[] = "RUVELO_JOURNEY_RUN";
+const char kCopyCase[] = "RUVELO_JOURNEY_COPY";
+const char kMarkerVar[] = "RUVELO_JOURNEY_MARKER";
+bool handedOver = false;
+
+std::string envOf(const char* name)
+{
+    char value[1024];
+    DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+    return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
+}
+
+void writeMarker(const std::string& text)
+{
+    std::string path = envOf(kMarkerVar);
+    std::string temporary = path + ".new";
+    FILE* f = fopen(temporary.c_str(), "wb");
+    if (!f)
+        return;
+    fputs(text.c_str(), f);
+    fclose(f);
+    MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+std::string readMarker()
+{
+    FILE* f = fopen(envOf(kMarkerVar).c_str(), "rb");
+    if (!f)
+        return std::string();
+    char text[2048] = "";
+    size_t n = fread(text, 1, sizeof text - 1, f);
+    fclose(f);
+    return std::string(text, n);
+}
+
+// The program's own loop until its process ends; a process still running 20 s later
+// ends with 7 (the program lost its way out).
+void loopUntilTheProcessEnds(const char* after)
+{
+    static std::string what;
+    what = after;
+    std::thread([] {
+        Sleep(20000);
+        printf("journey: the process still runs 20 s after %s\n", what.c_str());
+        fflush(stdout);
+        ExitProcess(7);
+    }).detach();
+    for (;;)
+        processNextMessage();
+}
 
 // The titles of this program's shown top-level windows.
 std::string shownWindows()
@@ -313,7 +370,7 @@ void typeKeys(const std::string& text)
     }
 }
 
-class Journey : public ::testing::Test {
+class JourneyRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -333,15 +390,9 @@ protected:
         args.push_back(string("demo"));
         int code = 0;
         ASSERT_TRUE(prepareStartup(GetModuleHandleA(nullptr), "journey", args, &code)) << code;
-        ASSERT_TRUE(screen::pumpUntil(
-            [&] {
-                main = getRunningMainWindow();
-                return main && main->getPhase() == MAIN_PHASE_LOGGED_IN && main->isVisible();
-            },
-            120000));
-        ASSERT_TRUE(screen::bringToFront(main->getHandle()));
-        launcher = main->getLauncherWindow();
-        ASSERT_TRUE(screen::waitPainted(launcher->getHandle()));
+        waitMainWindow();
+        if (HasFatalFailure())
+            return;
         // The title reads the router's identity once the System items are in.
         ASSERT_TRUE(screen::pumpUntil(
             [&] {
@@ -353,6 +404,41 @@ protected:
     }
 
     IWindow* activePane() { return main->getMDIArea()->getActivePane(); }
+
+    std::vector<std::string> paneTitles()
+    {
+        std::vector<std::string> out;
+        MDIFrame* area = main->getMDIArea();
+        for (unsigned i = 0; i < area->getPaneCount(); ++i)
+            out.push_back(str(area->getPane(i)->getText()));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // Opens the Session menu by a click on the menu bar and presses the keys in it.
+    void sessionMenuKeys(std::vector<WORD> keys)
+    {
+        ASSERT_TRUE(screen::bringToFront(main->getHandle()));
+        RECT item;
+        ASSERT_TRUE(GetMenuItemRect(main->getHandle(), GetMenu(main->getHandle()), 0, &item));
+        std::thread pick(screen::keysToMenu, keys);
+        screen::click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+        pick.join();
+    }
+
+    // The main window up and logged in after a login from the connect window.
+    void waitMainWindow()
+    {
+        ASSERT_TRUE(screen::pumpUntil(
+            [&] {
+                main = getRunningMainWindow();
+                return main && main->getPhase() == MAIN_PHASE_LOGGED_IN && main->isVisible();
+            },
+            120000));
+        ASSERT_TRUE(screen::bringToFront(main->getHandle()));
+        launcher = main->getLauncherWindow();
+        ASSERT_TRUE(screen::waitPainted(launcher->getHandle()));
+    }
 
     // Waits for the active pane to be titled `title`.
     bool waitPane(const std::string& title, unsigned ms = 15000)
@@ -607,7 +693,7 @@ protected:
 
 // A user's first day: log in, every launcher entry and group, a table's filter, the
 // object windows of objects that never change.
-TEST_F(Journey, AUsersDay)
+TEST_F(JourneyRun, AUsersDay)
 {
     logIn();
     if (HasFatalFailure())
@@ -988,6 +1074,152 @@ TEST_F(Journey, AUsersDay)
 }  // namespace
 
 namespace {
+
+// After a day's work: Session > Disconnect. The process ends by itself with 0 and hands
+// its session to a copy, which shows the connect window (ReconnectAfterDisconnect).
+TEST_F(JourneyRun, WorkThenDisconnect)
+{
+    logIn();
+    if (HasFatalFailure())
+        return;
+    step("open windows to come back to");
+    openEntry(launcher, "Interfaces", "Interface List");
+    ASSERT_NE(nullptr, waitRows("Name", "ether1"));
+    step("Session > Disconnect");
+    sessionMenuKeys({VK_UP, VK_UP, VK_RETURN});
+    ASSERT_TRUE(screen::pumpUntil([&] {
+        MainWindow* m = getRunningMainWindow();
+        return !m || m->getPhase() != MAIN_PHASE_LOGGED_IN;
+    })) << "the main window did not disconnect";
+    loopUntilTheProcessEnds("Disconnect");
+}
+
+// The copy a Disconnect started: its connect window, a wrong password with its message,
+// the right one, the main window again; then windows to be restored, and Exit.
+TEST_F(JourneyRun, ReconnectAfterDisconnect)
+{
+    step("the copy's connect window");
+    vector<string> args;
+    args.push_back(string("-"));
+    int code = 0;
+    ASSERT_TRUE(prepareStartup(GetModuleHandleA(nullptr), "-", args, &code)) << code;
+    ConnectWindow* connect = nullptr;
+    ASSERT_TRUE(screen::pumpUntil([&] {
+        connect = dynamic_cast<ConnectWindow*>(getMainWindow());
+        return connect && connect->isVisible();
+    }, 30000)) << "no connect window after the hand-off";
+    ASSERT_TRUE(screen::bringToFront(connect->getHandle()));
+    auto status = [&] { return str(connect->statusText()); };
+    step("a wrong password");
+    ITextEdit* password = connect->passwordEdit();
+    IWindow* passwordWindow = dynamic_cast<IWindow*>(password);
+    ASSERT_NE(nullptr, passwordWindow);
+    replaceText(passwordWindow, "nope");
+    screen::pressKey(VK_RETURN);
+    ASSERT_TRUE(screen::pumpUntil([&] { return status() == "ERROR: wrong username or password"; }, 30000)) << status();
+    step("the right password");
+    replaceText(passwordWindow, "demo");
+    screen::pressKey(VK_RETURN);
+    waitMainWindow();
+    if (HasFatalFailure())
+        return;
+    step("windows for the next start, then Exit");
+    openEntry(launcher, "System Log", "Log");
+    ASSERT_NE(nullptr, waitRows("Topic", "interface,info"));
+    std::string titles;
+    for (const std::string& t : paneTitles())
+        titles += t + "|";
+    writeMarker(std::string(HasFailure() ? "failed" : "reconnected") + " panes=" + titles + " end");
+    clickRow(launcher, "Exit");
+    loopUntilTheProcessEnds("Exit");
+}
+
+// The next start: the windows open at Exit come back; then every window of the program
+// is closed from outside, as a session's end closes them, and the process ends.
+TEST_F(JourneyRun, WindowsRestoredThenEveryWindowClosed)
+{
+    std::string marker = readMarker();
+    size_t at = marker.find("panes=");
+    ASSERT_NE(std::string::npos, at) << marker;
+    std::string titles = marker.substr(at + 6, marker.rfind(" end") - at - 6);
+    logIn();
+    if (HasFatalFailure())
+        return;
+    step("the windows of the last session");
+    ASSERT_TRUE(screen::pumpUntil([&] {
+        std::string now;
+        for (const std::string& t : paneTitles())
+            now += t + "|";
+        return now == titles;
+    })) << "expected " << titles;
+    step("every window closed");
+    EnumWindows(
+        [](HWND w, LPARAM) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(w, &process);
+            if (process == GetCurrentProcessId())
+                PostMessageA(w, WM_CLOSE, 0, 0);
+            return TRUE;
+        },
+        0);
+    loopUntilTheProcessEnds("every window was closed");
+}
+
+// ---- the cases that start the journeys ----
+
+std::string ownPath()
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    return path;
+}
+
+// Runs one journey in a copy of this program and answers its exit code.
+DWORD runJourney(const char* name)
+{
+    SetEnvironmentVariableA(kRunFlag, "1");
+    std::string command = "\"" + ownPath() + "\" --gtest_filter=JourneyRun." + name;
+    STARTUPINFOA si;
+    ZeroMemory(&si, sizeof si);
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    DWORD code = 0xFFFFFFFF;
+    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    SetEnvironmentVariableA(kRunFlag, nullptr);
+    return code;
+}
+
+TEST(Journey, AUsersDay)
+{
+    EXPECT_EQ(0u, runJourney("AUsersDay"));
+}
+
+TEST(Journey, ASessionEndsAndComesBack)
+{
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    std::string marker = std::string(dir) + "ruvelo_journey_marker.txt";
+    DeleteFileA(marker.c_str());
+    SetEnvironmentVariableA(kMarkerVar, marker.c_str());
+    SetEnvironmentVariableA(kCopyCase, "JourneyRun.ReconnectAfterDisconnect");
+    // The process that disconnected ends with 0; its copy reconnects and exits.
+    EXPECT_EQ(0u, runJourney("WorkThenDisconnect"));
+    for (int i = 0; i < 1200 && readMarker().find(" end") == std::string::npos; ++i)
+        Sleep(100);
+    std::string copy = readMarker();
+    ASSERT_EQ(0u, copy.find("reconnected")) << "the copy after the Disconnect: " << copy;
+    SetEnvironmentVariableA(kCopyCase, nullptr);
+    EXPECT_EQ(0u, runJourney("WindowsRestoredThenEveryWindowClosed"));
+}
+
+}  // namespace
+
+namespace {
 class JourneyHandlers : public ILocalHandlerMaker {
 public:
     void createAddressBook(GroupList*, SessionList*) override {}
@@ -999,18 +1231,24 @@ public:
 int main(int argc, char** argv)
 {
     // The seams ruvelo64.exe installs before its start-up.
-    OleInitialize(nullptr);
+    initOleForMainWindow();
     setDescriptorEngine(new DescriptorEngine);
     setShellWindows(createShellWindows());
     setLocalHandlerMaker(new JourneyHandlers);
-    if (argc > 1 && strcmp(argv[1], "-") == 0) {
-        // A copy the program started for itself (a Disconnect's hand-off): the program.
-        return runStartup(GetModuleHandleA(nullptr), commandLineTail().c_str(), SW_SHOW);
-    }
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new StepReporter);
+    if (argc > 1 && strcmp(argv[1], "-") == 0) {
+        // A copy the program started for itself (a Disconnect's hand-off): the journey
+        // goes on in it where the case that started it said.
+        handedOver = true;
+        ::testing::GTEST_FLAG(filter) = envOf(kCopyCase);
+    } else if (envOf(kRunFlag).empty()) {
+        // The cases that run each journey in a process of its own.
+        ::testing::GTEST_FLAG(filter) =
+            ::testing::GTEST_FLAG(filter) == "*" ? "Journey.*" : ::testing::GTEST_FLAG(filter);
+    }
     int rc = RUN_ALL_TESTS();
-    // The program's windows are still up: the process ends here, as the program's does.
+    // The program's windows may still be up: the process ends here, as the program's does.
     fflush(stdout);
     ExitProcess((UINT)rc);
 }
