@@ -133,7 +133,8 @@ class StepReporter : public ::testing::EmptyTestEventListener {
         if (!r.failed())
             return;
         static int shots = 0;
-        std::string name = "journey-" + std::to_string(++shots) + ".png";
+        std::string name =
+            "journey-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++shots) + ".png";
         std::string path = screen::shotPath(name.c_str(), ".");
         Rect all(Point(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN)),
                  Point(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)));
@@ -435,7 +436,7 @@ protected:
                 return main && main->getPhase() == MAIN_PHASE_LOGGED_IN && main->isVisible();
             },
             120000));
-        ASSERT_TRUE(screen::bringToFront(main->getHandle()));
+        // As the user finds it: no help to the foreground from the test.
         launcher = main->getLauncherWindow();
         ASSERT_TRUE(screen::waitPainted(launcher->getHandle()));
     }
@@ -468,8 +469,10 @@ protected:
     // belongs to the submenu, not to the main window under it.
     Launcher* openGroup(const std::string& group)
     {
-        screen::bringToFront(main->getHandle());
-        clickRow(launcher, group);
+        // Through the X server, as a user's pointer clicks (the run command's display).
+        if (!entryNamed(launcher, group))
+            return nullptr;
+        screen::xdotool("mousemove " + screen::xdotoolPoint(rowPoint(launcher, group)) + " click 1");
         if (!screen::pumpUntil([&] { return launcher->getSubmenu() != nullptr; }))
             return nullptr;
         Launcher* sub = launcher->getSubmenu();
@@ -477,13 +480,26 @@ protected:
         return sub;
     }
 
+    // The submenu is on the screen: its place shows the launcher's own background (the
+    // main window's empty area under it is darker), not only in the window list.
     bool onTop(Launcher* sub)
     {
         Rect r = sub->rowBounds(0);
         Point p = sub->toScreen(Point(r.left + r.width() / 2, r.top + r.height() / 2));
         POINT pt = {p.x, p.y};
         HWND under = WindowFromPoint(pt);
-        return under == sub->getHandle() || IsChild(sub->getHandle(), under);
+        if (under != sub->getHandle() && !IsChild(sub->getHandle(), under))
+            return false;
+        // The launcher's background, at the right end of its first row.
+        Rect own = launcher->rowBounds(0);
+        Point ownAt = launcher->toScreen(Point(own.right - 3, own.top + own.height() / 2));
+        uint32_t background = screen::captureScreen(Rect(ownAt, Point(1, 1))).at(0, 0);
+        return screen::pumpUntil([&] {
+            RECT w;
+            GetWindowRect(sub->getHandle(), &w);
+            screen::Capture c = screen::captureScreen(Rect(Point(w.left, w.top), Point(w.right - w.left, w.bottom - w.top)));
+            return c.width > 0 && c.count(background) * 2 > c.pixels.size();
+        }, 3000);
     }
 
     // Opens a launcher entry's window and waits for its title.
@@ -698,6 +714,12 @@ TEST_F(JourneyRun, AUsersDay)
     logIn();
     if (HasFatalFailure())
         return;
+
+    // The program's main window as a user finds it after the login: the connect window
+    // that was active has gone, and nothing activated the main window since.
+    SetForegroundWindow(GetDesktopWindow());
+    screen::pumpUntil([&] { return GetActiveWindow() != main->getHandle(); }, 3000);
+    printf("journey: the main window is %sthe active window\n", GetActiveWindow() == main->getHandle() ? "" : "not ");
 
     step("launcher: the package's entries and groups");
     std::vector<std::string> top = rowsOf(launcher);
