@@ -31,10 +31,12 @@
 #include "app/shell_windows.h"
 #include "app/startup.h"
 #include "gen/type/cmap.h"
+#include "tests/app/process_end.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/peer/peer_control.h"
 #include "tests/terminal/terminal_text.h"
 #include "tests/toolkit/screen.h"
+#include "tests/toolkit/typed_keys.h"
 #include "tests/toolkit/screen_shot.h"
 #include "vuz/convertor/filter.h"
 #include "vuz/mdi/mdi.h"
@@ -57,12 +59,6 @@ const char kCopyCase[] = "RUVELO_JOURNEY_COPY";
 const char kMarkerVar[] = "RUVELO_JOURNEY_MARKER";
 bool handedOver = false;
 
-std::string envOf(const char* name)
-{
-    char value[1024];
-    DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
-    return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
-}
 
 void writeMarker(const std::string& text)
 {
@@ -87,21 +83,6 @@ std::string readMarker()
     return std::string(text, n);
 }
 
-// The program's own loop until its process ends; a process still running 20 s later
-// ends with 7 (the program lost its way out).
-void loopUntilTheProcessEnds(const char* after)
-{
-    static std::string what;
-    what = after;
-    std::thread([] {
-        Sleep(20000);
-        printf("journey: the process still runs 20 s after %s\n", what.c_str());
-        fflush(stdout);
-        ExitProcess(7);
-    }).detach();
-    for (;;)
-        processNextMessage();
-}
 
 // The titles of this program's shown top-level windows.
 std::string shownWindows()
@@ -164,12 +145,9 @@ void step(const char* name)
 
 std::string screenText(ConsoleSession* s)
 {
-    TerminalScreen* screen = s->getTerminal()->getScreen();
-    std::string out;
-    for (int32_t r = 0; r < screen->getRows(); ++r)
-        out += rowText(*screen, r) + "\n";
-    return out;
+    return screenRows(*s->getTerminal()->getScreen());
 }
+
 
 std::string nameOf(IMenuEntry* e)
 {
@@ -354,23 +332,6 @@ void pickFromMenu(std::vector<std::string>* items, std::string wanted)
     screen::keysToMenu(keys);
 }
 
-// Types letters, digits and dots as keys.
-void typeKeys(const std::string& text)
-{
-    for (char c : text) {
-        if (c >= 'a' && c <= 'z')
-            screen::pressKey((WORD)(c - 'a' + 'A'));
-        else if (c >= '0' && c <= '9')
-            screen::pressKey((WORD)c);
-        else if (c == '.')
-            screen::pressKey(VK_OEM_PERIOD);
-        else if (c == '/')
-            screen::pressKey(VK_DIVIDE);
-        else if (c == ' ')
-            screen::pressKey(VK_SPACE);
-    }
-}
-
 class JourneyRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -502,6 +463,14 @@ protected:
         }, 3000);
     }
 
+    // Opens an entry of a launcher group and waits for its window's title.
+    void openFromGroup(const char* group, const char* entry, const char* title)
+    {
+        Launcher* sub = openGroup(group);
+        ASSERT_NE(nullptr, sub) << group << " opened no submenu";
+        openEntry(sub, entry, title);
+    }
+
     // Opens a launcher entry's window and waits for its title.
     void openEntry(Launcher* l, const std::string& entry, const std::string& title)
     {
@@ -612,14 +581,7 @@ protected:
         std::vector<IWindow*> edits;
         editsOf(activePane(), edits);
         ASSERT_LT(n, edits.size()) << activeTitle() << " has " << edits.size() << " edits";
-        IWindow* e = edits[n];
-        screen::clickOn(e);
-        ASSERT_TRUE(screen::pumpUntil([&] { return e->hasFocus(); }));
-        screen::pressKey('A', true);
-        screen::pressKey(VK_DELETE);
-        typeKeys(text);
-        ASSERT_TRUE(screen::pumpUntil([&] { return str(e->getText()) == text; }))
-            << "the edit shows \"" << str(e->getText()) << "\"";
+        replaceText(edits[n], text);
     }
 
     // Shows the table's filter bar, chooses the column and operator in its first row,
@@ -634,11 +596,23 @@ protected:
         ASSERT_EQ((int32_t)op, row->operatorKey()) << column << " does not offer the operator";
         screen::clickOn(row->valuePart());
         ASSERT_TRUE(screen::pumpUntil([&] { return row->valueEdit()->hasFocus(); }));
-        typeKeys(value);
+        screen::typeText(value);
         ASSERT_TRUE(screen::pumpUntil([&] { return str(row->valueText()) == value; })) << str(row->valueText());
         IWindow* filterButton = bar->filterTool()->getButton(FilterBar::TOOL_FILTER);
         ASSERT_TRUE(screen::pumpUntil([&] { return filterButton->isEnabled(); }));
         screen::clickOn(filterButton);
+    }
+
+    // The context menu of a table's first row by a right click: its items; the one
+    // named is chosen.
+    std::vector<std::string> rowMenu(::TableWindow* t, const char* item)
+    {
+        std::vector<std::string> items;
+        std::thread pick(pickFromMenu, &items, std::string(item));
+        Point p = rowScreenPoint(t, 0);
+        screen::click(p.x, p.y, true);
+        pick.join();
+        return items;
     }
 
     // The edit of the active window that shows `text`.
@@ -652,13 +626,14 @@ protected:
         return nullptr;
     }
 
+    // Clicks into the edit and types the text over what it showed.
     void replaceText(IWindow* e, const std::string& text)
     {
         screen::clickOn(e);
         ASSERT_TRUE(screen::pumpUntil([&] { return e->hasFocus(); }));
         screen::pressKey('A', true);
         screen::pressKey(VK_DELETE);
-        typeKeys(text);
+        screen::typeText(text);
         ASSERT_TRUE(screen::pumpUntil([&] { return str(e->getText()) == text; }))
             << "the edit shows \"" << str(e->getText()) << "\"";
     }
@@ -767,11 +742,7 @@ TEST_F(JourneyRun, AUsersDay)
     }
 
     step("an object that never changes: an address");
-    {
-        Launcher* ip = openGroup("IP");
-        ASSERT_NE(nullptr, ip);
-        openEntry(ip, "Addresses", "Address List");
-    }
+    openFromGroup("IP", "Addresses", "Address List");
     ::TableWindow* addresses = waitRows("Address", "192.168.88.1/24");
     ASSERT_NE(nullptr, addresses);
     openObjectShowing(addresses, "Address", "192.168.88.1/24", "Address <192.168.88.1/24>",
@@ -781,11 +752,7 @@ TEST_F(JourneyRun, AUsersDay)
     ASSERT_TRUE(screen::pumpUntil([&] { return activeTitle() != "Address <192.168.88.1/24>"; }));
 
     step("edit a route: Apply, a refused value, OK");
-    {
-        Launcher* ip = openGroup("IP");
-        ASSERT_NE(nullptr, ip);
-        openEntry(ip, "Routes", "Route List");
-    }
+    openFromGroup("IP", "Routes", "Route List");
     ::TableWindow* routes = waitRows("Dst. Address", "172.16.0.0/12");
     ASSERT_NE(nullptr, routes);
     openObjectShowing(routes, "Dst. Address", "172.16.0.0/12", "Route <172.16.0.0/12>",
@@ -831,11 +798,7 @@ TEST_F(JourneyRun, AUsersDay)
     }));
 
     step("add an address, disable, enable, comment, remove");
-    {
-        Launcher* ip = openGroup("IP");
-        ASSERT_NE(nullptr, ip);
-        openEntry(ip, "Addresses", "Address List");
-    }
+    openFromGroup("IP", "Addresses", "Address List");
     addresses = waitRows("Address", "192.168.88.1/24");
     ASSERT_NE(nullptr, addresses);
     forgetReceived();
@@ -896,7 +859,7 @@ TEST_F(JourneyRun, AUsersDay)
         IWindow* terminal = console->getTerminal();
         screen::clickOn(terminal);
         ASSERT_TRUE(screen::pumpUntil([&] { return terminal->hasFocus(); }));
-        typeKeys("echo journey");
+        screen::typeText("echo journey");
         screen::pressKey(VK_RETURN);
         ASSERT_TRUE(screen::pumpUntil([&] { return screenText(console).find("\njourney\n") != std::string::npos; }))
             << screenText(console);
@@ -908,12 +871,6 @@ TEST_F(JourneyRun, AUsersDay)
         ASSERT_NE(nullptr, d);
         HMENU dashboard = GetSubMenu(GetMenu(main->getHandle()), 2);
         ASSERT_NE(nullptr, dashboard);
-        std::vector<std::string> items;
-        for (int i = 0; i < GetMenuItemCount(dashboard); ++i) {
-            char text[64] = "";
-            GetMenuStringA(dashboard, (UINT)i, text, sizeof text, MF_BYPOSITION);
-            items.push_back(text);
-        }
         for (const char* applet : {"Add CPU", "Add Uptime"}) {
             std::vector<std::string> now;
             for (int i = 0; i < GetMenuItemCount(dashboard); ++i) {
@@ -975,46 +932,20 @@ TEST_F(JourneyRun, AUsersDay)
         ASSERT_TRUE(screen::pumpUntil([&] { return sorted(!up) && !sorted(up); })) << "a second click kept the order";
 
         // The context menu on a row: the view modes, then its column chooser.
-        std::vector<std::string> items;
-        {
-            std::thread pick(pickFromMenu, &items, std::string("Detail Mode"));
-            Point p = rowScreenPoint(t, 0);
-            screen::click(p.x, p.y, true);
-            pick.join();
-        }
+        std::vector<std::string> items = rowMenu(t, "Detail Mode");
         for (const char* item : {"Show Categories", "Detail Mode", "Inline Comments", "Show Columns...", "Add",
                                  "Remove", "Enable", "Disable", "Comment"})
             EXPECT_NE(items.end(), std::find_if(items.begin(), items.end(), [&](const std::string& i) {
                           return i.compare(0, strlen(item), item) == 0;
                       })) << item << " is not in the context menu";
         ASSERT_TRUE(screen::pumpUntil([&] { return t->model().isDetailMode(); })) << "Detail Mode did not switch on";
-        {
-            std::thread pick(pickFromMenu, &items, std::string("Detail Mode"));
-            Point p = rowScreenPoint(t, 0);
-            screen::click(p.x, p.y, true);
-            pick.join();
-        }
+        items = rowMenu(t, "Detail Mode");
         ASSERT_TRUE(screen::pumpUntil([&] { return !t->model().isDetailMode(); })) << "Detail Mode did not switch off";
-        {
-            std::thread pick(pickFromMenu, &items, std::string("Show Categories"));
-            Point p = rowScreenPoint(t, 0);
-            screen::click(p.x, p.y, true);
-            pick.join();
-        }
+        items = rowMenu(t, "Show Categories");
         ASSERT_TRUE(screen::pumpUntil([&] { return t->model().isShowingCategories(); }));
-        {
-            std::thread pick(pickFromMenu, &items, std::string("Show Categories"));
-            Point p = rowScreenPoint(t, 0);
-            screen::click(p.x, p.y, true);
-            pick.join();
-        }
+        items = rowMenu(t, "Show Categories");
         ASSERT_TRUE(screen::pumpUntil([&] { return !t->model().isShowingCategories(); }));
-        {
-            std::thread pick(pickFromMenu, &items, std::string("Show Columns..."));
-            Point p = rowScreenPoint(t, 0);
-            screen::click(p.x, p.y, true);
-            pick.join();
-        }
+        items = rowMenu(t, "Show Columns...");
         ASSERT_TRUE(waitPane("Columns")) << "Show Columns... opened " << activeTitle();
         auto mtuShown = [&] {
             TableModel& m = t->model();
@@ -1040,57 +971,50 @@ TEST_F(JourneyRun, AUsersDay)
         ASSERT_FALSE(edits.empty()) << "no find box";
         screen::clickOn(edits[0]);
         ASSERT_TRUE(screen::pumpUntil([&] { return edits[0]->hasFocus(); }));
-        typeKeys("wlan");
+        screen::typeText("wlan");
         ASSERT_TRUE(screen::pumpUntil([&] {
             int32_t r = rowShowing(t, "Name", "wlan1");
             return r >= 0 && t->model().isSelected((uint32_t)r) && t->model().selectionCount() == 1;
         })) << "find did not take the user to wlan1";
     }
 
-    step("a number column's filter: Routes, Distance > 0");
-    {
-        Launcher* ip = openGroup("IP");
-        ASSERT_NE(nullptr, ip);
-        openEntry(ip, "Routes", "Route List");
-        ::TableWindow* t = waitRows("Dst. Address", "172.16.0.0/12");
+    // A filter of each kind, the text one last: the one that overflowed the stack.
+    struct FilterCase {
+        const char* group;  // null: an entry of the launcher itself
+        const char* entry;
+        const char* title;
+        const char* keyColumn;
+        const char* column;
+        unsigned op;
+        const char* value;
+        std::vector<std::string> left;  // the key column's texts left, sorted
+    };
+    const FilterCase filters[] = {
+        {"IP", "Routes", "Route List", "Dst. Address", "Distance", FILTER_GREATER, "0",
+         {"0.0.0.0/0", "172.16.0.0/12"}},
+        {"IP", "Addresses", "Address List", "Address", "Address", FILTER_IN, "192.168.0.0/16", {"192.168.88.1/24"}},
+        {nullptr, "Interfaces", "Interface List", "Name", "Name", FILTER_CONTAINS, "ether",
+         {"ether1", "ether2", "ether3", "ether4"}},
+    };
+    for (const FilterCase& f : filters) {
+        std::string name = std::string("a filter: ") + f.title + ", " + f.column + " " + f.value;
+        step(name.c_str());
+        if (f.group)
+            openFromGroup(f.group, f.entry, f.title);
+        else
+            openEntry(launcher, f.entry, f.title);
+        ::TableWindow* t = waitRows(f.keyColumn, f.left[0]);
         ASSERT_NE(nullptr, t);
-        applyFilter(t, "Distance", FILTER_GREATER, "0");
+        applyFilter(t, f.column, f.op, f.value);
         if (HasFatalFailure())
             return;
+        std::vector<std::string> left;
         ASSERT_TRUE(screen::pumpUntil([&] {
-            std::vector<std::string> d = columnTexts(t, "Distance");
-            return d.size() == 2 && d[0] != "0" && d[1] != "0";
-        })) << "the distances left: " << columnTexts(t, "Distance").size();
+            left = columnTexts(t, f.keyColumn);
+            std::sort(left.begin(), left.end());
+            return left == f.left;
+        })) << "the rows left: " << left.size();
     }
-
-    step("an address column's filter: Addresses, Address in 192.168.0.0/16");
-    {
-        Launcher* ip = openGroup("IP");
-        ASSERT_NE(nullptr, ip);
-        openEntry(ip, "Addresses", "Address List");
-        ::TableWindow* t = waitRows("Address", "192.168.88.1/24");
-        ASSERT_NE(nullptr, t);
-        applyFilter(t, "Address", FILTER_IN, "192.168.0.0/16");
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(screen::pumpUntil([&] {
-            return columnTexts(t, "Address") == std::vector<std::string>{"192.168.88.1/24"};
-        })) << "the addresses left: " << columnTexts(t, "Address").size();
-    }
-
-    step("a table's filter: Interfaces, Name contains ether");
-    openEntry(launcher, "Interfaces", "Interface List");
-    ::TableWindow* interfaces = waitRows("Name", "ether1");
-    ASSERT_NE(nullptr, interfaces);
-    applyFilter(interfaces, "Name", FILTER_CONTAINS, "ether");
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(screen::pumpUntil([&] {
-        std::vector<std::string> names = columnTexts(interfaces, "Name");
-        return !names.empty() && std::all_of(names.begin(), names.end(), [](const std::string& n) {
-            return n.find("ether") != std::string::npos;
-        }) && rowShowing(interfaces, "Name", "bridge") < 0;
-    })) << "the rows left: " << columnTexts(interfaces, "Name").size();
 }
 
 }  // namespace

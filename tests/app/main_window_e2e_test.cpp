@@ -40,6 +40,7 @@
 #include "gen/type/ctype.h"
 #include "gen/type/descriptor_object.h"
 #include "tests/gen/type_loader.h"
+#include "tests/app/process_end.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/peer/peer_control.h"
 #include "tests/toolkit/screen.h"
@@ -58,28 +59,7 @@ const char kChildFlag[] = "RUVELO_MAIN_CHILD";
 const char kMarkerVar[] = "RUVELO_MAIN_MARKER";
 const char kSessionVar[] = "RUVELO_MAIN_SESSION";
 
-std::string envOf(const char* name)
-{
-    char value[1024];
-    DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
-    return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
-}
 
-// The program's own loop, as the main window ends it: with WM_QUIT the process ends
-// with its code. A process still running after 20 s fails.
-void loopUntilTheProcessEnds(const char* after)
-{
-    static std::string what;
-    what = after;
-    std::thread([] {
-        Sleep(20000);
-        printf("still running after %s\n", what.c_str());
-        fflush(stdout);
-        ExitProcess(7);
-    }).detach();
-    for (;;)
-        processNextMessage();
-}
 
 // Once set, freed memory is filled with a pattern and kept from reuse: a call through
 // a freed object then fails at once instead of finding its old contents.
