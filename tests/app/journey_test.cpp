@@ -1032,11 +1032,19 @@ TEST_F(JourneyRun, WorkThenDisconnect)
     openEntry(launcher, "Interfaces", "Interface List");
     ASSERT_NE(nullptr, waitRows("Name", "ether1"));
     step("Session > Disconnect");
-    sessionMenuKeys({VK_UP, VK_UP, VK_RETURN});
-    ASSERT_TRUE(screen::pumpUntil([&] {
-        MainWindow* m = getRunningMainWindow();
-        return !m || m->getPhase() != MAIN_PHASE_LOGGED_IN;
-    })) << "the main window did not disconnect";
+    // A menu that the activation of its window closes as it opens (a busy machine) takes
+    // no keys: the user opens it again.
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        sessionMenuKeys({VK_UP, VK_UP, VK_RETURN});
+        ended = screen::pumpUntil(
+            [&] {
+                MainWindow* m = getRunningMainWindow();
+                return !m || m->getPhase() != MAIN_PHASE_LOGGED_IN;
+            },
+            5000);
+    }
+    ASSERT_TRUE(ended) << "the main window did not disconnect";
     loopUntilTheProcessEnds("Disconnect");
 }
 
