@@ -803,8 +803,7 @@ TEST_F(JourneyRun, AUsersDay)
     ASSERT_NE(nullptr, addresses);
     forgetReceived();
     clickButton("Add");
-    ASSERT_TRUE(screen::pumpUntil([&] { return activeTitle() != "Address List"; }));
-    printf("the new address's window: %s\n", activeTitle().c_str());
+    ASSERT_TRUE(waitPane("New Address")) << "Add opened " << activeTitle();
     typeInto(0, "10.20.30.1/24");
     clickButton("OK");
     std::string add = received("[26,1]", "CMD_ADDOBJ");
@@ -831,8 +830,7 @@ TEST_F(JourneyRun, AUsersDay)
     EXPECT_NE(std::string::npos, set.find("STD_DISABLED\": false")) << set;
     forgetReceived();
     clickButton("Comment");
-    ASSERT_TRUE(screen::pumpUntil([&] { return activeTitle() != "Address List"; }));
-    printf("the comment's window: %s\n", activeTitle().c_str());
+    ASSERT_TRUE(waitPane("Comment for Address <10.20.30.1/24>")) << "Comment opened " << activeTitle();
     typeInto(0, "lab");
     clickButton("OK");
     set = received("[26,1]", "CMD_SETOBJ");
