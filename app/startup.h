@@ -6,6 +6,7 @@
 
 #include "foundation/export.h"
 #include "foundation/string.h"
+#include "foundation/vector.h"
 
 class GroupList;
 class SessionList;
@@ -14,6 +15,11 @@ class SessionList;
 // after the self-replace copy step; otherwise the process ends in the message loop
 // or while reading the arguments.
 RUVELO_EXPORT int runStartup(HINSTANCE instance, const char* commandText, int show);
+// All of start-up but the message loop, with the arguments given (a test drives the
+// program's own loop itself): true when the loop is to run; false when the process
+// is done, with its exit code in *code.
+RUVELO_EXPORT bool prepareStartup(HINSTANCE instance, const char* commandText, const vector<string>& args,
+                                  int* code);
 // The text after the program's name on this process's command line.
 RUVELO_EXPORT string commandLineTail();
 

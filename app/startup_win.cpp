@@ -114,16 +114,21 @@ void deleteStep(const char* path)
     }
 }
 
-void parseCommandLine(nv::message& start)
+vector<string> processArguments()
 {
+    vector<string> args;
     int count = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!argv)
-        return;
-    vector<string> args;
+        return args;
     for (int i = 1; i < count; ++i)
         args.push_back(toUtf8(argv[i]));
     LocalFree(argv);
+    return args;
+}
+
+void parseCommandLine(const vector<string>& args, nv::message& start)
+{
     SystemCommandLine host;
     CommandLineResult r = parseArguments(args, start, host);
     if (r.outcome == COMMAND_LINE_HELP) {
@@ -251,6 +256,16 @@ SessionList* getSessionList()
 
 int runStartup(HINSTANCE instance, const char* commandText, int)
 {
+    int code = 0;
+    if (!prepareStartup(instance, commandText, processArguments(), &code))
+        return code;
+    for (;;)
+        processNextMessage();
+}
+
+bool prepareStartup(HINSTANCE instance, const char* commandText, const vector<string>& args, int* code)
+{
+    *code = 0;
     appInstance = instance;
     WSADATA wsa;
     WSAStartup(MAKEWORD(1, 1), &wsa);
@@ -265,7 +280,7 @@ int runStartup(HINSTANCE instance, const char* commandText, int)
         char step = text.length() > 1 ? text[1] : 0;
         if (step == 'c') {
             copyStep(text.length() > 3 ? text.c_str() + 3 : "");
-            return 0;
+            return false;
         }
         if (step == 'd') {
             deleteStep(text.length() > 3 ? text.c_str() + 3 : "");
@@ -279,15 +294,14 @@ int runStartup(HINSTANCE instance, const char* commandText, int)
         engine->registerServiceProvider();
     nv::message start;
     if (!text.empty())
-        parseCommandLine(start);
+        parseCommandLine(args, start);
 
     if (start.hasItem(START_HANDOVER)) {
         if (startSession(start, nullptr, nullptr, nullptr)) {
             // Without a main window nothing could ever end the process.
             if (!getShellWindows())
                 PostQuitMessage(0);
-            for (;;)
-                processNextMessage();
+            return true;
         }
         dropFailedHandOver(start);
     }
@@ -314,6 +328,5 @@ int runStartup(HINSTANCE instance, const char* commandText, int)
         cout << "no connect window in this build" << endl;
         PostQuitMessage(0);
     }
-    for (;;)
-        processNextMessage();
+    return true;
 }

@@ -6,7 +6,8 @@
 #   run-inside.sh --mode display|shot [--shot FILE.png] [--save-session] [--session FILE.vor]
 #                 [--click X,Y] [--client COMMAND]
 #
-# display: the client runs until it ends. shot: each step waits, up to its time limit,
+# display: the client runs until it ends, and so do the copies it hands its session to
+# (a Disconnect shows the connect window in a new process). shot: each step waits, up to its time limit,
 # for what the demo router sees of the client (login, package index, main window, a
 # live table), then the screen is saved to FILE.png. --session names the session file
 # (default tests/peer/demo/demo-session.vor) that the client reopens its windows from;
@@ -114,9 +115,36 @@ fi
 [ "${#client_cmd[@]}" != 0 ] || client_cmd=("$top/tools/winerun" "$build/win/app/ruvelo64.exe")
 client_name=$(basename "${client_cmd[-1]}")
 echo "== $client_name ${args[0]} $user"
+# Whether a client process of this run is still there: a process of this Wine prefix
+# (the stand-in runs beside it with the same environment) whose program is the
+# client's, by its first arguments or, for a copy the client started itself (its
+# command line is the program's own short one), by the program file it has mapped.
+# A Disconnect or a lost connection hands the session to such a copy, and the first
+# process then ends.
+client_running() {
+  local proc argv0 argv1
+  for proc in /proc/[0-9]*; do
+    [ "${proc#/proc/}" != "$$" ] || continue
+    tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=${WINEPREFIX:-}" || continue
+    argv0="" argv1=""
+    { read -r -d '' argv0 && read -r -d '' argv1; } <"$proc/cmdline" 2>/dev/null
+    argv0=${argv0//\\//}
+    argv1=${argv1//\\//}
+    if [ "$(basename -- "${argv0:-/}")" = "$client_name" ] || [ "$(basename -- "${argv1:-/}")" = "$client_name" ] ||
+      grep -qF "/$client_name" "$proc/maps" 2>/dev/null; then
+      return 0
+    fi
+  done
+  return 1
+}
 if [ "$mode" = display ]; then
-  "${client_cmd[@]}" "${args[@]}"
-  exit $?
+  rc=0
+  "${client_cmd[@]}" "${args[@]}" || rc=$?
+  # The run, and the router with it, lasts until the last client process ends.
+  while client_running; do
+    sleep 1
+  done
+  exit $rc
 fi
 "${client_cmd[@]}" "${args[@]}" >"$client_log" 2>&1 &
 client=$!

@@ -71,6 +71,14 @@ void Connection::setActivityListener(EventListener* l)
     activityListener = l;
 }
 
+void Connection::removeActivityListener(EventListener* l)
+{
+    if (!l || activityListener != l)
+        return;
+    activityListener = nullptr;
+    removeTimer(activityTimerListener, nullptr);
+}
+
 void Connection::resetActivity(EventListener* l)
 {
     if (l && activityListener == l)

@@ -74,6 +74,10 @@ public:
     virtual void addStateListener(EventListener* l);
     virtual void removeStateListener(EventListener* l);
     virtual void setActivityListener(EventListener* l);
+    // Takes the listener back (when it is the one set) and stops the reports: the
+    // connection outlives the window that listened.
+    void removeActivityListener(EventListener* l);
+    bool hasActivityListener() const { return activityListener.get() != nullptr; }
     virtual void resetActivity(EventListener* l);
     virtual void describeEndpoint(EndpointPair* pairs, bool release) = 0;
     virtual void importState(const nv::message& record) = 0;

@@ -389,6 +389,10 @@ void Launcher::openSubmenu(int row)
     IMenuEntry* e = entryAtRow(row);
     if (!e || !e->isGroup())
         return;
+    // The focus first: taking it may activate and raise the main window, which must
+    // happen before the popup is shown above it, not after (a virtual desktop would
+    // then show the main window over the popup the window list has on top).
+    requestFocus();
     Launcher* menu = new Launcher(e, true);
     menu->retain();
     submenu = menu;
@@ -402,7 +406,6 @@ void Launcher::openSubmenu(int row)
     menu->setBounds(nullptr, r, 0);
     menu->setVisible(true);
     menu->update();
-    requestFocus();
 }
 
 void Launcher::closeSubmenu()

@@ -264,8 +264,10 @@ void MainWindow::onConnectionState(IEvent* e)
     Rect b = getBounds();
     copy.setU32(START_WINDOW_LEFT, (uint32_t)b.left);
     copy.setU32(START_WINDOW_TOP, (uint32_t)b.top);
-    if (Connection* c = getConnection())
+    if (Connection* c = getConnection()) {
         c->removeStateListener(stateListener);
+        c->removeActivityListener(activityListener);
+    }
     releaseLooper();
     releaseConnection();
     startChildSession(copy);
@@ -276,8 +278,10 @@ void MainWindow::destroyed()
 {
     cout << "MainWindow::destroyed" << endl;
     unregisterFilesDropTarget(this);
-    if (Connection* c = getConnection())
+    if (Connection* c = getConnection()) {
         c->removeStateListener(stateListener);
+        c->removeActivityListener(activityListener);
+    }
     releaseLooper();
     releaseConnection();
     getLogin()->clearLoggedIn();

@@ -86,7 +86,8 @@ void addChildColumn(ITablePane* table, Slot* child, Skin* childEntry, ITableColu
     Reference<ITableColumn> keep(column);
     bool inline_ = child->hasFlag(Slot::FLAG_INLINEPOSTFIX);
     string postfix = inline_ || !child->postfix ? string() : string(child->postfix);
-    Reference<IFilter> f(child->filter());
+    // The table tests its rows, router objects that keep their values in a record.
+    Reference<IFilter> f(recordFilter(child->filter()));
     bool shown = !child->hasFlag(Slot::FLAG_HIDE) && child->width != 0;
     (void)childEntry;
     table->addColumn(column, heading, child->width > 0 ? child->width : 100, postfix, shown, f.get(),

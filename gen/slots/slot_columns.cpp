@@ -246,7 +246,8 @@ void Slot::addToTable(Skin* skin, ITablePane* table)
     string heading = entry && entry->name.length() ? entry->name : titleText();
     bool inline_ = hasFlag(FLAG_INLINEPOSTFIX);
     string columnPostfix = inline_ || !postfix ? string() : string(postfix);
-    Reference<IFilter> f(filter());
+    // The table tests its rows, router objects that keep their values in a record.
+    Reference<IFilter> f(recordFilter(filter()));
     table->addColumn(column, heading, width == 0 ? 100 : width, columnPostfix,
                      !hasFlag(FLAG_HIDE) && width != 0, f.get(), hasFlag(FLAG_LASTCOL));
 }

@@ -91,5 +91,8 @@ IWindow* CType::openObjectWindow(IObject* object, bool page)
         }
     }
     fillForm(s, window, object, readOnlyForm);
+    // The form shows the object's values now: an object that never changes sends no
+    // notice that would fill it later.
+    window->loadAll();
     return window->getFrame();
 }

@@ -8,6 +8,7 @@
 // with what.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -40,6 +41,7 @@
 #include "gen/type/ctype.h"
 #include "gen/type/descriptor_object.h"
 #include "tests/gen/type_loader.h"
+#include "tests/app/process_end.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/peer/peer_control.h"
 #include "tests/toolkit/screen.h"
@@ -60,28 +62,11 @@ const char kChildFlag[] = "RUVELO_MAIN_CHILD";
 const char kMarkerVar[] = "RUVELO_MAIN_MARKER";
 const char kSessionVar[] = "RUVELO_MAIN_SESSION";
 
-std::string envOf(const char* name)
-{
-    char value[1024];
-    DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
-    return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
-}
 
-// The program's own loop, as the main window ends it: with WM_QUIT the process ends
-// with its code. A process still running after 20 s fails.
-void loopUntilTheProcessEnds(const char* after)
-{
-    static std::string what;
-    what = after;
-    std::thread([] {
-        Sleep(20000);
-        printf("still running after %s\n", what.c_str());
-        fflush(stdout);
-        ExitProcess(7);
-    }).detach();
-    for (;;)
-        processNextMessage();
-}
+
+// Once set, freed memory is filled with a pattern and kept from reuse: a call through
+// a freed object then fails at once instead of finding its old contents.
+bool poisonFreedMemory = false;
 
 // ---- fixture services ----
 
@@ -627,6 +612,29 @@ TEST_F(Child, ExitEndsTheProcess)
     clickRow(launcher, "Interfaces");
     ASSERT_TRUE(waitPane("Interfaces"));
     clickRow(launcher, "Exit");
+    loopUntilTheProcessEnds("Exit");
+}
+
+// The connection outlives the main window (the connect window's flow holds it, or a
+// handed-over run): once the window is gone, with its memory poisoned, the connection
+// has taken its activity listener back and its 200 ms report calls into nothing.
+TEST_F(Child, TheConnectionLetsGoOfTheClosedWindow)
+{
+    startMain();
+    Reference<Connection> connection(getConnection());
+    ASSERT_TRUE(connection && connection->hasActivityListener());
+    clickRow(launcher, "Interfaces");
+    ASSERT_TRUE(waitPane("Interfaces"));
+    poisonFreedMemory = true;
+    clickRow(launcher, "Exit");
+    // Checked on the turn the window goes, before the quit its end posts.
+    ASSERT_TRUE(screen::pumpUntil([&] { return getRunningMainWindow() == nullptr; }, 10000));
+    ASSERT_FALSE(connection->hasActivityListener());
+    connection->onActivityTimer(nullptr);
+    FILE* f = fopen(envOf(kMarkerVar).c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fprintf(f, "let go end\n");
+    fclose(f);
     loopUntilTheProcessEnds("Exit");
 }
 
@@ -1192,6 +1200,13 @@ TEST(MainWindow, ExitEndsWithZeroAndStartsNothing)
     EXPECT_FALSE(o.handedOn) << o.marker;
 }
 
+TEST(MainWindow, AClosedWindowIsNoLongerCalledByItsConnection)
+{
+    Outcome o = runCase("TheConnectionLetsGoOfTheClosedWindow");
+    EXPECT_EQ(0u, o.code);
+    EXPECT_NE(std::string::npos, o.marker.find("let go")) << o.marker;
+}
+
 TEST(MainWindow, DisconnectAndALostConnectionStartACopy)
 {
     Outcome o = runCase("DisconnectHandsTheSessionOn", true);
@@ -1263,6 +1278,28 @@ TEST(MainWindow, TheDefaultConfigurationBoxSendsItsAnswer)
     EXPECT_EQ(0u, runCase("Notices.OkKeepsTheDefaultConfigurationAndTheSystemNoteShows").code);
     EXPECT_EQ(0u, runCase("Notices.RemoveConfigurationSendsOnlyItsCommand").code);
     EXPECT_EQ(0u, runCase("Notices.ShowScriptShowsItAndSendsNothing").code);
+}
+
+void* operator new(size_t size)
+{
+    void* p = malloc(size ? size : 1);
+    if (!p)
+        abort();
+    return p;
+}
+
+void operator delete(void* p) noexcept
+{
+    if (p && poisonFreedMemory) {
+        memset(p, 0xDD, _msize(p));
+        return;
+    }
+    free(p);
+}
+
+void operator delete(void* p, size_t) noexcept
+{
+    operator delete(p);
 }
 
 int main(int argc, char** argv)

@@ -200,6 +200,22 @@ def test_edits_against_the_tables(peer, router):
     assert 4 not in by_id(getall(c, demo.PATH_LEASES))
 
 
+def test_an_address_gets_its_network_from_the_router(peer, router):
+    c = connect(peer)
+    add = m2.Message()
+    add[demo.ADDR_ADDRESS] = demo.ip("10.20.30.1")
+    add[demo.ADDR_MASK] = demo.mask(24)
+    add[demo.ADDR_INTERFACE] = 2
+    oid = c.request(demo.PATH_ADDRESSES, CMD["CMD_ADDOBJ"], add)[K_ID]
+    assert by_id(getall(c, demo.PATH_ADDRESSES))[oid][demo.ADDR_NETWORK] == demo.ip("10.20.30.0")
+    # A new mask moves the network with it.
+    st = m2.Message()
+    st[K_ID] = oid
+    st[demo.ADDR_MASK] = demo.mask(16)
+    c.request(demo.PATH_ADDRESSES, CMD["CMD_SETOBJ"], st)
+    assert by_id(getall(c, demo.PATH_ADDRESSES))[oid][demo.ADDR_NETWORK] == demo.ip("10.20.0.0")
+
+
 def test_system_objects_get_set_and_notify(peer, router):
     c = connect(peer)
     # No policy entries: what the user may do follows the login's policy bits.
@@ -252,7 +268,8 @@ def package_containers():
         if name.endswith(".jg"):
             with open(os.path.join(PACKAGE, name), "rb") as f:
                 for svc in json.loads(f.read().decode("utf-8")):
-                    out += [(name, svc, c) for c in svc["c"]]
+                    # A terminal opens the router's console, no table or object.
+                    out += [(name, svc, c) for c in svc["c"] if "path" in c]
     return out
 
 

@@ -30,3 +30,12 @@ inline std::string rowText(const TerminalScreen& screen, int32_t row)
     out.erase(end == std::string::npos ? 0 : end + 1);
     return out;
 }
+
+// Every row of the screen, each ended by a newline.
+inline std::string screenRows(const TerminalScreen& screen)
+{
+    std::string out;
+    for (int32_t r = 0; r < screen.getRows(); ++r)
+        out += rowText(screen, r) + "\n";
+    return out;
+}

@@ -100,6 +100,9 @@ public:
     }
 
     void realize(IWindow* parent) override { createLightweight(parent); }
+    // What the button says, for whoever reads a window's text (its caption is drawn,
+    // never given to the window).
+    string getText() override { return text; }
     void* cast(unsigned cid) override
     {
         if (cid == CAST_DEFAULT_BUTTON)

@@ -26,6 +26,13 @@ void NullWindow::realize(IWindow* parent)
 
 bool NullWindow::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
 {
+    // A hidden helper is no window of the user's: a close sent to every top-level
+    // window (as a session's end sends it) would otherwise take the program's timers
+    // with it, the one that ends the program included.
+    if (msg == WM_CLOSE) {
+        *result = 0;
+        return true;
+    }
     if (msg != message)
         return false;
     // Hold the listener for the call: it may destroy this window from inside.

@@ -26,6 +26,7 @@
 #include "tests/link/peer_area.h"
 #include "tests/terminal/terminal_text.h"
 #include "tests/toolkit/area_host.h"
+#include "tests/toolkit/typed_keys.h"
 #include "vuz/persist/settings.h"
 #include "vuz/winmgr/window_manager.h"
 
@@ -41,31 +42,12 @@ IMessageBox* recordError(string const& title, string const& text)
 
 std::string screenText(ConsoleSession* s)
 {
-    TerminalScreen* screen = s->getTerminal()->getScreen();
-    std::string out;
-    for (int32_t r = 0; r < screen->getRows(); ++r)
-        out += rowText(*screen, r) + "\n";
-    return out;
+    return screenRows(*s->getTerminal()->getScreen());
 }
 
 std::string text(const string& s)
 {
     return std::string(s.c_str(), s.length());
-}
-
-// Keys for letters, digits, blanks and a few signs, as the keyboard types them.
-void typeKeys(const std::string& keys)
-{
-    for (char c : keys) {
-        if (c >= 'a' && c <= 'z')
-            screen::pressKey((WORD)(c - 'a' + 'A'));
-        else if (c >= '0' && c <= '9')
-            screen::pressKey((WORD)c);
-        else if (c == ' ')
-            screen::pressKey(VK_SPACE);
-        else if (c == '\r')
-            screen::pressKey(VK_RETURN);
-    }
 }
 
 class ConsoleScreen : public PeerAreaE2E {
@@ -162,11 +144,11 @@ TEST_F(ConsoleScreen, TheRouterTerminalShowsTheShellAndTypedKeysReachIt)
     ASSERT_TRUE(shows(s, "[admin@HX-5009] >")) << screenText(s) << s->getBytesReceived();
 
     screen::clickOn(s->getTerminal());
-    typeKeys("echo hello there\r");
+    screen::typeText("echo hello there\r");
     ASSERT_TRUE(shows(s, "\nhello there\n")) << screenText(s);
     // The shell's own echo of what was typed, and its answer, on the lines below.
     EXPECT_NE(std::string::npos, screenText(s).find("> echo hello there\n")) << screenText(s);
-    typeKeys("size\r");
+    screen::typeText("size\r");
     std::string size =
         std::to_string(s->getTerminal()->getColumns()) + "x" + std::to_string(s->getTerminal()->getRows());
     EXPECT_TRUE(shows(s, "\n" + size + "\n")) << screenText(s);

@@ -5,8 +5,13 @@ one, subscribes to the router clock as the main window does and to the
 interface table as an open table does, then stays until it is ended.
 
   standin_client.py HOST:PORT USER PASSWORD [SESSION]
+
+With STANDIN_HANDOFF set it does what the client does on a Disconnect: once logged in
+it starts a copy of itself and ends; the copy logs in again, says so, and ends a
+moment later (the run must keep the router up for it).
 """
 import os
+import subprocess
 import sys
 import time
 
@@ -23,7 +28,18 @@ def main(argv):
     if not c.login(argv[2].encode(), argv[3].encode())[0]:
         print("standin: login refused")
         return 1
+    if os.environ.get("STANDIN_COPY"):
+        print("standin: the copy logged in")
+        sys.stdout.flush()
+        time.sleep(2)
+        return 0
     print("standin: logged in")
+    if os.environ.get("STANDIN_HANDOFF"):
+        env = dict(os.environ, STANDIN_COPY="1")
+        subprocess.Popen([sys.executable] + argv, env=env, start_new_session=True)
+        print("standin: handed the session to a copy")
+        sys.stdout.flush()
+        return 0
     # The package index, as the connect window asks for it (open on the file path).
     opened = m2.Message()
     opened[ids.make_key(ids.STRING, 1)] = b"list"

@@ -114,6 +114,12 @@ def ip(text):
     return int.from_bytes(ipaddress.IPv4Address(text).packed, "little")
 
 
+def _address_network(row):
+    """A router works out an address's network from its address and mask."""
+    if ADDR_ADDRESS in row and ADDR_MASK in row:
+        row[ADDR_NETWORK] = row[ADDR_ADDRESS] & row[ADDR_MASK]
+
+
 def mask(prefix):
     return ip(str(ipaddress.IPv4Network("0.0.0.0/%d" % prefix).netmask))
 
@@ -267,8 +273,8 @@ class DemoRouter:
         self._install()
 
     # Set-up.
-    def _table(self, path, rows, ordered=False, defaults=None):
-        t = Table(self.peer, path, rows=rows, ordered=ordered, defaults=defaults)
+    def _table(self, path, rows, ordered=False, defaults=None, derive=None):
+        t = Table(self.peer, path, rows=rows, ordered=ordered, defaults=defaults, derive=derive)
         self.tables[tuple(path)] = t
         if not hasattr(self.peer, "tables"):
             self.peer.tables = {}
@@ -298,7 +304,7 @@ class DemoRouter:
             _msg({K_ID: 3, ADDR_ADDRESS: ip("10.10.10.1"), ADDR_MASK: mask(30),
                   ADDR_NETWORK: ip("10.10.10.0"), ADDR_INTERFACE: 3, K_DISABLED: True,
                   K_DYNAMIC: False, K_INACTIVE: True, K_DESCR: b"lab link"}),
-        ])
+        ], derive=_address_network)
         self.routes = self._table(PATH_ROUTES, [
             _msg({K_ID: 1, ROUTE_DST: 0, ROUTE_MASK: 0, ROUTE_GATEWAY: ip("203.0.113.1"),
                   ROUTE_DISTANCE: 1, ROUTE_INTERFACE: 1, ROUTE_SCOPE: 30,

@@ -90,8 +90,10 @@ def _object_fields(request):
 
 class Table:
     def __init__(self, peer, path, rows=(), start_id=1, page=100, policies=None, defaults=None,
-                 getall_form="id", notify_first=False, ordered=False, aliases=None):
+                 getall_form="id", notify_first=False, ordered=False, aliases=None, derive=None):
         self.peer = peer
+        # derive(row): fills the fields a router works out itself after an add or a set.
+        self.derive = derive
         self.aliases = {ids.number(k): ids.number(v)
                         for k, v in (aliases or {}).items()}
         self.path = tuple(path)
@@ -245,6 +247,8 @@ class Table:
             self.next_id += 1
             row = _object_fields(request)
             row[K_ID] = oid
+            if self.derive:
+                self.derive(row)
             self.rows.append([oid, row])
             changed.append((oid, False))
             r = make_reply(request)
@@ -263,6 +267,8 @@ class Table:
             row.update(_object_fields(request))
             for key in request.get(K_UNSET) or ():
                 row.pop(key, None)
+            if self.derive:
+                self.derive(row)
             changed.append((oid, False))
             return make_reply(request)
         if cmd == CMD["CMD_REMOVEOBJ"]:
