@@ -73,7 +73,10 @@ public:
     virtual void send(uint8_t channel, const uint8_t* data, uint32_t length) = 0;
     virtual void addStateListener(EventListener* l);
     virtual void removeStateListener(EventListener* l);
+    // The listener is held and told the traffic level every 200 ms; null ends the
+    // reports (a window that goes takes its listener back).
     virtual void setActivityListener(EventListener* l);
+    EventListener* getActivityListener() const { return activityListener.get(); }
     virtual void resetActivity(EventListener* l);
     virtual void describeEndpoint(EndpointPair* pairs, bool release) = 0;
     virtual void importState(const nv::message& record) = 0;

@@ -264,22 +264,29 @@ void MainWindow::onConnectionState(IEvent* e)
     Rect b = getBounds();
     copy.setU32(START_WINDOW_LEFT, (uint32_t)b.left);
     copy.setU32(START_WINDOW_TOP, (uint32_t)b.top);
-    if (Connection* c = getConnection())
-        c->removeStateListener(stateListener);
-    releaseLooper();
-    releaseConnection();
+    letGoOfConnection();
     startChildSession(copy);
     destroy();
+}
+
+void MainWindow::letGoOfConnection()
+{
+    // The connection may outlive this window (until the process ends): neither its
+    // state changes nor its activity ticks may reach the window once it is gone.
+    if (Connection* c = getConnection()) {
+        c->removeStateListener(stateListener);
+        if (c->getActivityListener() == activityListener.get())
+            c->setActivityListener(nullptr);
+    }
+    releaseLooper();
+    releaseConnection();
 }
 
 void MainWindow::destroyed()
 {
     cout << "MainWindow::destroyed" << endl;
     unregisterFilesDropTarget(this);
-    if (Connection* c = getConnection())
-        c->removeStateListener(stateListener);
-    releaseLooper();
-    releaseConnection();
+    letGoOfConnection();
     getLogin()->clearLoggedIn();
     releaseLogin();
     dropTitleSources();

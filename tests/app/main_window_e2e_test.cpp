@@ -543,6 +543,22 @@ TEST_F(Child, ExitEndsTheProcess)
     loopUntilTheProcessEnds("Exit");
 }
 
+TEST_F(Child, AGoneWindowHearsNoMoreOfTheConnection)
+{
+    startMain();
+    // The connection outlives the window (the program ends only after the window's
+    // destruction ran to its end): a tick of its activity timer in between once
+    // reached the freed window.
+    Reference<Connection> c(getConnection());
+    ASSERT_TRUE(c);
+    ASSERT_NE(nullptr, c->getActivityListener());
+    clickRow(launcher, "Exit");
+    ASSERT_TRUE(screen::pumpUntil([&] { return getRunningMainWindow() == nullptr; }));
+    ASSERT_EQ(nullptr, c->getActivityListener());
+    c->onActivityTimer(nullptr);
+    loopUntilTheProcessEnds("Exit");
+}
+
 TEST_F(Child, DisconnectHandsTheSessionOn)
 {
     startMain();
@@ -1088,6 +1104,11 @@ TEST(MainWindow, ExitEndsWithZeroAndStartsNothing)
     o = runCase("ExitInSafeModeAsksAndNoKeepsTheSession");
     EXPECT_EQ(0u, o.code);
     EXPECT_FALSE(o.handedOn) << o.marker;
+}
+
+TEST(MainWindow, AGoneWindowHearsNoMoreOfTheConnection)
+{
+    EXPECT_EQ(0u, runCase("AGoneWindowHearsNoMoreOfTheConnection").code);
 }
 
 TEST(MainWindow, DisconnectAndALostConnectionStartACopy)
