@@ -12,6 +12,7 @@
 #include "gen/type/predicate_seam.h"
 #include "gen/type/slot_condition.h"
 #include "vuz/convertor/table_filter.h"
+#include "vuz/view/view.h"
 
 namespace {
 
@@ -205,6 +206,44 @@ uint32_t AStatusSlot::rowColor(uint32_t color, const void* record)
     default:
         return color;
     }
+}
+
+namespace {
+
+// The active flag in a form: nothing to show, but an object the router reports as
+// inactive counts as edited, so that confirming its form sends it again.
+class ActiveView : public IView {
+public:
+    ActiveView(IObject* object, uint32_t offset) : object(object), offset(offset) {}
+    IWindow* createLabel() override { return nullptr; }
+    IWindow* createWidget(IWindow*) override { return nullptr; }
+    void load() override {}
+    void commit() override {}
+    bool isModified() override
+    {
+        // Read at each question: the object's record is replaced by updates.
+        const unsigned char* record = static_cast<const unsigned char*>(object->record());
+        return record && record[offset] == 0;
+    }
+    void enable() override {}
+    void disable() override {}
+    bool isEnabled() override { return true; }
+    bool isVisible() override { return true; }
+    bool isValid() override { return true; }
+    void errorText(string&, string&) override {}
+
+private:
+    Reference<IObject> object;
+    uint32_t offset;
+};
+
+}  // namespace
+
+IView* AStatusSlot::createView(Skin* skin, IObject* object, bool readOnly)
+{
+    if (kind != ACTIVE)
+        return AByteSlot::createView(skin, object, readOnly);
+    return object ? new ActiveView(object, offset) : nullptr;
 }
 
 const char* AStatusSlot::kindName() const
