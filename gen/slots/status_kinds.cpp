@@ -12,7 +12,7 @@
 #include "gen/type/predicate_seam.h"
 #include "gen/type/slot_condition.h"
 #include "vuz/convertor/table_filter.h"
-#include "vuz/view/view.h"
+#include "vuz/view/widgetless_view.h"
 
 namespace {
 
@@ -212,25 +212,15 @@ namespace {
 
 // The active flag in a form: nothing to show, but an object the router reports as
 // inactive counts as edited, so that confirming its form sends it again.
-class ActiveView : public IView {
+class ActiveView : public WidgetlessView {
 public:
     ActiveView(IObject* object, uint32_t offset) : object(object), offset(offset) {}
-    IWindow* createLabel() override { return nullptr; }
-    IWindow* createWidget(IWindow*) override { return nullptr; }
-    void load() override {}
-    void commit() override {}
     bool isModified() override
     {
         // Read at each question: the object's record is replaced by updates.
         const unsigned char* record = static_cast<const unsigned char*>(object->record());
         return record && record[offset] == 0;
     }
-    void enable() override {}
-    void disable() override {}
-    bool isEnabled() override { return true; }
-    bool isVisible() override { return true; }
-    bool isValid() override { return true; }
-    void errorText(string&, string&) override {}
 
 private:
     Reference<IObject> object;
