@@ -60,6 +60,17 @@ bool endsWithNoCase(const string& text, const char* end)
     return true;
 }
 
+// Windows file names ignore case: two such names are one file in the cache folder.
+bool sameFileName(const string& a, const string& b)
+{
+    if (a.length() != b.length())
+        return false;
+    for (uint32_t i = 0; i < a.length(); ++i)
+        if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i]))
+            return false;
+    return true;
+}
+
 // The first four bytes of a key as one word: keys are NUL-padded to four bytes.
 bool keyWordIs(const char* key, const char* four)
 {
@@ -350,6 +361,14 @@ void DescriptorCache::addEntry(const JSNode* node)
         cout << "refused package name " << e.name << endl;
         return;
     }
+    // Two entries of one file would overwrite each other there, so that what a connect
+    // loads depends on which arrived last: the first one is the package.
+    for (const PackageEntry& earlier : entries)
+        if (sameFileName(earlier.name, e.name)) {
+            cout << "WARNING: package " << e.name << " is the same file as " << earlier.name << ": ignored"
+                 << endl;
+            return;
+        }
     e.compressed = !png;
     entries.push_back(e);
 }

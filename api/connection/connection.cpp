@@ -66,7 +66,8 @@ void Connection::removeStateListener(EventListener* l)
 
 void Connection::setActivityListener(EventListener* l)
 {
-    if (!activityListener)
+    // The timer runs while there is a listener: its tick ends it when there is none.
+    if (l && !hasTimer(activityTimerListener, nullptr))
         addTimer(kActivityMs, activityTimerListener, nullptr, false);
     activityListener = l;
 }

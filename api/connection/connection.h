@@ -73,6 +73,8 @@ public:
     virtual void send(uint8_t channel, const uint8_t* data, uint32_t length) = 0;
     virtual void addStateListener(EventListener* l);
     virtual void removeStateListener(EventListener* l);
+    // The listener is held and told the traffic level every 200 ms; null ends the
+    // reports (a window that goes takes its listener back).
     virtual void setActivityListener(EventListener* l);
     // Takes the listener back (when it is the one set) and stops the reports: the
     // connection outlives the window that listened.

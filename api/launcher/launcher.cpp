@@ -17,9 +17,11 @@ LauncherState& state()
     if (!s.root) {
         s.root = new LauncherGroup(string(), true);
         s.root->retain();
-        // Always the root's last child: it takes the entries that do not fit.
+        // Always the root's last child: it takes the entries that do not fit. Entries
+        // whose keys tie with it (the largest there is) still go before it.
         s.more = new LauncherGroup(string("More"), true);
         s.root->add(s.more, 0xFFFFFFFFu);
+        s.root->keepLast(s.more);
     }
     return s;
 }

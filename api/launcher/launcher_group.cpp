@@ -100,12 +100,12 @@ bool LauncherGroup::add(IMenuEntry* child, unsigned order)
     uint32_t at = 0;
     if (byKey) {
         // After every child with an equal key: entries keep the order they came in.
-        while (at < children.size() && children[at].order <= order)
+        while (at < children.size() && children[at].entry != last && children[at].order <= order)
             ++at;
     } else {
         string name, other;
         child->getName(name);
-        while (at < children.size()) {
+        while (at < children.size() && children[at].entry != last) {
             children[at].entry->getName(other);
             if (name < other)
                 break;
@@ -124,6 +124,8 @@ void LauncherGroup::remove(IMenuEntry* child)
     if (i < 0)
         return;
     IMenuEntry* e = children[(uint32_t)i].entry;
+    if (e == last)
+        last = nullptr;
     children.erase(children.begin() + i);
     e->release();
 }

@@ -41,6 +41,9 @@ public:
     void setVisible(IMenuEntry* child, bool visible) override;
     bool isVisible(IMenuEntry* child) override;
     unsigned orderOf(unsigned index) const { return index < children.size() ? children[index].order : 0; }
+    // Keeps that child (already added) after every child added later, whatever their
+    // keys: the root's "More", which the column takes for its last row.
+    void keepLast(IMenuEntry* child) { last = child; }
 
 private:
     struct Child {
@@ -54,4 +57,5 @@ private:
     IIcon* icon;
     vector<Child> children;
     bool byKey;
+    IMenuEntry* last = nullptr;  // one of the children, or null
 };

@@ -111,6 +111,8 @@ Launcher::Launcher(IMenuEntry* group, bool popup)
     hoverListener->retain();
     changeListener = createListener(this, &Launcher::onEntriesChanged);
     changeListener->retain();
+    relayoutListener = createListener(this, &Launcher::onRelayoutTimer);
+    relayoutListener->retain();
 }
 
 Launcher::~Launcher()
@@ -118,8 +120,10 @@ Launcher::~Launcher()
     if (theLauncher == this)
         theLauncher = nullptr;
     removeTimer(hoverListener, nullptr);
+    removeTimer(relayoutListener, nullptr);
     hoverListener->release();
     changeListener->release();
+    relayoutListener->release();
     if (submenu)
         submenu->release();
     if (group)
@@ -138,6 +142,7 @@ void Launcher::destroyed()
 {
     closeSubmenu();
     removeTimer(hoverListener, nullptr);
+    removeTimer(relayoutListener, nullptr);
     if (!popup && theLauncher == this) {
         setLauncherChangeListener(nullptr);
         theLauncher = nullptr;
@@ -624,7 +629,17 @@ bool Launcher::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
 
 void Launcher::onEntriesChanged(IEvent*)
 {
-    entriesChanged();
+    // Services add their entries one by one, thousands of them from a large package:
+    // laying the column out after each (every entry measured each time) took minutes.
+    if (!hasTimer(relayoutListener, nullptr))
+        addTimer(0, relayoutListener, nullptr, false);
+}
+
+void Launcher::onRelayoutTimer(IEvent*)
+{
+    Reference<IWindow> self(this);
+    if (group)
+        entriesChanged();
 }
 
 void Launcher::entriesChanged()

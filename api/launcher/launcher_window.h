@@ -50,6 +50,7 @@ public:
 private:
     friend RUVELO_EXPORT Launcher* createLauncher();
     void onEntriesChanged(IEvent* event);
+    void onRelayoutTimer(IEvent* event);
     void onHoverTimer(IEvent* event);
     int visibleRows();
     int rowAtPoint(Point p);
@@ -74,6 +75,8 @@ private:
     bool rowsPainted;               // the main launcher's first painted rows were logged
     EventListener* hoverListener;   // held
     EventListener* changeListener;  // held
+    // Changes are applied once the ones that came together are all in.
+    EventListener* relayoutListener;  // held
 };
 
 // Makes the main launcher (once per main window) and keeps it as the process-wide

@@ -5,24 +5,15 @@
 #include "vuz/convertor/convertor.h"
 #include "vuz/statusbar/status_text.h"
 #include "vuz/view/view.h"
+#include "vuz/view/widgetless_view.h"
 
-class RUVELO_EXPORT StatusFieldView : public IView {
+class RUVELO_EXPORT StatusFieldView : public WidgetlessView {
 public:
     StatusFieldView(IStatusText* target, void* value, IConvertor* convertor, bool hideWhenUnset);
     ~StatusFieldView() override;
 
-    IWindow* createLabel() override { return nullptr; }
-    IWindow* createWidget(IWindow*) override { return nullptr; }
     void load() override;
-    void commit() override {}
     bool update() override;
-    bool isModified() override { return false; }
-    void enable() override {}
-    void disable() override {}
-    bool isEnabled() override { return true; }
-    bool isVisible() override { return true; }
-    bool isValid() override { return true; }
-    void errorText(string&, string&) override {}
 
 private:
     Reference<IStatusText> target;

@@ -147,6 +147,8 @@ private:
     void toggleAutosave();
     void onClose();
     void endWith(const char* title, const char* text);
+    // Takes this window's listeners back from the connection and lets go of it.
+    void letGoOfConnection();
 
     void onLogin(IEvent* event);
     void onTitleSource(IEvent* event);

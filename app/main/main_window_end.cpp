@@ -264,26 +264,28 @@ void MainWindow::onConnectionState(IEvent* e)
     Rect b = getBounds();
     copy.setU32(START_WINDOW_LEFT, (uint32_t)b.left);
     copy.setU32(START_WINDOW_TOP, (uint32_t)b.top);
+    letGoOfConnection();
+    startChildSession(copy);
+    destroy();
+}
+
+void MainWindow::letGoOfConnection()
+{
+    // The connection may outlive this window (until the process ends): neither its
+    // state changes nor its activity ticks may reach the window once it is gone.
     if (Connection* c = getConnection()) {
         c->removeStateListener(stateListener);
         c->removeActivityListener(activityListener);
     }
     releaseLooper();
     releaseConnection();
-    startChildSession(copy);
-    destroy();
 }
 
 void MainWindow::destroyed()
 {
     cout << "MainWindow::destroyed" << endl;
     unregisterFilesDropTarget(this);
-    if (Connection* c = getConnection()) {
-        c->removeStateListener(stateListener);
-        c->removeActivityListener(activityListener);
-    }
-    releaseLooper();
-    releaseConnection();
+    letGoOfConnection();
     getLogin()->clearLoggedIn();
     releaseLogin();
     dropTitleSources();

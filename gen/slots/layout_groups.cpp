@@ -25,6 +25,7 @@
 #include "vuz/convertor/filter.h"
 #include "vuz/table/table_column.h"
 #include "vuz/view/view_factories.h"
+#include "vuz/view/widgetless_view.h"
 
 namespace {
 
@@ -368,7 +369,7 @@ namespace {
 
 // The test of a pane shown under a condition: the condition over the form object's
 // record. It lives in the pane's case as a view without rows, so it goes with the form.
-class ConditionCase : public IView {
+class ConditionCase : public WidgetlessView {
 public:
     ConditionCase(SlotCondition* condition, IObject* object) : condition(condition), object(object) {}
 
@@ -378,17 +379,7 @@ public:
         return c->condition && c->condition->holds(c->object ? c->object->record() : nullptr);
     }
 
-    IWindow* createLabel() override { return nullptr; }
-    IWindow* createWidget(IWindow*) override { return nullptr; }
-    void load() override {}
-    void commit() override {}
-    bool isModified() override { return false; }
-    void enable() override {}
-    void disable() override {}
-    bool isEnabled() override { return true; }
     bool isVisible() override { return false; }
-    bool isValid() override { return true; }
-    void errorText(string&, string&) override {}
 
 private:
     SlotCondition* condition;  // the type's, which outlives its forms

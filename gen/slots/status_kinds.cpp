@@ -12,6 +12,7 @@
 #include "gen/type/predicate_seam.h"
 #include "gen/type/slot_condition.h"
 #include "vuz/convertor/table_filter.h"
+#include "vuz/view/widgetless_view.h"
 
 namespace {
 
@@ -205,6 +206,34 @@ uint32_t AStatusSlot::rowColor(uint32_t color, const void* record)
     default:
         return color;
     }
+}
+
+namespace {
+
+// The active flag in a form: nothing to show, but an object the router reports as
+// inactive counts as edited, so that confirming its form sends it again.
+class ActiveView : public WidgetlessView {
+public:
+    ActiveView(IObject* object, uint32_t offset) : object(object), offset(offset) {}
+    bool isModified() override
+    {
+        // Read at each question: the object's record is replaced by updates.
+        const unsigned char* record = static_cast<const unsigned char*>(object->record());
+        return record && record[offset] == 0;
+    }
+
+private:
+    Reference<IObject> object;
+    uint32_t offset;
+};
+
+}  // namespace
+
+IView* AStatusSlot::createView(Skin* skin, IObject* object, bool readOnly)
+{
+    if (kind != ACTIVE)
+        return AByteSlot::createView(skin, object, readOnly);
+    return object ? new ActiveView(object, offset) : nullptr;
 }
 
 const char* AStatusSlot::kindName() const

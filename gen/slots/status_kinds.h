@@ -17,6 +17,9 @@ public:
     uint32_t addFlags(vector<IFlag*>& flags, const void* record) override;
     // A named quick filter instead of a column.
     void addToTable(Skin* skin, ITablePane* table) override;
+    // "active": a view without label or widget through which an inactive object's form
+    // counts as edited; the other kinds show as text.
+    IView* createView(Skin* skin, IObject* object, bool readOnly) override;
     const char* kindName() const override;
     void read(const JSNode* node);
 

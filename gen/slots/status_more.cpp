@@ -28,7 +28,7 @@
 #include "vuz/convertor/composite.h"
 #include "vuz/convertor/convertor.h"
 #include "vuz/convertor/table_filter.h"
-#include "vuz/view/view.h"
+#include "vuz/view/widgetless_view.h"
 
 namespace {
 
@@ -308,7 +308,7 @@ Kept& keptIn(const void* record, uint32_t offset)
 
 // Keeps the holder that refreshes a form's status object for as long as the form: a
 // view without rows among the status object's views.
-class HolderKeeper : public IView {
+class HolderKeeper : public WidgetlessView {
 public:
     explicit HolderKeeper(ObjectHolder* holder) : holder(holder) {}
     ~HolderKeeper() override
@@ -316,17 +316,7 @@ public:
         if (holder)
             holder->close();
     }
-    IWindow* createLabel() override { return nullptr; }
-    IWindow* createWidget(IWindow*) override { return nullptr; }
-    void load() override {}
-    void commit() override {}
-    bool isModified() override { return false; }
-    void enable() override {}
-    void disable() override {}
-    bool isEnabled() override { return true; }
     bool isVisible() override { return false; }
-    bool isValid() override { return true; }
-    void errorText(string&, string&) override {}
 
     Reference<ObjectHolder> holder;
 };

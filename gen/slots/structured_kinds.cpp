@@ -82,7 +82,7 @@ Slot* makeBoolSlot(const JSNode* node)
 
 // ---- enm ---------------------------------------------------------------------------------
 
-SEnum::SEnum() : defaultValue(0), hasDefault(false), options(0), other(nullptr)
+SEnum::SEnum() : defaultValue(0), hasDefault(false), options(0), other(nullptr), otherUnmade(false)
 {}
 
 SEnum::~SEnum()
@@ -112,6 +112,7 @@ void SEnum::read(const JSNode* node)
             if (other)
                 other->release();
             other = s;
+            otherUnmade = !s;
         } else {
             for (uint32_t i = 0; i < 6; ++i) {
                 if (!strcmp(k->name, optionKeys[i])) {
@@ -138,6 +139,11 @@ bool SEnum::realize(SlotMaster* master)
 {
     // The other-value slot reads and writes the enm's u32: any other value there
     // would be read as something it is not.
+    if (otherUnmade) {
+        cout << "ERROR: enm <" << orEmpty(name) << ">: its \"c\" is no slot" << endl;
+        descriptorAssert("gen/slots", 3701);
+        return false;
+    }
     if (other && other->valueKind() != ValueKind::plain(4)) {
         cout << "ERROR: enm <" << (name ? name : "") << ">: other-value slot of kind " << other->kindName()
              << " cannot share its field" << endl;

@@ -54,6 +54,9 @@ public:
     bool hasDefault;
     uint8_t options;  // radio, compact, sortbyvalue, noautofix, selector, strict
     Slot* other;      // one reference held
+    // A "c" the slot factory made nothing of: the enm is refused when realized
+    // rather than offering values its descriptor meant to be edited otherwise.
+    bool otherUnmade;
 
 protected:
     Packer* createPacker() override;

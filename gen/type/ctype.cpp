@@ -815,8 +815,10 @@ string CType::objectTitle(IObject* object)
     }
     if (!nameText)
         return string();
-    // The skin may rename the type; until skins are in place the name text stands.
-    return string(nameText);
+    // Without a name slot every object of the type has one title, which the skin may
+    // replace.
+    string text(nameText);
+    return skin ? skin->titleOr(text) : text;
 }
 
 string CType::objectAlias(IObject* object)

@@ -13,6 +13,7 @@
 #include "gen/windows/map_windows.h"
 #include "vuz/mdi/mdi.h"
 #include "vuz/msgbox/message_box.h"
+#include "vuz/table/itable.h"
 #include "vuz/panes/surrounded_pane.h"
 #include "vuz/toolbar/toolbar.h"
 #include "vuz/window/window.h"
@@ -92,8 +93,13 @@ IWindow* makeQueryWindow(CQuery* container, ObjectQuery* query)
     Skin* skin = skinOf(container);
     applyRunCommands(w, skin, true);
     container->fillForm(skin, w, query->getArgument(), false);
-    if (ITablePane* table = w->getTablePane())
+    if (ITablePane* table = w->getTablePane()) {
+        // A query's results come in the order the router finds them: they start
+        // ungrouped (a layout the user saved with categories still applies at load).
+        if (ITable* rows = table->getTable())
+            rows->setShowCategories(false);
         container->replyType.addColumns(skin, table);
+    }
     w->setObject(query->getStatus());
     container->statusType.fillForm(skin, w, query->getStatus(), false);
     IToolbar* toolbar = static_cast<IToolbar*>(w->cast(CAST_TOOLBAR));

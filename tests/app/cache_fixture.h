@@ -2,6 +2,7 @@
 // What the package cache tests share in both builds: a scratch data directory, gzip
 // bytes, file helpers, and a fetcher that serves a map of files on the test's turns.
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include <zlib.h>
@@ -95,16 +96,20 @@ class ScratchDir {
 public:
     ScratchDir()
     {
+        // A folder that did not exist before: Wine's process ids repeat from run to run,
+        // and runs beside this one share the temporary folder.
         static int serial = 0;
 #ifdef _WIN32
         char base[MAX_PATH];
         GetTempPathA(sizeof base, base);
-        path = std::string(base) + "ruvelo_cache_" + std::to_string(GetCurrentProcessId()) + "_" +
-               std::to_string(serial++);
-        CreateDirectoryA(path.c_str(), nullptr);
+        do
+            path = std::string(base) + "ruvelo_cache_" + std::to_string(GetCurrentProcessId()) + "_" +
+                   std::to_string(serial++);
+        while (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
 #else
-        path = "/tmp/ruvelo_cache_" + std::to_string(getpid()) + "_" + std::to_string(serial++);
-        mkdir(path.c_str(), 0755);
+        do
+            path = "/tmp/ruvelo_cache_" + std::to_string(getpid()) + "_" + std::to_string(serial++);
+        while (mkdir(path.c_str(), 0755) != 0 && errno == EEXIST);
 #endif
     }
     ~ScratchDir()

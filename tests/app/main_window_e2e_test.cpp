@@ -534,6 +534,35 @@ TEST_F(Child, MoreHoldsWhatDoesNotFit)
     ASSERT_TRUE(screen::pumpUntil([&] { return entryNamed(launcher, "More") == nullptr; }));
 }
 
+TEST_F(Child, TenThousandEntriesStayOnTheScreenAndTheRestIsInMore)
+{
+    // A package of that many services: laid out after each entry, the column took
+    // minutes to come up.
+    static std::vector<std::string> texts;
+    std::vector<FixtureEntry> many;
+    for (int i = 0; i < 10000; ++i)
+        texts.push_back("S" + std::to_string(10000 + i));
+    for (const std::string& t : texts)
+        many.push_back({nullptr, t.c_str(), (unsigned)(1000 + texts.size())});
+    Reference<FixtureService> big(new FixtureService(many));
+    registerService(big.get());
+    startMain();
+    std::vector<std::string> shown = rows(launcher);
+    ASSERT_GT(shown.size(), 2u);
+    ASSERT_EQ("More", shown.back());
+    RECT work;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    Rect last = launcher->rowBounds((int)shown.size() - 1);
+    Point bottom = launcher->toScreen(Point(last.left, last.bottom));
+    ASSERT_LE(bottom.y, work.bottom);
+    clickRow(launcher, "More");
+    ASSERT_TRUE(screen::pumpUntil([&] { return launcher->getSubmenu() != nullptr; }));
+    std::vector<std::string> overflow = rows(launcher->getSubmenu());
+    std::set<std::string> inColumn(shown.begin(), shown.end()), inMore(overflow.begin(), overflow.end());
+    for (const std::string& t : texts)
+        ASSERT_NE(inColumn.count(t), inMore.count(t)) << t;
+}
+
 TEST_F(Child, SafeModeUndoAndRedo)
 {
     startMain();
@@ -1183,6 +1212,11 @@ TEST(MainWindow, DISABLED_AClickOnTheMenuBarAfterEscapeOpensAMenu)
 TEST(MainWindow, MoreHoldsWhatDoesNotFit)
 {
     EXPECT_EQ(0u, runCase("MoreHoldsWhatDoesNotFit").code);
+}
+
+TEST(MainWindow, TenThousandEntriesStayOnTheScreenAndTheRestIsInMore)
+{
+    EXPECT_EQ(0u, runCase("TenThousandEntriesStayOnTheScreenAndTheRestIsInMore").code);
 }
 
 TEST(MainWindow, SafeModeUndoAndRedo)

@@ -14,6 +14,7 @@
 #include "gen/service/cservice.h"
 #include "gen/service/service_registry.h"
 #include "tests/app/cache_fixture.h"
+#include "tests/gdi/log_capture.h"
 
 namespace {
 
@@ -406,6 +407,46 @@ TEST_F(CacheTest, ThePackageSetArrivesOnceThenIsCurrent)
     EXPECT_TRUE(isPackageLoaded("extra"));
     EXPECT_FALSE(isPackageLoaded("halvnix"));
     EXPECT_EQ(str(iconSheetPath(16)), joinPath(folder(), "icons.png"));
+}
+
+TEST_F(CacheTest, NamesThatDifferOnlyInCaseAreOneFileAndTheFirstIsThePackage)
+{
+    // On the Windows file system each pair is one file: fetched both, the later would
+    // overwrite the earlier, and which launcher a connect loads would depend on it.
+    fetcher->files["halvnix.jg.gz"] = gzipOf("[{name:'main'}]");
+    fetcher->files["HALVNIX.JG.gz"] = gzipOf("[{name:'upper1'},{name:'upper2'}]");
+    fetcher->files["extra.jg.gz"] = gzipOf("[{name:'extra'}]");
+    fetcher->files["Extra.Jg.gz"] = gzipOf("[{name:'x1'},{name:'x2'},{name:'x3'}]");
+    std::string index;
+    for (const char* n : {"halvnix.jg", "HALVNIX.JG", "extra.jg", "Extra.Jg"})
+        index += std::string("{name:'") + n +
+                 "',version:'7.1',size:" + std::to_string(fetcher->files[std::string(n) + ".gz"].size()) +
+                 ",crc:5},";
+    std::string log;
+    {
+        LogCapture capture;
+        check(index);
+        log = capture.text();
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"halvnix.jg", "extra.jg"}));
+    EXPECT_NE(std::string::npos,
+              log.find("WARNING: package HALVNIX.JG is the same file as halvnix.jg: ignored\n"))
+        << log;
+    EXPECT_NE(std::string::npos,
+              log.find("WARNING: package Extra.Jg is the same file as extra.jg: ignored\n"))
+        << log;
+    fetcher->runAll();
+    EXPECT_EQ(str(cache->errorText()), "");
+    EXPECT_EQ(fetcher->requested, (std::vector<std::string>{"halvnix.jg.gz", "extra.jg.gz"}));
+    EXPECT_TRUE(cache->loadAll());
+    EXPECT_EQ(serviceCount(), 2u);
+
+    // An index that names a case variant first keeps that one.
+    EXPECT_EQ(
+        parse("{name:'halvnix.jg',version:'7.1',size:1,crc:5},{name:'EXTRA.jg',version:'7.1',size:1,crc:1},"
+              "{name:'extra.jg',version:'7.1',size:1,crc:2},"),
+        "");
+    EXPECT_EQ(names(), (std::vector<std::string>{"halvnix.jg", "EXTRA.jg"}));
 }
 
 TEST_F(CacheTest, AFailedDownloadLeavesNothingCurrent)

@@ -513,6 +513,24 @@ TEST_F(StatusFlags, FlagsOfOneBandExcludeEachOther)
     EXPECT_FALSE(l.pack().hasBool(keyOf(1, TAG_BOOL)));
 }
 
+TEST(StatusKinds, AnInactiveObjectsFormCountsAsEdited)
+{
+    Loaded l("{type:'active'},{type:'number', name:'mtu', id:'u1'}");
+    ASSERT_TRUE(l.t && l.o);
+    Reference<IView> v(l.slot("active")->createView(nullptr, l.o, false));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(nullptr, v->createLabel());
+    EXPECT_EQ(nullptr, v->createWidget(nullptr));
+    EXPECT_FALSE(v->isModified());  // new objects start active
+    // As the router reports it (the inverted disabled flag).
+    for (bool disabled : {true, false}) {
+        nv::message m;
+        m.setBool(keyOf(STD_DISABLED, TAG_BOOL), disabled);
+        l.t->packer->unpack(m, l.record());
+        EXPECT_EQ(disabled, v->isModified()) << disabled;
+    }
+}
+
 TEST_F(StatusFlags, ANumflagShowsTheEntryOfItsValue)
 {
     struct Case {

@@ -102,6 +102,36 @@ TEST(StructuredKinds, SetWithoutValuesIsRefused)
         << log.text();
 }
 
+TEST(StructuredKinds, AnEnumWhoseOtherValueSlotCannotBeMadeIsRefused)
+{
+    struct Case {
+        const char* c;
+        const char* factoryLog;  // what the slot factory said first
+    } cases[] = {
+        {"{type:'nosuchkind',name:'x'}", "unknown slot type nosuchkind\nASSERT in gen/slots:12261\n"},
+        {"{type:'cond',on:'on'}", ""},
+        {"{name:'x'}", ""},
+        {"5", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.c);
+        LogCapture log;
+        Loaded l(std::string("{type:'enm',name:'colour',id:'u10',c:") + c.c + "," + kColours +
+                 "},{type:'bool',name:'on',id:'b13'}");
+        ASSERT_TRUE(l.o);
+        EXPECT_EQ(nullptr, l.slot("colour"));
+        EXPECT_NE(nullptr, l.slot("on"));
+        EXPECT_EQ(std::string(c.factoryLog) +
+                      "ERROR: enm <colour>: its \"c\" is no slot\nASSERT in gen/slots:3701\n",
+                  log.text());
+    }
+    // A later "c" that is a slot replaces the one that was not.
+    Loaded l(std::string("{type:'enm',name:'colour',id:'u10',c:{name:'x'},c:{type:'number',name:'colour'},") +
+             kColours + "}");
+    ASSERT_TRUE(l.o);
+    EXPECT_NE(nullptr, l.slot("colour"));
+}
+
 TEST(StructuredKinds, TupleTextsAndColumns)
 {
     Loaded l(std::string("{type:'tuple',name:'t',c:[{type:'enm',name:'a',id:'u1',") + kColours +

@@ -12,6 +12,7 @@
 #include "gen/holders/js_node.h"
 #include "gen/js_parser.h"
 #include "gen/predicate/predicate.h"
+#include "gen/skin.h"
 #include "gen/slots/field_id.h"
 #include "tests/view/fake_view.h"
 #include "gen/slots/number_kinds.h"
@@ -379,6 +380,28 @@ TEST_F(PackerFixture, ObjectsNameThemselvesAndResetToDefaults)
     EXPECT_EQ(5u, valueAt<uint32_t>(o, *slot("mtu")));
     EXPECT_EQ(string(), o->toString());
     EXPECT_EQ(0u, t->copyRecord(o, "x", 1));  // strings are not copied as bytes
+}
+
+TEST(Objects, WithoutANameSlotTheSkinMayRetitleTheObjects)
+{
+    static const char doc[] =
+        "[{title:'T', path:[5], name:'Identity', c:[{type:'number', name:'mtu', id:'u2'}]}]";
+    LoadedTypes types;
+    loadTypes(types, doc, sizeof doc - 1);
+    CType* t = types.byTitle("T");
+    ASSERT_TRUE(t);
+    Reference<IObject> o(t->createObject());
+    Skin retitled, plain;
+    retitled.title = string("System Identity");
+    struct Case {
+        Skin* skin;
+        const char* title;
+    } cases[] = {{nullptr, "Identity"}, {&plain, "Identity"}, {&retitled, "System Identity"}};
+    for (const Case& c : cases) {
+        t->init(c.skin);
+        EXPECT_EQ(string(c.title), t->objectTitle(o)) << c.title;
+    }
+    t->init(nullptr);
 }
 
 TEST(Objects, StatusSlotsColourAndDynamicObjectsAreReadOnly)

@@ -4,6 +4,8 @@
 // that save and load back the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 #include <set>
 #include <string>
@@ -344,6 +346,38 @@ TEST(TableLayout, CollidingNamesAreBothWrittenAndWarned)
         saveTableLayout(plain.model, second, nullptr, 0);
     }
     EXPECT_EQ(18u, second->get("cols")->size());
+}
+
+TEST(TableLayout, ATableOfTensOfThousandsOfColumnsSavesAndLoadsInOnePass)
+{
+    // A descriptor can give a type that many slots (100,000 were seen), and 16-bit name
+    // hashes then collide for nearly every column: a warning line each made saving take
+    // seconds, and loading searched the columns once per record.
+    const uint32_t n = 30000;
+    TableModel model(false);
+    for (uint32_t i = 0; i < n; ++i)
+        model.addColumn(nameColumn(), ("n" + std::to_string(i)).c_str(), 50, "", true, nullptr, false);
+    model.column(model.columnIndexOf(("n" + std::to_string(n - 1)).c_str()))->width = 77;
+    Reference<IMessage> layout(createMessage());
+    std::string log;
+    {
+        LogCapture capture;
+        saveTableLayout(model, layout, nullptr, 0);
+        log = capture.text();
+    }
+    EXPECT_EQ(11, std::count(log.begin(), log.end(), '\n')) << log.substr(0, 2000);
+    EXPECT_NE(std::string::npos, log.find(" more columns collide\n")) << log.substr(0, 2000);
+
+    TableModel back(false);
+    for (uint32_t i = 0; i < n; ++i)
+        back.addColumn(nameColumn(), ("n" + std::to_string(i)).c_str(), 50, "", true, nullptr, false);
+    loadTableLayout(back, layout, nullptr, 96, nullptr);
+    // The record of the widened column goes to the first column of its hash.
+    uint16_t h = columnNameHash(("n" + std::to_string(n - 1)).c_str());
+    uint32_t first = SYS_COLUMNS_CNT;
+    while (columnNameHash(back.column(first)->name) != h)
+        ++first;
+    EXPECT_EQ(77, back.column(first)->width) << back.column(first)->name.c_str();
 }
 
 TEST(TableLayout, MovesAreKeptAsExpectedPredecessors)

@@ -66,3 +66,20 @@ TEST(Launcher, NamedGroupSortsByTextAndShowsOnlyWhileNotEmpty)
     EXPECT_EQ(g, findLauncherGroup(string("Windows"), 5)) << "one group per name";
     resetLauncher();
 }
+
+TEST(Launcher, MoreStaysLastWhateverKeyAnEntryHas)
+{
+    // The largest key there is ties with "More"'s own: such entries still go before it,
+    // or the column, which takes its last row for "More", would lose them.
+    resetLauncher();
+    addToLauncher(static_cast<EventListener*>(nullptr), string("Saturated"), nullptr, 0xFFFFFFFFu);
+    addToLauncher(static_cast<EventListener*>(nullptr), string("First"), nullptr, 0);
+    addToLauncher(static_cast<EventListener*>(nullptr), string("Also saturated"), nullptr, 0xFFFFFFFFu);
+    Reference<IMenuEntry> item(new LauncherItem(string("In group"), nullptr, nullptr));
+    addEntryToLauncherGroup(item, string("Group"), 0xFFFFFFFFu);
+    EXPECT_EQ((std::vector<std::string>{"First", "Saturated", "Also saturated", "Group", "More"}),
+              names(getLauncherRoot()));
+    EXPECT_EQ(getLauncherMore(), getLauncherRoot()->getChild(getLauncherRoot()->getCount() - 1));
+    EXPECT_EQ((std::vector<std::string>{"First", "Saturated", "Also saturated"}), names(getLauncherMore()));
+    resetLauncher();
+}

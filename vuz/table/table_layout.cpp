@@ -52,6 +52,10 @@ bool visibilityKept(TableModel& model, uint32_t index)
     return index >= SYS_COLUMNS_CNT && static_cast<int32_t>(index) != model.commentColumnIndex();
 }
 
+// Colliding names are each logged up to this many; the rest are counted. A type of
+// 100,000 columns has that many collisions, and a line each made saving take seconds.
+const uint32_t kCollisionsLogged = 10;
+
 // The first column whose name has the hash, -1 when none.
 int32_t columnWithHash(TableModel& model, uint32_t hash)
 {
@@ -59,6 +63,16 @@ int32_t columnWithHash(TableModel& model, uint32_t hash)
         if (columnNameHash(model.column(i)->name) == hash)
             return static_cast<int32_t>(i);
     return -1;
+}
+
+// The first column of each name hash, for a layout's records all at once: searched
+// record by record, a table of many columns took minutes to load.
+std::unordered_map<uint16_t, int32_t> firstColumnsByHash(TableModel& model)
+{
+    std::unordered_map<uint16_t, int32_t> first;
+    for (uint32_t i = 0; i < model.columnCount(); ++i)
+        first.emplace(columnNameHash(model.column(i)->name), static_cast<int32_t>(i));
+    return first;
 }
 
 struct ColumnRecord {
@@ -272,6 +286,7 @@ void saveTableLayout(TableModel& model, IMessage* layout, IFilterRows* rows, uin
 
     std::vector<uint16_t> hashes(n);
     std::unordered_map<uint16_t, uint32_t> taken;
+    uint32_t collisions = 0;
     for (uint32_t i = 0; i < n; ++i) {
         uint16_t h = columnNameHash(model.column(i)->name);
         hashes[i] = h;
@@ -284,9 +299,12 @@ void saveTableLayout(TableModel& model, IMessage* layout, IFilterRows* rows, uin
         }
         records[i].write = true;
         records[earlier->second].write = true;
-        cout << "WARNING: column " << model.column(i)->name << " collides with "
-             << model.column(earlier->second)->name << endl;
+        if (++collisions <= kCollisionsLogged)
+            cout << "WARNING: column " << model.column(i)->name << " collides with "
+                 << model.column(earlier->second)->name << endl;
     }
+    if (collisions > kCollisionsLogged)
+        cout << "WARNING: " << collisions - kCollisionsLogged << " more columns collide" << endl;
 
     string cols;
     for (auto& r : records) {
@@ -356,6 +374,7 @@ void loadTableLayout(TableModel& model, IMessage* layout, IFilterRows* rows, int
     for (auto& r : ranks)
         r = {-1, false};
     int32_t current = -1;
+    std::unordered_map<uint16_t, int32_t> byHash = firstColumnsByHash(model);
     for (uint32_t at = 0; at + 6 <= cols.size(); at += 6) {
         uint32_t hash = u16At(cols, at);
         if (hash == 0) {
@@ -367,7 +386,8 @@ void loadTableLayout(TableModel& model, IMessage* layout, IFilterRows* rows, int
             }
             continue;
         }
-        current = columnWithHash(model, hash);
+        auto found = byHash.find(static_cast<uint16_t>(hash));
+        current = found == byHash.end() ? -1 : found->second;
         TableColumnRecord* c = current >= 0 ? model.column(static_cast<uint32_t>(current)) : nullptr;
         if (!c || !c->renderer) {
             current = -1;
