@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "app/cache_prune.h"
 #include "app/package_cache.h"
@@ -413,15 +414,18 @@ TEST_F(CacheTest, NamesThatDifferOnlyInCaseAreOneFileAndTheFirstIsThePackage)
 {
     // On the Windows file system each pair is one file: fetched both, the later would
     // overwrite the earlier, and which launcher a connect loads would depend on it.
-    fetcher->files["halvnix.jg.gz"] = gzipOf("[{name:'main'}]");
-    fetcher->files["HALVNIX.JG.gz"] = gzipOf("[{name:'upper1'},{name:'upper2'}]");
-    fetcher->files["extra.jg.gz"] = gzipOf("[{name:'extra'}]");
-    fetcher->files["Extra.Jg.gz"] = gzipOf("[{name:'x1'},{name:'x2'},{name:'x3'}]");
+    const std::map<std::string, std::string> plain = {
+        {"halvnix.jg", "[{name:'main'}]"},
+        {"HALVNIX.JG", "[{name:'upper1'},{name:'upper2'}]"},
+        {"extra.jg", "[{name:'extra'}]"},
+        {"Extra.Jg", "[{name:'x1'},{name:'x2'},{name:'x3'}]"}};
     std::string index;
-    for (const char* n : {"halvnix.jg", "HALVNIX.JG", "extra.jg", "Extra.Jg"})
+    for (const char* n : {"halvnix.jg", "HALVNIX.JG", "extra.jg", "Extra.Jg"}) {
+        fetcher->files[std::string(n) + ".gz"] = gzipOf(plain.at(n));
         index += std::string("{name:'") + n +
                  "',version:'7.1',size:" + std::to_string(fetcher->files[std::string(n) + ".gz"].size()) +
-                 ",crc:5},";
+                 ",crc:" + crcOf(plain.at(n)) + "},";
+    }
     std::string log;
     {
         LogCapture capture;
