@@ -271,198 +271,180 @@ void Curve::addPoint(ECPoint& P, const ECPoint& Q, ModNum* t)
 
 namespace {
 
-// The scalar multiplication runs on the 51-bit-limb field with the same
-// formulas as doublePoint and addPoint; only its input and result are residues.
-struct FePoint {
-    Fe25519 X, Y, Z;
-};
-
 using namespace fe25519;
 
-void feDouble(FePoint& P, const Fe25519& minusA)
+// (A - 2) / 4 of the Montgomery form, the constant of the ladder's doubling.
+const uint32_t LADDER_A24 = (MONTGOMERY_A - 2) / 4;
+
+// Swaps a and b when mask is all ones, leaves them when it is zero, with the
+// same instructions and memory accesses either way.
+void conditionalSwap(Fe25519& a, Fe25519& b, uint64_t mask)
 {
-    // The same point as doublePoint, by the cheaper route of squares:
-    // S = 2 ((X + Y^2)^2 - X^2 - Y^4) = 4 X Y^2 and Z' = (Y + Z)^2 - Y^2 - Z^2 = 2 Y Z.
-    Fe25519 xx, yy, yyyy, zz, s, m, t;
-    sqr(xx, P.X);
-    sqr(yy, P.Y);
-    sqr(yyyy, yy);
-    sqr(zz, P.Z);
-
-    addLazy(t, P.X, yy);
-    sqr(s, t);
-    sub(s, s, xx);
-    sub(s, s, yyyy);
-    add(s, s, s);  // S = 4 X Y^2
-
-    sqr(t, zz);
-    mul(t, t, minusA);
-    mulSmall(m, xx, 3);
-    sub(m, m, t);  // M = 3 X^2 + a Z^4
-
-    addLazy(t, P.Y, P.Z);
-    sqr(P.Z, t);
-    sub(P.Z, P.Z, yy);
-    sub(P.Z, P.Z, zz);  // Z' = 2 Y Z
-
-    sqr(P.X, m);
-    sub(P.X, P.X, s);
-    sub(P.X, P.X, s);  // X' = M^2 - 2 S
-
-    mulSmall(yyyy, yyyy, 8);
-    sub(t, s, P.X);
-    mul(P.Y, t, m);
-    sub(P.Y, P.Y, yyyy);  // Y' = M (S - X') - 8 Y^4
+    for (int i = 0; i < 5; ++i) {
+        const uint64_t t = (a.v[i] ^ b.v[i]) & mask;
+        a.v[i] ^= t;
+        b.v[i] ^= t;
+    }
 }
 
-void feAdd(FePoint& P, const FePoint& Q, const Fe25519& minusA)
+// r = b where mask is all ones, r unchanged where it is zero.
+void conditionalMove(Fe25519& r, const Fe25519& b, uint64_t mask)
 {
-    if (isZero(Q.Z))
-        return;
-    if (isZero(P.Z)) {
-        P = Q;
-        return;
-    }
-    Fe25519 t0, t1, t2, t3, t4;
-    sqr(t2, Q.Z);
-    mul(t4, P.X, t2);  // U1
-    mul(t0, t2, Q.Z);
-    mul(t3, P.Y, t0);  // S1
-    sqr(t1, P.Z);
-    mul(t2, Q.X, t1);  // U2
-    mul(t0, P.Z, t1);
-    mul(t1, Q.Y, t0);  // S2
-
-    sub(t3, t3, t1);  // R = S1 - S2
-    addLazy(t1, t1, t1);
-    addLazy(t1, t1, t3);  // M = S1 + S2, taken only by a product
-    sub(t4, t4, t2);      // W = U1 - U2
-    addLazy(t2, t2, t2);
-    addLazy(t2, t2, t4);  // T = U1 + U2, taken only by a product
-
-    if (isZero(t4) && isZero(t3)) {
-        feDouble(P, minusA);
-        return;
-    }
-    mul(t0, Q.Z, P.Z);
-    mul(P.Z, t0, t4);
-
-    Fe25519 w2;
-    mul(t0, t1, t4);  // M W
-    sqr(w2, t4);      // W^2
-    mul(t1, t0, w2);  // M W^3
-    mul(t0, t2, w2);  // T W^2
-
-    sqr(P.X, t3);
-    sub(P.X, P.X, t0);  // X3 = R^2 - T W^2
-    sub(t0, t0, P.X);
-    sub(t0, t0, P.X);  // V = T W^2 - 2 X3
-
-    mul(P.Y, t3, t0);
-    sub(P.Y, P.Y, t1);
-    halve(P.Y, P.Y);  // Y3 = (V R - M W^3) / 2
+    for (int i = 0; i < 5; ++i)
+        r.v[i] ^= (r.v[i] ^ b.v[i]) & mask;
 }
 
-}  // namespace
-
-namespace {
-
-// k in width-5 non-adjacent form, least significant digit first: every digit
-// is 0 or odd in -15..15, and a nonzero digit is followed by at least four
-// zeros, so about one bit in six costs an addition.
-vector<signed char> wnaf5(const BigNum& k)
+// All ones when a is zero modulo p, zero otherwise, without a branch.
+uint64_t zeroMask(const Fe25519& a)
 {
-    vector<uint32_t> w;
-    for (uint32_t i = 0; i < k.size(); ++i)
-        w.push_back(k[i]);
-    w.push_back(0);  // room for the carry of a negative digit
-    vector<signed char> digits;
-    auto isZero = [&w] {
-        for (uint32_t i = 0; i < w.size(); ++i)
-            if (w[i])
-                return false;
-        return true;
-    };
-    while (!isZero()) {
-        int d = 0;
-        if (w[0] & 1) {
-            d = int(w[0] & 31);
-            if (d >= 16)
-                d -= 32;
-            if (d > 0) {
-                w[0] -= uint32_t(d);  // clears the low bits, no borrow
-            } else {
-                // Adding -d clears the low five bits and carries upwards.
-                uint64_t carry = uint64_t(-d);
-                for (uint32_t i = 0; i < w.size() && carry; ++i) {
-                    carry += w[i];
-                    w[i] = uint32_t(carry);
-                    carry >>= 32;
-                }
-            }
-        }
-        digits.push_back((signed char)d);
-        for (uint32_t i = 0; i < w.size(); ++i)
-            w[i] = (w[i] >> 1) | (i + 1 < w.size() ? w[i + 1] << 31 : 0);
+    Fe25519 c;
+    canonical(c, a);
+    const uint64_t any = c.v[0] | c.v[1] | c.v[2] | c.v[3] | c.v[4];
+    // any is below 2^51: any - 1 borrows into the top bit only when any is 0.
+    return 0 - ((any - 1) >> 63);
+}
+
+// The Montgomery ladder on u coordinates: leaves (x2 : z2) = k P and
+// (x3 : z3) = (k + 1) P for P = (u, .). Every step runs the same operations
+// whatever the bit, and the bit only steers a masked swap: the time does not
+// depend on k beyond its number of words.
+void ladder(Fe25519& x2, Fe25519& z2, Fe25519& x3, Fe25519& z3, const BigNum& k, const Fe25519& u)
+{
+    setSmall(x2, 1);
+    setSmall(z2, 0);
+    x3 = u;
+    setSmall(z3, 1);
+    const uint32_t words = k.size() > 8 ? k.size() : 8;
+    uint64_t swap = 0;
+    Fe25519 a, aa, b, bb, e, c, d, da, cb;
+    for (uint32_t i = 32 * words; i-- > 0;) {
+        const uint32_t word = i / 32 < k.size() ? k[i / 32] : 0;
+        const uint64_t bit = 0 - uint64_t((word >> (i % 32)) & 1);
+        conditionalSwap(x2, x3, swap ^ bit);
+        conditionalSwap(z2, z3, swap ^ bit);
+        swap = bit;
+
+        addLazy(a, x2, z2);
+        sqr(aa, a);
+        sub(b, x2, z2);
+        sqr(bb, b);
+        sub(e, aa, bb);
+        addLazy(c, x3, z3);
+        sub(d, x3, z3);
+        mul(da, d, a);
+        mul(cb, c, b);
+        addLazy(x3, da, cb);
+        sqr(x3, x3);
+        sub(z3, da, cb);
+        sqr(z3, z3);
+        mul(z3, z3, u);
+        mul(x2, aa, bb);
+        mulSmall(z2, e, LADDER_A24);
+        add(z2, z2, aa);
+        mul(z2, z2, e);
     }
-    return digits;
+    conditionalSwap(x2, x3, swap);
+    conditionalSwap(z2, z3, swap);
+}
+
+// The v coordinate of Q = k P from the ladder's two results, for
+// P = (u, v): Q = (x2 : z2), Q + P = (x3 : z3). Gives Q as (X : Y : Z) with
+// u = X / Z, v = Y / Z; Z = 0 when Q is infinity. Q + P at infinity (Q = -P)
+// makes Z zero too: the caller settles that case.
+void recoverY(Fe25519& X, Fe25519& Y, Fe25519& Z, const Fe25519& u, const Fe25519& v, const Fe25519& x2,
+              const Fe25519& z2, const Fe25519& x3, const Fe25519& z3)
+{
+    Fe25519 t1, t2, t3, t4;
+    mul(t1, u, z2);
+    add(t2, x2, t1);
+    sub(t3, x2, t1);
+    sqr(t3, t3);
+    mul(t3, t3, x3);  // (x2 - u z2)^2 x3
+    mulSmall(t1, z2, 2 * MONTGOMERY_A);
+    add(t2, t2, t1);
+    mul(t4, u, x2);
+    add(t4, t4, z2);
+    mul(t2, t2, t4);  // (x2 + u z2 + 2 A z2) (u x2 + z2)
+    mul(t1, t1, z2);
+    sub(t2, t2, t1);
+    mul(t2, t2, z3);
+    sub(Y, t2, t3);
+    add(t1, v, v);
+    mul(t1, t1, z2);
+    mul(t1, t1, z3);  // 2 v z2 z3
+    mul(X, t1, x2);
+    mul(Z, t1, z2);
 }
 
 }  // namespace
 
 ECPoint Curve::scalarMultiply(const BigNum& k, const ECPoint& P)
 {
-    Fe25519 minusA;
-    fromBigNum(minusA, minusA_.value);
-    FePoint p;
-    fromBigNum(p.X, P.X.value);
-    fromBigNum(p.Y, P.Y.value);
-    fromBigNum(p.Z, P.Z.value);
-
-    // The odd multiples P, 3P, ..., 15P; a negative digit uses the negation.
-    FePoint table[8];
-    table[0] = p;
-    FePoint twice = p;
-    feDouble(twice, minusA);
-    for (int i = 1; i < 8; ++i) {
-        table[i] = table[i - 1];
-        feAdd(table[i], twice, minusA);
-    }
-
-    const vector<signed char> digits = wnaf5(k);
-    FePoint R;
-    bool haveR = false;
-    for (uint32_t i = digits.size(); i-- > 0;) {
-        if (haveR)
-            feDouble(R, minusA);
-        const int d = digits[i];
-        if (d == 0)
-            continue;
-        FePoint q = table[(d < 0 ? -d : d) / 2];
-        if (d < 0) {
-            Fe25519 zero;
-            setSmall(zero, 0);
-            sub(q.Y, zero, q.Y);
-        }
-        if (haveR) {
-            feAdd(R, q, minusA);
-        } else {
-            R = q;
-            haveR = true;
-        }
-    }
-    // A zero scalar gives the point at infinity, on this curve's field like
-    // every other result.
-    if (!haveR) {
-        setSmall(R.X, 1);
-        setSmall(R.Y, 1);
-        setSmall(R.Z, 0);
-    }
     ECPoint result;
-    toBigNum(result.X.value, R.X);
-    toBigNum(result.Y.value, R.Y);
-    toBigNum(result.Z.value, R.Z);
     result.X.reducer = result.Y.reducer = result.Z.reducer = reducer_;
+    Fe25519 X, Y, Z;
+    setSmall(X, 1);
+    setSmall(Y, 1);
+    setSmall(Z, 0);
+    if (!P.isInfinity()) {
+        // The ladder takes P in affine form: Montgomery u = x - A/3 and v = y.
+        Fe25519 u, v, aThird;
+        fromBigNum(u, P.X.value);
+        fromBigNum(v, P.Y.value);
+        if (!(P.Z.value.size() == 1 && P.Z.value[0] == 1)) {
+            BigNum e(p_);
+            BigNum::sub(e, BigNum(2));
+            Fe25519 zi, zi2;
+            fromBigNum(zi, ModNum::pow(P.Z, e, *reducer_).value);
+            sqr(zi2, zi);
+            mul(u, u, zi2);
+            mul(zi2, zi2, zi);
+            mul(v, v, zi2);
+        }
+        fromBigNum(aThird, aThird_.value);
+        sub(u, u, aThird);
+
+        if (isZero(v)) {
+            // (0, 0), the point of order two, where the ladder's differential
+            // addition breaks down: k P is P for an odd k, infinity otherwise.
+            const uint64_t odd = 0 - uint64_t(k.size() ? k[0] & 1 : 0);
+            Fe25519 one;
+            setSmall(one, 1);
+            conditionalMove(X, u, odd);
+            conditionalMove(Y, v, odd);
+            conditionalMove(Z, one, odd);
+        } else {
+            Fe25519 x2, z2, x3, z3;
+            ladder(x2, z2, x3, z3, k, u);
+            recoverY(X, Y, Z, u, v, x2, z2, x3, z3);
+            // (k + 1) P at infinity means k P = -P = (u, -v).
+            Fe25519 zero, minusV, one;
+            setSmall(zero, 0);
+            setSmall(one, 1);
+            sub(minusV, zero, v);
+            const uint64_t minusP = zeroMask(z3);
+            conditionalMove(X, u, minusP);
+            conditionalMove(Y, minusV, minusP);
+            conditionalMove(Z, one, minusP);
+        }
+        // (X : Y : Z) to this curve's Jacobian form: x = X Z / Z^2 + A/3 and
+        // y = Y Z^2 / Z^3, with no inversion.
+        Fe25519 zz, t;
+        sqr(zz, Z);
+        mul(t, aThird, zz);
+        mul(X, X, Z);
+        add(X, X, t);
+        mul(Y, Y, zz);
+        // Infinity the way a zero scalar gives it.
+        Fe25519 one;
+        setSmall(one, 1);
+        const uint64_t infinity = zeroMask(Z);
+        conditionalMove(X, one, infinity);
+        conditionalMove(Y, one, infinity);
+    }
+    toBigNum(result.X.value, X);
+    toBigNum(result.Y.value, Y);
+    toBigNum(result.Z.value, Z);
     return result;
 }
 

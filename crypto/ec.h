@@ -47,7 +47,8 @@ public:
     void doublePoint(ECPoint& p, ModNum* scratch);
     // p += q; q is left as it was (and may be p itself).
     void addPoint(ECPoint& p, const ECPoint& q, ModNum* scratch);
-    // k * p with k used as given (no reduction, no bits forced).
+    // k * p with k used as given (no reduction, no bits forced). The time
+    // depends on p and on k's number of words beyond eight, never on k's bits.
     ECPoint scalarMultiply(const BigNum& k, const ECPoint& p);
     // Not infinity and not of order dividing 8.
     bool isValidPoint(const ECPoint& p);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "crypto/ec.h"
 #include "bignum_text.h"
@@ -185,6 +186,68 @@ TEST(Curve, ScalarMultiplicationAgreesWithDoubleAndAdd)
     for (const char* s : scalars) {
         BigNum k = num(s);
         EXPECT_EQ(affine(curve, curve.scalarMultiply(k, g)), affine(curve, doubleAndAdd(curve, k, g))) << s;
+    }
+}
+
+// The ladder meets its awkward cases where k P or (k + 1) P is infinity,
+// where P has small order or a Z other than 1, and on scalars of every length:
+// each is checked against the plain double-and-add.
+TEST(Curve, ScalarMultiplicationAgreesWithDoubleAndAddOnEdgesAndRandomScalars)
+{
+    Curve curve;
+    ECPoint g = curve.basePoint();
+    std::vector<std::pair<std::string, ECPoint>> points;
+    points.push_back({"G", g});
+    points.push_back({"77 G (Z not 1)", curve.scalarMultiply(BigNum(77), g)});
+    points.push_back({"order 2", curve.fromAffine(aThird(), BigNum(0))});
+    points.push_back({"order 4", curve.liftX(BigNum(1), 1)});
+    ECPoint eight = curve.liftX(num("b8495f16056286fdb1329ceb8d09da6ac49ff1fae35616aeb8413b7c7aebe0"), 0);
+    points.push_back({"order 8", eight});
+    ECPoint mixed = g;
+    ModNum t[5];
+    curve.addPoint(mixed, eight, t);
+    points.push_back({"G + order 8 (Z not 1)", mixed});
+
+    std::vector<std::string> scalars = {
+        "0",
+        "1",
+        "2",
+        "3",
+        "6",
+        "7",
+        "8",
+        "9",
+        "1000000000000000000000000000000014def9dea2f79cd65812631a5cf5d3eb",  // order - 2
+        "1000000000000000000000000000000014def9dea2f79cd65812631a5cf5d3ec",  // order - 1
+        "1000000000000000000000000000000014def9dea2f79cd65812631a5cf5d3ed",  // order
+        "1000000000000000000000000000000014def9dea2f79cd65812631a5cf5d3ef",  // order + 2
+        "2000000000000000000000000000000029bdf3bd45ef39acb024c634b9eba7da",  // 2 order
+        "8000000000000000000000000000000000000000000000000000000000000000",
+        "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+        "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+        "ffffffff00000000ffffffff00000000ffffffff00000000ffffffff00000000",
+        "00000000ffffffffffffffffffffffffffffffffffffffffffffffff00000001",
+        "fffffffffffffffffffffffffffffffe",
+        "1ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",  // nine words
+    };
+    auto check = [&](const std::pair<std::string, ECPoint>& point, const std::string& s) {
+        BigNum k = num(s);
+        EXPECT_EQ(affine(curve, curve.scalarMultiply(k, point.second)),
+                  affine(curve, doubleAndAdd(curve, k, point.second)))
+            << point.first << " times " << s;
+    };
+    for (const auto& point : points)
+        for (const std::string& s : scalars)
+            check(point, s);
+    // Random scalars on a point of large order, with Z 1 and not; the plain
+    // reference is slow, so not on every point.
+    std::mt19937 random(20261215);
+    for (int i = 0; i < 24; ++i) {
+        std::string s;
+        for (int j = 0; j < 64; ++j)
+            s += "0123456789abcdef"[random() % 16];
+        check(points[0], s);
+        check(points.back(), s);
     }
 }
 
