@@ -13,6 +13,7 @@
 #include "foundation/vector.h"
 #include "vuz/persist/persistent.h"
 #include "vuz/view/view.h"
+#include "vuz/view/widgetless_view.h"
 
 class IGraphModel;
 class IObject;
@@ -81,7 +82,7 @@ RUVELO_EXPORT IModeButtons* modeButtonsOf(IViewHost* form);
 // A toggle's view: one toolbar button per mode, of which only the one offering the next
 // mode shows. The mode index lives in the object's record and is saved with the window
 // under the view's label text.
-class RUVELO_EXPORT ToggleView : public IView, public IPersistent {
+class RUVELO_EXPORT ToggleView : public WidgetlessView, public IPersistent {
 public:
     ToggleView(uint32_t* mode, const string& label, IModeButtons* buttons);
     ~ToggleView() override;
@@ -103,20 +104,10 @@ public:
     void* value() override { return modeIndex; }
     void addListener(EventListener* listener) override;
     void removeListener(EventListener* listener) override;
-    // IView: no label and no widget; never edited, always enabled, visible and valid.
-    IWindow* createLabel() override { return nullptr; }
-    IWindow* createWidget(IWindow*) override { return nullptr; }
-    void load() override {}
-    void commit() override {}
-    bool isModified() override { return false; }
-    void enable() override {}
-    void disable() override {}
-    bool isEnabled() override { return true; }
+    // IView: no label and no widget (the rest as every widgetless view answers).
+    using WidgetlessView::load;
     void show() override {}
     void hide() override {}
-    bool isVisible() override { return true; }
-    bool isValid() override { return true; }
-    void errorText(string&, string&) override {}
     // IPersistent
     void load(IMessage* record) override;
     void save(IMessage* record, unsigned flags) override;

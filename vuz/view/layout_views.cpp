@@ -6,6 +6,7 @@
 #include "vuz/tabs/tabbed_pane.h"
 #include "vuz/view/view.h"
 #include "vuz/view/view_factories.h"
+#include "vuz/view/widgetless_view.h"
 #include "vuz/widget/framed_pane.h"
 #include "vuz/widget/label.h"
 
@@ -65,18 +66,10 @@ private:
 
 // Tabs are kept in order of their keys, so a page's index moves when a tab with a
 // smaller key comes later: the view keeps the page and asks for its index each time.
-class TabPageView : public IView {
+class TabPageView : public WidgetlessView {
 public:
     TabPageView(ITabbedPane* tabs, IWindow* page) : tabs(tabs), page(page), shows(1) {}
 
-    IWindow* createLabel() override { return nullptr; }
-    IWindow* createWidget(IWindow*) override { return nullptr; }
-    void load() override {}
-    void commit() override {}
-    bool isModified() override { return false; }
-    void enable() override {}
-    void disable() override {}
-    bool isEnabled() override { return true; }
     void show() override
     {
         if (++shows == 1)
@@ -88,8 +81,6 @@ public:
             setVisible(false);
     }
     bool isVisible() override { return shows > 0; }
-    bool isValid() override { return true; }
-    void errorText(string&, string&) override {}
 
 private:
     void setVisible(bool on)
