@@ -38,11 +38,6 @@ inline uint32_t maskIfZero(uint32_t a)
     return 0u - (((a - 1) >> 31) & (~a >> 31));
 }
 
-inline uint32_t maskIfEqual(uint32_t a, uint32_t b)
-{
-    return maskIfZero(a ^ b);
-}
-
 // a where mask is all ones, b where it is zero.
 inline uint32_t selectByMask(uint32_t mask, uint32_t a, uint32_t b)
 {
