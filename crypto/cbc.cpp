@@ -6,7 +6,10 @@
 #include "crypto/secret.h"
 #include "foundation/assert.h"
 
-using cryptobytes::sameBytes;
+using cryptobytes::maskIfLess;
+using cryptobytes::maskIfZero;
+using cryptobytes::selectByMask;
+using cryptobytes::wipe;
 
 RecordCipher::RecordCipher(BlockCipher* cipher, Hash* mac) : cipher_(cipher), mac_(mac)
 {
@@ -57,6 +60,20 @@ void RecordCipher::encrypt(const unsigned char* plaintext, uint32_t length, unsi
     cbcEncrypt(*cipher_, chain_, tail, partial + d + n, out + whole);
 }
 
+namespace {
+
+// Relative number of compressions a Merkle-Damgard digest (or an HMAC over
+// one, whose key block adds a whole block) spends on a message of length
+// bytes: the length field and the 0x80 byte spill into one more block every
+// blockSize bytes. blockShift is log2 of the block size; shifting keeps a
+// secret length out of a division, whose time may depend on its operands.
+uint32_t compressionsFor(uint32_t length, uint32_t lengthField, uint32_t blockShift)
+{
+    return (length + lengthField) >> blockShift;
+}
+
+}  // namespace
+
 uint32_t RecordCipher::decrypt(const unsigned char* body, uint32_t length, unsigned char* out)
 {
     const uint32_t b = cipher_->blockLength();
@@ -64,23 +81,52 @@ uint32_t RecordCipher::decrypt(const unsigned char* body, uint32_t length, unsig
     if (length == 0 || length % b != 0 || length < d + 1)
         return 0xFFFFFFFFu;
     cbcDecrypt(*cipher_, chain_, body, length, out);
+
+    // From here on the work must not depend on the decrypted padding count or
+    // on where a forged MAC differs: a sender who can time rejections could
+    // otherwise learn plaintext bytes from records it alters (the padding
+    // oracle). No branch below depends on those bytes, and they pick memory
+    // only within one cache line; the digest's own loops do depend on them,
+    // so their compressions are evened out further down.
+    const uint32_t room = length - d;  // padding and plaintext
+    const uint32_t maxPad = room < 256 ? room : 256;
     const uint32_t last = out[length - 1];
-    uint32_t n = last + 1;
-    if (n > length - d)
-        n = 0;
-    const uint32_t p = length - d - n;
-    // The MAC is checked before the padding and both failures give the same
-    // answer, so a sender of forged records learns nothing about the padding.
-    unsigned char mac[64];
+    // A count that does not fit in front of the MAC is rejected, but the
+    // record is still worked through as if it had one padding byte.
+    const uint32_t fits = maskIfLess(last, room);
+    const uint32_t n = selectByMask(fits, last + 1, 1);
+    const uint32_t p = room - n;
+    uint32_t bad = ~fits;
+
+    // One cache line, so that reading it at an index that depends on p shows
+    // nothing through the cache.
+    alignas(64) unsigned char mac[64] = {};
     mac_->update(out, p);
     mac_->final(mac);
-    bool ok = sameBytes(mac, out + p, d);
-    if (!ok || n != last + 1)
-        return 0xFFFFFFFFu;
-    for (uint32_t i = length - n; i < length; ++i)
-        if (out[i] != last)
-            return 0xFFFFFFFFu;
-    return p;
+
+    // A shorter plaintext means fewer compressions in the MAC; burning the
+    // difference makes every record of this length cost the compressions of
+    // the longest plaintext it can carry.
+    const uint32_t block = mac_->blockSize();
+    uint32_t shift = 0;
+    while ((1u << shift) < block)
+        ++shift;
+    const uint32_t lengthField = mac_->lengthFieldSize();
+    const uint32_t extra =
+        compressionsFor(room - 1, lengthField, shift) - compressionsFor(p, lengthField, shift);
+    mac_->burnBlocks(extra);
+
+    // The received MAC and the padding may start anywhere in the last
+    // maxPad + d bytes. Every one of them is read; from p on each must equal
+    // the computed MAC, then the count (the MAC index wraps within the 64-byte
+    // buffer, digests being at most that long).
+    const uint32_t padStart = length - n;
+    for (uint32_t i = room - maxPad; i < length; ++i) {
+        const uint32_t expected = selectByMask(~maskIfLess(i, padStart), last, mac[(i - p) & 63]);
+        bad |= (out[i] ^ expected) & ~maskIfLess(i, p);
+    }
+    wipe(mac, sizeof mac);
+    return selectByMask(maskIfZero(bad), p, 0xFFFFFFFFu);
 }
 
 void cbcEncrypt(BlockCipher& cipher, unsigned char* chain, const unsigned char* in, uint32_t length,

@@ -12,6 +12,17 @@ uint32_t Hash::lengthFieldSize() const
 Hash::~Hash()
 {}
 
+void Hash::burnBlocks(uint32_t blocks)
+{
+    unsigned char filler[128];
+    unsigned char discard[64];
+    memset(filler, 0, sizeof filler);
+    const uint32_t block = blockSize();
+    for (uint32_t i = 0; i < blocks; ++i)
+        update(filler, block);
+    final(discard);
+}
+
 Hash& BlockHash::update(const void* data, uint32_t length)
 {
     // The chaining values are loaded lazily, before the first byte of a message

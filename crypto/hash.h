@@ -21,6 +21,13 @@ public:
     // Finishes the message into digestSize() bytes at out and makes the object
     // ready for the next message.
     virtual void final(unsigned char* out) = 0;
+    // Spends the work of compressing blocks more blocks without touching any
+    // message; for callers that must even out the cost of messages whose
+    // length is secret. Only between messages. This default digests a
+    // throw-away message of that many blocks (one compression more than asked,
+    // the same for every call); digests that can compress on scratch state do
+    // exactly the number asked.
+    virtual void burnBlocks(uint32_t blocks);
 };
 
 class RUVELO_EXPORT BlockHash : public Hash {

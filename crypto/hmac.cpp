@@ -88,6 +88,11 @@ void HMAC::final(unsigned char* out)
     started_ = false;
 }
 
+void HMAC::burnBlocks(uint32_t blocks)
+{
+    inner_->burnBlocks(blocks);
+}
+
 HMACSHA1::HMACSHA1(const void* key, uint32_t keyLength) : HMAC(&sha1_)
 {
     setKey(key, keyLength);

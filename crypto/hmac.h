@@ -16,6 +16,8 @@ public:
     uint32_t blockSize() const override;
     uint32_t digestSize() const override;
     void final(unsigned char* out) override;
+    // Burns the inner hash's compressions: the ones a message's length moves.
+    void burnBlocks(uint32_t blocks) override;
 
 protected:
     // For a subclass whose inner hash is one of its own members: the key is set

@@ -24,4 +24,24 @@ inline bool sameBytes(const unsigned char* a, const unsigned char* b, uint32_t n
     return diff == 0;
 }
 
+// Branch-free masks for code whose running time must not depend on secret
+// values (decrypted padding and MACs): all ones when the condition holds, zero
+// otherwise. The comparisons are done in arithmetic, not with conditional
+// jumps. maskIfLess needs both operands below 2^31.
+inline uint32_t maskIfLess(uint32_t a, uint32_t b)
+{
+    return 0u - ((a - b) >> 31);
+}
+
+inline uint32_t maskIfZero(uint32_t a)
+{
+    return 0u - (((a - 1) >> 31) & (~a >> 31));
+}
+
+// a where mask is all ones, b where it is zero.
+inline uint32_t selectByMask(uint32_t mask, uint32_t a, uint32_t b)
+{
+    return (a & mask) | (b & ~mask);
+}
+
 }  // namespace cryptobytes

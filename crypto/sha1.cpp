@@ -1,6 +1,7 @@
 #include "crypto/sha1.h"
 
 #include "crypto/bytes.h"
+#include "crypto/secret.h"
 
 using namespace cryptobytes;
 
@@ -75,6 +76,19 @@ void SHA1::init()
 void SHA1::compress()
 {
     compressBlock(h_, buffer_);
+}
+
+void SHA1::burnBlocks(uint32_t blocks)
+{
+    // The same rounds on a copy: the chaining values and the buffer stay as
+    // they were, whatever the caller's message state.
+    uint32_t h[5];
+    for (int i = 0; i < 5; ++i)
+        h[i] = h_[i];
+    const unsigned char zero[64] = {};
+    for (uint32_t i = 0; i < blocks; ++i)
+        compressBlock(h, zero);
+    wipe(h, sizeof h);
 }
 
 void SHA1::compressBlocks(const unsigned char* data, uint32_t blocks)

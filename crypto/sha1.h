@@ -8,6 +8,7 @@ public:
     void final(unsigned char* out) override;
     void init() override;
     void compress() override;
+    void burnBlocks(uint32_t blocks) override;
 
 protected:
     void compressBlocks(const unsigned char* data, uint32_t blocks) override;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "crypto/aes.h"
 #include "crypto/cbc.h"
@@ -173,6 +176,166 @@ TEST(RecordCipher, AcceptsLongPaddingFromOtherSenders)
         EXPECT_EQ(back, plain);
     }
     delete rc;
+}
+
+TEST(RecordCipher, OpensEveryStandardPaddingCount)
+{
+    RecordCipher* rc = makeRecordCipher();
+    for (unsigned pad = 1; pad <= 16; ++pad) {
+        // 64-byte bodies: plaintext, 20 MAC bytes and pad bytes.
+        Bytes plain(44 - pad);
+        for (size_t i = 0; i < plain.size(); ++i)
+            plain[i] = (unsigned char)(i + pad);
+        Bytes back;
+        EXPECT_EQ(open(*rc, seal(wellFormedBody(plain, pad)), &back), plain.size()) << pad;
+        EXPECT_EQ(back, plain) << pad;
+    }
+    delete rc;
+}
+
+namespace {
+
+// The hand-made bodies that must all be refused the same way, built from a
+// 21-byte plaintext with 7 padding bytes (48 bytes in all).
+std::vector<std::pair<std::string, Bytes>> rejectedBodies()
+{
+    const Bytes plain(21, 0x5c);
+    const Bytes good = wellFormedBody(plain, 7);
+    std::vector<std::pair<std::string, Bytes>> cases;
+    // Padding bytes other than the last (which is the count itself).
+    for (size_t i = good.size() - 7; i < good.size() - 1; ++i) {
+        Bytes b = good;
+        b[i] ^= 0x10;
+        cases.emplace_back("padding byte " + std::to_string(i), b);
+    }
+    for (size_t i = 21; i < 41; ++i) {
+        Bytes b = good;
+        b[i] ^= 0x01;
+        cases.emplace_back("MAC byte " + std::to_string(i), b);
+    }
+    {
+        Bytes b = good;
+        b[0] ^= 0x80;
+        cases.emplace_back("plaintext byte", b);
+    }
+    // A count one lower or higher moves the MAC the receiver looks at.
+    for (unsigned char count : {5, 7}) {
+        Bytes b = good;
+        b.back() = count;
+        cases.emplace_back("count " + std::to_string(count), b);
+    }
+    // Counts that do not fit in front of the MAC: 28 bytes of room.
+    for (unsigned char count : {28, 29, 100, 255}) {
+        Bytes b = good;
+        for (size_t i = 20; i < b.size(); ++i)
+            b[i] = count;
+        cases.emplace_back("count past the body " + std::to_string(count), b);
+    }
+    // All of the room is padding (count 27) but the MAC is that of 21 bytes.
+    {
+        Bytes b = good;
+        for (size_t i = 20; i < b.size(); ++i)
+            b[i] = 27;
+        cases.emplace_back("empty plaintext, wrong MAC", b);
+    }
+    return cases;
+}
+
+}  // namespace
+
+TEST(RecordCipher, EveryKindOfRejectionGivesTheOneAnswer)
+{
+    RecordCipher* rc = makeRecordCipher();
+    ASSERT_EQ(open(*rc, seal(wellFormedBody(Bytes(21, 0x5c), 7))), 21u);
+    for (const auto& c : rejectedBodies())
+        EXPECT_EQ(open(*rc, seal(c.second)), 0xFFFFFFFFu) << c.first;
+    // Lengths: none, under a MAC and a byte, not whole blocks.
+    Bytes good = seal(wellFormedBody(Bytes(21, 0x5c), 7));
+    for (uint32_t n : {0u, 16u, 20u, 47u, 49u}) {
+        Bytes out(64);
+        rc->setIV(IV.data(), 16);
+        EXPECT_EQ(rc->decrypt(good.data(), n, out.data()), 0xFFFFFFFFu) << "length " << n;
+    }
+    delete rc;
+}
+
+namespace {
+
+// SHA-1 that counts its compressions, burnt ones included: the work a
+// record's MAC costs.
+class CountingSHA1 : public SHA1 {
+public:
+    uint32_t* counter = nullptr;
+    void compress() override
+    {
+        ++*counter;
+        SHA1::compress();
+    }
+    void burnBlocks(uint32_t blocks) override
+    {
+        *counter += blocks;
+        SHA1::burnBlocks(blocks);
+    }
+
+protected:
+    void compressBlocks(const unsigned char* data, uint32_t blocks) override
+    {
+        *counter += blocks;
+        SHA1::compressBlocks(data, blocks);
+    }
+};
+
+class CountingHMACSHA1 : public HMAC {
+public:
+    CountingHMACSHA1(const void* key, uint32_t keyLength, uint32_t* counter) : HMAC(&sha1_)
+    {
+        sha1_.counter = counter;
+        setKey(key, keyLength);
+    }
+
+private:
+    CountingSHA1 sha1_;
+};
+
+}  // namespace
+
+TEST(RecordCipher, MacWorkDoesNotDependOnPaddingOrOutcome)
+{
+    uint32_t compressions = 0;
+    RecordCipher rc(new AES128(AES_KEY.data()),
+                    new CountingHMACSHA1(MAC_KEY.data(), uint32_t(MAC_KEY.size()), &compressions));
+    // 80 bytes: 60 of room, so the plaintexts of counts 1..16 (44..59 bytes)
+    // straddle the point where the MAC's length field needs another block.
+    for (uint32_t length : {32u, 48u, 80u, 128u, 320u}) {
+        const uint32_t room = length - 20;
+        std::vector<std::pair<std::string, Bytes>> bodies;
+        for (uint32_t pad = 1; pad <= room && pad <= 256; ++pad) {
+            Bytes plain(room - pad, (unsigned char)pad);
+            Bytes body = wellFormedBody(plain, pad);
+            bodies.emplace_back("good, count " + std::to_string(pad), body);
+            Bytes badMac = body;
+            badMac[plain.size()] ^= 1;
+            bodies.emplace_back("bad MAC, count " + std::to_string(pad), badMac);
+            if (pad > 1) {
+                Bytes badPad = body;
+                badPad[length - pad] ^= 1;
+                bodies.emplace_back("bad padding, count " + std::to_string(pad), badPad);
+            }
+        }
+        Bytes allFF(length, 0xff);
+        bodies.emplace_back("all 0xff", allFF);
+
+        uint32_t expected = 0;
+        for (const auto& c : bodies) {
+            compressions = 0;
+            uint32_t result = open(rc, seal(c.second));
+            const bool good = c.first.compare(0, 4, "good") == 0;
+            ASSERT_EQ(result != 0xFFFFFFFFu, good) << length << ": " << c.first;
+            if (!expected)
+                expected = compressions;
+            EXPECT_EQ(compressions, expected) << length << ": " << c.first;
+        }
+    }
 }
 
 TEST(RecordCipher, ShortIvIsZeroPadded)
