@@ -221,6 +221,9 @@ protected:
 
     void clickRow(Launcher* l, const char* text)
     {
+        // A launcher lays its rows out again on the turn after its entries change (a
+        // window opened changes the Windows group): a busy machine may ask in between.
+        screen::pumpUntil([&] { return entryNamed(l, text) != nullptr; });
         ASSERT_NE(nullptr, entryNamed(l, text)) << text;
         screen::clickAt(rowPoint(l, text));
     }
