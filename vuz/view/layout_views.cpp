@@ -12,7 +12,7 @@
 
 namespace {
 
-class LayoutView : public IView {
+class LayoutView : public WidgetlessView {
 public:
     enum Kind { LABEL, SEPARATOR, TAB_HEADER };
     LayoutView(Kind kind, string const& text) : kind(kind), text(text), shows(1) {}
@@ -35,12 +35,6 @@ public:
         }
         return window;
     }
-    IWindow* createWidget(IWindow*) override { return nullptr; }
-    void load() override {}
-    void commit() override {}
-    bool isModified() override { return false; }
-    void enable() override {}
-    void disable() override {}
     // A line of text or a separator takes no input; a tab header follows the form.
     bool isEnabled() override { return kind == TAB_HEADER; }
     void show() override
@@ -54,8 +48,6 @@ public:
             window->setVisible(false);
     }
     bool isVisible() override { return shows > 0; }
-    bool isValid() override { return true; }
-    void errorText(string&, string&) override {}
 
 private:
     Kind kind;
