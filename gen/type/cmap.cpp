@@ -40,6 +40,7 @@ struct NameLess {
 typedef std::map<string, CMap*, NameLess> GenericTypes;
 
 MapTableWindowMaker tableWindowMaker = nullptr;
+TableLogStyleSwitch logStyleSwitch = nullptr;
 
 GenericTypes& genericTypes()
 {
@@ -171,6 +172,11 @@ CMap::~CMap()
 void setMapTableWindowMaker(MapTableWindowMaker maker)
 {
     tableWindowMaker = maker;
+}
+
+void setTableLogStyleSwitch(TableLogStyleSwitch logStyle)
+{
+    logStyleSwitch = logStyle;
 }
 
 ITablePane* newMapTableWindow(const string& title, IWindow** window)
@@ -519,6 +525,8 @@ void CMap::addToTablePane(ITablePane* pane)
         pane->setMap(shownMap());
         if (treeOnSlot || typeOnName)
             pane->setHierarchy(true);
+        if (logStyle && logStyleSwitch)
+            logStyleSwitch(pane);
         addColumns(s, pane);
     }
     if (s->commands) {

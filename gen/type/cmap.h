@@ -136,6 +136,10 @@ RUVELO_EXPORT CMap* readMap(const JSNode* node);
 typedef ITablePane* (*MapTableWindowMaker)(const string& title, IWindow** window);
 RUVELO_EXPORT void setMapTableWindowMaker(MapTableWindowMaker maker);
 ITablePane* newMapTableWindow(const string& title, IWindow** window);
+// Switches a pane's table to log style (its newest, last row kept in view). The table
+// lives in the Windows library too; without a switch installed log style does nothing.
+typedef void (*TableLogStyleSwitch)(ITablePane* pane);
+RUVELO_EXPORT void setTableLogStyleSwitch(TableLogStyleSwitch logStyle);
 // The pane of a table window handed to addToTableWindow: a table window (or its
 // frame window) or a table pane; null for anything else.
 ITablePane* tablePaneOf(IWindow* window);

@@ -4,6 +4,7 @@
 #include "gen/slots/status_kinds.h"
 #include "gen/type/cmap.h"
 #include "vuz/gdi/flag.h"
+#include "vuz/table/itable.h"
 #include "vuz/window/window.h"
 
 namespace {
@@ -15,6 +16,14 @@ ITablePane* makeTableWindow(const string& title, IWindow** window)
         return nullptr;
     *window = castTo<IWindow>(w, CAST_WINDOW);
     return w;
+}
+
+// A log's newest rows come last: its table keeps the last row in view while the
+// reader has not scrolled away from it.
+void followTail(ITablePane* pane)
+{
+    if (ITable* table = pane->getTable())
+        table->setFollowTail(true);
 }
 
 IFlag* makeStatusFlag(char letter, const string& name)
@@ -29,6 +38,7 @@ IFlag* makeStatusFlag(char letter, const string& name)
 void installMapWindows()
 {
     setMapTableWindowMaker(makeTableWindow);
+    setTableLogStyleSwitch(followTail);
     setStatusFlagMaker(makeStatusFlag);
     installObjectWindows();
     installContainerWindows();

@@ -67,6 +67,8 @@ protected:
         map = nullptr;
         for (auto& t : types.types)
             t->stop();
+        for (auto& t : more.types)
+            t->stop();
         PeerAreaE2E::TearDown();
     }
 
@@ -150,6 +152,7 @@ protected:
     static size_t inkEnd(const std::string& ink) { return drawn(ink) ? ink.find_last_not_of('0') + 1 : 0; }
 
     LoadedTypes types;
+    LoadedTypes more;  // a second descriptor's types, shown beside the first
     Reference<ObjectMap> map;
     ITablePane* pane = nullptr;
 };
@@ -212,6 +215,63 @@ TEST_F(MapPeer, ItsTableWindowShowsTheRoutersRowsAndANotificationChangesOne)
         << inkEnd(inkOfRow(r)) << " " << inkEnd(before);
 }
 
+
+// A log-style table keeps its newest (last) row in view as rows come; an ordinary one
+// stays at the top.
+TEST_F(MapPeer, ALogStyleTableKeepsItsLastRowInViewAndAnOrdinaryOneStaysAtTheTop)
+{
+    std::string rows;
+    for (uint32_t id = 1; id <= 80; id++)
+        rows += (id > 1 ? "," : "") + row(id, ("entry" + std::to_string(id)).c_str(), id);
+    // The same rows in two tables side by side: a log (at 20,10) and an ordinary one.
+    for (const char* path : {"[20,9]", "[20,10]"})
+        ASSERT_TRUE(
+            peer.ok("{\"cmd\":\"table\",\"path\":" + std::string(path) + ",\"rows\":[" + rows + "]}"));
+    std::string plainText;
+    ASSERT_TRUE(readFile((std::string(MAP_FIXTURES) + "/items.map.json").c_str(), plainText));
+    loadTypes(more, plainText.data(), plainText.size());
+    ASSERT_TRUE(load("log.map.json"));
+    ASSERT_EQ(1u, types.maps.size());
+    ASSERT_EQ(1u, more.maps.size());
+    CMap* kinds[] = {types.maps[0], more.maps[0]};
+    TableModel* models[2] = {};
+    Reference<ObjectMap> maps[2];
+    for (int k = 0; k < 2; k++) {
+        kinds[k]->init(nullptr);
+        kinds[k]->start();
+        maps[k] = kinds[k]->getObjectMap();
+        ASSERT_TRUE(maps[k]);
+        IWindow* window = kinds[k]->makeWindow(false);
+        ASSERT_TRUE(window);
+        ITablePane* p = tablePaneOf(window);
+        ASSERT_TRUE(p);
+        area->add(window);
+        window->setBounds(nullptr, Rect(Point(10 + 320 * k, 10), Point(320 + 320 * k, 260)), 0);
+        window->setVisible(true);
+        area->activate(window);
+        models[k] = &widget(p)->model();
+    }
+    TableModel& log = *models[0];
+    TableModel& ordinary = *models[1];
+    ASSERT_TRUE(pumpUntil([&] { return log.rowCount() == 80 && ordinary.rowCount() == 80; }));
+    ASSERT_GT(log.contentHeight(), log.pageHeight());  // the rows do not all fit
+    EXPECT_TRUE(pumpUntil([&] { return log.isRowFullyVisible(log.rowCount() - 1); }));
+    EXPECT_EQ(0, ordinary.firstRowInView());
+
+    // The router adds an entry at the end: the log shows it, the ordinary table stays.
+    for (const char* path : {"[20,9]", "[20,10]"})
+        ASSERT_TRUE(peer.ok("{\"cmd\":\"table_notify\",\"path\":" + std::string(path) + ",\"objs\":[" +
+                            row(81, "entry81", 81) + "]}"));
+    ASSERT_TRUE(pumpUntil([&] { return log.rowCount() == 81 && ordinary.rowCount() == 81; }));
+    EXPECT_TRUE(pumpUntil([&] { return log.isRowFullyVisible(log.rowCount() - 1); }));
+    EXPECT_EQ(81u, log.rowId(log.rowCount() - 1));
+    EXPECT_EQ(0, ordinary.firstRowInView());
+    EXPECT_FALSE(ordinary.isRowFullyVisible(ordinary.rowCount() - 1));
+
+    closeArea();
+    for (auto& m : maps)
+        m->close();
+}
 
 TEST_F(MapPeer, EachSubtypeInItsTabShowsOnlyItsRows)
 {
