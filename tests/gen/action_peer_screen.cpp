@@ -339,22 +339,6 @@ const char kBar[] =
     "       {type:'doit', name:'Renew', path:[20,81], cmd:10}]},"
     "    {type:'string', name:'note', id:'s10002'}]}]";
 
-// Where a window shows on the screen: a lightweight one's bounds are in its native
-// host's client coordinates, a native one's client area starts at its own origin.
-Rect onScreen(IWindow* w)
-{
-    if (!w)
-        return Rect();
-    Rect b = w->getBounds();
-    IWindow* native = w;
-    while (native && native->isLightweight())
-        native = native->getParent();
-    if (!native)
-        return Rect();
-    Point from = native == w ? w->toScreen(Point(0, 0)) : native->toScreen(Point(b.left, b.top));
-    return Rect(from, Point(b.width(), b.height()));
-}
-
 bool inside(const Rect& inner, const Rect& outer)
 {
     return inner.width() > 0 && inner.height() > 0 && inner.left >= outer.left && inner.top >= outer.top &&
@@ -411,9 +395,9 @@ TEST_F(ActionPeer, AToolbarSlotIsARowOfTheFormWhoseButtonsSendTheirCommands)
         return v ? v->getWidget() : nullptr;
     };
     ASSERT_TRUE(widget("name") && widget("note"));
-    Rect barRect = onScreen(bar), nameRect = onScreen(widget("name")), noteRect = onScreen(widget("note"));
-    Rect ownBar = onScreen(w->getToolbar());
-    Rect form = onScreen(w->getPane()->getWindow());
+    Rect barRect = screen::boundsOnScreen(bar), nameRect = screen::boundsOnScreen(widget("name")), noteRect = screen::boundsOnScreen(widget("note"));
+    Rect ownBar = screen::boundsOnScreen(w->getToolbar());
+    Rect form = screen::boundsOnScreen(w->getPane()->getWindow());
     EXPECT_TRUE(inside(barRect, form)) << "bar " << barRect.left << "," << barRect.top;
     EXPECT_GE(barRect.top, nameRect.bottom);
     EXPECT_LE(barRect.bottom, noteRect.top);
@@ -421,7 +405,7 @@ TEST_F(ActionPeer, AToolbarSlotIsARowOfTheFormWhoseButtonsSendTheirCommands)
     screen::Capture shot = screen::captureScreen(barRect);
     uint32_t face = screen::rgbOf(GetSysColor(COLOR_BTNFACE));
     for (IWindow* b : {flush, renew}) {
-        Rect r = onScreen(b);
+        Rect r = screen::boundsOnScreen(b);
         ASSERT_TRUE(inside(r, barRect)) << text(b->getText());
         // The button's frame is drawn along its bottom row, and its text in it.
         int y = r.bottom - 1 - barRect.top, edge = 0, ink = 0;
