@@ -20,6 +20,7 @@
 #include "gen/type/container_reader.h"
 #include "gen/type/container_windows.h"
 #include "gen/type/containers.h"
+#include "tests/gdi/log_capture.h"
 #include "tests/gen/descriptor_fixture.h"
 #include "tests/gen/kind_fixture.h"
 #include "tests/gen/recorded_form.h"
@@ -232,6 +233,12 @@ public:
     class Bar : public virtual IBase {};
     Reference<IBase> bar{new Bar};
     std::vector<Button> buttons;
+    // The buttons' listeners hold the test's object: a test makes one of these after
+    // its object so that they go first, however the test ends.
+    struct Dropper {
+        FakeBars& bars;
+        ~Dropper() { bars.buttons.clear(); }
+    };
     struct Separator {
         IBase* on;
         int id;
@@ -585,6 +592,7 @@ TEST_F(DoitTest, AToolbarSlotIsABarOfItsOwnWithOneRowPerButton)
         " {type:'doit', name:'Last', cmd:4}]}",
         ", type:'map'");
     ASSERT_TRUE(l.t);
+    FakeBars::Dropper drop{bars};
     l.o->setID(0x21);
     l.at<string>("name") = string("ether1");
     RecordedForm form;
@@ -641,10 +649,49 @@ TEST_F(DoitTest, AToolbarSlotIsABarOfItsOwnWithOneRowPerButton)
     EXPECT_EQ(opened, (std::vector<IWindowProducer*>{object}));
     EXPECT_EQ(str(*static_cast<string*>(editor->slot("comment")->valueIn(object))), "ether1");
 
-    bars.buttons.clear();  // their listeners hold the object, which goes with its type
     setActionWindowOpener(nullptr);
     target.service()->hook2();
     resetServices();
+}
+
+// A button separator is an empty button on the form's own bar, at its "id" or the next
+// free one, between the doits' buttons; a form without a bar gets nothing but the
+// assertion line.
+TEST_F(DoitTest, AButtonSeparatorIsAGapOnTheFormsBar)
+{
+    Loaded l("{type:'doit', name:'Before', cmd:3},"
+             "{type:'buttonsep', name:'gap', id:77},"
+             "{type:'buttonsep', name:'next'},"
+             "{type:'doit', name:'After', cmd:4}",
+             ", type:'map'");
+    ASSERT_TRUE(l.t);
+    FakeBars::Dropper drop{bars};
+    RecordedForm form;
+    Views views(l.t->slots.size());
+    auto fill = [&] {
+        for (Slot* s : l.t->slots)
+            if (s && !s->owner)
+                s->addToForm(nullptr, &form, l.o, false, views);
+    };
+    fill();
+    ASSERT_EQ(bars.buttons.size(), 2u);
+    ASSERT_EQ(bars.separators.size(), 2u);
+    EXPECT_EQ(bars.separators[0].on, bars.bar.get());
+    EXPECT_EQ(bars.separators[0].id, 77);
+    EXPECT_EQ(bars.separators[1].id, -1);
+    EXPECT_FALSE(bars.separators[0].trailing);
+
+    bars.buttons.clear();
+    bars.separators.clear();
+    setActionBars(nullptr);
+    std::string log;
+    {
+        LogCapture capture;
+        fill();
+        log = capture.text();
+    }
+    EXPECT_EQ("ASSERT in gen/slots:9282\nASSERT in gen/slots:9282\n", log);
+    EXPECT_TRUE(bars.separators.empty());
 }
 
 }  // namespace
