@@ -326,6 +326,13 @@ protected:
             out.push_back(m.getU32(STD_ID, kNone));
         return out;
     }
+    // Every top-level slot of the type puts itself into the form, in slot order.
+    static void placeAll(Loaded& l, RecordedForm& form, Views& views)
+    {
+        for (Slot* s : l.t->slots)
+            if (s && !s->owner)
+                s->addToForm(nullptr, &form, l.o, false, views);
+    }
     void click(const char* text)
     {
         FakeBars::Button* b = bars.button(text);
@@ -474,9 +481,7 @@ TEST_F(DoitTest, AFormButtonSendsForTheFormsObject)
     l.o->setID(0x77);
     RecordedForm form;
     Views views(l.t->slots.size());
-    for (Slot* s : l.t->slots)
-        if (s && !s->owner)
-            s->addToForm(nullptr, &form, l.o, false, views);
+    placeAll(l, form, views);
     // A parameter window needs "mb" 0 or 1.
     std::vector<std::string> texts;
     for (auto& b : bars.buttons)
@@ -597,9 +602,7 @@ TEST_F(DoitTest, AToolbarSlotIsABarOfItsOwnWithOneRowPerButton)
     l.at<string>("name") = string("ether1");
     RecordedForm form;
     Views views(l.t->slots.size());
-    for (Slot* s : l.t->slots)
-        if (s && !s->owner)
-            s->addToForm(nullptr, &form, l.o, false, views);
+    placeAll(l, form, views);
 
     // The children's rows, then the bar's own.
     std::vector<std::string> rows;
@@ -668,12 +671,7 @@ TEST_F(DoitTest, AButtonSeparatorIsAGapOnTheFormsBar)
     FakeBars::Dropper drop{bars};
     RecordedForm form;
     Views views(l.t->slots.size());
-    auto fill = [&] {
-        for (Slot* s : l.t->slots)
-            if (s && !s->owner)
-                s->addToForm(nullptr, &form, l.o, false, views);
-    };
-    fill();
+    placeAll(l, form, views);
     ASSERT_EQ(bars.buttons.size(), 2u);
     ASSERT_EQ(bars.separators.size(), 2u);
     EXPECT_EQ(bars.separators[0].on, bars.bar.get());
@@ -687,7 +685,7 @@ TEST_F(DoitTest, AButtonSeparatorIsAGapOnTheFormsBar)
     std::string log;
     {
         LogCapture capture;
-        fill();
+        placeAll(l, form, views);
         log = capture.text();
     }
     EXPECT_EQ("ASSERT in gen/slots:9282\nASSERT in gen/slots:9282\n", log);

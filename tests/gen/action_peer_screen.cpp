@@ -173,6 +173,38 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return widget()->model().rowCount() == 3; }));
         screen::settle();
     }
+    // Loads the types of one map, starts it and waits for its object 1 (null without).
+    IObject* firstObject(const char* doc, size_t length)
+    {
+        loadTypes(types, doc, length);
+        if (types.maps.size() != 1)
+            return nullptr;
+        CMap* m = types.maps[0];
+        m->init(nullptr);
+        m->start();
+        map = m->getObjectMap();
+        map->activate(true);
+        if (!pumpUntil([&] { return map->findObject(1) != nullptr; }))
+            return nullptr;
+        return map->findObject(1);
+    }
+    // The object's window in the area at that place, its form filled into the views
+    // and loaded.
+    ObjectWindow* openObject(IObject* object, Views& views, Rect place)
+    {
+        ObjectWindow* w = createObjectWindow(object, 0, false, false);
+        if (!w)
+            return nullptr;
+        types.maps[0]->fillForm(nullptr, w, object, false, views);
+        IWindow* frame = w->getFrame();
+        area->add(frame);
+        frame->setBounds(nullptr, place, 0);
+        frame->setVisible(true);
+        area->activate(frame);
+        w->loadAll();
+        screen::settle();
+        return w;
+    }
     // Rows 0 to 2 selected: a click on the first, Shift+Down twice.
     void selectAll3()
     {
@@ -287,27 +319,13 @@ TEST_F(ActionPeer, AnAutosetSendsItsValueWhenEditedWithTheOptionalWrapper)
     ASSERT_TRUE(
         peer.ok("{\"cmd\":\"table\",\"path\":[20,79],\"rows\":[{\"u32:STD_ID\":1,"
                 "\"string:0xfe0010\":\"ether1\",\"bool:0x3\":false,\"bool:0x4\":false}]}"));
-    loadTypes(types, kSettings, sizeof kSettings - 1);
-    ASSERT_EQ(1u, types.maps.size());
+    IObject* port = firstObject(kSettings, sizeof kSettings - 1);
+    ASSERT_TRUE(port);
     CMap* ports = types.maps[0];
-    ports->init(nullptr);
-    ports->start();
-    map = ports->getObjectMap();
-    map->activate(true);
-    ASSERT_TRUE(pumpUntil([&] { return map->findObject(1) != nullptr; }));
-    IObject* port = map->findObject(1);
-
-    ObjectWindow* w = createObjectWindow(port, 0, false, false);
-    ASSERT_TRUE(w);
     Views views(ports->slots.size());
-    ports->fillForm(nullptr, w, port, false, views);
+    ObjectWindow* w = openObject(port, views, Rect(Point(10, 10), Point(600, 400)));
+    ASSERT_TRUE(w);
     IWindow* frame = w->getFrame();
-    area->add(frame);
-    frame->setBounds(nullptr, Rect(Point(10, 10), Point(600, 400)), 0);
-    frame->setVisible(true);
-    area->activate(frame);
-    w->loadAll();
-    screen::settle();
 
     // The form's check boxes, in the order of the slots.
     std::vector<IWindow*> boxes;
@@ -353,27 +371,13 @@ TEST_F(ActionPeer, AToolbarSlotIsARowOfTheFormWhoseButtonsSendTheirCommands)
     ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,80],\"rows\":[" + row(1, "box1") + "]}"));
     ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[20,81],\"cmd_value\":9}"));
     ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[20,81],\"cmd_value\":10}"));
-    loadTypes(types, kBar, sizeof kBar - 1);
-    ASSERT_EQ(1u, types.maps.size());
+    IObject* box = firstObject(kBar, sizeof kBar - 1);
+    ASSERT_TRUE(box);
     CMap* boxes = types.maps[0];
-    boxes->init(nullptr);
-    boxes->start();
-    map = boxes->getObjectMap();
-    map->activate(true);
-    ASSERT_TRUE(pumpUntil([&] { return map->findObject(1) != nullptr; }));
-    IObject* box = map->findObject(1);
-
-    ObjectWindow* w = createObjectWindow(box, 0, false, false);
-    ASSERT_TRUE(w);
     Views views(boxes->slots.size());
-    boxes->fillForm(nullptr, w, box, false, views);
+    ObjectWindow* w = openObject(box, views, Rect(Point(10, 10), Point(560, 300)));
+    ASSERT_TRUE(w);
     IWindow* frame = w->getFrame();
-    area->add(frame);
-    frame->setBounds(nullptr, Rect(Point(10, 10), Point(560, 300)), 0);
-    frame->setVisible(true);
-    area->activate(frame);
-    w->loadAll();
-    screen::settle();
 
     IView* barView = views.at((uint32_t)boxes->slot("actions")->index);
     IToolbar* bar = castTo<IToolbar>(barView, CAST_TOOLBAR);
