@@ -504,17 +504,40 @@ void recordOpen(IWindowProducer* p)
     opened.push_back(p);
 }
 
+// The service Tools/Editor with one setup container "Editor" of the given slots, for
+// links to open; what opens is recorded. The service ends with the test, however the
+// test ends.
+class EditorService {
+public:
+    explicit EditorService(const std::string& slots)
+        : target("Tools", "Editor", "Editor", 10),
+          doc(("{type:'setup', title:'Editor', path:[61], c:[" + slots + "]}").c_str()),
+          editor(readContainer(doc.root))
+    {
+        if (editor) {
+            target.add(*editor);
+            target.service()->init();
+        }
+        setActionWindowOpener(recordOpen);
+        opened.clear();
+    }
+    ~EditorService()
+    {
+        setActionWindowOpener(nullptr);
+        target.service()->hook2();
+        resetServices();
+    }
+
+    CService target;
+    Doc doc;
+    CType* editor;
+};
+
 TEST_F(DoitTest, ALinkFillsItsTargetByItsRulesAndOpensIt)
 {
-    CService target("Tools", "Editor", "Editor", 10);
-    Doc setupDoc("{type:'setup', title:'Editor', path:[61],"
-                 " c:[{type:'string', name:'comment', id:'s1'}, {type:'number', name:'num', id:'u2'}]}");
-    CType* editor = readContainer(setupDoc.root);
+    EditorService target("{type:'string', name:'comment', id:'s1'}, {type:'number', name:'num', id:'u2'}");
+    CType* editor = target.editor;
     ASSERT_TRUE(editor);
-    target.add(*editor);
-    target.service()->init();
-    setActionWindowOpener(recordOpen);
-    opened.clear();
 
     Loaded l("{type:'string', name:'name', id:'s1'},"
              "{type:'contextmenu', name:'Edit', group:'Tools', open:'Editor', tab:'Editor',"
@@ -543,7 +566,7 @@ TEST_F(DoitTest, ALinkFillsItsTargetByItsRulesAndOpensIt)
     EXPECT_FALSE(link("NoTab")->resolve(l.o, nullptr));
     EXPECT_FALSE(link("Broken")->resolve(l.o, nullptr));
     // Without "tab" the service itself.
-    EXPECT_EQ(link("Whole")->resolve(l.o, nullptr).get(), static_cast<IWindowProducer*>(target.service()));
+    EXPECT_EQ(link("Whole")->resolve(l.o, nullptr).get(), static_cast<IWindowProducer*>(target.target.service()));
 
     // A presave rule commits the source's view first, and needs that view.
     EXPECT_FALSE(link("Saved")->resolve(l.o, nullptr));
@@ -559,10 +582,7 @@ TEST_F(DoitTest, ALinkFillsItsTargetByItsRulesAndOpensIt)
     link("Edit")->open(l.o, nullptr, nullptr);
     link("Lost")->open(l.o, nullptr, nullptr);
     EXPECT_EQ(opened, (std::vector<IWindowProducer*>{object}));
-    setActionWindowOpener(nullptr);
     p = nullptr;  // the object goes with its service
-    target.service()->hook2();
-    resetServices();
 }
 
 // ---- toolbar -------------------------------------------------------------------------------
@@ -574,14 +594,9 @@ TEST_F(DoitTest, ALinkFillsItsTargetByItsRulesAndOpensIt)
 // another kind give nothing.
 TEST_F(DoitTest, AToolbarSlotIsABarOfItsOwnWithOneRowPerButton)
 {
-    CService target("Tools", "Editor", "Editor", 10);
-    Doc setupDoc("{type:'setup', title:'Editor', path:[61], c:[{type:'string', name:'comment', id:'s1'}]}");
-    CType* editor = readContainer(setupDoc.root);
+    EditorService target("{type:'string', name:'comment', id:'s1'}");
+    CType* editor = target.editor;
     ASSERT_TRUE(editor);
-    target.add(*editor);
-    target.service()->init();
-    setActionWindowOpener(recordOpen);
-    opened.clear();
 
     Loaded l(
         "{type:'string', name:'name', id:'s1'},"
@@ -651,10 +666,6 @@ TEST_F(DoitTest, AToolbarSlotIsABarOfItsOwnWithOneRowPerButton)
     ASSERT_TRUE(object);
     EXPECT_EQ(opened, (std::vector<IWindowProducer*>{object}));
     EXPECT_EQ(str(*static_cast<string*>(editor->slot("comment")->valueIn(object))), "ether1");
-
-    setActionWindowOpener(nullptr);
-    target.service()->hook2();
-    resetServices();
 }
 
 // A button separator is an empty button on the form's own bar, at its "id" or the next
