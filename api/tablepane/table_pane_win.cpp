@@ -299,8 +299,11 @@ TablePane::TablePane(bool editable, bool compact)
     categoriesListener = createListener(this, &TablePane::onCategoriesChanged);
 
     surrounded = createSurroundedPane(0, 0);
-    topRow = createFlowPane(6, false, false);
-    rightGroup = createFlowPane(6, true, false);
+    // The strip above the table centres its parts: they share no text line, and the
+    // blank filler before the find box would put a shared baseline at the strip's
+    // foot, pushing the buttons down into the table's header.
+    topRow = createFlowPane(6, false, true);
+    rightGroup = createFlowPane(6, true, true);
     surrounded->addDestroyListener(destroyListener);
     table = createTable(false);
     surrounded->setCenter(table);

@@ -25,6 +25,7 @@
 #include "gen/type/containers.h"
 #include "gen/type/slot_condition.h"
 #include "vuz/view/view.h"
+#include "vuz/view/view_factories.h"
 
 namespace {
 
@@ -66,6 +67,13 @@ int addButton(IBase* bar, int id, const string& label, EventListener* listener)
 {
     Reference<EventListener> hold(listener);
     return actionBars()->addButton(bar, id, label, listener);
+}
+
+// The buttons of a form's own bar row go to the bar's trailing group.
+int addBarButton(IBase* bar, int id, const string& label, EventListener* listener)
+{
+    Reference<EventListener> hold(listener);
+    return actionBars()->addTrailingButton(bar, id, label, listener);
 }
 
 int addPictureButton(IBase* bar, const string& label, IIcon* picture, EventListener* listener)
@@ -564,7 +572,7 @@ IView* SDoit::addToToolbar(Skin*, IObject*, Views&, IBase* holder, int id)
     if (!bar || parameters || cmd == -1)
         return nullptr;
     Reference<IBase> holdBar(bar);
-    id = addButton(bar, id, text(name), new DoitListener(doit.get(), false, nullptr, nullptr));
+    id = addBarButton(bar, id, text(name), new DoitListener(doit.get(), false, nullptr, nullptr));
     return new ToolbarButtonView(bar, id);
 }
 
@@ -725,23 +733,29 @@ bool SToolbar::forgetChild(Slot* child)
     return true;
 }
 
-void SToolbar::addToForm(Skin* skin, IViewHost* form, IObject* object, bool, Views& views)
+IView* SToolbar::createRegisteredView(Skin* skin, IViewHost* form, IObject* object, bool, Views& views)
 {
-    IBase* bar = buttonBar(form);
-    if (!bar)
-        return;
-    Reference<IBase> holdBar(bar);
-    for (Slot* s : children) {
-        IView* view = nullptr;
+    Reference<IView> view(toolbarView());
+    views.add(this, view.get());
+    if (views.at(index) != view.get())
+        return nullptr;
+    // Each child's button goes on the view's own bar, at the child's place among the
+    // children, so a refused or hidden child leaves a gap in the ids and not a shift.
+    for (uint32_t i = 0; i < children.size(); ++i) {
+        Slot* s = children[i];
+        IView* button = nullptr;
         if (SDoit* d = dynamic_cast<SDoit*>(s))
-            view = d->addToToolbar(skin, object, views, bar, -1);
+            button = d->addToToolbar(skin, object, views, view.get(), (int)i);
         else if (SContextMenu* c = dynamic_cast<SContextMenu*>(s))
-            view = c->addToToolbar(skin, object, views, bar, -1);
-        if (!view)
+            button = c->addToToolbar(skin, object, views, view.get(), (int)i);
+        if (!button)
             continue;
-        views.add(s, view);
-        form->addView(text(s->name), view, string());
+        Reference<IView> hold(button);
+        views.add(s, button);
+        if (form)
+            form->addView(text(s->name), button, string());
     }
+    return view.get();
 }
 
 Slot* makeToolbarSlot(const JSNode* node)
@@ -968,11 +982,11 @@ IView* SContextMenu::addToToolbar(Skin* skin, IObject* object, Views& views, IBa
         return nullptr;
     Reference<IBase> holdBar(bar);
     if (!name || !*name) {
-        actionBars()->addSeparator(bar, id);
+        actionBars()->addTrailingSeparator(bar, id);
         return nullptr;
     }
-    id = addButton(bar, id, buttonText(this, skin),
-                        new LinkListener(this, object, rules.hasPresave() ? &views : nullptr, nullptr));
+    id = addBarButton(bar, id, buttonText(this, skin),
+                      new LinkListener(this, object, rules.hasPresave() ? &views : nullptr, nullptr));
     return new ToolbarButtonView(bar, id);
 }
 

@@ -124,8 +124,10 @@ public:
     bool forgetChild(Slot* child) override;
     ITableColumn* createTableColumn() override { return nullptr; }
     IView* createView(Skin*, IObject*, bool) override { return nullptr; }
-    // The children's buttons on the form's button bar, one row each.
-    void addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views) override;
+    // A bar of its own as the view (its form row comes after the children's), with
+    // each child's button on it as a row of the child.
+    IView* createRegisteredView(Skin* skin, IViewHost* form, IObject* object, bool readOnly,
+                                Views& views) override;
     const char* kindName() const override { return "toolbar"; }
 
     vector<Slot*> children;  // one reference each

@@ -70,6 +70,10 @@ public:
         return addButton(bar, id, text, listener);
     }
     virtual void addSeparator(IBase* bar, int id) = 0;
+    // The same in the bar's trailing group (the far end of a horizontal bar), where the
+    // buttons of a form's own bar row go.
+    virtual int addTrailingButton(IBase* bar, int id, const string& text, EventListener* listener) = 0;
+    virtual void addTrailingSeparator(IBase* bar, int id) = 0;
     virtual void setButtonEnabled(IBase* bar, int id, bool enabled) = 0;
     virtual void setButtonVisible(IBase* bar, int id, bool visible) = 0;
     // The ids of the rows selected in the pane's table.

@@ -4,11 +4,12 @@
 #include "gen/slots/slot_master.h"
 #include "api/objwin/view_host.h"
 #include "gen/skin.h"
+#include "gen/slots/action_shell.h"
 #include "gen/type/ctype.h"
 #include "vuz/view/view.h"
 #include "vuz/view/view_factories.h"
 
-SLayout::SLayout(Kind k) : kind(k), isInline(false), combine(false), priority(0)
+SLayout::SLayout(Kind k) : kind(k), isInline(false), combine(false), priority(0), gapId(-1)
 {}
 
 bool SLayout::realize(SlotMaster* master)
@@ -52,6 +53,10 @@ IView* SLayout::createView(Skin* skin, IObject*, bool)
 
 void SLayout::addToForm(Skin* skin, IViewHost* form, IObject* object, bool readOnly, Views& views)
 {
+    if (kind == BUTTONSEP) {
+        addGap(form);
+        return;
+    }
     if (kind != TAB) {
         Slot::addToForm(skin, form, object, readOnly, views);
         return;
@@ -88,6 +93,18 @@ void SLayout::addToForm(Skin* skin, IViewHost* form, IObject* object, bool readO
     }
 }
 
+void SLayout::addGap(IViewHost* form)
+{
+    IActionBars* bars = actionBars();
+    IBase* bar = bars && form ? bars->barOf(form) : nullptr;
+    if (!bar) {
+        descriptorAssert("gen/slots", 9282);
+        return;
+    }
+    Reference<IBase> hold(bar);
+    bars->addSeparator(bar, gapId);
+}
+
 namespace {
 
 Slot* make(SLayout::Kind kind, const JSNode* node)
@@ -101,6 +118,9 @@ Slot* make(SLayout::Kind kind, const JSNode* node)
         s->combine = c && c->intValue(0) != 0;
         const JSNode* p = node->find("priority");
         s->priority = p ? p->intValue(0) : 0;
+    } else if (kind == SLayout::BUTTONSEP) {
+        const JSNode* id = node->find("id");
+        s->gapId = id ? (int32_t)id->intValue(-1) : -1;
     }
     return s;
 }

@@ -40,6 +40,20 @@ public:
         if (IToolbar* t = toolbarOf(bar))
             t->addSeparator(id);
     }
+    int addTrailingButton(IBase* bar, int id, const string& text, EventListener* listener) override
+    {
+        IToolbar* t = toolbarOf(bar);
+        if (!t)
+            return -1;
+        id = t->addTrailingButton(id, text, nullptr, string());
+        t->setListener(id, listener);
+        return id;
+    }
+    void addTrailingSeparator(IBase* bar, int id) override
+    {
+        if (IToolbar* t = toolbarOf(bar))
+            t->addTrailingSeparator(id);
+    }
     void setButtonEnabled(IBase* bar, int id, bool enabled) override
     {
         if (IToolbar* t = toolbarOf(bar))

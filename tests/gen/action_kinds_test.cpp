@@ -1,8 +1,8 @@
 // The action kinds and set rules against a scripted router side: what each set-rule
 // conversion writes into the target record, the doit buttons and menu entries of a
 // table (one command per selected row with STD_ID, the selection limits, one question
-// for the whole selection), the error title of a failed command, and the autoset's
-// set with and without its nested wrapper.
+// for the whole selection), the error title of a failed command, the autoset's set
+// with and without its nested wrapper, and a toolbar slot's bar row in a form.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -20,6 +20,7 @@
 #include "gen/type/container_reader.h"
 #include "gen/type/container_windows.h"
 #include "gen/type/containers.h"
+#include "tests/gdi/log_capture.h"
 #include "tests/gen/descriptor_fixture.h"
 #include "tests/gen/kind_fixture.h"
 #include "tests/gen/recorded_form.h"
@@ -175,19 +176,42 @@ public:
         std::string text;
         Reference<EventListener> listener;
         bool enabled = true;
+        IBase* on = nullptr;  // the bar
+        int id = -1;          // as asked
+        bool trailing = false;
     };
-    // Every holder has the one bar (not the holder itself: a button's view keeps its
-    // bar, and the form keeps the view).
-    IBase* barOf(IBase* holder) override { return holder ? bar.get() : nullptr; }
-    int addButton(IBase*, int, const string& text, EventListener* listener) override
+    // A holder with a bar of its own (a bar row's view) gives that one; every other
+    // holder the one shared bar (not the holder itself: a button's view keeps its bar,
+    // and the form keeps the view).
+    IBase* barOf(IBase* holder) override
+    {
+        if (!holder)
+            return nullptr;
+        IBase* own = castTo<IBase>(holder, 3);
+        return own ? own : bar.get();
+    }
+    int addButton(IBase* on, int id, const string& text, EventListener* listener) override
     {
         Button b;
         b.text = str(text);
         b.listener = listener;
+        b.on = on;
+        b.id = id;
         buttons.push_back(b);
         return (int)buttons.size() - 1;
     }
-    void addSeparator(IBase*, int) override {}
+    void addSeparator(IBase* on, int id) override { separators.push_back({on, id}); }
+    int addTrailingButton(IBase* on, int id, const string& text, EventListener* listener) override
+    {
+        int made = addButton(on, id, text, listener);
+        buttons[made].trailing = true;
+        return made;
+    }
+    void addTrailingSeparator(IBase* on, int id) override
+    {
+        addSeparator(on, id);
+        separators.back().trailing = true;
+    }
     void setButtonEnabled(IBase*, int id, bool on) override { buttons[id].enabled = on; }
     void setButtonVisible(IBase*, int, bool) override {}
     void selection(ITablePane*, std::vector<uint32_t>& ids) override { ids = selected; }
@@ -209,6 +233,18 @@ public:
     class Bar : public virtual IBase {};
     Reference<IBase> bar{new Bar};
     std::vector<Button> buttons;
+    // The buttons' listeners hold the test's object: a test makes one of these after
+    // its object so that they go first, however the test ends.
+    struct Dropper {
+        FakeBars& bars;
+        ~Dropper() { bars.buttons.clear(); }
+    };
+    struct Separator {
+        IBase* on;
+        int id;
+        bool trailing = false;
+    };
+    std::vector<Separator> separators;
     std::vector<uint32_t> selected;
     std::vector<Reference<EventListener>> watchers;
 };
@@ -279,6 +315,7 @@ protected:
         yesAnswers.clear();
         bars.watchers.clear();
         bars.buttons.clear();
+        bars.separators.clear();
         LinkTest::TearDown();
     }
     // The STD_ID of every request with that command, in order (kNone without one).
@@ -288,6 +325,13 @@ protected:
         for (const nv::message& m : router->withCmd(cmd))
             out.push_back(m.getU32(STD_ID, kNone));
         return out;
+    }
+    // Every top-level slot of the type puts itself into the form, in slot order.
+    static void placeAll(Loaded& l, RecordedForm& form, Views& views)
+    {
+        for (Slot* s : l.t->slots)
+            if (s && !s->owner)
+                s->addToForm(nullptr, &form, l.o, false, views);
     }
     void click(const char* text)
     {
@@ -437,9 +481,7 @@ TEST_F(DoitTest, AFormButtonSendsForTheFormsObject)
     l.o->setID(0x77);
     RecordedForm form;
     Views views(l.t->slots.size());
-    for (Slot* s : l.t->slots)
-        if (s && !s->owner)
-            s->addToForm(nullptr, &form, l.o, false, views);
+    placeAll(l, form, views);
     // A parameter window needs "mb" 0 or 1.
     std::vector<std::string> texts;
     for (auto& b : bars.buttons)
@@ -462,17 +504,40 @@ void recordOpen(IWindowProducer* p)
     opened.push_back(p);
 }
 
+// The service Tools/Editor with one setup container "Editor" of the given slots, for
+// links to open; what opens is recorded. The service ends with the test, however the
+// test ends.
+class EditorService {
+public:
+    explicit EditorService(const std::string& slots)
+        : target("Tools", "Editor", "Editor", 10),
+          doc(("{type:'setup', title:'Editor', path:[61], c:[" + slots + "]}").c_str()),
+          editor(readContainer(doc.root))
+    {
+        if (editor) {
+            target.add(*editor);
+            target.service()->init();
+        }
+        setActionWindowOpener(recordOpen);
+        opened.clear();
+    }
+    ~EditorService()
+    {
+        setActionWindowOpener(nullptr);
+        target.service()->hook2();
+        resetServices();
+    }
+
+    CService target;
+    Doc doc;
+    CType* editor;
+};
+
 TEST_F(DoitTest, ALinkFillsItsTargetByItsRulesAndOpensIt)
 {
-    CService target("Tools", "Editor", "Editor", 10);
-    Doc setupDoc("{type:'setup', title:'Editor', path:[61],"
-                 " c:[{type:'string', name:'comment', id:'s1'}, {type:'number', name:'num', id:'u2'}]}");
-    CType* editor = readContainer(setupDoc.root);
+    EditorService target("{type:'string', name:'comment', id:'s1'}, {type:'number', name:'num', id:'u2'}");
+    CType* editor = target.editor;
     ASSERT_TRUE(editor);
-    target.add(*editor);
-    target.service()->init();
-    setActionWindowOpener(recordOpen);
-    opened.clear();
 
     Loaded l("{type:'string', name:'name', id:'s1'},"
              "{type:'contextmenu', name:'Edit', group:'Tools', open:'Editor', tab:'Editor',"
@@ -501,7 +566,7 @@ TEST_F(DoitTest, ALinkFillsItsTargetByItsRulesAndOpensIt)
     EXPECT_FALSE(link("NoTab")->resolve(l.o, nullptr));
     EXPECT_FALSE(link("Broken")->resolve(l.o, nullptr));
     // Without "tab" the service itself.
-    EXPECT_EQ(link("Whole")->resolve(l.o, nullptr).get(), static_cast<IWindowProducer*>(target.service()));
+    EXPECT_EQ(link("Whole")->resolve(l.o, nullptr).get(), static_cast<IWindowProducer*>(target.target.service()));
 
     // A presave rule commits the source's view first, and needs that view.
     EXPECT_FALSE(link("Saved")->resolve(l.o, nullptr));
@@ -517,10 +582,125 @@ TEST_F(DoitTest, ALinkFillsItsTargetByItsRulesAndOpensIt)
     link("Edit")->open(l.o, nullptr, nullptr);
     link("Lost")->open(l.o, nullptr, nullptr);
     EXPECT_EQ(opened, (std::vector<IWindowProducer*>{object}));
-    setActionWindowOpener(nullptr);
     p = nullptr;  // the object goes with its service
-    target.service()->hook2();
-    resetServices();
+}
+
+// ---- toolbar -------------------------------------------------------------------------------
+
+// A toolbar slot is a bar of its own in the form: one row for the bar after one row for
+// each child that gave a button; the buttons go to the bar's trailing group at their
+// child's place, never onto the form's own bar. A doit there acts for no object, a
+// nameless link is a gap, a doit with parameters or without a command and a child of
+// another kind give nothing.
+TEST_F(DoitTest, AToolbarSlotIsABarOfItsOwnWithOneRowPerButton)
+{
+    EditorService target("{type:'string', name:'comment', id:'s1'}");
+    CType* editor = target.editor;
+    ASSERT_TRUE(editor);
+
+    Loaded l(
+        "{type:'string', name:'name', id:'s1'},"
+        "{type:'doit', name:'Own', cmd:2},"
+        "{type:'toolbar', name:'bar', c:["
+        " {type:'doit', name:'Flush', cmd:3},"
+        " {type:'contextmenu', name:'Edit', group:'Tools', open:'Editor', tab:'Editor',"
+        "  link:[{src:'name', dst:'comment'}]},"
+        " {type:'contextmenu', name:'', group:'Tools', open:'Editor'},"
+        " {type:'doit', name:'Params', cmd:5, mb:1, c:[{type:'number', name:'n', id:'u1'}]},"
+        " {type:'doit', name:'Nothing'},"
+        " {type:'string', name:'stray', id:'s9'},"
+        " {type:'doit', name:'Last', cmd:4}]}",
+        ", type:'map'");
+    ASSERT_TRUE(l.t);
+    FakeBars::Dropper drop{bars};
+    l.o->setID(0x21);
+    l.at<string>("name") = string("ether1");
+    RecordedForm form;
+    Views views(l.t->slots.size());
+    placeAll(l, form, views);
+
+    // The children's rows, then the bar's own.
+    std::vector<std::string> rows;
+    for (const std::string& line : form.lines)
+        if (line.rfind("row ", 0) == 0)
+            rows.push_back(line.substr(4, line.find(':') - 4));
+    EXPECT_EQ(rows, (std::vector<std::string>{"name", "Own", "Flush", "Edit", "Last", "bar"})) << form.all();
+    IView* barView = views.at((uint32_t)l.slot("bar")->index);
+    ASSERT_TRUE(barView);
+    EXPECT_EQ(form.views.back().get(), barView);
+    IBase* own = castTo<IBase>(barView, 3);
+    ASSERT_TRUE(own);
+    for (const char* child : {"Flush", "Edit", "Last"})
+        EXPECT_TRUE(views.at((uint32_t)l.slot(child)->index)) << child;
+    EXPECT_FALSE(views.at((uint32_t)l.slot("Params")->index));
+
+    // Own is a button of the form's bar; the children's are on the bar row, at their
+    // child's index, in the trailing group.
+    struct Placed {
+        const char* text;
+        bool onRow;
+        int id;
+    };
+    const Placed placed[] = {{"Own", false, -1}, {"Flush", true, 0}, {"Edit", true, 1}, {"Last", true, 6}};
+    ASSERT_EQ(bars.buttons.size(), sizeof placed / sizeof placed[0]);
+    for (const Placed& p : placed) {
+        FakeBars::Button* b = bars.button(p.text);
+        ASSERT_TRUE(b) << p.text;
+        EXPECT_EQ(b->on == own, p.onRow) << p.text;
+        EXPECT_EQ(b->trailing, p.onRow) << p.text;
+        EXPECT_EQ(b->id, p.id) << p.text;
+    }
+    ASSERT_EQ(bars.separators.size(), 1u);
+    EXPECT_EQ(bars.separators[0].on, own);
+    EXPECT_EQ(bars.separators[0].id, 2);
+    EXPECT_TRUE(bars.separators[0].trailing);
+
+    // The bar's doit sends for no object; the form's own for the form's object.
+    click("Flush");
+    click("Own");
+    EXPECT_EQ(ids(3), (std::vector<uint32_t>{kNone}));
+    EXPECT_EQ(ids(2), (std::vector<uint32_t>{0x21}));
+    // The bar's link fills its target from the form's object and opens it.
+    click("Edit");
+    IObject* object = editor->defaultObject();
+    ASSERT_TRUE(object);
+    EXPECT_EQ(opened, (std::vector<IWindowProducer*>{object}));
+    EXPECT_EQ(str(*static_cast<string*>(editor->slot("comment")->valueIn(object))), "ether1");
+}
+
+// A button separator is an empty button on the form's own bar, at its "id" or the next
+// free one, between the doits' buttons; a form without a bar gets nothing but the
+// assertion line.
+TEST_F(DoitTest, AButtonSeparatorIsAGapOnTheFormsBar)
+{
+    Loaded l("{type:'doit', name:'Before', cmd:3},"
+             "{type:'buttonsep', name:'gap', id:77},"
+             "{type:'buttonsep', name:'next'},"
+             "{type:'doit', name:'After', cmd:4}",
+             ", type:'map'");
+    ASSERT_TRUE(l.t);
+    FakeBars::Dropper drop{bars};
+    RecordedForm form;
+    Views views(l.t->slots.size());
+    placeAll(l, form, views);
+    ASSERT_EQ(bars.buttons.size(), 2u);
+    ASSERT_EQ(bars.separators.size(), 2u);
+    EXPECT_EQ(bars.separators[0].on, bars.bar.get());
+    EXPECT_EQ(bars.separators[0].id, 77);
+    EXPECT_EQ(bars.separators[1].id, -1);
+    EXPECT_FALSE(bars.separators[0].trailing);
+
+    bars.buttons.clear();
+    bars.separators.clear();
+    setActionBars(nullptr);
+    std::string log;
+    {
+        LogCapture capture;
+        placeAll(l, form, views);
+        log = capture.text();
+    }
+    EXPECT_EQ("ASSERT in gen/slots:9282\nASSERT in gen/slots:9282\n", log);
+    EXPECT_TRUE(bars.separators.empty());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The doit kind on a table window against the router-side test peer, on the test
 // display: its buttons follow the selection made with real clicks and keys, a click
 // sends one command per selected row with that row's STD_ID, one yes covers the whole
-// selection, and a failed command is shown under the doit's error title.
+// selection, and a failed command is shown under the doit's error title. In an object
+// window, a toolbar slot's buttons are a bar row of the form that sends on a click.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -22,10 +23,12 @@
 #include "tests/link/peer_area.h"
 #include "tests/link/peer_link.h"
 #include "tests/toolkit/screen.h"
+#include "tests/toolkit/screen_shot.h"
 #include "vuz/gdi/sprite.h"
 #include "vuz/msgbox/message_box.h"
 #include "vuz/table/table.h"
 #include "vuz/toolbar/toolbar.h"
+#include "vuz/view/view_base.h"
 
 namespace {
 
@@ -170,6 +173,38 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return widget()->model().rowCount() == 3; }));
         screen::settle();
     }
+    // Loads the types of one map, starts it and waits for its object 1 (null without).
+    IObject* firstObject(const char* doc, size_t length)
+    {
+        loadTypes(types, doc, length);
+        if (types.maps.size() != 1)
+            return nullptr;
+        CMap* m = types.maps[0];
+        m->init(nullptr);
+        m->start();
+        map = m->getObjectMap();
+        map->activate(true);
+        if (!pumpUntil([&] { return map->findObject(1) != nullptr; }))
+            return nullptr;
+        return map->findObject(1);
+    }
+    // The object's window in the area at that place, its form filled into the views
+    // and loaded.
+    ObjectWindow* openObject(IObject* object, Views& views, Rect place)
+    {
+        ObjectWindow* w = createObjectWindow(object, 0, false, false);
+        if (!w)
+            return nullptr;
+        types.maps[0]->fillForm(nullptr, w, object, false, views);
+        IWindow* frame = w->getFrame();
+        area->add(frame);
+        frame->setBounds(nullptr, place, 0);
+        frame->setVisible(true);
+        area->activate(frame);
+        w->loadAll();
+        screen::settle();
+        return w;
+    }
     // Rows 0 to 2 selected: a click on the first, Shift+Down twice.
     void selectAll3()
     {
@@ -284,27 +319,13 @@ TEST_F(ActionPeer, AnAutosetSendsItsValueWhenEditedWithTheOptionalWrapper)
     ASSERT_TRUE(
         peer.ok("{\"cmd\":\"table\",\"path\":[20,79],\"rows\":[{\"u32:STD_ID\":1,"
                 "\"string:0xfe0010\":\"ether1\",\"bool:0x3\":false,\"bool:0x4\":false}]}"));
-    loadTypes(types, kSettings, sizeof kSettings - 1);
-    ASSERT_EQ(1u, types.maps.size());
+    IObject* port = firstObject(kSettings, sizeof kSettings - 1);
+    ASSERT_TRUE(port);
     CMap* ports = types.maps[0];
-    ports->init(nullptr);
-    ports->start();
-    map = ports->getObjectMap();
-    map->activate(true);
-    ASSERT_TRUE(pumpUntil([&] { return map->findObject(1) != nullptr; }));
-    IObject* port = map->findObject(1);
-
-    ObjectWindow* w = createObjectWindow(port, 0, false, false);
-    ASSERT_TRUE(w);
     Views views(ports->slots.size());
-    ports->fillForm(nullptr, w, port, false, views);
+    ObjectWindow* w = openObject(port, views, Rect(Point(10, 10), Point(600, 400)));
+    ASSERT_TRUE(w);
     IWindow* frame = w->getFrame();
-    area->add(frame);
-    frame->setBounds(nullptr, Rect(Point(10, 10), Point(600, 400)), 0);
-    frame->setVisible(true);
-    area->activate(frame);
-    w->loadAll();
-    screen::settle();
 
     // The form's check boxes, in the order of the slots.
     std::vector<IWindow*> boxes;
@@ -326,6 +347,88 @@ TEST_F(ActionPeer, AnAutosetSendsItsValueWhenEditedWithTheOptionalWrapper)
     std::string reply;
     ASSERT_TRUE(peer.ok("{\"cmd\":\"received\"}", &reply));
     EXPECT_EQ(std::string::npos, reply.find("ether1")) << reply;
+}
+
+const char kBar[] =
+    "[{type:'map', title:'Boxes', path:[20,80], name:'Box', nameval:'name',"
+    " c:[{type:'string', name:'name', id:'sfe0010'},"
+    "    {type:'toolbar', name:'actions', c:["
+    "       {type:'doit', name:'Flush', path:[20,81], cmd:9},"
+    "       {type:'doit', name:'Renew', path:[20,81], cmd:10}]},"
+    "    {type:'string', name:'note', id:'s10002'}]}]";
+
+bool inside(const Rect& inner, const Rect& outer)
+{
+    return inner.width() > 0 && inner.height() > 0 && inner.left >= outer.left && inner.top >= outer.top &&
+           inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+// A toolbar slot's buttons are a bar of their own, one row of the form between the
+// fields around it, whole on the screen; the window's own bar keeps only its own
+// buttons; a real click on one sends its command.
+TEST_F(ActionPeer, AToolbarSlotIsARowOfTheFormWhoseButtonsSendTheirCommands)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"table\",\"path\":[20,80],\"rows\":[" + row(1, "box1") + "]}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[20,81],\"cmd_value\":9}"));
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[20,81],\"cmd_value\":10}"));
+    IObject* box = firstObject(kBar, sizeof kBar - 1);
+    ASSERT_TRUE(box);
+    CMap* boxes = types.maps[0];
+    Views views(boxes->slots.size());
+    ObjectWindow* w = openObject(box, views, Rect(Point(10, 10), Point(560, 300)));
+    ASSERT_TRUE(w);
+    IWindow* frame = w->getFrame();
+
+    IView* barView = views.at((uint32_t)boxes->slot("actions")->index);
+    IToolbar* bar = castTo<IToolbar>(barView, CAST_TOOLBAR);
+    ASSERT_TRUE(bar);
+    ASSERT_NE(bar, w->getToolbar());
+    IWindow* flush = bar->getButton(0);
+    IWindow* renew = bar->getButton(1);
+    ASSERT_TRUE(flush && renew);
+    EXPECT_EQ("Flush", text(flush->getText()));
+    EXPECT_EQ("Renew", text(renew->getText()));
+    for (int id = 0; id < 2; ++id)
+        if (IWindow* own = w->getToolbar()->getButton(id))
+            EXPECT_NE("Flush", text(own->getText()));
+
+    // The bar lies in the form, below the name and above the note, clear of the
+    // window's own bar; each button shows whole inside it.
+    auto widget = [&](const char* slot) -> IWindow* {
+        ViewBase* v = dynamic_cast<ViewBase*>(views.at((uint32_t)boxes->slot(slot)->index));
+        return v ? v->getWidget() : nullptr;
+    };
+    ASSERT_TRUE(widget("name") && widget("note"));
+    Rect barRect = screen::boundsOnScreen(bar), nameRect = screen::boundsOnScreen(widget("name")), noteRect = screen::boundsOnScreen(widget("note"));
+    Rect ownBar = screen::boundsOnScreen(w->getToolbar());
+    Rect form = screen::boundsOnScreen(w->getPane()->getWindow());
+    EXPECT_TRUE(inside(barRect, form)) << "bar " << barRect.left << "," << barRect.top;
+    EXPECT_GE(barRect.top, nameRect.bottom);
+    EXPECT_LE(barRect.bottom, noteRect.top);
+    EXPECT_TRUE(barRect.right <= ownBar.left || barRect.bottom <= ownBar.top);
+    screen::Capture shot = screen::captureScreen(barRect);
+    uint32_t face = screen::rgbOf(GetSysColor(COLOR_BTNFACE));
+    for (IWindow* b : {flush, renew}) {
+        Rect r = screen::boundsOnScreen(b);
+        ASSERT_TRUE(inside(r, barRect)) << text(b->getText());
+        // The button's frame is drawn along its bottom row, and its text in it.
+        int y = r.bottom - 1 - barRect.top, edge = 0, ink = 0;
+        for (int x = r.left + 3; x < r.right - 3; ++x)
+            edge += shot.at(x - barRect.left, y) != face;
+        for (int yy = r.top + 3; yy < r.bottom - 3; ++yy)
+            for (int x = r.left + 3; x < r.right - 3; ++x)
+                ink +=
+                    shot.at(x - barRect.left, yy - barRect.top) == screen::rgbOf(GetSysColor(COLOR_BTNTEXT));
+        EXPECT_GT(edge, (r.width() - 6) / 2) << text(b->getText());
+        EXPECT_GT(ink, 10) << text(b->getText());
+    }
+    screen::saveCapture(screen::captureClient(frame),
+                        screen::shotPath("toolbar-slot.png", RUVELO_SHOT_DIR_DEFAULT));
+
+    screen::clickOn(renew);
+    EXPECT_TRUE(peerReceived("[20,81]", 10, ""));
+    screen::clickOn(flush);
+    EXPECT_TRUE(peerReceived("[20,81]", 9, ""));
 }
 
 }  // namespace

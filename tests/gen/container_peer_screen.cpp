@@ -2,7 +2,8 @@
 // descriptor fixture, against the router-side test peer on the test display: each
 // launcher entry's window is what the service opens, driven with real clicks and keys.
 // An item window shows its object as the router has it and a set goes back; an action
-// runs to its end with its reply; a query lists its results and a second one runs on
+// runs to its end with its reply, and a toolbar slot in its form sends and opens from
+// a bar of its own; a query lists its results and a second one runs on
 // its own; a doit runs at once or after a yes; the setup wizard walks to its end. With
 // the demo router, the demo package's System entries open their items and the holders
 // the main window's title reads are filled.
@@ -22,6 +23,7 @@
 #include "gen/service/cservice.h"
 #include "gen/service/service_registry.h"
 #include "gen/skin.h"
+#include "gen/slots/action_shell.h"
 #include "gen/slots/slot.h"
 #include "gen/type/containers.h"
 #include "gen/windows/map_windows.h"
@@ -212,6 +214,50 @@ TEST_F(ContainerPeer, AnActionRunsToItsEndWithItsReply)
     // The start the router took wrote the router's uptime into the reply.
     EXPECT_EQ(getRouterUptime(), numberIn(&action->replyType, reply, "Started"));
     EXPECT_TRUE(tb->getButton(RUN_BUTTON_START)->isEnabled());
+}
+
+std::vector<IWindowProducer*> opened;
+void recordOpen(IWindowProducer* p)
+{
+    opened.push_back(p);
+}
+
+// A toolbar slot in an action's form is a bar row of that form, apart from the
+// window's run buttons: its doit sends with a real click, its link opens its target.
+TEST_F(ContainerPeer, AnActionFormsToolbarSendsAndOpens)
+{
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[34],\"cmd_value\":9}"));
+    ASSERT_NO_FATAL_FAILURE(loadServices(kFixture));
+    IWindow* frame = service(nullptr, "Trace")->createWindow();
+    ASSERT_TRUE(frame);
+    show(frame);
+    std::vector<IToolbar*> bars;
+    findAllIn<IToolbar>(frame, bars);
+    IToolbar* tools = nullptr;
+    for (IToolbar* tb : bars)
+        if (tb->getButton(0) && text(tb->getButton(0)->getText()) == "Flush")
+            tools = tb;
+    ASSERT_TRUE(tools) << bars.size() << " bars";
+    // The window's run buttons stay on a bar of their own.
+    bool runBarApart = false;
+    for (IToolbar* tb : bars)
+        runBarApart =
+            runBarApart || (tb != tools && tb->getButton(RUN_BUTTON_START) && tb->getButton(RUN_BUTTON_STOP));
+    EXPECT_TRUE(runBarApart);
+    IWindow* link = tools->getButton(1);
+    ASSERT_TRUE(link);
+    EXPECT_EQ("Open Ping", text(link->getText()));
+
+    ASSERT_NO_FATAL_FAILURE(click(tools, 0));
+    EXPECT_TRUE(peerReceived("[34]", 9, ""));
+    opened.clear();
+    setActionWindowOpener(recordOpen);
+    ASSERT_NO_FATAL_FAILURE(click(tools, 1));
+    EXPECT_TRUE(screen::pumpUntil([&] { return !opened.empty(); }));
+    setActionWindowOpener(nullptr);
+    installMapWindows();
+    ASSERT_EQ(1u, opened.size());
+    EXPECT_EQ(static_cast<IWindowProducer*>(service(nullptr, "Ping")), opened[0]);
 }
 
 // The query's own toolbar: the one with the run buttons.

@@ -4,6 +4,7 @@ and the system objects."""
 import json
 import os
 import struct
+import zlib
 
 import pytest
 
@@ -339,6 +340,44 @@ def test_package_layout():
         skin = json.loads(f.read().decode("utf-8"))
     services = {svc["name"] for _, svc, _ in package_containers()}
     assert set(skin) <= services
+
+
+def sheet_rows(data):
+    """The RGBA rows of an icon sheet as make_icons.py writes it (no row filters)."""
+    width, height = struct.unpack(">II", data[16:24])
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        if kind == b"IDAT":
+            idat += data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = 1 + 4 * width
+    rows = [raw[y * stride:(y + 1) * stride] for y in range(height)]
+    assert all(r[0] == 0 for r in rows)
+    return [r[1:] for r in rows]
+
+
+def test_every_launcher_entry_shows_a_drawn_icon():
+    # An entry of its own needs an "icon", a group a "groupIcon"; every index the
+    # package names is drawn in each sheet (some pixel not transparent).
+    used = set()
+    for name in sorted(os.listdir(PACKAGE)):
+        if not name.endswith(".jg"):
+            continue
+        with open(os.path.join(PACKAGE, name), "rb") as f:
+            for svc in json.loads(f.read().decode("utf-8")):
+                key = "groupIcon" if "group" in svc else "icon"
+                assert svc.get(key, 0) > 0, (name, svc["name"], key)
+                used.add(svc[key])
+                for c in svc["c"]:
+                    used.update(int(v) for v in c.get("icons", {}).values())
+    for sheet, size in (("icons.png", 16), ("icons24.png", 24), ("icons32.png", 32)):
+        with open(os.path.join(PACKAGE, sheet), "rb") as f:
+            rows = sheet_rows(f.read())
+        for index in sorted(used):
+            alpha = [row[4 * x + 3] for row in rows[:size] for x in range(index * size, (index + 1) * size)]
+            assert any(alpha), (sheet, index)
 
 
 def test_event_log_keeps_the_newest_when_bounded(peer):

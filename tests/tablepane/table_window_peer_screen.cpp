@@ -351,6 +351,55 @@ TEST_F(TableWindowPeer, TheButtonsShowTheirPicturesAndNoNames)
         EXPECT_GT(colours[i], 10) << "the picture of button " << buttons[i] << " in colour";
 }
 
+IWindow* firstTextEditIn(IWindow* w)
+{
+    for (IWindow* c = w->getChild(nullptr); c; c = w->getChild(c)) {
+        if (c->cast(CAST_TEXT_EDIT))
+            return c;
+        if (IWindow* found = firstTextEditIn(c))
+            return found;
+    }
+    return nullptr;
+}
+
+// The strip above the table gives its buttons and the find box their whole height:
+// each shows entire above the table's header, its frame drawn along its bottom row.
+TEST_F(TableWindowPeer, TheToolbarStripShowsItsButtonsAndFindBoxWholeAboveTheTable)
+{
+    ASSERT_NO_FATAL_FAILURE(table(row(1, "alpha"), ",\"policies\":{\"CMD_ADDOBJ\":true,\"CMD_REMOVEOBJ\":true}"));
+    TablePaneWindow* w = open(false);
+    showMap(w);
+    ASSERT_TRUE(pumpUntil([&] { return widget(w)->model().rowCount() == 1 && map->policiesKnown(); }));
+    screen::settle();
+    IToolbar* tb = toolbar(w);
+    Rect table = screen::boundsOnScreen(widget(w));
+    Rect bar = screen::boundsOnScreen(tb);
+    ASSERT_GT(table.height(), 0);
+    IWindow* find = firstTextEditIn(windowOf(w));
+    ASSERT_TRUE(find);
+    Rect findRect = screen::boundsOnScreen(find);
+    EXPECT_LE(findRect.bottom, table.top) << "find box " << findRect.top << ".." << findRect.bottom;
+    EXPECT_GT(findRect.height(), 0);
+    uint32_t face = screen::rgbOf(GetSysColor(COLOR_BTNFACE));
+    for (int id : {PANE_ADD, PANE_FILTER}) {
+        ASSERT_TRUE(tb->isButtonVisible(id)) << id;
+        Rect r = screen::boundsOnScreen(tb->getButton(id));
+        EXPECT_LE(r.bottom, bar.bottom) << "button " << id << " " << r.top << ".." << r.bottom << " in bar "
+                                        << bar.top << ".." << bar.bottom;
+        EXPECT_LE(r.bottom, table.top) << "button " << id << " " << r.top << ".." << r.bottom << " above table "
+                                       << table.top;
+        // The frame's bottom line shows on the screen, not the table's header.
+        int drawn = 0;
+        EXPECT_TRUE(pumpUntil([&] {
+            screen::Capture line = screen::captureScreen(Rect(Point(r.left, r.bottom - 1), Point(r.width(), 1)));
+            drawn = 0;
+            for (int x = 3; x < line.width - 3; ++x)
+                drawn += line.at(x, 0) != face;
+            return drawn > (r.width() - 6) / 2;
+        })) << "button " << id << ": " << drawn;
+    }
+}
+
 // The selector's first value is chosen at once, so the pane shows parent 1's map.
 TEST_F(TableWindowPeer, AMapSelectorSwitchesSubMaps)
 {

@@ -552,6 +552,20 @@ Point middleOf(IWindow* w)
     return native ? native->toScreen(host) : host;
 }
 
+Rect boundsOnScreen(IWindow* w)
+{
+    if (!w)
+        return Rect();
+    Rect b = w->getBounds();
+    IWindow* native = w;
+    while (native && native->isLightweight())
+        native = native->getParent();
+    if (!native)
+        return Rect();
+    Point from = native == w ? w->toScreen(Point(0, 0)) : native->toScreen(Point(b.left, b.top));
+    return Rect(from, Point(b.width(), b.height()));
+}
+
 // Whether input at a screen point goes to `w` or to a window inside it.
 static bool reaches(IWindow* w, Point p)
 {

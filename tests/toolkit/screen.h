@@ -75,6 +75,9 @@ void clickAt(Point p, unsigned buttonMs = 30);
 // The screen point in the middle of a window. Lightweight windows have bounds in
 // their native host's client coordinates, so the point is mapped through that host.
 Point middleOf(IWindow* w);
+// Where a window shows on the screen, mapped the same way (a native window's client
+// area from its own origin); empty for a window not on the screen.
+Rect boundsOnScreen(IWindow* w);
 // A left click in the middle of a window, once input there reaches it: a window laid
 // out again on its next turn (a toolbar that grew, a row that appeared) may still have
 // a neighbour's old place over it, and a click sent then goes to that neighbour.

@@ -1,9 +1,10 @@
 // Views that are parts of a form's layout rather than values: a text line, a separator
-// line and the header of an inline tab. Each holds one window as its label (a whole
-// row of the form) and has no widget; showing and hiding are counted. And the view of
-// a tab page: no window of its own, it shows and hides the page's tab.
+// line, the header of an inline tab and a bar of buttons. Each holds one window as its
+// label (a whole row of the form) and has no widget; showing and hiding are counted.
+// And the view of a tab page: no window of its own, it shows and hides the page's tab.
 #include "vuz/panes/surrounded_pane.h"
 #include "vuz/tabs/tabbed_pane.h"
+#include "vuz/toolbar/toolbar.h"
 #include "vuz/view/view.h"
 #include "vuz/view/view_factories.h"
 #include "vuz/view/widgetless_view.h"
@@ -14,8 +15,20 @@ namespace {
 
 class LayoutView : public WidgetlessView {
 public:
-    enum Kind { LABEL, SEPARATOR, TAB_HEADER };
-    LayoutView(Kind kind, string const& text) : kind(kind), text(text), shows(1) {}
+    enum Kind { LABEL, SEPARATOR, TAB_HEADER, TOOLBAR };
+    LayoutView(Kind kind, string const& text) : kind(kind), text(text), shows(1)
+    {
+        // The slots put their buttons on the bar before the form asks for the row.
+        if (kind == TOOLBAR)
+            window = createToolbar(false);
+    }
+
+    void* cast(unsigned id) override
+    {
+        if (id == CAST_TOOLBAR && kind == TOOLBAR)
+            return castTo<IToolbar>(window.get(), CAST_TOOLBAR);
+        return WidgetlessView::cast(id);
+    }
 
     IWindow* createLabel() override
     {
@@ -35,8 +48,14 @@ public:
         }
         return window;
     }
-    // A line of text or a separator takes no input; a tab header follows the form.
-    bool isEnabled() override { return kind == TAB_HEADER; }
+    // Asked without the label, the bar is the widget (a caption place takes it).
+    IWindow* createWidget(IWindow* label) override
+    {
+        return kind == TOOLBAR && label != window.get() ? window.get() : nullptr;
+    }
+    // A line of text or a separator takes no input; a tab header and a bar follow the
+    // form.
+    bool isEnabled() override { return kind == TAB_HEADER || kind == TOOLBAR; }
     void show() override
     {
         if (++shows == 1 && window)
@@ -124,4 +143,9 @@ IView* separatorView()
 IView* tabHeaderView(string const& caption)
 {
     return new LayoutView(LayoutView::TAB_HEADER, caption);
+}
+
+IView* toolbarView()
+{
+    return new LayoutView(LayoutView::TOOLBAR, string());
 }

@@ -140,6 +140,11 @@ RUVELO_EXPORT string qrPictureText(string const& picture);
 RUVELO_EXPORT IView* labelView(string const& text);
 RUVELO_EXPORT IView* separatorView();
 RUVELO_EXPORT IView* tabHeaderView(string const& caption);
+// A horizontal button bar as one whole row of the form, for the buttons of a group of
+// action slots: the view answers the bar's interface (CAST_TOOLBAR) with that bar, so
+// that they can be put on it. No value; showing and hiding (counted) show and hide the
+// bar.
+RUVELO_EXPORT IView* toolbarView();
 // The pages a form's tab control holds, before the form adds one; then the view of the
 // page added since: showing and hiding it (counted) show and hide that page's tab. None
 // when no page was added.

@@ -7,7 +7,9 @@ the one PNG form the client reads). Standard library only.
 
 Icon indexes (the descriptors' "icon", "groupIcon" and "icons" numbers):
   0 none, 1 interfaces, 2 IP, 3 system, 4 log, 5 firewall,
-  6 ethernet, 7 bridge, 8 VLAN, 9 wireless
+  6 ethernet, 7 bridge, 8 VLAN, 9 wireless, 11 terminal
+The program's own launcher entries take 10 (Exit), 28 (New) and 30 (Windows)
+from the same sheet; the demo leaves those places empty.
 """
 import math
 import os
@@ -107,6 +109,12 @@ def draw(c):
     c.disc(9, 0.5, 0.85, 0.1, BLUE)
     c.disc(9, 0.5, 0.85, 0.4, BLUE, ring=0.08)
     c.disc(9, 0.5, 0.85, 0.7, BLUE, ring=0.08)
+    # 11 terminal: a dark screen in a grey frame with a prompt and a cursor.
+    c.rect(11, 0.05, 0.12, 0.95, 0.88, GREY)
+    c.rect(11, 0.12, 0.2, 0.88, 0.8, (20, 20, 20, 255))
+    c.line(11, 0.22, 0.32, 0.4, 0.47, (80, 220, 80, 255), width=0.1)
+    c.line(11, 0.4, 0.47, 0.22, 0.62, (80, 220, 80, 255), width=0.1)
+    c.rect(11, 0.48, 0.6, 0.72, 0.68, (80, 220, 80, 255))
 
 
 def main(argv):

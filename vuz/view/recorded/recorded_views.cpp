@@ -341,6 +341,26 @@ IView* tabHeaderView(string const& caption)
     return make("tabHeaderView", caption, nullptr);
 }
 
+namespace {
+
+// The bar's stand-in is the view itself: whoever puts buttons on "the bar" of a holder
+// (a test's recorder) sees which bar they went to.
+class RecordedToolbar : public RecordedView {
+public:
+    RecordedToolbar() : RecordedView("toolbarView", string(), nullptr) {}
+    void* cast(unsigned id) override
+    {
+        return id == CAST_TOOLBAR ? static_cast<IBase*>(this) : RecordedView::cast(id);
+    }
+};
+
+}  // namespace
+
+IView* toolbarView()
+{
+    return new RecordedToolbar();
+}
+
 // The host has no tab controls: no page is ever added.
 vector<IWindow*> tabPages(ITabbedPane*)
 {
