@@ -47,8 +47,9 @@ int main()
 
     printf("table layout of %u columns: save %.1f ms (%u bytes of column records), load %.1f ms\n", kColumns,
            save * 1000, cols ? cols->size() : 0, load * 1000);
-    printf("  reference, building the same table's columns in this run: %.1f ms; save is %.2fx of it "
-           "(goal <= 1x)\n",
-           build * 1000, save / build);
+    printf(
+        "  reference, building the same table's columns in this run: %.1f ms; save is %.2fx of it "
+        "(goal <= 1x)\n",
+        build * 1000, save / build);
     return 0;
 }
