@@ -38,6 +38,7 @@
 #include "tests/toolkit/screen.h"
 #include "tests/toolkit/typed_keys.h"
 #include "tests/toolkit/screen_shot.h"
+#include "tests/toolkit/window_tree.h"
 #include "vuz/convertor/filter.h"
 #include "vuz/graph/graph.h"
 #include "vuz/graph/graph_model.h"
@@ -1157,19 +1158,6 @@ const char* const kSampleAnswers[] = {
     " \"u32[]:0x3\": [2000, 2001, 2002], \"u32:0x4\": 1000}}",
 };
 
-// The graph window of a window tree.
-IGraph* graphIn(IWindow* w)
-{
-    if (!w)
-        return nullptr;
-    if (IGraph* g = dynamic_cast<IGraph*>(w))
-        return g;
-    for (IWindow* c = w->getChild(nullptr); c; c = w->getChild(c))
-        if (IGraph* g = graphIn(c))
-            return g;
-    return nullptr;
-}
-
 TEST_F(JourneyRun, AGraphOfSampleListsFromAHostileRouter)
 {
     step("a router with a graph of sample lists");
@@ -1210,7 +1198,7 @@ TEST_F(JourneyRun, AGraphOfSampleListsFromAHostileRouter)
     ASSERT_TRUE(screen::pumpUntil([&] { return reads() >= all + 2; }, 60000))
         << "the form read " << reads() << " times";
     // The sane answer has come back: the graph holds its three samples at base + time.
-    IGraph* graph = graphIn(form);
+    IGraph* graph = findIn<IGraph>(form);
     ASSERT_NE(nullptr, graph) << listed(form);
     EXPECT_TRUE(screen::pumpUntil(
         [&] {
