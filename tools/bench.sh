@@ -26,6 +26,10 @@ if [ "${1:-}" = --inside-win ]; then
     echo "== road_bench (Windows build, the whole program under Wine)"
     python3 "$top/bench/road/road_bench.py" || echo "== road_bench ended with exit code $?"
   fi
+  if [[ quit_bench =~ $filter ]]; then
+    echo "== quit_bench (Windows build, quitting the whole program with a window of 100,000 columns)"
+    python3 "$top/bench/road/quit_bench.py" || echo "== quit_bench ended with exit code $?"
+  fi
   exit 0
 fi
 

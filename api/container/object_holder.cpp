@@ -15,6 +15,11 @@ const uint32_t kObjs = keyOf(STD_OBJS, TAG_MESSAGE_ARRAY);
 const uint32_t kFilter = keyOf(STD_FILTER, TAG_U32);
 // The holder's element of its type key.
 const uint32_t kHolderKey = 0xFFFF;
+// A polled get waits this long for its reply. Polling sends no get while one is in
+// flight, so a reply that never comes (lost, or one the router garbled past its request
+// id) would otherwise stop the object's updates for good; after the time-out the
+// handler answers with an error and the next tick asks again.
+const uint32_t kPolledGetTimeoutMs = 10000;
 
 struct Registered {
     ObjectHolder* holder;
@@ -223,7 +228,8 @@ void ObjectHolder::get(uint32_t filter)
     if (getListener)
         handler->cancel(getListener);
     getListener = createListener(this, &ObjectHolder::onGetReply);
-    handler->requestCmd(commands.command(1), path.data(), m, getListener, 0);
+    handler->requestCmd(commands.command(1), path.data(), m, getListener,
+                        pollInterval ? kPolledGetTimeoutMs : 0);
 }
 
 void ObjectHolder::onGetReply(IEvent* e)

@@ -38,7 +38,10 @@
 #include "tests/toolkit/screen.h"
 #include "tests/toolkit/typed_keys.h"
 #include "tests/toolkit/screen_shot.h"
+#include "tests/toolkit/window_tree.h"
 #include "vuz/convertor/filter.h"
+#include "vuz/graph/graph.h"
+#include "vuz/graph/graph_model.h"
 #include "vuz/mdi/mdi.h"
 #include "vuz/table/filter_bar.h"
 #include "vuz/table/table.h"
@@ -1117,6 +1120,113 @@ TEST_F(JourneyRun, WindowsRestoredThenEveryWindowClosed)
     loopUntilTheProcessEnds("every window was closed");
 }
 
+// A router whose package has a graph of sample lists ("bigarray") and whose answers
+// hurt it: time and value lists of different lengths both ways, empty lists, and counts
+// that claim more (and fewer) elements than the message holds. The form samples them
+// several times, still takes typing, closes, and the program ends with 0.
+const char kSamplesService[] =
+    "[{\"name\": \"Samples\", \"title\": \"Samples\", \"prio\": 1, \"c\": ["
+    "  {\"type\": \"item\", \"title\": \"Samples\", \"path\": [91, 1], \"autorefresh\": 300, \"c\": ["
+    "    {\"type\": \"string\", \"name\": \"Note\", \"id\": \"s1\"},"
+    "    {\"type\": \"multibignumber\", \"name\": \"Values\", \"id\": \"Q2\", \"nonpublic\": 1,"
+    "     \"c\": {\"type\": \"bignumber\"}},"
+    "    {\"type\": \"multinumber\", \"name\": \"Times\", \"id\": \"U3\", \"nonpublic\": 1,"
+    "     \"c\": {\"type\": \"number\"}},"
+    "    {\"type\": \"number\", \"name\": \"Base\", \"id\": \"u4\", \"ro\": 1},"
+    "    {\"type\": \"graph\", \"name\": \"History\", \"bigarray\": 1, \"xoffset\": \"Base\","
+    "     \"curves\": [{\"name\": \"Values\", \"time\": \"Times\"}]}]}]}]";
+
+// The router's answers to the form's polls, in turn; the last repeats.
+const char* const kSampleAnswers[] = {
+    // more values than times, then more times than values
+    "{\"fields\": {\"u64[]:0x2\": [1, 2, 3, 4, 5], \"u32[]:0x3\": [10, 20, 30], \"u32:0x4\": 1000}}",
+    "{\"fields\": {\"u64[]:0x2\": [6, 7, 8], \"u32[]:0x3\": [40, 50, 60, 70, 80], \"u32:0x4\": 1000}}",
+    // both empty; one empty and the other not, both ways
+    "{\"fields\": {\"u64[]:0x2\": [], \"u32[]:0x3\": [], \"u32:0x4\": 1000}}",
+    "{\"fields\": {\"u64[]:0x2\": [], \"u32[]:0x3\": [90, 100, 110, 120], \"u32:0x4\": 1000}}",
+    "{\"fields\": {\"u64[]:0x2\": [9, 10, 11, 12], \"u32:0x4\": 1000}}",
+    // counts of the largest the message form holds over two elements each
+    "{\"fields\": {\"u64[]:0x2\": [13, 14], \"u32[]:0x3\": [130, 140], \"u32:0x4\": 1000},"
+    " \"claims\": {\"u64[]:0x2\": 65535, \"u32[]:0x3\": 65535}}",
+    // a count below the elements that follow (their bytes read as fields of their own)
+    "{\"fields\": {\"u64[]:0x2\": [15, 16, 17], \"u32[]:0x3\": [150, 160, 170], \"u32:0x4\": 1000},"
+    " \"claims\": {\"u64[]:0x2\": 1}}",
+    // times near the top of the range: base + time wraps
+    "{\"fields\": {\"u64[]:0x2\": [18, 19], \"u32[]:0x3\": [4294967295, 4294967294], \"u32:0x4\": 1000}}",
+    // and a router that answers sanely again
+    "{\"fields\": {\"string:0x1\": \"sampled\", \"u64[]:0x2\": [21, 22, 23],"
+    " \"u32[]:0x3\": [2000, 2001, 2002], \"u32:0x4\": 1000}}",
+};
+
+TEST_F(JourneyRun, AGraphOfSampleListsFromAHostileRouter)
+{
+    step("a router with a graph of sample lists");
+    std::string text;
+    for (const char* c = kSamplesService; *c; ++c)
+        text += *c == '"' ? std::string("\\\"") : std::string(1, *c);
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"package_add\",\"name\":\"samples.jg\",\"text\":\"" + text + "\"}"));
+    // Whatever else the form asks (a change, its policies) gets a plain answer; its
+    // reads get the hostile ones.
+    ASSERT_TRUE(peer.ok("{\"cmd\":\"register\",\"path\":[91,1],\"reply\":{}}"));
+    std::string answers;
+    for (const char* a : kSampleAnswers)
+        answers += (answers.empty() ? "" : ",") + std::string(a);
+    std::string reply;
+    ASSERT_TRUE(peer.ok(
+        "{\"cmd\":\"register\",\"path\":[91,1],\"cmd_value\":\"CMD_GET\",\"answers\":[" + answers + "]}",
+        &reply))
+        << reply;
+    std::string handler = PeerControl::member(reply, "id");
+    // How many reads the router has answered.
+    auto reads = [&] {
+        std::string all = peer.call("{\"cmd\":\"handlers\"}");
+        size_t at = all.find("{\"id\": " + handler + ",");
+        size_t calls = at == std::string::npos ? at : all.find("\"calls\": ", at);
+        return calls == std::string::npos ? 0 : atoi(all.c_str() + calls + 9);
+    };
+    logIn();
+    if (HasFatalFailure())
+        return;
+
+    step("open the form from the launcher");
+    openEntry(launcher, "Samples", "Samples");
+    if (HasFatalFailure())
+        return;
+    IWindow* form = activePane();
+    step("the router answers every read of its");
+    const int all = (int)(sizeof kSampleAnswers / sizeof kSampleAnswers[0]);
+    ASSERT_TRUE(screen::pumpUntil([&] { return reads() >= all + 2; }, 60000))
+        << "the form read " << reads() << " times";
+    // The sane answer has come back: the graph holds its three samples at base + time.
+    IGraph* graph = findIn<IGraph>(form);
+    ASSERT_NE(nullptr, graph) << listed(form);
+    EXPECT_TRUE(screen::pumpUntil(
+        [&] {
+            IGraphModel* m = graph->getModel();
+            return m && m->getValue(0, 3000) == 21 && m->getValue(0, 3001) == 22 &&
+                   m->getValue(0, 3002) == 23;
+        },
+        5000));
+
+    step("type into the form while it samples");
+    IWindow* note = editShowing("sampled");
+    ASSERT_NE(nullptr, note) << listed(form);
+    replaceText(note, "typed while sampling");
+    if (HasFatalFailure())
+        return;
+    int before = reads();
+    ASSERT_TRUE(screen::pumpUntil([&] { return reads() >= before + 2; }, 10000));
+    EXPECT_EQ("typed while sampling", str(note->getText())) << "a read took what the user typed";
+
+    step("close the form");
+    clickButton("Cancel");
+    ASSERT_TRUE(screen::pumpUntil([&] { return activeTitle() != "Samples"; })) << activeTitle();
+
+    step("close the main window");
+    PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+    loopUntilTheProcessEnds("the main window was closed");
+}
+
 // ---- the cases that start the journeys ----
 
 std::string ownPath()
@@ -1167,6 +1277,12 @@ TEST(Journey, ASessionEndsAndComesBack)
     ASSERT_EQ(0u, copy.find("reconnected")) << "the copy after the Disconnect: " << copy;
     SetEnvironmentVariableA(kCopyCase, nullptr);
     EXPECT_EQ(0u, runJourney("WindowsRestoredThenEveryWindowClosed"));
+}
+
+// Last: the router it leaves behind serves one more service and hostile answers.
+TEST(Journey, AHostileRouterFeedsAGraphOfSampleLists)
+{
+    EXPECT_EQ(0u, runJourney("AGraphOfSampleListsFromAHostileRouter"));
 }
 
 }  // namespace

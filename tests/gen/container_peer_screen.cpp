@@ -31,6 +31,7 @@
 #include "tests/link/peer_area.h"
 #include "tests/link/peer_link.h"
 #include "tests/toolkit/screen.h"
+#include "tests/toolkit/window_tree.h"
 #include "vuz/convertor/host.h"
 #include "vuz/msgbox/message_box.h"
 #include "vuz/table/table.h"
@@ -48,32 +49,6 @@ IMessageBox* boxTitled(const std::string& title)
     HWND h = FindWindowA(nullptr, title.c_str());
     IWindow* w = h ? IWindow::findWindow(h) : nullptr;
     return w ? dynamic_cast<IMessageBox*>(w) : nullptr;
-}
-
-// The first window of that kind in the tree under w (w included), depth first.
-template <class T>
-T* findIn(IWindow* w)
-{
-    if (!w)
-        return nullptr;
-    if (T* t = dynamic_cast<T*>(w))
-        return t;
-    for (IWindow* c = w->getChild(nullptr); c; c = w->getChild(c))
-        if (T* t = findIn<T>(c))
-            return t;
-    return nullptr;
-}
-
-// Every window of that kind in the tree under w, depth first.
-template <class T>
-void findAllIn(IWindow* w, std::vector<T*>& out)
-{
-    if (!w)
-        return;
-    if (T* t = dynamic_cast<T*>(w))
-        out.push_back(t);
-    for (IWindow* c = w->getChild(nullptr); c; c = w->getChild(c))
-        findAllIn<T>(c, out);
 }
 
 class ContainerPeer : public PeerAreaE2E {

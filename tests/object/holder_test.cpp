@@ -170,6 +170,39 @@ TEST_F(HolderTest, NotificationsUnpackTheElementWithoutIdOrReadAgain)
     EXPECT_EQ(gets + 2, router->count(CMD_GET));
 }
 
+// A polled get whose reply never comes (lost, or garbled past its request id) is given
+// up after its time-out, and polling asks again: the object's updates go on. A holder
+// that does not poll waits for its reply as long as it takes.
+TEST_F(HolderTest, APolledGetWithoutReplyIsGivenUpAndPollingGoesOn)
+{
+    for (bool polled : {true, false}) {
+        Reference<Item> o(new Item);
+        Reference<ObjectHolder> h(createObjectHolder(o, kPath, true));
+        if (polled)
+            h->setPolling(1000, 0);
+        h->addObjectListener(o, changes);
+        ASSERT_TRUE(h->activate());
+        size_t gets = router->count(CMD_GET);
+        ASSERT_GE(gets, 1u);
+        // No reply: a minute of ticks.
+        for (int tick = 0; tick < 60; tick++)
+            advanceFakeTime(1000);
+        if (!polled) {
+            EXPECT_EQ(gets, router->count(CMD_GET));
+            EXPECT_TRUE(h->isGetInFlight());
+        } else {
+            EXPECT_GT(router->count(CMD_GET), gets) << "polling stopped at the lost reply";
+            // The one asked last is answered and read.
+            router->reply(router->last(CMD_GET), itemRow("after", 9));
+            EXPECT_EQ(9u, o->rec.number);
+            EXPECT_FALSE(h->isGetInFlight());
+        }
+        h->removeObjectListener(o, changes);
+        h->close();
+        router->received.clear();
+    }
+}
+
 TEST_F(HolderTest, PollingSendsTheFilterWithFiveAddedAndAMissingParentSendsNothing)
 {
     struct Case {

@@ -48,6 +48,20 @@ def test_routing_arrays_come_first():
     assert flat[2:6] == H("01 00 FF 88") and flat[16:20] == H("02 00 FF 88")
 
 
+def test_a_claimed_array_count_replaces_the_true_one():
+    values = ids.make_key(ids.U64 | ids.ARRAY, 2)
+    m = m2.Message()
+    m[values] = [5, 6]
+    m[K_REQID] = 1
+    flat = m2.flatten(m, claims={values: 0xFFFF})
+    # The count says 65535; the two elements and the fields after them follow as they are.
+    assert flat[2:8] == H("02 00 00 90 FF FF")
+    assert flat[8:24] == H("0500000000000000 0600000000000000")
+    assert flat[24:] == one(K_REQID, 1)[2:]
+    _, err = m2.parse(flat)
+    assert err is not None
+
+
 @pytest.mark.parametrize("data,ok", [
     ("", True),
     ("4D", False),

@@ -306,7 +306,14 @@ void saveTableLayout(TableModel& model, IMessage* layout, IFilterRows* rows, uin
     if (collisions > kCollisionsLogged)
         cout << "WARNING: " << collisions - kCollisionsLogged << " more columns collide" << endl;
 
+    // Strings grow by exactly what is appended: both are sized first, or a table of many
+    // columns would copy its whole record once per column.
+    uint32_t colsBytes = 0;
+    for (const ColumnRecord& r : records)
+        if (r.write)
+            colsBytes += r.escape ? 12 : 6;
     string cols;
+    cols.reserve(colsBytes);
     for (auto& r : records) {
         if (!r.write)
             continue;
@@ -318,6 +325,7 @@ void saveTableLayout(TableModel& model, IMessage* layout, IFilterRows* rows, uin
         }
     }
     string order;
+    order.reserve(static_cast<uint32_t>(moved.size() * 4));
     for (uint32_t i : moved) {
         putU16(order, hashes[i]);
         putU16(order, hashes[i - 1]);

@@ -21,30 +21,12 @@
 #include "gen/windows/map_windows.h"
 #include "tests/gen/type_loader.h"
 #include "tests/link/peer_area.h"
+#include "tests/toolkit/window_tree.h"
 #include "vuz/table/table.h"
 #include "vuz/table/table_model.h"
 #include "vuz/toolbar/toolbar.h"
 
 namespace {
-
-template <class T>
-void findAllIn(IWindow* w, std::vector<T*>& out)
-{
-    if (!w)
-        return;
-    if (T* t = dynamic_cast<T*>(w))
-        out.push_back(t);
-    for (IWindow* c = w->getChild(nullptr); c; c = w->getChild(c))
-        findAllIn<T>(c, out);
-}
-
-template <class T>
-T* findIn(IWindow* w)
-{
-    std::vector<T*> all;
-    findAllIn<T>(w, all);
-    return all.empty() ? nullptr : all[0];
-}
 
 IToolbar* runBar(IWindow* frame)
 {

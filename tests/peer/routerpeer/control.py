@@ -7,7 +7,7 @@ Commands
   ping                                   -> {}
   profile     {values}                   change the router profile -> {"profile"}
   get_profile                            -> {"profile"}
-  register    {path, cmd, answers | reply | error, errstr, none, delay_ms,
+  register    {path, cmd, answers | reply | error, errstr, none, delay_ms, claims,
                form, prefix}             -> {"id"}
   unregister  {id}
   handlers                               -> {"handlers"}
@@ -107,7 +107,7 @@ def _answers(req):
         a["none"] = True
     else:
         a["fields"] = req.get("reply", {})
-    for k in ("delay_ms", "form", "always", "then"):
+    for k in ("delay_ms", "form", "always", "then", "claims"):
         if k in req:
             a[k] = req[k]
     return [a]

@@ -53,7 +53,8 @@ class Handler:
       {"none": true}                     no reply
     and, in any of them, "delay_ms" (answer later), "form": "legacy" (write the
     reply in the legacy form), "always": true (answer even when no reply was
-    asked for), "then": [...] (further messages pushed after the reply, in the
+    asked for), "claims": {field name: count} (the reply's M2 form states these
+    array counts instead of the true ones: a router that lies about a length), "then": [...] (further messages pushed after the reply, in the
     JSON message form, SYS_TO defaulting to the request's return path).
     fn, for handlers made in Python: fn(request, peer_connection) -> list of
     (message, options) or None."""
@@ -83,7 +84,7 @@ class Handler:
         if self.fn is not None:
             return self.fn(request, conn) or []
         a = self.answers[min(self.calls - 1, len(self.answers) - 1)]
-        opts = {k: a[k] for k in ("delay_ms", "form", "always") if k in a}
+        opts = {k: a[k] for k in ("delay_ms", "form", "always", "claims") if k in a}
         out = []
         if a.get("none"):
             pass

@@ -37,6 +37,11 @@ def parse_field_name(name):
     return int(name, 0) & ~ids.SHORT_BIT
 
 
+def field_counts(obj):
+    """{member name: count} -> {full key: count} (array counts a reply claims)."""
+    return {parse_field_name(k): int(v) for k, v in (obj or {}).items()}
+
+
 def _bytes_value(v, text_ok):
     if isinstance(v, dict) and "hex" in v:
         return bytes.fromhex(v["hex"])

@@ -170,8 +170,9 @@ class LegacySession:
                 return
             self._message(plain, n, [])
 
-    def send_message(self, msg, form=None):
-        """Encrypts and sends one message as a frame; faults apply here."""
+    def send_message(self, msg, form=None, claims=None):
+        """Encrypts and sends one message as a frame; faults apply here. claims: as
+        the secure session's."""
         faults = self.peer.faults
         if self.state != "established" or self.send_stream is None:
             return False
@@ -179,7 +180,8 @@ class LegacySession:
             self.log.add(self.conn.id, "withheld", fields=jsonform.from_message(msg))
             return False
         try:
-            plain = m2.flatten_legacy(msg) if form == "legacy" else m2.flatten(msg)
+            plain = (m2.flatten_legacy(msg) if form == "legacy"
+                     else m2.flatten(msg, claims=jsonform.field_counts(claims)))
         except m2.FormError as e:
             self.log.add(self.conn.id, "unsendable", error=str(e),
                          fields=jsonform.from_message(msg))

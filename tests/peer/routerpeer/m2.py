@@ -63,11 +63,13 @@ def _flat(value):
     return bytes(value)
 
 
-def flatten(msg, short_forms=True):
+def flatten(msg, short_forms=True, claims=None):
     """The M2 form. Group order as the client writes it: arrays (SYS_TO, then
     SYS_FROM first), bools, u32s, then the other single values.
     short_forms=False writes every u32, string, message and raw in the long
-    form, which readers must accept as well."""
+    form, which readers must accept as well. claims {key: count} writes that
+    count for an array in place of its true one (a hostile router's lie); the
+    elements written stay the array's own."""
     out = bytearray(struct.pack("<H", HEADER))
     keys = list(msg.keys())
     arrays = [k for k in keys if ids.tag_of(k) & ARRAY]
@@ -79,7 +81,8 @@ def flatten(msg, short_forms=True):
         tag = _check_key(key)
         base = tag & 0x7F
         elems = msg[key]
-        out += struct.pack("<I", key & ~SHORT_BIT) + _u16(len(elems), "array count")
+        count = len(elems) if not claims or key not in claims else claims[key]
+        out += struct.pack("<I", key & ~SHORT_BIT) + _u16(count, "array count")
         for e in elems:
             if base == BOOL:
                 out.append(1 if e else 0)

@@ -345,12 +345,14 @@ class SecureSession:
             delay = opts.get("delay_ms")
             if delay:
                 self.peer.later(delay / 1000.0,
-                                lambda r=reply, o=opts: self.send_message(r, o.get("form")))
+                                lambda r=reply, o=opts: self.send_message(r, o.get("form"), o.get("claims")))
             else:
-                self.send_message(reply, opts.get("form"))
+                self.send_message(reply, opts.get("form"), opts.get("claims"))
 
-    def send_message(self, msg, form=None):
-        """Encrypts and sends one message as a record; faults apply here."""
+    def send_message(self, msg, form=None, claims=None):
+        """Encrypts and sends one message as a record; faults apply here. claims
+        {field name: count}: array counts the M2 form states in place of the true
+        ones (m2.flatten)."""
         faults = self.peer.faults
         if self.state != "established" or self.send_cipher is None:
             return False
@@ -364,7 +366,7 @@ class SecureSession:
             elif faults.take("long_forms") is not None:
                 plain = m2.flatten(msg, short_forms=False)
             else:
-                plain = m2.flatten(msg)
+                plain = m2.flatten(msg, claims=jsonform.field_counts(claims))
         except m2.FormError as e:
             self.log.add(self.conn.id, "unsendable", error=str(e),
                          fields=jsonform.from_message(msg))
