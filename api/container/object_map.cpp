@@ -43,6 +43,10 @@ const uint32_t kCreditWindow = 1000;
 const uint32_t kCreditLow = 499;
 // Batches of this many objects or more fire one reread event instead of one each.
 const uint32_t kBatch = 50;
+// A polling map's load waits this long for each reply. The timer sends no load while one
+// is in flight, so a reply that never comes (lost, or one the router garbled past its
+// request id) would otherwise stop the list's updates for good.
+const uint32_t kPolledLoadTimeoutMs = 10000;
 // Notifications parked while an add waits for its reply: past this many, or once the
 // first has waited this long, they are applied. A router that never answers an add
 // must neither grow the list for ever nor stop the table.
@@ -194,10 +198,9 @@ private:
 
 ObjectMap::ObjectMap(IObjectFactory* factory, const uint32_t* p, bool editable, uint32_t policyMask)
     : previousId(kNone), factory(factory), depth(0), activeCount(0), parentValue(kNone), extraElement(kNone),
-      skipDefaults(0), refreshAfterEdit(0), defaultFilter(5), pollInterval(0),
-      subscribeFilter(0), pendingAddCount(0), accumulatedFilter(0), policyMask(policyMask), limit(0),
-      objectCount(kNone), wanted(0), credit(kCreditWindow), path(copyPath(p)), commands(7), rowSource(nullptr),
-      providing(0)
+      skipDefaults(0), refreshAfterEdit(0), defaultFilter(5), pollInterval(0), subscribeFilter(0),
+      pendingAddCount(0), accumulatedFilter(0), policyMask(policyMask), limit(0), objectCount(kNone),
+      wanted(0), credit(kCreditWindow), path(copyPath(p)), commands(7), rowSource(nullptr), providing(0)
 {
     commands.set(0, CMD_GETALL, true);
     commands.set(1, CMD_GETOBJ, true);
@@ -803,7 +806,20 @@ void ObjectMap::loadAll(uint32_t f)
         m.setMessageArray(kQuery, vector<nv::bytes>(queries.data(), queries.data() + queries.size()));
     m.merge(baseMessage(accumulatedFilter));
     pendingGetAll = createListener(this, &ObjectMap::onGetAll);
-    handler->requestCmd(commands.command(0), pathTerm.data(), m, pendingGetAll, 0);
+    handler->requestCmd(commands.command(0), pathTerm.data(), m, pendingGetAll, loadTimeout());
+}
+
+uint32_t ObjectMap::loadTimeout() const
+{
+    return pollInterval ? kPolledLoadTimeoutMs : 0;
+}
+
+void ObjectMap::pollAgainLater()
+{
+    if (!pollTimer)
+        return;
+    removeTimer(pollTimer, this);
+    addTimer(pollInterval, pollTimer, this, false);
 }
 
 void ObjectMap::cancelLoad()
@@ -826,7 +842,7 @@ void ObjectMap::requestPage(const nv::message& reply)
         m.setU32(kGetAllId, reply.getU32(kGetAllId, 0));
     if (reply.hasItem(kCookie))
         m.setMessage(kCookie, reply.getMessage(kCookie, nv::bytes()));
-    handler->requestCmd(commands.command(0), pathTerm.data(), m, pendingGetAll, 0);
+    handler->requestCmd(commands.command(0), pathTerm.data(), m, pendingGetAll, loadTimeout());
 }
 
 void ObjectMap::onGetAll(IEvent* e)
@@ -840,6 +856,14 @@ void ObjectMap::onGetAll(IEvent* e)
         pendingGetAll = nullptr;
         if (code == ERROR_UNKNOWNID) {
             loadAll(accumulatedFilter);  // the continuation went stale: start over
+            return;
+        }
+        if (code == ERROR_TIMEOUT && pollInterval) {
+            // No answer is no news: the rows stay as they were, and the next tick asks again.
+            cout << "WARNING: no reply to a list load, asked again in " << pollInterval << " ms" << endl;
+            seen.clear();
+            previousId = kNone;
+            pollAgainLater();
             return;
         }
         for (uint32_t id : seen)
@@ -859,6 +883,9 @@ void ObjectMap::onGetAll(IEvent* e)
         }
         fireStatus(code);
         fire(MAP_RELOAD, kNone, false, nullptr);
+        // A polling list shows the error until a later load succeeds.
+        if (!pendingGetAll)
+            pollAgainLater();
         if (replyObserver)
             Reference<EventListener>(replyObserver)->onEvent(e);
         return;
@@ -940,10 +967,8 @@ void ObjectMap::onGetAll(IEvent* e)
             fire(MAP_REMOVED, gone[i], i + 1 < gone.size(), o);
             o->setID(kNone);
         }
-        if (pollTimer && (accumulatedFilter & subscribeFilter) == subscribeFilter) {
-            removeTimer(pollTimer, this);
-            addTimer(pollInterval, pollTimer, this, false);
-        }
+        if ((accumulatedFilter & subscribeFilter) == subscribeFilter)
+            pollAgainLater();
     }
     if (replyObserver)
         Reference<EventListener>(replyObserver)->onEvent(e);
@@ -1600,7 +1625,8 @@ void ObjectMap::unregisterAsProvider()
 // The answer to a provider look-up: it holds the consumer until the router answers.
 class LookupReply : public EventListener {
 public:
-    LookupReply(ObjectMap* map, uint32_t id, IObjectConsumer* consumer) : map(map), id(id), consumer(consumer) {}
+    LookupReply(ObjectMap* map, uint32_t id, IObjectConsumer* consumer) : map(map), id(id), consumer(consumer)
+    {}
     void onEvent(IEvent* e) override
     {
         Reference<LookupReply> me(this);
@@ -1696,7 +1722,8 @@ private:
 // to it, and passes each map event on as a table change.
 class MapRowSource : public ITableSource {
 public:
-    explicit MapRowSource(ObjectMap* map) : map(map), relay(createListener(this, &MapRowSource::onMapEvent)) {}
+    explicit MapRowSource(ObjectMap* map) : map(map), relay(createListener(this, &MapRowSource::onMapEvent))
+    {}
     ~MapRowSource() override
     {
         if (map) {

@@ -148,7 +148,10 @@ class ObjectIterator;
 // object's attributes are not 0; the map's own listeners hear of changes. It is the
 // provider of its type key (an object by id, fetched when not held), and a table's
 // row source through cast(CAST_ROW_SOURCE).
-class RUVELO_EXPORT ObjectMap : public IGenericMap, public IEventSource, public IEnum, public IObjectProvider {
+class RUVELO_EXPORT ObjectMap : public IGenericMap,
+                                public IEventSource,
+                                public IEnum,
+                                public IObjectProvider {
 public:
     ObjectMap(IObjectFactory* factory, const uint32_t* path, bool editable, uint32_t policyMask);
     ~ObjectMap() override;
@@ -320,6 +323,10 @@ private:
     bool accepts(const nv::message& element);
     void startPolling();
     void stopPolling();
+    // A polling map's next load, one interval from now; nothing when it does not poll.
+    void pollAgainLater();
+    // How long a load waits for each reply: polling maps give up, others wait.
+    uint32_t loadTimeout() const;
     void requestPage(const nv::message& reply);
     void dropObject(uint32_t id, IObject* object);
     void reportError(const char* what, IObject* object, const nv::message& reply);

@@ -602,6 +602,49 @@ TEST_F(ObjectMapTest, PollingMapsReloadOnTheirTimer)
     EXPECT_EQ(loads + 1, router->withCmd(CMD_GETALL).size());
 }
 
+// A polling list goes on after a load whose reply never comes (the rows stay, and the
+// next tick asks again) and after an error reply (shown until a later load succeeds).
+TEST_F(ObjectMapTest, APollingMapGoesOnAfterALostReplyOrAnError)
+{
+    rows(2);
+    map = createObjectMap(&Item::create, kPath, false, 0);
+    map->setPolling(5000, 0);
+    map->addListener(events);
+    map->activate(false);
+    router->flush();
+    ASSERT_EQ(2u, map->size());
+
+    // Lost: a minute passes without an answer.
+    router->answerGetAll = false;
+    size_t loads = router->withCmd(CMD_GETALL).size();
+    for (int tick = 0; tick < 60; tick++) {
+        advanceFakeTime(1000);
+        router->flush();
+    }
+    EXPECT_GE(router->withCmd(CMD_GETALL).size(), loads + 2) << "polling stopped at the lost reply";
+    EXPECT_EQ(2u, map->size());  // no answer takes no rows away
+    EXPECT_EQ(0u, map->getStatusText().length());
+    router->answerGetAll = true;
+    router->putRow(3, itemRow("third", 3));
+    for (int tick = 0; tick < 15 && map->size() != 3; tick++) {
+        advanceFakeTime(1000);
+        router->flush();
+    }
+    EXPECT_EQ(3u, map->size());
+
+    // An error: shown, then the next tick loads again and clears it.
+    router->failNextCmd = CMD_GETALL;
+    router->failErrno = ERROR_BUSY;
+    advanceFakeTime(5000);
+    router->flush();
+    EXPECT_NE(0u, map->getStatusText().length());
+    advanceFakeTime(5000);
+    router->flush();
+    EXPECT_EQ(0u, map->getStatusText().length());
+    EXPECT_EQ(3u, map->size());
+    map->removeListener(events);
+}
+
 }  // namespace
 
 namespace {
