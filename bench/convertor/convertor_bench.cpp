@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #if defined(_WIN32)
@@ -17,8 +18,12 @@
 
 #include "bench/timing.h"
 #include "foundation/address.h"
+#include "foundation/vector.h"
+#include "vuz/convertor/accessor.h"
 #include "vuz/convertor/address.h"
+#include "vuz/convertor/list.h"
 #include "vuz/convertor/number.h"
+#include "vuz/convertor/text.h"
 
 namespace {
 
@@ -33,6 +38,13 @@ void report(const char* what, double ours, double reference, const char* referen
 {
     printf("%-28s %8.1f M/s   %-22s %8.1f M/s   ratio %.2f\n", what, kValues / ours / 1e6, referenceName,
            kValues / reference / 1e6, reference / ours);
+}
+
+// A whole text built piece by piece (a list value shown in one cell or field).
+void reportText(const char* what, double ours, double reference, const char* referenceName)
+{
+    printf("%-28s %8.3f ms     %-22s %8.3f ms     ratio %.2f\n", what, ours * 1e3, referenceName, reference * 1e3,
+           ours / reference);
 }
 
 uint32_t next(uint32_t& state)
@@ -154,5 +166,46 @@ int main()
         sink = sum;
     });
     report("IPv6 check+parse", ours, ref, "inet_pton");
+    // List values come out as one text of all their elements: 10,000 elements.
+    const uint32_t kListed = 10000;
+    vector<uint32_t> listed;
+    for (uint32_t i = 0; i < kListed; i++)
+        listed.push_back(numbers[i]);
+    string listText;
+    std::string stdText;
+    Reference<IConvertor> ipList(listConvertor(arrayAccessor(0), ipConvertor(1), 0));
+    ours = best(kRounds, [&] { listText = ipList->format(&listed); });
+    ref = best(kRounds, [&] {
+        std::string t;
+        char one[64];
+        for (uint32_t i = 0; i < kListed; i++) {
+            if (i)
+                t += ", ";
+            inet_ntop(AF_INET, &listed[i], one, sizeof one);
+            t += one;
+        }
+        stdText = t;
+    });
+    if (listText.size() != stdText.size())
+        printf("WARNING: address list texts differ in length: %u against %u\n", listText.size(),
+               static_cast<unsigned>(stdText.size()));
+    reportText("IPv4 list of 1e4 format", ours, ref, "inet_ntop, std::string");
+    Reference<IConvertor> numberList(numberListConvertor(10, 0, 0xFFFFFFFFu));
+    ours = best(kRounds, [&] { listText = numberList->format(&listed); });
+    ref = best(kRounds, [&] {
+        std::string t;
+        char one[16];
+        for (uint32_t i = 0; i < kListed; i++) {
+            if (i)
+                t += ',';
+            snprintf(one, sizeof one, "%u", listed[i]);
+            t += one;
+        }
+        stdText = t;
+    });
+    if (listText.size() != stdText.size())
+        printf("WARNING: number list texts differ in length: %u against %u\n", listText.size(),
+               static_cast<unsigned>(stdText.size()));
+    reportText("number list of 1e4 format", ours, ref, "snprintf, std::string");
     return 0;
 }

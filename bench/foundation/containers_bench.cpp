@@ -17,6 +17,13 @@ namespace {
 
 volatile uint64_t sink;
 
+struct Record24 {
+    uint64_t a, b, c;
+};
+struct Record12 {
+    uint32_t a, b, c;
+};
+
 template <class F>
 double bestMs(F f, int rounds = 5)
 {
@@ -92,6 +99,32 @@ int main()
                std::vector<uint32_t> v;
                for (uint32_t i = 0; i < pushes; ++i)
                    v.push_back(i);
+               sink = v.size();
+           }));
+    // Records whose size is a multiple of 8 fill their block exactly at every push:
+    // each push has to know the capacity, not only every other one.
+    report("vector<24-byte record>: 1e6 push_back", bestMs([&] {
+               vector<Record24> v;
+               for (uint32_t i = 0; i < pushes / 4; ++i)
+                   v.push_back(Record24{i, i, i});
+               sink = v.size();
+           }),
+           bestMs([&] {
+               std::vector<Record24> v;
+               for (uint32_t i = 0; i < pushes / 4; ++i)
+                   v.push_back(Record24{i, i, i});
+               sink = v.size();
+           }));
+    report("vector<12-byte record>: 1e6 push_back", bestMs([&] {
+               vector<Record12> v;
+               for (uint32_t i = 0; i < pushes / 4; ++i)
+                   v.push_back(Record12{i, i, i});
+               sink = v.size();
+           }),
+           bestMs([&] {
+               std::vector<Record12> v;
+               for (uint32_t i = 0; i < pushes / 4; ++i)
+                   v.push_back(Record12{i, i, i});
                sink = v.size();
            }));
     report("vector<unsigned char>: 4e6 push_back", bestMs([&] {
