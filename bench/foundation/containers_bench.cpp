@@ -42,6 +42,23 @@ void report(const char* what, double ours, double reference)
     std::printf("%-44s %10.3f ms   std %10.3f ms   ratio %.2f\n", what, ours, reference, ours / reference);
 }
 
+template <class Record>
+void reportRecordPushes(const char* what, uint32_t pushes)
+{
+    report(what, bestMs([&] {
+               vector<Record> v;
+               for (uint32_t i = 0; i < pushes; ++i)
+                   v.push_back(Record{i, i, i});
+               sink = v.size();
+           }),
+           bestMs([&] {
+               std::vector<Record> v;
+               for (uint32_t i = 0; i < pushes; ++i)
+                   v.push_back(Record{i, i, i});
+               sink = v.size();
+           }));
+}
+
 }  // namespace
 
 int main()
@@ -103,30 +120,8 @@ int main()
            }));
     // Records whose size is a multiple of 8 fill their block exactly at every push:
     // each push has to know the capacity, not only every other one.
-    report("vector<24-byte record>: 1e6 push_back", bestMs([&] {
-               vector<Record24> v;
-               for (uint32_t i = 0; i < pushes / 4; ++i)
-                   v.push_back(Record24{i, i, i});
-               sink = v.size();
-           }),
-           bestMs([&] {
-               std::vector<Record24> v;
-               for (uint32_t i = 0; i < pushes / 4; ++i)
-                   v.push_back(Record24{i, i, i});
-               sink = v.size();
-           }));
-    report("vector<12-byte record>: 1e6 push_back", bestMs([&] {
-               vector<Record12> v;
-               for (uint32_t i = 0; i < pushes / 4; ++i)
-                   v.push_back(Record12{i, i, i});
-               sink = v.size();
-           }),
-           bestMs([&] {
-               std::vector<Record12> v;
-               for (uint32_t i = 0; i < pushes / 4; ++i)
-                   v.push_back(Record12{i, i, i});
-               sink = v.size();
-           }));
+    reportRecordPushes<Record24>("vector<24-byte record>: 1e6 push_back", pushes / 4);
+    reportRecordPushes<Record12>("vector<12-byte record>: 1e6 push_back", pushes / 4);
     report("vector<unsigned char>: 4e6 push_back", bestMs([&] {
                vector<unsigned char> v;
                for (uint32_t i = 0; i < pushes; ++i)
