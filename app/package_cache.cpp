@@ -318,7 +318,11 @@ DescriptorCache::~DescriptorCache()
 
 string DescriptorCache::filePath(const string& name) const
 {
-    string p(cacheFolder);
+    // One block for the path and the longest suffix the cache adds (".part"), so
+    // neither the joins nor crcFilePath and partFilePath move it.
+    string p;
+    p.reserve(cacheFolder.size() + 1 + name.size() + 5);
+    p.append(cacheFolder);
     p += package_files::separator();
     p.append(name);
     return p;

@@ -20,7 +20,9 @@ string sessionFilePath(const string& folder, const string& name, const string& a
             text[i] = '%';
     }
     if (text.find('/') == string::npos && text.find('\\') == string::npos) {
-        string path(folder);
+        string path;
+        path.reserve(folder.size() + 1 + text.size() + 4);  // one block for the joined name
+        path.append(folder);
         path.append("\\");
         path.append(text);
         path.append(".vor");

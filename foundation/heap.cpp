@@ -4,37 +4,11 @@
 
 const char* abortMessage = nullptr;
 
-#ifdef _WIN32
-#include <malloc.h>
-
-// The C runtime records the requested size of each block and _msize reports it.
-size_t blockSize(const void* block)
-{
-    return block ? _msize(const_cast<void*>(block)) : 0;
-}
-
-void* blockAlloc(size_t bytes)
-{
-    return std::malloc(bytes);
-}
-void* blockRealloc(void* block, size_t bytes)
-{
-    return std::realloc(block, bytes);
-}
-void blockFree(void* block)
-{
-    std::free(block);
-}
-
-void abortProcess()
-{
-    // A GUI process would otherwise show a "Runtime error" message box and wait.
-    _set_error_mode(_OUT_TO_STDERR);
-    std::abort();
-}
-#else
-// glibc rounds block sizes up, so the host build keeps the requested size in a
-// header in front of the block; capacities then come out the same as on Windows.
+// Every block carries its requested size in a header in front of it, so
+// blockSize is one read. The C runtime's own answer is no substitute: glibc
+// rounds sizes up (capacities would differ between the builds), and on Windows
+// _msize is a call into the heap, under its lock, which vector::push_back and
+// every string append would pay again and again.
 namespace {
 const size_t kHeader = 16;  // keeps the block 16-byte aligned, as malloc's are
 
@@ -81,6 +55,26 @@ void blockFree(void* block)
         std::free(static_cast<char*>(block) - kHeader);
 }
 
+void* nodeAlloc(size_t bytes)
+{
+    return std::malloc(bytes);
+}
+
+void nodeFree(void* node)
+{
+    std::free(node);
+}
+
+#ifdef _WIN32
+#include <stdlib.h>
+
+void abortProcess()
+{
+    // A GUI process would otherwise show a "Runtime error" message box and wait.
+    _set_error_mode(_OUT_TO_STDERR);
+    std::abort();
+}
+#else
 void abortProcess()
 {
     std::abort();

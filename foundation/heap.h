@@ -15,6 +15,12 @@ RUVELO_EXPORT void* blockAlloc(size_t bytes);
 RUVELO_EXPORT void* blockRealloc(void* block, size_t bytes);
 RUVELO_EXPORT void blockFree(void* block);
 
+// malloc and free for the nodes of lists and trees: fixed-size blocks whose size
+// nobody asks, so they carry no size of their own (a table of 100,000 rows has as
+// many nodes).
+RUVELO_EXPORT void* nodeAlloc(size_t bytes);
+RUVELO_EXPORT void nodeFree(void* node);
+
 // Set just before a fatal stop, for whoever inspects the dead process: the
 // allocators' out-of-memory texts and "pure virtual function called".
 RUVELO_EXPORT extern const char* abortMessage;

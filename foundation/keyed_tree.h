@@ -87,7 +87,7 @@ protected:
     // caller's to construct.
     static node* allocate()
     {
-        node* n = static_cast<node*>(blockAlloc(sizeof(node)));
+        node* n = static_cast<node*>(nodeAlloc(sizeof(node)));
         if (!n)
             return nullptr;  // the insertion's own check stops the process
         n->parentWord = 0;
@@ -103,7 +103,7 @@ private:
     // Copies the parent word (so the colour), the links, the key and the rest.
     static tree_node_base* copyNode(const tree_node_base* source)
     {
-        node* n = static_cast<node*>(blockAlloc(sizeof(node)));
+        node* n = static_cast<node*>(nodeAlloc(sizeof(node)));
         if (n)
             new (n) node(*static_cast<const node*>(source));
         return n;
@@ -112,6 +112,6 @@ private:
     {
         node* n = static_cast<node*>(victim);
         n->~node();
-        blockFree(n);
+        nodeFree(n);
     }
 };

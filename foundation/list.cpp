@@ -7,12 +7,12 @@ list_base::list_base() : sentinel_(static_cast<list_link*>(allocateNode(sizeof(l
 
 list_base::~list_base()
 {
-    blockFree(sentinel_);
+    nodeFree(sentinel_);
 }
 
 void* list_base::allocateNode(size_t bytes)
 {
-    void* p = blockAlloc(bytes);
+    void* p = nodeAlloc(bytes);
     if (!p) {
         abortMessage = "list::hook out of memory";
         abortProcess();

@@ -125,6 +125,6 @@ private:
     static void destroy(node* n)
     {
         n->value.~T();
-        blockFree(n);
+        nodeFree(n);
     }
 };

@@ -199,7 +199,7 @@ public:
 private:
     // Every block holds a multiple of 8 bytes, so while the bytes in use are not a
     // multiple of 8 there is room for one more element of 1, 2 or 4 bytes: the block's
-    // size (a call into the C runtime on Windows) is asked only at the 8-byte marks.
+    // size (a call, though a cheap one) is asked only at the 8-byte marks.
     bool full() const
     {
         if (sizeof(T) <= 4 && (sizeof(T) & (sizeof(T) - 1)) == 0 && ((end_ - begin_) & 7) != 0)

@@ -61,6 +61,7 @@ vector<uint32_t> dashboardIds(const string* previous, uint32_t n)
 string packDashboardIds(const vector<uint32_t>& ids)
 {
     string out;
+    out.reserve(ids.size() * 4);  // one block, not a copy every few ids
     for (uint32_t i = 0; i < ids.size(); ++i) {
         char b[4] = {static_cast<char>(ids[i] & 0xFF), static_cast<char>((ids[i] >> 8) & 0xFF),
                      static_cast<char>((ids[i] >> 16) & 0xFF), static_cast<char>((ids[i] >> 24) & 0xFF)};

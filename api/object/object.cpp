@@ -258,6 +258,10 @@ string packArray16(const uint32_t* path)
     string out;
     if (!path)
         return out;
+    uint32_t steps = 0;
+    while (path[steps] != 0xFFFFFFFFu)
+        ++steps;
+    out.reserve(steps * 2);  // one block, not a copy every few steps
     for (; *path != 0xFFFFFFFFu; ++path) {
         char b[2] = {static_cast<char>(*path & 0xFF), static_cast<char>((*path >> 8) & 0xFF)};
         out.append(b, 2);

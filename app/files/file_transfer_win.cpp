@@ -13,6 +13,7 @@
 #include "app/files/file_entries.h"
 #include "app/files/transfer_logic.h"
 #include "foundation/stream.h"
+#include "foundation/text_builder.h"
 #include "vuz/msgbox/message_box.h"
 #include "vuz/window/timer.h"
 
@@ -410,18 +411,17 @@ void FileDownload::tellRefused()
         return;
     // The names are the router's: shown as text, a bounded number of them.
     static const uint32_t kShown = 20;
-    string text("Could not download file - skipped, the name would leave the chosen folder:");
-    for (uint32_t i = 0; i < refusedNames.size() && i < kShown; ++i) {
-        text.append("\n");
-        text.append(refusedNames[i]);
-    }
+    TextBuilder text;  // router paths can be long: not a string that moves on each name
+    text.append("Could not download file - skipped, the name would leave the chosen folder:");
+    for (uint32_t i = 0; i < refusedNames.size() && i < kShown; ++i)
+        text.append('\n').append(refusedNames[i]);
     if (refusedNames.size() > kShown) {
         char more[48];
         snprintf(more, sizeof more, "\n(and %u more)", (unsigned)(refusedNames.size() - kShown));
         text.append(more);
     }
     refusedNames.clear();
-    showError(string(RUVELO_ERROR_TITLE), text);
+    showError(string(RUVELO_ERROR_TITLE), text.take());
 }
 
 void FileDownload::collect(ObjectMap* files, const vector<uint32_t>& ids, vector<string>* topLevel,

@@ -53,11 +53,11 @@ string sessionLabel(const string& sessionPath)
     for (uint32_t i = 0; i < sessionPath.length(); ++i)
         if (s[i] == '/' || s[i] == '\\')
             start = i + 1;
-    string label;
-    for (uint32_t i = start; i < sessionPath.length(); ++i) {
-        char c = s[i] == '%' ? ':' : s[i];
-        label.append(&c, 1);
-    }
+    // The file name in one piece, then its escaped colons back in place.
+    string label(s + start, sessionPath.length() - start);
+    for (uint32_t i = 0; i < label.length(); ++i)
+        if (label[i] == '%')
+            label[i] = ':';
     return label;
 }
 

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #if defined(_WIN32)
@@ -17,8 +18,12 @@
 
 #include "bench/timing.h"
 #include "foundation/address.h"
+#include "foundation/vector.h"
+#include "vuz/convertor/accessor.h"
 #include "vuz/convertor/address.h"
+#include "vuz/convertor/list.h"
 #include "vuz/convertor/number.h"
+#include "vuz/convertor/text.h"
 
 namespace {
 
@@ -33,6 +38,40 @@ void report(const char* what, double ours, double reference, const char* referen
 {
     printf("%-28s %8.1f M/s   %-22s %8.1f M/s   ratio %.2f\n", what, kValues / ours / 1e6, referenceName,
            kValues / reference / 1e6, reference / ours);
+}
+
+// A whole text built piece by piece (a list value shown in one cell or field).
+void reportText(const char* what, double ours, double reference, const char* referenceName)
+{
+    printf("%-28s %8.3f ms     %-22s %8.3f ms     ratio %.2f\n", what, ours * 1e3, referenceName,
+           reference * 1e3, ours / reference);
+}
+
+// The convertor's text of the whole list beside the same text built element by element
+// into a std::string.
+template <class Element>
+void reportListText(const char* what, IConvertor* convertor, const vector<uint32_t>& list,
+                    const char* separator, const char* referenceName, Element element)
+{
+    Reference<IConvertor> c(convertor);
+    string text;
+    std::string stdText;
+    double ours = best(kRounds, [&] { text = c->format(&list); });
+    double ref = best(kRounds, [&] {
+        std::string t;
+        char one[64];
+        for (uint32_t i = 0; i < list.size(); i++) {
+            if (i)
+                t += separator;
+            element(list[i], one, sizeof one);
+            t += one;
+        }
+        stdText = t;
+    });
+    if (text.size() != stdText.size())
+        printf("WARNING: %s: the texts differ in length: %u against %u\n", what, text.size(),
+               static_cast<unsigned>(stdText.size()));
+    reportText(what, ours, ref, referenceName);
 }
 
 uint32_t next(uint32_t& state)
@@ -154,5 +193,18 @@ int main()
         sink = sum;
     });
     report("IPv6 check+parse", ours, ref, "inet_pton");
+
+    // List values come out as one text of all their elements: 10,000 elements.
+    const uint32_t kListed = 10000;
+    vector<uint32_t> listed;
+    for (uint32_t i = 0; i < kListed; i++)
+        listed.push_back(numbers[i]);
+    reportListText("IPv4 list of 1e4 format", listConvertor(arrayAccessor(0), ipConvertor(1), 0), listed,
+                   ", ", "inet_ntop, std::string", [](uint32_t v, char* one, size_t room) {
+                       inet_ntop(AF_INET, &v, one, static_cast<socklen_t>(room));
+                   });
+    reportListText("number list of 1e4 format", numberListConvertor(10, 0, 0xFFFFFFFFu), listed, ",",
+                   "snprintf, std::string",
+                   [](uint32_t v, char* one, size_t room) { snprintf(one, room, "%u", v); });
     return 0;
 }

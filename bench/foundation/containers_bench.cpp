@@ -17,6 +17,13 @@ namespace {
 
 volatile uint64_t sink;
 
+struct Record24 {
+    uint64_t a, b, c;
+};
+struct Record12 {
+    uint32_t a, b, c;
+};
+
 template <class F>
 double bestMs(F f, int rounds = 5)
 {
@@ -33,6 +40,23 @@ double bestMs(F f, int rounds = 5)
 void report(const char* what, double ours, double reference)
 {
     std::printf("%-44s %10.3f ms   std %10.3f ms   ratio %.2f\n", what, ours, reference, ours / reference);
+}
+
+template <class Record>
+void reportRecordPushes(const char* what, uint32_t pushes)
+{
+    report(what, bestMs([&] {
+               vector<Record> v;
+               for (uint32_t i = 0; i < pushes; ++i)
+                   v.push_back(Record{i, i, i});
+               sink = v.size();
+           }),
+           bestMs([&] {
+               std::vector<Record> v;
+               for (uint32_t i = 0; i < pushes; ++i)
+                   v.push_back(Record{i, i, i});
+               sink = v.size();
+           }));
 }
 
 }  // namespace
@@ -94,6 +118,10 @@ int main()
                    v.push_back(i);
                sink = v.size();
            }));
+    // Records whose size is a multiple of 8 fill their block exactly at every push:
+    // each push has to know the capacity, not only every other one.
+    reportRecordPushes<Record24>("vector<24-byte record>: 1e6 push_back", pushes / 4);
+    reportRecordPushes<Record12>("vector<12-byte record>: 1e6 push_back", pushes / 4);
     report("vector<unsigned char>: 4e6 push_back", bestMs([&] {
                vector<unsigned char> v;
                for (uint32_t i = 0; i < pushes; ++i)

@@ -777,7 +777,12 @@ string SConcat::valueText(const void* record)
         return a;
     if (!a.length())
         return b;
-    a += orEmpty(separator);
+    // Joined in one block: a chain of concatenations would otherwise move each
+    // level's text twice.
+    const char* between = orEmpty(separator);
+    uint32_t betweenLength = (uint32_t)strlen(between);
+    a.reserve(a.length() + betweenLength + b.length());
+    a.append(between, betweenLength);
     a += b;
     return a;
 }

@@ -807,9 +807,14 @@ string CType::objectTitle(IObject* object)
             t += orEmpty(nameText);
             return t;
         }
-        string t(orEmpty(nameText));
+        // Sized once: a string grows exactly, so each of the three pieces would move it.
+        const char* kind = orEmpty(nameText);
+        string value = nameSlot->valueText(object);
+        string t;
+        t.reserve((uint32_t)strlen(kind) + 2 + value.size() + 1);
+        t += kind;
         t += " <";
-        t += nameSlot->valueText(object);
+        t += value;
         t += ">";
         return t;
     }

@@ -1,6 +1,8 @@
 #include "vuz/convertor/text.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <string>
 
 #include "tests/convertor/test_host.h"
 
@@ -8,7 +10,10 @@
 #include "foundation/vector.h"
 #include "tests/convertor/round_trip.h"
 #include "tests/convertor/test_enum.h"
+#include "vuz/convertor/accessor.h"
 #include "vuz/convertor/host.h"
+#include "vuz/convertor/list.h"
+#include "vuz/convertor/number.h"
 
 typedef vector<unsigned int> U32s;
 
@@ -274,3 +279,51 @@ TEST(RangeListConvertor, NamesRangesAndTrailingDash)
 }
 
 }  // namespace
+
+// Lists of thousands of elements come out as one text, every element in order and
+// nothing lost where the text's buffer grows; the text reads back to the same list.
+TEST(ListTexts, LongListsComeOutWhole)
+{
+    const uint32_t n = 3000;
+    U32s values;
+    Ranges ranges;
+    std::string decimal, hex, ranged, spaced;
+    char one[32];
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t v = i * 2654435761u;
+        values.push_back(v);
+        ranges.lows.push_back(i * 10);
+        ranges.highs.push_back(i % 3 ? i * 10 : i * 10 + 5);
+        const char* comma = i ? "," : "";
+        snprintf(one, sizeof one, "%s%u", comma, v);
+        decimal += one;
+        snprintf(one, sizeof one, "%s%x", comma, v);
+        hex += one;
+        if (i % 3)
+            snprintf(one, sizeof one, "%s%u", comma, i * 10);
+        else
+            snprintf(one, sizeof one, "%s%u-%u", comma, i * 10, i * 10 + 5);
+        ranged += one;
+        snprintf(one, sizeof one, "%s%u", i ? ", " : "", v);
+        spaced += one;
+    }
+    struct Case {
+        IConvertor* convertor;
+        const void* value;
+        const std::string& want;
+    } cases[] = {
+        {numberListConvertor(10, 0, 0xFFFFFFFFu), &values, decimal},
+        {uintListConvertor(0, 0xFFFFFFFFu, 16, 0, 0xFFFFFFFFu), &values, hex},
+        {rangeListConvertor(10, 0, 0xFFFFFFFFu, 0, 0, nullptr), &ranges, ranged},
+        {listConvertor(arrayAccessor(0), numberConvertor(10, 0, 0xFFFFFFFFu, 0, 0), 0), &values, spaced},
+    };
+    for (uint32_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        Reference<IConvertor> c(cases[k].convertor);
+        string text = c->format(cases[k].value);
+        ASSERT_EQ(text.size(), cases[k].want.size()) << "case " << k;
+        EXPECT_TRUE(std::string(text.data(), text.size()) == cases[k].want) << "case " << k;
+        EXPECT_EQ(text.c_str()[text.size()], 0) << "case " << k;
+    }
+    EXPECT_TRUE(roundTrips<U32s>(numberListConvertor(10, 0, 0xFFFFFFFFu), values));
+    EXPECT_TRUE(roundTrips<Ranges>(rangeListConvertor(10, 0, 0xFFFFFFFFu, 0, 0, nullptr), ranges));
+}

@@ -81,6 +81,38 @@ TEST(String, GrowthIsExact)
     expectTerminated(s);
 }
 
+// A string filled to exactly its capacity keeps its block; the byte after moves it
+// to a block just large enough, with the text and terminator intact.
+TEST(String, FilledToCapacityThenOneMore)
+{
+    for (uint32_t reserve = 0; reserve < 48; ++reserve) {
+        string s;
+        s.reserve(reserve);
+        const uint32_t capacity = s.capacity();
+        const char* block = s.c_str();
+        std::string want;
+        // Half of it in one piece, the rest byte by byte, so both appends reach the end.
+        want.assign(capacity / 2, 'h');
+        s.append(want.data(), static_cast<uint32_t>(want.size()));
+        while (want.size() < capacity) {
+            char c = static_cast<char>('a' + want.size() % 26);
+            s.pushBack(c);
+            want.push_back(c);
+        }
+        ASSERT_EQ(s.size(), capacity);
+        ASSERT_EQ(s.c_str(), block) << "reserve " << reserve;
+        expectTerminated(s);
+
+        s.append("+", 1);
+        want += '+';
+        EXPECT_NE(s.c_str(), block) << "reserve " << reserve;
+        EXPECT_GE(s.capacity(), s.size());
+        EXPECT_LE(s.capacity(), s.size() + 7);
+        EXPECT_EQ(bytes(s), want);
+        expectTerminated(s);
+    }
+}
+
 TEST(String, HoldsZeroBytes)
 {
     const char raw[] = {'a', 0, 'b', 0};

@@ -90,6 +90,77 @@ TEST(Vector, PushAfterExactGrowthOfSmallElements)
     }
 }
 
+// Records whose size lies between the 8-byte marks, or is a multiple of them.
+struct Rec12 {
+    Rec12(uint32_t v = 0) : a(v), b(v + 1), c(v + 2) {}
+    bool operator==(const Rec12& o) const { return a == o.a && b == o.b && c == o.c; }
+    uint32_t a, b, c;
+};
+struct Rec24 {
+    Rec24(uint32_t v = 0) : a(v), b(v * 3), c(~static_cast<uint64_t>(v)) {}
+    bool operator==(const Rec24& o) const { return a == o.a && b == o.b && c == o.c; }
+    uint64_t a, b, c;
+};
+
+TEST(Vector, PushAfterExactGrowthOfRecords)
+{
+    for (uint32_t start = 0; start < 18; ++start) {
+        pushAfterExactGrowth<vector<Rec12>>(start);
+        pushAfterExactGrowth<vector<Rec24>>(start);
+    }
+}
+
+template <class T>
+T valueOf(uint32_t v)
+{
+    return T(v);
+}
+template <>
+string valueOf<string>(uint32_t v)
+{
+    return string(1 + v % 20, static_cast<char>('a' + v % 26));
+}
+
+// Shrinking keeps the block: the following pushes fill it without moving, and the
+// push that finds it full doubles from the size at that moment.
+template <class T>
+void growShrinkGrow()
+{
+    vector<T> v;
+    for (uint32_t i = 0; i < 20; ++i)
+        v.push_back(valueOf<T>(i));
+    const uint32_t capacity = v.capacity();
+    ASSERT_GE(capacity, 20u);
+
+    v.resize(3);
+    v.erase(v.begin() + 1, v.begin() + 2);  // 0, 2
+    ASSERT_EQ(v.capacity(), capacity);
+    T* block = v.begin();
+    for (uint32_t i = v.size(); i < capacity; ++i)
+        v.push_back(valueOf<T>(100 + i));
+    ASSERT_EQ(v.begin(), block) << "width " << sizeof(T);
+    ASSERT_EQ(v.size(), capacity);
+
+    v.push_back(valueOf<T>(999));
+    uint32_t bytes = capacity * 2 * static_cast<uint32_t>(sizeof(T));
+    EXPECT_EQ(v.capacity(), ((bytes + 7) & ~7u) / sizeof(T)) << "width " << sizeof(T);
+    ASSERT_EQ(v.size(), capacity + 1);
+    EXPECT_TRUE(v[0] == valueOf<T>(0));
+    EXPECT_TRUE(v[1] == valueOf<T>(2));
+    for (uint32_t i = 2; i < capacity; ++i)
+        ASSERT_TRUE(v[i] == valueOf<T>(100 + i)) << "width " << sizeof(T) << ", element " << i;
+    EXPECT_TRUE(v.back() == valueOf<T>(999));
+}
+
+TEST(Vector, GrowShrinkGrow)
+{
+    growShrinkGrow<unsigned char>();
+    growShrinkGrow<uint32_t>();
+    growShrinkGrow<Rec12>();
+    growShrinkGrow<Rec24>();
+    growShrinkGrow<string>();
+}
+
 TEST(Vector, ClearKeepsBlock)
 {
     vector<unsigned int> v;

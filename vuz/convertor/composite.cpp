@@ -360,7 +360,7 @@ public:
     {
         string t1 = c1->format(at(value, f1)), t2 = c2->format(at(value, f2));
         if (!t1.empty() && !t2.empty())
-            t1 += separator;
+            return concat(t1, separator, t2);
         return concat(t1, t2);
     }
     void parse(void* value, const string& text) override

@@ -1,5 +1,7 @@
 #include "vuz/convertor/list.h"
 
+#include "foundation/text_builder.h"
+
 #include "vuz/convertor/display_only.h"
 
 namespace {
@@ -34,7 +36,9 @@ public:
     {}
     string format(const void* value) override
     {
-        string text;
+        // A list may hold thousands of elements: appending each to a string would
+        // copy the whole text again every few elements.
+        TextBuilder text;
         uint32_t n = accessor->count(value);
         ElementBuffer e(accessor);
         bool any = false;
@@ -43,11 +47,11 @@ public:
             if (onlySet && !element->isSet(e.get()))
                 continue;
             if (any)
-                text += ", ";
-            text += element->format(e.get());
+                text.append(", ", 2);
+            text.append(element->format(e.get()));
             any = true;
         }
-        return text;
+        return text.take();
     }
     bool isSet(const void* value) override { return accessor->count(value) > 0; }
     string describe() override { return element->describe(); }

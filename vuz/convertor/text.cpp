@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "foundation/address.h"
+#include "foundation/text_builder.h"
 #include "foundation/vector.h"
 #include "vuz/convertor/address.h"
 #include "vuz/convertor/display_only.h"
@@ -387,13 +388,13 @@ public:
     string format(const void* value) override
     {
         const U32s& v = *static_cast<const U32s*>(value);
-        string text;
+        TextBuilder text;  // long lists: see listConvertor
         for (uint32_t i = 0; i < v.size(); ++i) {
             if (i)
-                text += ',';
-            text += number2string(v[i], radix);
+                text.append(',');
+            text.append(number2string(v[i], radix));
         }
-        return text;
+        return text.take();
     }
     void parse(void* value, const string& text) override
     {
@@ -458,13 +459,13 @@ public:
     string format(const void* value) override
     {
         const U32s& v = *static_cast<const U32s*>(value);
-        string text;
+        TextBuilder text;  // long lists: see listConvertor
         for (uint32_t i = 0; i < v.size(); ++i) {
             if (i)
-                text += ',';
-            text += element(v[i]);
+                text.append(',');
+            text.append(element(v[i]));
         }
-        return text;
+        return text.take();
     }
     void parse(void* value, const string& text) override
     {
@@ -594,20 +595,20 @@ public:
     string format(const void* value) override
     {
         const RangeLists* r = static_cast<const RangeLists*>(value);
-        string text;
+        TextBuilder text;  // long lists: see listConvertor
         for (uint32_t i = 0; i < r->lows.size(); ++i) {
             if (i)
-                text += ',';
+                text.append(',');
             string name;
             if (e && e->name(r->lows[i], &name)) {
-                text += name;
+                text.append(name);
                 continue;
             }
-            text += number2string(r->lows[i], radix);
+            text.append(number2string(r->lows[i], radix));
             if (i < r->highs.size() && r->highs[i] != r->lows[i])
-                text += concat("-", number2string(r->highs[i], radix));
+                text.append('-').append(number2string(r->highs[i], radix));
         }
-        return text;
+        return text.take();
     }
     void parse(void* value, const string& text) override
     {

@@ -3,6 +3,7 @@
 // readers. Every reader works on the whole text given (a NUL inside it ends the text
 // and then counts as trailing garbage) and never reads beyond it.
 #include <stdint.h>
+#include <string.h>
 
 #include "foundation/string.h"
 
@@ -40,7 +41,8 @@ bool readInterval(const string& text, uint32_t divisor, uint32_t* out);
 // The smallest of 10, 100, 1000, 10000 that is at least the value, else -1.
 int32_t decadeCategory(uint64_t value);
 
-// Joins texts (string, C texts or characters) into a new string.
+// Joins texts (string, C texts or characters) into a new string, sized once: a
+// string grows exactly, so each piece appended to a short block would move it.
 inline void appendAll(string&)
 {}
 template <class T, class... Rest>
@@ -49,10 +51,26 @@ void appendAll(string& out, const T& first, const Rest&... rest)
     out += first;
     appendAll(out, rest...);
 }
+inline uint32_t partLength(const string& part)
+{
+    return part.size();
+}
+inline uint32_t partLength(const char* part)
+{
+    return part ? static_cast<uint32_t>(strlen(part)) : 0;
+}
+inline uint32_t partLength(char)
+{
+    return 1;
+}
 template <class... Parts>
 string concat(const Parts&... parts)
 {
+    uint32_t total = 0;
+    for (uint32_t n : {partLength(parts)...})
+        total += n;
     string out;
+    out.reserve(total);
     appendAll(out, parts...);
     return out;
 }

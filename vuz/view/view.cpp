@@ -1,5 +1,6 @@
 #include "vuz/view/view.h"
 
+#include "foundation/text_builder.h"
 #include "foundation/vector.h"
 #include "vuz/view/view_factories.h"
 
@@ -114,16 +115,18 @@ string viewErrorText(const string& name, const string& expected)
 string qrPictureText(string const& picture)
 {
     // U+2588 FULL BLOCK in UTF-8, twice per light cell.
+    // A picture is a thousand cells and more, each growing the text by up to six
+    // bytes: built in the text builder, not by a string that moves every 8 bytes.
     static const char kBlocks[] = "\xE2\x96\x88\xE2\x96\x88";
-    string out;
+    TextBuilder out;
     for (uint32_t i = 0; i < picture.length(); ++i) {
         char c = picture[i];
         if (c == ' ')
-            out += kBlocks;
+            out.append(kBlocks, sizeof kBlocks - 1);
         else if (c == '#')
-            out += "  ";
+            out.append("  ", 2);
         else
-            out += c;
+            out.append(c);
     }
-    return out;
+    return out.take();
 }

@@ -100,6 +100,7 @@ vector<unsigned> readIds(IMessage* record, const char* key)
 string packIds(const vector<unsigned>& ids)
 {
     string out;
+    out.reserve(ids.size() * 4);  // one block, not a copy every few ids
     for (uint32_t i = 0; i < ids.size(); ++i)
         out.append(packData(ids[i]));
     return out;
