@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "api/connection/link_ids.h"
 #include "api/connection/login_info.h"
 #include "api/connection/looper.h"
 #include "api/message/names.h"
@@ -858,7 +859,7 @@ void ObjectMap::onGetAll(IEvent* e)
             loadAll(accumulatedFilter);  // the continuation went stale: start over
             return;
         }
-        if (code == ERROR_TIMEOUT && pollInterval) {
+        if (code == linkid::kErrorTimeout && pollInterval) {
             // No answer is no news: the rows stay as they were, and the next tick asks again.
             cout << "WARNING: no reply to a list load, asked again in " << pollInterval << " ms" << endl;
             seen.clear();
