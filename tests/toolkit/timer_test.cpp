@@ -250,8 +250,8 @@ TEST(SystemTimers, NextTurnComesBeforePendingPaintsAndZeroDelayTimers)
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "next_turn_paints";
     RegisterClassA(&wc);
-    HWND w = CreateWindowA("next_turn_paints", "next turn", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 200, 120,
-                           nullptr, nullptr, wc.hInstance, nullptr);
+    HWND w = CreateWindowA("next_turn_paints", "next turn", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 200,
+                           120, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_TRUE(w);
     UpdateWindow(w);
     screen::pumpFor(50);
