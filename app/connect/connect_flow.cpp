@@ -434,7 +434,7 @@ void ConnectFlow::onConnectionState(IEvent* e)
             return;
         phase = PHASE_LOGIN;
         status(string("Logging in..."));
-        addTimer(1, bind(&ConnectFlow::onLoginTimer), nullptr, false);
+        addNextTurn(bind(&ConnectFlow::onLoginTimer), nullptr);
         return;
     }
     // Closed before the session took the connection.
@@ -544,7 +544,7 @@ void ConnectFlow::onSystemInfo(IEvent* e)
     }
     if (start.hasArray(START_DESCRIPTOR_FILES)) {
         phase = PHASE_PLUGINS;
-        addTimer(1, bind(&ConnectFlow::onPluginTimer), nullptr, false);
+        addNextTurn(bind(&ConnectFlow::onPluginTimer), nullptr);
         return;
     }
     startDownload();
@@ -598,7 +598,7 @@ void ConnectFlow::downloadSkin()
     phase = PHASE_SKIN;
     string name = start.getString(SYSINFO_SKIN, string());
     if (name.length() == 0 || (cache && cache->errorText().length() > 0)) {
-        addTimer(1, bind(&ConnectFlow::onPluginTimer), nullptr, false);
+        addNextTurn(bind(&ConnectFlow::onPluginTimer), nullptr);
         return;
     }
     skinSink = new MemorySink();
@@ -624,7 +624,7 @@ void ConnectFlow::onSkinProgress(IEvent*)
     }
     skinFetcher = nullptr;
     skinSink = nullptr;
-    addTimer(1, bind(&ConnectFlow::onPluginTimer), nullptr, false);
+    addNextTurn(bind(&ConnectFlow::onPluginTimer), nullptr);
 }
 
 void ConnectFlow::onPluginTimer(IEvent*)

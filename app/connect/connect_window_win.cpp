@@ -868,7 +868,9 @@ void ConnectWindow::applyStartMessage(const nv::message& start)
     if (!m.getBool(START_NO_AUTO_CONNECT, false) && m.hasItem(START_CONNECT_TO) && m.hasItem(START_LOGIN) &&
         m.hasItem(START_PASSWORD)) {
         newWindow->setVisible(false);
-        addTimer(100, autoConnectListener, nullptr, false);
+        // On the next turn, not after a pause: the connection and the login then wait on
+        // the router while the window paints, instead of after it.
+        addNextTurn(autoConnectListener, nullptr);
     }
 }
 

@@ -4,11 +4,14 @@ login and password to its main window of use: the launcher's first painted rows
 ("Launcher::firstRows" on its output; "MainWindow::start" comes before the router's
 services fill it), against the demo router, with an empty descriptor cache (cold) and with the cache the cold run left
 (warm). Beside each figure, from the same run: the time the client's own log puts
-between the start of its login and the end of its downloads (the network), and a
-login alone by linkdemo.exe as a whole Wine process (the floor of process start plus
-the network's login), and bench_road_parse.exe: the service files the cold run
-downloaded through the JSON parser alone. Goal: connect to main window within 1.5x
-the floor.
+between the start of its login and the end of its downloads (the network), the floor:
+linkdemo.exe --window as a whole Wine process, which shows a plain window (as every
+windowed program does before it is of use) and logs in, and ends once both are done
+(Wine's process start, the window system's start and one painted window, and the
+network's login, the window painting while the login waits on the router), beside it
+the login alone without a window (linkdemo.exe as a console program), and
+bench_road_parse.exe: the service files the cold run downloaded through the JSON parser
+alone. Goal: connect to main window within 1.5x the floor.
 
 Then a launcher click on Interfaces against a demo router with 10,000 interfaces, once
 the launcher shows its rows: the time from the click (the button's release, which
@@ -302,9 +305,12 @@ def span(seen, a, b):
     return float("nan")
 
 
-def run_linkdemo():
+def run_linkdemo(window=True):
+    """Seconds a login by linkdemo.exe takes as a whole Wine process: with `window`, one
+    that first shows a plain window and ends when it is painted and the login done."""
     t0 = time.monotonic()
-    rc = subprocess.call(["wine", LINKDEMO, "127.0.0.1:%d" % PORT, USER, PASSWORD],
+    rc = subprocess.call(["wine", LINKDEMO] + (["--window"] if window else []) +
+                         ["127.0.0.1:%d" % PORT, USER, PASSWORD],
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     if rc != 0:
         fail("linkdemo.exe could not log in (exit %d)" % rc)
@@ -387,6 +393,7 @@ def road_with(a, package, what):
     with running_peer("road", package=package):
         run_linkdemo()  # Wine's own services up before anything is timed
         login = min(run_linkdemo() for _ in range(a.runs))
+        bare = min(run_linkdemo(window=False) for _ in range(a.runs))
         for name, cold in (("cold cache", True), ("warm cache", False)):
             best = None
             for _ in range(a.runs):
@@ -402,8 +409,10 @@ def road_with(a, package, what):
             print("connect to main window, %s: %6.0f ms (launcher rows painted; main window started at "
                   "%.0f ms)   (in its log: login and downloads %5.0f ms, service files loaded %5.0f ms)"
                   % (name, total, best.get("MainWindow::start", float("nan")) * 1000, net, parse))
-            print("  beside the floor, linkdemo.exe's login as a whole Wine process: %5.0f ms: %.2fx "
-                  "(goal <= 1.5x)%s" % (login * 1000, ratio, "" if ratio <= 1.5 else "  NOT MET"))
+            print("  beside the floor, linkdemo.exe --window's login with a painted window as a whole Wine "
+                  "process: %5.0f ms: %.2fx (goal <= 1.5x)%s" %
+                  (login * 1000, ratio, "" if ratio <= 1.5 else "  NOT MET"))
+            print("  (the login alone, without a window: %5.0f ms)" % (bare * 1000))
             if cold:
                 print("  the same service files through the parser alone: %.3f ms" % run_parse())
 

@@ -194,7 +194,9 @@ protected:
         getLooper()->setProxy(proxy);
         connection()->fireState(1, string());
         EXPECT_EQ("Logging in...", view.last());
-        advanceFakeTime(1);
+        EXPECT_FALSE(proxy->loginListener) << "the login runs inside the connection's event";
+        // On the next turn, with no time passing: nothing waits between the steps.
+        advanceFakeTime(0);
         ASSERT_TRUE(proxy->loginListener);
         EXPECT_EQ("admin", proxy->user);
         EXPECT_EQ("pw", proxy->password);
@@ -256,8 +258,8 @@ TEST_F(ConnectFlowTest, ALoginReachesSessionStartWithTheMergedStartMessage)
 
     cache->finished = true;
     cache->progress();
-    EXPECT_TRUE(view.sessions.empty());  // the plug-in step follows on a timer
-    advanceFakeTime(1);
+    EXPECT_TRUE(view.sessions.empty());  // the plug-in step follows on the next turn
+    advanceFakeTime(0);
     ASSERT_EQ(1u, view.sessions.size());
     const nv::message& s = view.sessions[0];
     EXPECT_EQ("HX-5009", str(s.getString(0x20000015, string())));

@@ -436,8 +436,19 @@ TEST_F(ConnectWindowScreen, AStartMessageWithRouterLoginAndPasswordConnectsByIts
     start.setString(START_CONNECT_TO, string(peerAddress().c_str()));
     start.setString(START_LOGIN, string("admin"));
     start.setString(START_PASSWORD, string("pw"));
+    InvalidateRect(window->getHandle(), nullptr, TRUE);
     windows->applyStartMessage(window, start);
     EXPECT_FALSE(window->newWindowBox()->isVisible());
+    // The connection is asked for on the next turn, ahead of the window's paint: the
+    // router's answers then arrive while the window paints, not after it.
+    MSG msg;
+    while (!window->getFlow()->isConnecting() &&
+           PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    EXPECT_TRUE(window->getFlow()->isConnecting()) << "no connection asked for before the paint";
+    EXPECT_TRUE(GetUpdateRect(window->getHandle(), nullptr, FALSE)) << "the window painted first";
     ASSERT_TRUE(screen::pumpUntil([&] { return !windows->started.empty(); }, 30000)) << status();
     EXPECT_EQ("admin", str(windows->started[0].getString(START_LOGIN, string())));
 }

@@ -220,6 +220,27 @@ TEST_F(Sprites, SheetsAreKeptUntilReleased)
     EXPECT_TRUE(closeTo(canvas.at(10, 10), tileColour(2, 16, 2)));
 }
 
+TEST_F(Sprites, AnIconKeepsTheSheetsItWasAskedFromUntilItIsFirstDrawn)
+{
+    // Icons are made when first drawn: one asked for before the sheets were released and
+    // replaced (another router's package) still shows the sheets of its time, and
+    // releasing the sheets under it frees nothing it needs.
+    Reference<IIcon> early = getIconSprite(2);
+    Reference<IIcon> greyEarly = getIconSprite(5);
+    ASSERT_TRUE(writeSheet("icons16.png", 16, 3, 0, 2));
+    releaseIconSprites();
+    Reference<IIcon> late = getIconSprite(2);
+    releaseIconSprites();
+    MemoryCanvas canvas(48, 48, kMagenta);
+    ASSERT_TRUE(draw(early.get(), 16, canvas));
+    EXPECT_TRUE(closeTo(canvas.at(10, 10), tileColour(2, 16, 0)));
+    ASSERT_TRUE(draw(late.get(), 16, canvas));
+    EXPECT_TRUE(closeTo(canvas.at(10, 10), tileColour(2, 16, 2)));
+    EXPECT_NE(greyEarly->getGreyed(), greyEarly.get());
+    EXPECT_NE(greyEarly->getGreyed()->getHandle(16), nullptr);
+    EXPECT_NE(early->getHandle(32), nullptr);
+}
+
 TEST_F(Sprites, IconDrawnOnAWindowReachesTheScreen)
 {
     ScreenWindow window(300, 60, 100, 60, RGB(255, 255, 255));

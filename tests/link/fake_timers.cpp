@@ -41,6 +41,12 @@ unsigned addTimer(unsigned ms, EventListener* listener, void* cookie, bool repea
     return id;
 }
 
+// Fake time has no paints to get ahead of: the next turn is a zero-delay timer.
+unsigned addNextTurn(EventListener* listener, void* cookie)
+{
+    return addTimer(0, listener, cookie, false);
+}
+
 void removeTimer(EventListener* listener, void* cookie)
 {
     for (auto it = timers().begin(); it != timers().end();) {

@@ -207,3 +207,74 @@ TEST(SystemTimers, ScaledClockShortensSlowTimers)
     EXPECT_LT(GetTickCount() - start, 5000u);
     setTimerClock(nullptr);
 }
+
+TEST_F(ManualTimers, NextTurnCallsOnceAndCanBeTakenBack)
+{
+    Reference<Probe> p(new Probe);
+    Reference<Probe> gone(new Probe);
+    addNextTurn(p, (void*)7);
+    addNextTurn(gone, nullptr);
+    EXPECT_TRUE(hasTimer(gone, nullptr));
+    removeTimer(gone, nullptr);
+    clock.advance(1);
+    EXPECT_EQ(p->fired, 1);
+    EXPECT_EQ(p->lastCookie, (void*)7);
+    EXPECT_EQ(gone->fired, 0);
+    clock.advance(100);
+    EXPECT_EQ(p->fired, 1) << "a next-turn call repeated";
+    EXPECT_EQ(clock.running(), 0u);
+}
+
+namespace {
+int g_paints = 0;
+LRESULT CALLBACK countPaints(HWND h, UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_PAINT) {
+        ++g_paints;
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProcA(h, msg, w, l);
+}
+}  // namespace
+
+TEST(SystemTimers, NextTurnComesBeforePendingPaintsAndZeroDelayTimers)
+{
+    // The road from a step to the next must not wait for a window's paint: a zero-delay
+    // timer does (Windows makes WM_TIMER only when no paint is pending), a next-turn call
+    // does not. A call taken back before its turn never comes.
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = countPaints;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "next_turn_paints";
+    RegisterClassA(&wc);
+    HWND w = CreateWindowA("next_turn_paints", "next turn", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 200,
+                           120, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(w);
+    UpdateWindow(w);
+    screen::pumpFor(50);
+    Reference<Probe> zero(new Probe);
+    Reference<Probe> turn(new Probe);
+    Reference<Probe> taken(new Probe);
+    int paintsBefore = g_paints;
+    InvalidateRect(w, nullptr, TRUE);
+    addTimer(0, zero, nullptr, false);
+    addNextTurn(taken, nullptr);
+    addNextTurn(turn, nullptr);
+    removeTimer(taken, nullptr);
+    MSG msg;
+    for (int i = 0; i < 1000 && turn->fired == 0 && GetMessageA(&msg, nullptr, 0, 0) > 0; ++i) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    EXPECT_EQ(turn->fired, 1);
+    EXPECT_EQ(g_paints, paintsBefore) << "the next turn came after the paint";
+    EXPECT_EQ(zero->fired, 0) << "a zero-delay timer came before the next turn";
+    EXPECT_TRUE(screen::pumpUntil([&] { return zero->fired == 1 && g_paints > paintsBefore; }, 5000));
+    EXPECT_EQ(taken->fired, 0);
+    EXPECT_EQ(turn->fired, 1);
+    EXPECT_EQ(getTimerManager()->count(), 0u);
+    DestroyWindow(w);
+}

@@ -190,8 +190,24 @@ HICON loadIconImage(HINSTANCE instance, int id, int size)
 
 }  // namespace
 
+IIcon::IIcon(unsigned unmadeSlots, bool greyedLater)
+    : images((Images*)calloc(1, sizeof(Images))), unmade(unmadeSlots & 15), greyedToMake(greyedLater)
+{}
+
+HICON IIcon::image(int slot)
+{
+    if (!images)
+        return nullptr;
+    if (unmade & (1u << slot)) {
+        // Cleared first: makeImage may ask this icon about its other images.
+        unmade &= ~(1u << slot);
+        images->icon[slot] = makeImage(slot);
+    }
+    return images->icon[slot];
+}
+
 IIcon::IIcon(HICON icon16, HICON icon20, HICON icon24, HICON icon32, IIcon* greyedIcon)
-    : images((Images*)malloc(sizeof(Images))), greyed(greyedIcon)
+    : images((Images*)malloc(sizeof(Images))), greyed(greyedIcon), unmade(0), greyedToMake(false)
 {
     images->icon[I16] = icon16;
     images->icon[I20] = icon20;
@@ -227,7 +243,7 @@ HICON IIcon::getHandle(int size)
         return nullptr;
     int which = size <= 16 ? 0 : size <= 20 ? 1 : size <= 24 ? 2 : 3;
     for (int i = 0; orders[which][i] >= 0; ++i) {
-        if (HICON h = images->icon[orders[which][i]])
+        if (HICON h = image(orders[which][i]))
             return h;
     }
     return nullptr;
@@ -235,12 +251,16 @@ HICON IIcon::getHandle(int size)
 
 IIcon* IIcon::getGreyed()
 {
+    if (greyedToMake) {
+        greyedToMake = false;
+        greyed = makeGreyed();
+    }
     return greyed.get() ? greyed.get() : this;
 }
 
 HICON IIcon::getSmallHandle()
 {
-    return images ? images->icon[I16] : nullptr;
+    return image(I16);
 }
 
 IIcon* loadIcon(HINSTANCE instance, int id)

@@ -23,6 +23,15 @@ public:
     HICON getSmallHandle();
 
 protected:
+    // An icon whose images are made one by one as they are first asked for (makeImage),
+    // and its greyed companion likewise (makeGreyed): making an image costs the window
+    // system a round of calls, and of the images a program is handed most are never
+    // drawn, or drawn long after. `unmade` has bit n set for each image slot n (16, 20,
+    // 24, 32) that makeImage can make; `greyedToMake` says makeGreyed gives a companion.
+    IIcon(unsigned unmade, bool greyedToMake);
+    virtual HICON makeImage(int) { return nullptr; }
+    virtual IIcon* makeGreyed() { return nullptr; }
+
     struct Images {
         HICON icon[4];  // 16, 20, 24, 32
     };
@@ -33,7 +42,10 @@ protected:
 private:
     IIcon(IIcon const&) = delete;
     IIcon& operator=(IIcon const&) = delete;
+    HICON image(int slot);
     Reference<IIcon> greyed;
+    unsigned unmade;
+    bool greyedToMake;
 };
 
 // Icon resources: 16 x 16 from id, 20 from id + 1000, 24 from id + 2000, 32 from

@@ -17,7 +17,11 @@ string spriteFallbackPath32;
 
 namespace {
 
-struct SpriteSheet {
+// A decoded sheet, shared by the sheet table and the icons not yet made from it: an
+// icon is cut from the sheets as they were when it was asked for, even when they are
+// released or replaced before it is first drawn.
+struct SpriteSheet : public virtual IBase {
+    ~SpriteSheet() override { free(pixels); }
     BITMAPINFOHEADER header;
     unsigned width = 0;
     unsigned height = 0;
@@ -27,11 +31,12 @@ struct SpriteSheet {
 
 const int kLargestIcon = 32;
 
-SpriteSheet sheets[3];
+Reference<SpriteSheet> sheets[3];
 bool sheetsLoaded = false;
 
-void loadSheet(SpriteSheet& sheet, char const* name, unsigned size, string const& fallback)
+void loadSheet(Reference<SpriteSheet>& slot, char const* name, unsigned size, string const& fallback)
 {
+    slot = nullptr;
     FILE* f = fopen(name, "rb");
     if (!f) {
         if (fallback.length() == 0)
@@ -54,6 +59,8 @@ void loadSheet(SpriteSheet& sheet, char const* name, unsigned size, string const
         free(pixels);
         return;
     }
+    Reference<SpriteSheet> made(new SpriteSheet);
+    SpriteSheet& sheet = *made;
     memset(&sheet.header, 0, sizeof sheet.header);
     sheet.header.biSize = sizeof(BITMAPINFOHEADER);
     sheet.header.biWidth = (LONG)size;
@@ -67,6 +74,7 @@ void loadSheet(SpriteSheet& sheet, char const* name, unsigned size, string const
     sheet.height = height;
     sheet.iconSize = size;
     sheet.pixels = pixels;
+    slot = made;
 }
 
 void loadSheets()
@@ -77,49 +85,51 @@ void loadSheets()
     sheetsLoaded = true;
 }
 
-// Cuts the icon of that index from the sheet; false when there is none. The greyed icon
-// may be missing even when the icon is made.
-bool loadSpriteIcon(SpriteSheet const& sheet, int index, HICON* icon, HICON* greyedIcon)
+// Whether the sheet holds the whole tile of that index: a sheet whose height is not a
+// whole number of rows has a partly present last row, and a negative index has a
+// negative row.
+bool hasTile(SpriteSheet const* sheet, int index)
 {
-    *icon = nullptr;
-    *greyedIcon = nullptr;
-    if (!sheet.pixels)
+    if (!sheet || !sheet->pixels)
         return false;
     int row = index >> 5;
-    int column = index & 31;
-    const unsigned size = sheet.iconSize;
-    // The whole tile must lie inside the sheet: a sheet whose height is not a whole number
-    // of rows has a partly present last row, and a negative index has a negative row.
-    if (row < 0 || (uint64_t)(row + 1) * size > sheet.height)
-        return false;
+    return row >= 0 && (uint64_t)(row + 1) * sheet->iconSize <= sheet->height;
+}
 
+// Cuts the icon of that index from the sheet, in its colours or greyed (grey at half
+// the opacity); null when there is none.
+HICON cutSpriteIcon(SpriteSheet const* sheet, int index, bool greyed)
+{
+    if (!hasTile(sheet, index))
+        return nullptr;
+    int row = index >> 5;
+    int column = index & 31;
+    const unsigned size = sheet->iconSize;
     uint32_t colour[kLargestIcon * kLargestIcon];
     uint32_t mask[kLargestIcon * kLargestIcon];
-    uint32_t grey[kLargestIcon * kLargestIcon];
     for (unsigned y = 0; y < size; ++y) {
         const unsigned char* p =
-            sheet.pixels + (((size_t)row * size + y) * sheet.width + (size_t)column * size) * 4;
+            sheet->pixels + (((size_t)row * size + y) * sheet->width + (size_t)column * size) * 4;
         for (unsigned x = 0; x < size; ++x, p += 4) {
             unsigned r = p[0], g = p[1], b = p[2], a = p[3];
             unsigned i = y * size + x;
-            colour[i] = b | g << 8 | r << 16 | a << 24;
-            mask[i] = a == 0 ? 0x00FFFFFF : 0;
             unsigned v = (r + g + b) / 3;
-            grey[i] = v | v << 8 | v << 16 | (a / 2) << 24;
+            colour[i] = greyed ? v | v << 8 | v << 16 | (a / 2) << 24 : b | g << 8 | r << 16 | a << 24;
+            mask[i] = a == 0 ? 0x00FFFFFF : 0;
         }
     }
 
     HDC screen = GetDC(nullptr);
     if (!screen) {
         cout << "ERROR: loadSpriteIcon could not get ScreenDC" << endl;
-        return false;
+        return nullptr;
     }
-    const BITMAPINFO* info = (const BITMAPINFO*)&sheet.header;
-    HBITMAP colourBitmap = CreateDIBitmap(screen, &sheet.header, CBM_INIT, colour, info, DIB_RGB_COLORS);
-    HBITMAP maskBitmap = CreateDIBitmap(screen, &sheet.header, CBM_INIT, mask, info, DIB_RGB_COLORS);
-    HBITMAP greyBitmap = CreateDIBitmap(screen, &sheet.header, CBM_INIT, grey, info, DIB_RGB_COLORS);
+    const BITMAPINFO* info = (const BITMAPINFO*)&sheet->header;
+    HBITMAP colourBitmap = CreateDIBitmap(screen, &sheet->header, CBM_INIT, colour, info, DIB_RGB_COLORS);
+    HBITMAP maskBitmap = CreateDIBitmap(screen, &sheet->header, CBM_INIT, mask, info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
 
+    HICON icon = nullptr;
     if (!colourBitmap || !maskBitmap) {
         cout << "ERROR: CreateDIBitmap failed" << endl;
     } else {
@@ -129,22 +139,66 @@ bool loadSpriteIcon(SpriteSheet const& sheet, int index, HICON* icon, HICON* gre
         ii.yHotspot = 0;
         ii.hbmMask = maskBitmap;
         ii.hbmColor = colourBitmap;
-        *icon = CreateIconIndirect(&ii);
-        if (!*icon) {
+        icon = CreateIconIndirect(&ii);
+        if (!icon && !greyed)
             cout << "ERROR: CreateIconIndirect failed error=" << GetLastError() << endl;
-        } else if (greyBitmap) {
-            ii.hbmColor = greyBitmap;
-            *greyedIcon = CreateIconIndirect(&ii);
-        }
     }
     if (colourBitmap)
         DeleteObject(colourBitmap);
     if (maskBitmap)
         DeleteObject(maskBitmap);
-    if (greyBitmap)
-        DeleteObject(greyBitmap);
-    return *icon != nullptr;
+    return icon;
 }
+
+// The image slots of IIcon that the three sheets fill: 16, 24 and 32 pixels.
+const int kSheetSlot[3] = {0, 2, 3};
+
+// The sprite of one index, or its greyed companion. Each image is cut when first asked
+// for, from the sheets of the time the sprite was asked for: an icon keeps its looks
+// when the sheets are released or replaced (another router's package) before it is
+// drawn.
+class SpriteIcon : public IIcon {
+public:
+    SpriteIcon(int index, bool greyed, Reference<SpriteSheet> const* sheets)
+        : IIcon(slotsOf(index, sheets), !greyed && hasTile(sheets[0].get(), index)), index(index),
+          greyed(greyed)
+    {
+        for (int i = 0; i < 3; ++i)
+            from[i] = sheets[i];
+    }
+
+protected:
+    HICON makeImage(int slot) override
+    {
+        for (int i = 0; i < 3; ++i)
+            if (kSheetSlot[i] == slot)
+                return cutSpriteIcon(from[i].get(), index, greyed);
+        return nullptr;
+    }
+    IIcon* makeGreyed() override
+    {
+        // A companion only where the 16-pixel greyed image can be made.
+        IIcon* grey = new SpriteIcon(index, true, from);
+        if (grey->getSmallHandle())
+            return grey;
+        Reference<IIcon> drop(grey);
+        return nullptr;
+    }
+
+private:
+    static unsigned slotsOf(int index, Reference<SpriteSheet> const* sheets)
+    {
+        unsigned slots = 0;
+        for (int i = 0; i < 3; ++i)
+            if (hasTile(sheets[i].get(), index))
+                slots |= 1u << kSheetSlot[i];
+        return slots;
+    }
+
+    int index;
+    bool greyed;
+    Reference<SpriteSheet> from[3];
+};
 
 }  // namespace
 
@@ -152,25 +206,12 @@ IIcon* getIconSprite(int index)
 {
     if (!sheetsLoaded)
         loadSheets();
-    HICON icons[3], greyed[3];
-    for (int i = 0; i < 3; ++i)
-        loadSpriteIcon(sheets[i], index, &icons[i], &greyed[i]);
-    IIcon* grey = nullptr;
-    if (greyed[0]) {
-        grey = new IIcon(greyed[0], nullptr, greyed[1], greyed[2], nullptr);
-    } else {
-        for (HICON h : greyed)
-            if (h)
-                DestroyIcon(h);
-    }
-    return new IIcon(icons[0], nullptr, icons[1], icons[2], grey);
+    return new SpriteIcon(index, false, sheets);
 }
 
 void releaseIconSprites()
 {
-    for (SpriteSheet& s : sheets) {
-        free(s.pixels);
-        s = SpriteSheet();
-    }
+    for (Reference<SpriteSheet>& s : sheets)
+        s = nullptr;
     sheetsLoaded = false;
 }

@@ -26,3 +26,8 @@ RUVELO_EXPORT unsigned addTimer(unsigned milliseconds, EventListener* listener, 
 RUVELO_EXPORT void removeTimer(EventListener* listener, void* cookie);
 RUVELO_EXPORT void removeTimerByID(unsigned id);
 RUVELO_EXPORT bool hasTimer(EventListener* listener, void* cookie);
+// Calls `listener` once on the next turn of the message loop, ahead of pending paints
+// and timers: a zero-delay timer waits until every window has painted, which puts a
+// whole window's first paint between a step and the next. Named and removed as a
+// one-shot timer, by (listener, cookie) or by the returned id.
+RUVELO_EXPORT unsigned addNextTurn(EventListener* listener, void* cookie);

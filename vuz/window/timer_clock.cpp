@@ -1,5 +1,10 @@
 #include "vuz/window/timer_clock.h"
 
+void ITimerClock::post(HWND window, unsigned id)
+{
+    PostMessageA(window, WM_TIMER, id, 0);
+}
+
 namespace {
 class SystemTimerClock : public ITimerClock {
 public:
@@ -61,6 +66,11 @@ void ManualTimerClock::start(HWND window, unsigned id, unsigned milliseconds)
         timers[(unsigned)i] = p;
     else
         timers.push_back(p);
+}
+
+void ManualTimerClock::post(HWND window, unsigned id)
+{
+    start(window, id, 0);
 }
 
 void ManualTimerClock::stop(HWND window, unsigned id)

@@ -15,6 +15,10 @@ public:
     // The timer repeats until stopped, as a Windows timer does.
     virtual void start(HWND window, unsigned id, unsigned milliseconds) = 0;
     virtual void stop(HWND window, unsigned id) = 0;
+    // One WM_TIMER for `id` on the next turn of the loop, queued as a posted message
+    // (ahead of paints and of WM_TIMER, which Windows makes only when nothing else
+    // waits); it is not repeated.
+    virtual void post(HWND window, unsigned id);
 };
 
 // Installs a clock (null: the system clock). Install before timers are added:
@@ -41,6 +45,8 @@ public:
     ~ManualTimerClock() override;
     void start(HWND window, unsigned id, unsigned milliseconds) override;
     void stop(HWND window, unsigned id) override;
+    // Due at the next advance, as a zero-delay timer.
+    void post(HWND window, unsigned id) override;
 
     // Moves the time on by `milliseconds`, firing what falls due on the way.
     void advance(unsigned milliseconds);

@@ -43,7 +43,7 @@ TimerManager::~TimerManager()
     window->release();
 }
 
-unsigned TimerManager::add(unsigned milliseconds, EventListener* listener, void* cookie, bool repeat)
+uint32_t TimerManager::insert(EventListener* listener, void* cookie, bool repeat)
 {
     uint32_t id = lastId + 1;
     if (id == 0)
@@ -55,11 +55,26 @@ unsigned TimerManager::add(unsigned milliseconds, EventListener* listener, void*
         id = id + 1 ? id + 1 : 1;
         lastId = id;
     }
-    getTimerClock()->start(window->getHandle(), id, milliseconds);
     listener->retain();
     Entry* e = new Entry{listener, cookie, repeat};
     timers.insert(id, e);
     owners.insert(Owner{listener, cookie, id}, id);
+    return id;
+}
+
+unsigned TimerManager::add(unsigned milliseconds, EventListener* listener, void* cookie, bool repeat)
+{
+    uint32_t id = insert(listener, cookie, repeat);
+    getTimerClock()->start(window->getHandle(), id, milliseconds);
+    return id - 1;
+}
+
+unsigned TimerManager::addNextTurn(EventListener* listener, void* cookie)
+{
+    // A call removed before its turn leaves a posted message for an id nobody owns,
+    // which onTimer drops.
+    uint32_t id = insert(listener, cookie, false);
+    getTimerClock()->post(window->getHandle(), id);
     return id - 1;
 }
 
@@ -154,4 +169,9 @@ void removeTimerByID(unsigned id)
 bool hasTimer(EventListener* listener, void* cookie)
 {
     return getTimerManager()->has(listener, cookie);
+}
+
+unsigned addNextTurn(EventListener* listener, void* cookie)
+{
+    return getTimerManager()->addNextTurn(listener, cookie);
 }

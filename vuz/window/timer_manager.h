@@ -14,6 +14,8 @@ public:
     ~TimerManager() override;
 
     unsigned add(unsigned milliseconds, EventListener* listener, void* cookie, bool repeat);
+    // A one-shot call on the next turn of the loop (addNextTurn).
+    unsigned addNextTurn(EventListener* listener, void* cookie);
     void remove(EventListener* listener, void* cookie);
     void removeByID(unsigned id);
     bool has(EventListener* listener, void* cookie);
@@ -40,6 +42,7 @@ private:
         }
     };
     map<Owner, uint32_t>::node* firstOf(EventListener* listener, void* cookie);
+    uint32_t insert(EventListener* listener, void* cookie, bool repeat);
     void erase(uint32_t windowsId);
 
     IWindow* window;  // held

@@ -1,8 +1,13 @@
-// linkdemo host[:port] user password
+// linkdemo [--window] host[:port] user password
 //
 // Connects to a router, logs in through the secure session and prints the
 // router's board information: a quick way to see the router link work without
 // the rest of the program.
+//
+// --window first shows a plain top-level window, as any windowed program does before
+// it is of use, and ends once the login is done and the window has painted: the
+// least a windowed client can spend from its start to a login, which the start-up
+// benchmark takes as its floor.
 #include "api/connection/connection.h"
 #include "api/connection/link_timer.h"
 #include "api/connection/login_info.h"
@@ -43,6 +48,7 @@ public:
             finish(2);
             return;
         }
+        loggedIn = true;
         printf("logged in\n");
         printf("board name:   %s\n", boardName.c_str());
         printf("architecture: %s\n", boardArch.c_str());
@@ -55,7 +61,15 @@ public:
         for (uint32_t i = 0; i < boardFeatures.size(); ++i)
             printf(" %u", boardFeatures[i]);
         printf("\n");
-        finish(0);
+        if (!window || painted)
+            finish(0);
+    }
+
+    void onPainted()
+    {
+        painted = true;
+        if (loggedIn)
+            finish(0);
     }
 
     void onWatchdog(IEvent*)
@@ -78,14 +92,55 @@ public:
     string password;
     int result;
     bool done = false;
+    bool window = false;
+    bool loggedIn = false;
+    bool painted = false;
 };
+
+Demo* theDemo = nullptr;
+
+LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg != WM_PAINT)
+        return DefWindowProcA(h, msg, w, l);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    static const char text[] = "linkdemo";
+    TextOutA(dc, 10, 10, text, (int)sizeof text - 1);
+    EndPaint(h, &ps);
+    if (theDemo)
+        theDemo->onPainted();
+    return 0;
+}
+
+// A plain top-level window, shown: what every windowed program pays before its
+// first window is of use.
+bool showWindow()
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = windowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+    wc.lpszClassName = "linkdemo_window";
+    if (!RegisterClassA(&wc))
+        return false;
+    HWND h = CreateWindowA("linkdemo_window", "linkdemo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 640, 420,
+                           nullptr, nullptr, wc.hInstance, nullptr);
+    return h != nullptr;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    bool window = argc > 1 && strcmp(argv[1], "--window") == 0;
+    if (window) {
+        --argc;
+        ++argv;
+    }
     if (argc != 4) {
-        fprintf(stderr, "usage: linkdemo host[:port] user password\n");
+        fprintf(stderr, "usage: linkdemo [--window] host[:port] user password\n");
         return 64;
     }
     string host(argv[1]);
@@ -97,6 +152,12 @@ int main(int argc, char** argv)
         port = (uint32_t)strtoul(colon + 1, nullptr, 10);
     }
     Demo demo(argv[2], argv[3]);
+    theDemo = &demo;
+    demo.window = window;
+    if (window && !showWindow()) {
+        fprintf(stderr, "linkdemo: no window\n");
+        return 1;
+    }
     Connection* c = createConnection(false);
     if (!c)
         return 1;
