@@ -88,6 +88,16 @@ protected:
         router->flush();
     }
 
+    // A read-only map that only polls, every interval, activated and loaded.
+    void openPolling(uint32_t intervalMs)
+    {
+        map = createObjectMap(&Item::create, kPath, false, 0);
+        map->setPolling(intervalMs, 0);
+        map->addListener(events);
+        map->activate(false);
+        router->flush();
+    }
+
     Item* item(uint32_t id) { return static_cast<Item*>(map->findObject(id)); }
 
     Reference<TableRouter> router;
@@ -585,11 +595,7 @@ TEST_F(ObjectMapTest, TheMapAsAnEnumerationAndAFilteredOne)
 TEST_F(ObjectMapTest, PollingMapsReloadOnTheirTimer)
 {
     rows(2);
-    map = createObjectMap(&Item::create, kPath, false, 0);
-    map->setPolling(5000, 0);
-    map->addListener(events);
-    map->activate(false);
-    router->flush();
+    openPolling(5000);
     EXPECT_TRUE(router->withCmd(CMD_SUBSCRIBE).empty());  // it only polls
     size_t loads = router->withCmd(CMD_GETALL).size();
     EXPECT_EQ(2u, map->size());
@@ -607,11 +613,7 @@ TEST_F(ObjectMapTest, PollingMapsReloadOnTheirTimer)
 TEST_F(ObjectMapTest, APollingMapGoesOnAfterALostReplyOrAnError)
 {
     rows(2);
-    map = createObjectMap(&Item::create, kPath, false, 0);
-    map->setPolling(5000, 0);
-    map->addListener(events);
-    map->activate(false);
-    router->flush();
+    openPolling(5000);
     ASSERT_EQ(2u, map->size());
 
     // Lost: a minute passes without an answer.
