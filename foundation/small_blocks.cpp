@@ -1,0 +1,115 @@
+#include "foundation/small_blocks.h"
+
+#include <cstdlib>
+
+#include "foundation/heap.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RUVELO_PLAIN_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RUVELO_PLAIN_HEAP 1
+#endif
+#endif
+
+namespace {
+
+size_t classOf(size_t bytes)
+{
+    return bytes ? (bytes - 1) / SmallBlocks::kGrain : 0;
+}
+
+void* orStop(void* block)
+{
+    if (!block) {
+        abortMessage = "smallAlloc out of memory";
+        abortProcess();
+    }
+    return block;
+}
+
+}  // namespace
+
+SmallBlocks::SmallBlocks() : chunks_(nullptr), cut_(nullptr), cutEnd_(nullptr), chunkBytes_(0)
+{
+    for (FreeBlock*& l : lists_)
+        l = nullptr;
+}
+
+SmallBlocks::~SmallBlocks()
+{
+    while (FreeBlock* c = chunks_) {
+        chunks_ = c->next;
+        std::free(c);
+    }
+}
+
+void* SmallBlocks::alloc(size_t bytes)
+{
+    if (bytes > kLargest)
+        return orStop(std::malloc(bytes));
+    size_t c = classOf(bytes);
+    if (FreeBlock* b = lists_[c]) {
+        lists_[c] = b->next;
+        return b;
+    }
+    size_t size = (c + 1) * kGrain;
+    if ((size_t)(cutEnd_ - cut_) < size) {
+        // The rest of the old chunk (less than the largest block) is left unused.
+        FreeBlock* chunk = static_cast<FreeBlock*>(orStop(std::malloc(kChunk)));
+        chunk->next = chunks_;
+        chunks_ = chunk;
+        cut_ = reinterpret_cast<char*>(chunk) + kGrain;  // blocks stay 16-byte aligned
+        cutEnd_ = reinterpret_cast<char*>(chunk) + kChunk;
+        chunkBytes_ += kChunk;
+    }
+    void* b = cut_;
+    cut_ += size;
+    return b;
+}
+
+void SmallBlocks::free(void* block, size_t bytes)
+{
+    if (!block)
+        return;
+    if (bytes > kLargest) {
+        std::free(block);
+        return;
+    }
+    FreeBlock* b = static_cast<FreeBlock*>(block);
+    size_t c = classOf(bytes);
+    b->next = lists_[c];
+    lists_[c] = b;
+}
+
+#ifdef RUVELO_PLAIN_HEAP
+void* smallAlloc(size_t bytes)
+{
+    return orStop(std::malloc(bytes ? bytes : 1));
+}
+
+void smallFree(void* block, size_t)
+{
+    std::free(block);
+}
+#else
+namespace {
+// Made on first use, so that objects made by other files' static constructors find
+// it ready; never destroyed (see ~SmallBlocks).
+SmallBlocks& processBlocks()
+{
+    static SmallBlocks* blocks = new SmallBlocks();
+    return *blocks;
+}
+}  // namespace
+
+void* smallAlloc(size_t bytes)
+{
+    return processBlocks().alloc(bytes);
+}
+
+void smallFree(void* block, size_t bytes)
+{
+    processBlocks().free(block, bytes);
+}
+#endif
