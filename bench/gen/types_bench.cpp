@@ -118,7 +118,7 @@ int main()
     std::string doc = package();
     double parse, resolve;
     inTurns(
-        5, [&] { parseOnce(doc); }, [&] { parseAndResolve(doc); }, &parse, &resolve);
+        15, [&] { parseOnce(doc); }, [&] { parseAndResolve(doc); }, &parse, &resolve);
     printf("resolve: %zu slots in 1500 containers, %.1f ms (parse alone %.1f ms): %.2fx parse (goal <= 3x)\n",
            slotsMade, resolve * 1e3, parse * 1e3, resolve / parse);
     printf(
