@@ -32,12 +32,14 @@ void* orStop(void* block)
 
 SmallBlocks::SmallBlocks() : chunks_(nullptr), cut_(nullptr), cutEnd_(nullptr), chunkBytes_(0)
 {
-    for (FreeBlock*& l : lists_)
-        l = nullptr;
+    for (Shelf& s : shelves_)
+        s = Shelf{nullptr, 0, 0};
 }
 
 SmallBlocks::~SmallBlocks()
 {
+    for (Shelf& s : shelves_)
+        std::free(s.blocks);
     while (FreeBlock* c = chunks_) {
         chunks_ = c->next;
         std::free(c);
@@ -49,10 +51,9 @@ void* SmallBlocks::alloc(size_t bytes)
     if (bytes > kLargest)
         return orStop(std::malloc(bytes));
     size_t c = classOf(bytes);
-    if (FreeBlock* b = lists_[c]) {
-        lists_[c] = b->next;
-        return b;
-    }
+    Shelf& shelf = shelves_[c];
+    if (shelf.count)
+        return shelf.blocks[--shelf.count];
     size_t size = (c + 1) * kGrain;
     if ((size_t)(cutEnd_ - cut_) < size) {
         // The rest of the old chunk (less than the largest block) is left unused.
@@ -76,10 +77,13 @@ void SmallBlocks::free(void* block, size_t bytes)
         std::free(block);
         return;
     }
-    FreeBlock* b = static_cast<FreeBlock*>(block);
-    size_t c = classOf(bytes);
-    b->next = lists_[c];
-    lists_[c] = b;
+    Shelf& shelf = shelves_[classOf(bytes)];
+    if (shelf.count == shelf.room) {
+        size_t room = shelf.room ? shelf.room * 2 : 256;
+        shelf.blocks = static_cast<void**>(orStop(std::realloc(shelf.blocks, room * sizeof(void*))));
+        shelf.room = room;
+    }
+    shelf.blocks[shelf.count++] = block;
 }
 
 #ifdef RUVELO_PLAIN_HEAP

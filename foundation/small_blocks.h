@@ -5,9 +5,11 @@
 // and half that to take it back, more than reading the field costs; here a block
 // is taken from and given back to a free list of its size in a few instructions.
 //
-// SmallBlocks keeps one free list per 16-byte size up to kLargest bytes and cuts
-// new blocks from chunks it never returns: memory freed here is kept for the next
-// objects of that size (a package loaded again reuses the blocks of the last one).
+// SmallBlocks keeps the free blocks of each 16-byte size up to kLargest bytes and
+// cuts new blocks from chunks it keeps: memory freed here serves the next objects
+// of that size (a package loaded again reuses the blocks of the last one). The free
+// blocks of a size are listed in an array of their own rather than linked through
+// themselves, so that taking one reads no memory gone cold since it was freed.
 // Larger requests go to malloc. Like every count of the object core it is used on
 // the GUI thread only.
 //
@@ -45,9 +47,14 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
+    struct Shelf {
+        void** blocks;  // malloc'ed; room entries
+        size_t count;
+        size_t room;
+    };
     static constexpr size_t kClasses = kLargest / kGrain;
 
-    FreeBlock* lists_[kClasses];
+    Shelf shelves_[kClasses];
     FreeBlock* chunks_;  // each chunk begins with a link to the one before
     char* cut_;          // the unused rest of the newest chunk
     char* cutEnd_;
