@@ -74,11 +74,11 @@ Slot::Slot()
 
 Slot::~Slot()
 {
-    if (name != nameRoom)
-        free(name);
-    free(title);
-    free(conditionName);
-    free(postfix);
+    // Most slots have no title, condition or postfix, and freeing null is a call into
+    // the C runtime all the same (a few nanoseconds each on Windows, per slot).
+    for (char* text : {name != nameRoom ? name : nullptr, title, conditionName, postfix})
+        if (text)
+            free(text);
 }
 
 void Slot::keepName(const char* text)
