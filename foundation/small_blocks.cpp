@@ -1,6 +1,7 @@
 #include "foundation/small_blocks.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "foundation/heap.h"
 
@@ -86,18 +87,16 @@ void SmallBlocks::free(void* block, size_t bytes)
     shelf.blocks[shelf.count++] = block;
 }
 
-#ifdef RUVELO_PLAIN_HEAP
-void* smallAlloc(size_t bytes)
-{
-    return orStop(std::malloc(bytes ? bytes : 1));
-}
-
-void smallFree(void* block, size_t)
-{
-    std::free(block);
-}
-#else
 namespace {
+#ifdef RUVELO_PLAIN_HEAP
+const bool kPlainHeap = true;
+#else
+const bool kPlainHeap = false;
+#endif
+
+// Set once a test program's own operator new and delete are to see every object.
+bool toGlobalHeap = false;
+
 // Made on first use, so that objects made by other files' static constructors find
 // it ready; never destroyed (see ~SmallBlocks).
 SmallBlocks& processBlocks()
@@ -107,13 +106,34 @@ SmallBlocks& processBlocks()
 }
 }  // namespace
 
+bool SmallBlocks::owns(const void* block) const
+{
+    const char* p = static_cast<const char*>(block);
+    for (const FreeBlock* c = chunks_; c; c = c->next)
+        if (p >= reinterpret_cast<const char*>(c) && p < reinterpret_cast<const char*>(c) + kChunk)
+            return true;
+    return false;
+}
+
+void smallBlocksToGlobalHeap()
+{
+    toGlobalHeap = true;
+}
+
 void* smallAlloc(size_t bytes)
 {
+    if (kPlainHeap || toGlobalHeap || bytes > SmallBlocks::kLargest)
+        return ::operator new(bytes);
     return processBlocks().alloc(bytes);
 }
 
 void smallFree(void* block, size_t bytes)
 {
-    processBlocks().free(block, bytes);
+    if (!block)
+        return;
+    // Blocks cut before the switch to the global heap still go back to their list.
+    if (kPlainHeap || bytes > SmallBlocks::kLargest || (toGlobalHeap && !processBlocks().owns(block)))
+        ::operator delete(block);
+    else
+        processBlocks().free(block, bytes);
 }
-#endif

@@ -13,9 +13,11 @@
 // Larger requests go to malloc. Like every count of the object core it is used on
 // the GUI thread only.
 //
-// smallAlloc / smallFree are the process's one set of lists. In builds under the
-// address sanitizer they are plain malloc and free, so that each object keeps its
-// own checks for leaks, overruns and use after free.
+// smallAlloc / smallFree are the process's one set of lists; larger blocks go to the
+// global operator new. In builds under the address sanitizer every block does, so
+// that each object keeps its own checks for leaks, overruns and use after free; a
+// test program that replaces operator new and delete to find uses after free
+// (tests/toolkit) sends later blocks there too with smallBlocksToGlobalHeap.
 #include <cstddef>
 #include <cstdint>
 
@@ -42,6 +44,8 @@ public:
 
     // Bytes taken from the C runtime for chunks so far.
     size_t chunkBytes() const { return chunkBytes_; }
+    // Whether the block was cut from one of the chunks.
+    bool owns(const void* block) const;
 
 private:
     struct FreeBlock {
@@ -63,6 +67,9 @@ private:
 
 RUVELO_EXPORT void* smallAlloc(size_t bytes);
 RUVELO_EXPORT void smallFree(void* block, size_t bytes);
+// From now on smallAlloc takes every block from the global operator new; blocks it
+// gave out before still go back to their lists.
+RUVELO_EXPORT void smallBlocksToGlobalHeap();
 
 // Class-level allocation through smallAlloc, for a base class of many small objects.
 // With a virtual destructor, deleting through any base gives the whole object's size.

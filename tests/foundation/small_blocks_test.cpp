@@ -1,11 +1,33 @@
 #include "foundation/small_blocks.h"
 
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
+
+#include <new>
 
 #include <gtest/gtest.h>
 
 #include "foundation/base.h"
+
+// This program's own operator new counts the blocks it hands out.
+static int globalNews = 0;
+void* operator new(size_t n)
+{
+    ++globalNews;
+    void* p = malloc(n ? n : 1);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+void operator delete(void* p) noexcept
+{
+    free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    free(p);
+}
 
 namespace {
 
@@ -85,6 +107,24 @@ TEST(SmallBlocks, ObjectsDeletedThroughTheirBaseGiveTheirBlocksBack)
     c->retain();
     c->release();
     EXPECT_EQ(3, gone);
+}
+
+// Switched to the global heap (as the test programs that poison freed blocks do),
+// objects come from operator new, and one made before the switch still goes back
+// where it came from. Last in this program: the switch is for good.
+TEST(SmallBlocks, AfterTheSwitchObjectsComeFromTheGlobalHeap)
+{
+    int gone = 0;
+    Small* before = new Small(&gone);
+    before->retain();
+    smallBlocksToGlobalHeap();
+    int news = globalNews;
+    Small* after = new Small(&gone);
+    EXPECT_EQ(news + 1, globalNews);
+    after->retain();
+    before->release();
+    after->release();
+    EXPECT_EQ(2, gone);
 }
 
 }  // namespace
