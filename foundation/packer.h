@@ -7,6 +7,7 @@
 
 #include "foundation/base.h"
 #include "foundation/export.h"
+#include "foundation/small_blocks.h"
 
 namespace nv {
 class message;
@@ -14,6 +15,9 @@ class message;
 
 class RUVELO_EXPORT Packer : public virtual IBase {
 public:
+    // One per field of every descriptor type: their blocks come from the small-block lists.
+    RUVELO_SMALL_BLOCKS
+
     ~Packer() override;
     // Reads the message field into the record; an absent field leaves the record's
     // value, which so serves as the default.

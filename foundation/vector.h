@@ -96,6 +96,9 @@ public:
     const T& back() const { return end()[-1]; }
 
     void swap(vector& other) { vector_base::swap(other); }
+    // Room for n elements in all, taken at once (exactly, rounded up to 8 bytes) when
+    // the block holds fewer; size and elements are kept.
+    void reserve(uint32_t n) { reserve_raw((size_t)n * sizeof(T)); }
 
     void push_back(const T& value)
     {

@@ -2,7 +2,8 @@
 //  1. Resolve: a synthetic package of 300 services, 1,500 containers and 20,000
 //     slots (numbers, strings, bools, 64-bit numbers, status kinds, conditions)
 //     parsed and read into types and resolved, beside parsing the same document
-//     alone. Goal: within 3x of parsing.
+//     alone; the best of 40 runs of each, taken in turns, so that a busy machine
+//     slows both alike. Goal: within 3x of parsing.
 //  2. Unpack and pack 100,000 objects of a 20-slot type from their messages'
 //     byte form, beside decoding the same messages alone. Goal: unpack (decode
 //     included) within 3x of decoding.
@@ -118,7 +119,7 @@ int main()
     std::string doc = package();
     double parse, resolve;
     inTurns(
-        5, [&] { parseOnce(doc); }, [&] { parseAndResolve(doc); }, &parse, &resolve);
+        40, [&] { parseOnce(doc); }, [&] { parseAndResolve(doc); }, &parse, &resolve);
     printf("resolve: %zu slots in 1500 containers, %.1f ms (parse alone %.1f ms): %.2fx parse (goal <= 3x)\n",
            slotsMade, resolve * 1e3, parse * 1e3, resolve / parse);
     printf(

@@ -28,7 +28,8 @@ char* JSNode::dupText() const
 
 bool JSNode::valueIs(const char* text) const
 {
-    return kind == JS_STRING && text && strcmp(value.text, text) == 0;
+    // Keywords are short words tried in chains, as keys are.
+    return kind == JS_STRING && text && keyIs(value.text, text);
 }
 
 uint32_t JSNode::childCount() const

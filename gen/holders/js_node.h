@@ -12,11 +12,18 @@
 #include "foundation/export.h"
 
 // True when a descriptor key (or keyword) is the given literal. Key readers try a key
-// against a chain of names, and most tries fail on the first letter: comparing that
-// letter first keeps every reader's chain off the library call.
+// against a chain of names: most tries fail on the first letter and the rest are short
+// words, so the comparison stays here rather than in a library call (an import and a
+// plain byte loop in the Windows C runtime).
 inline bool keyIs(const char* key, const char* literal)
 {
-    return key[0] == literal[0] && (!key[0] || !strcmp(key + 1, literal + 1));
+    while (*key == *literal) {
+        if (!*key)
+            return true;
+        ++key;
+        ++literal;
+    }
+    return false;
 }
 
 enum JSKind : uint32_t {

@@ -56,8 +56,9 @@ uint32_t readRadix(const JSNode* k, const char* slotName)
 
 const char* keywordOf(const JSNode* node, const char* const* names, const char* fallback)
 {
+    const JSNode* type = node->typeNode();
     for (uint32_t i = 0; names[i]; ++i) {
-        if (node->typeNode()->valueIs(names[i]))
+        if (type->valueIs(names[i]))
             return names[i];
     }
     return fallback;

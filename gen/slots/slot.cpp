@@ -74,15 +74,33 @@ Slot::Slot()
 
 Slot::~Slot()
 {
-    free(name);
-    free(title);
-    free(conditionName);
-    free(postfix);
+    // Most slots have no title, condition or postfix, and freeing null is a call into
+    // the C runtime all the same (a few nanoseconds each on Windows, per slot).
+    for (char* text : {name != nameRoom ? name : nullptr, title, conditionName, postfix})
+        if (text)
+            free(text);
+}
+
+void Slot::keepName(const char* text)
+{
+    size_t n = text ? strlen(text) + 1 : 0;
+    char* kept = n > sizeof nameRoom ? dupText(text) : nullptr;
+    if (name != nameRoom)
+        free(name);
+    if (!text) {
+        name = nullptr;
+    } else if (kept) {
+        name = kept;
+    } else {
+        // The text may be the name itself: memmove.
+        memmove(nameRoom, text, n);
+        name = nameRoom;
+    }
 }
 
 void Slot::setName(const char* text)
 {
-    replaceText(name, text);
+    keepName(text);
 }
 
 void Slot::setTitle(const char* text)
@@ -101,7 +119,7 @@ bool Slot::readCommonKey(const JSNode* k)
     if (!key)
         return false;
     if (keyIs(key, "name"))
-        replaceText(name, k);
+        keepName(k->kind == JS_STRING ? k->value.text : nullptr);
     else if (keyIs(key, "title"))
         replaceText(title, k);
     else if (keyIs(key, "on"))

@@ -9,14 +9,16 @@
 // one class in the file of its family (gen/slots/*_kinds.*), registered by its
 // keyword in the kind registry (gen/slots/slot_kinds.h).
 //
-// Texts are always the slot's own heap copies (freed with free), whether they
-// came from a descriptor or from a builder function.
+// Texts are always the slot's own copies, whether they came from a descriptor or
+// from a builder function: heap copies (freed with free), except a short name,
+// which the slot keeps in itself.
 #include <stdint.h>
 
 #include "foundation/base.h"
 #include "foundation/export.h"
 #include "foundation/member.h"
 #include "foundation/packer.h"
+#include "foundation/small_blocks.h"
 #include "foundation/string.h"
 #include "foundation/vector.h"
 #include "gen/slots/field_id.h"
@@ -49,6 +51,9 @@ public:
         FLAG_HIDEBYDEFAULT = 0x20,
         FLAG_LASTCOL = 0x40,
     };
+
+    // A package holds thousands of slots: their blocks come from the small-block lists.
+    RUVELO_SMALL_BLOCKS
 
     Slot();
     ~Slot() override;
@@ -188,9 +193,14 @@ protected:
     ITableColumn* fieldColumn(bool optional, bool textLike);
 
 private:
+    // Names are short and every slot has one: one that fits is kept in the slot
+    // itself rather than in a heap block of its own.
+    void keepName(const char* text);
+
     Reference<Packer> packer;
     Reference<IConvertor> convertor_;
     Reference<IFilter> filter_;
+    char nameRoom[24];
 };
 
 class RUVELO_EXPORT AFieldSlot : public Slot {

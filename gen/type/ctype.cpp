@@ -29,13 +29,10 @@ void removeFirst(vector<Slot*>& list, Slot* s)
 }
 
 // Room for `more` pointers past the end, taken at once: the lists grow a push at a
-// time otherwise, and a type's lists are filled one slot after another. Growing and
-// cutting back keeps the larger block.
+// time otherwise, and a type's lists are filled one slot after another.
 void makeRoom(vector<Slot*>& list, uint32_t more)
 {
-    uint32_t n = list.size();
-    list.resize(n + more);
-    list.resize(n);
+    list.reserve(list.size() + more);
 }
 
 void replaceText(char*& field, const char* text)
@@ -120,8 +117,9 @@ CType::~CType()
         packer->release();
     for (Slot* s : ownSlots)
         s->release();
-    for (SlotCondition* c : ownConditions)
-        delete c;
+    // Its own conditions follow the parent's, which resolve put in front of them.
+    for (uint32_t i = parentConditionCount; i < conditions.size(); ++i)
+        delete conditions[i];
     for (ColorEntry& e : colors)
         free(e.conditionName);
     delete iconList;
@@ -184,7 +182,6 @@ CType& CType::add(bool wanted, Slot& s)
 CType& CType::add(SlotCondition& condition)
 {
     conditions.push_back(&condition);
-    ownConditions.push_back(&condition);
     return *this;
 }
 

@@ -197,6 +197,7 @@ private:
     void dropSlot(Slot* slot, bool realized);
     Slot* resolvePlainSlot(const char* slotName, uint32_t size, int line);
     uint32_t parentSlotCount;
+    // The parent's conditions at the front of `conditions`; the rest are this type's own.
     uint32_t parentConditionCount;
     vector<Slot*> ownSlots;  // one reference each
     // While resolving: the slot being realized, and the slots that looked others up
@@ -204,7 +205,6 @@ private:
     Slot* realizing = nullptr;
     vector<Slot*> referrers;
     vector<Slot*> childOwners;  // slots that added children
-    vector<SlotCondition*> ownConditions;
 };
 
 // The windows a type opens, made by what the program installs (installMapWindows):

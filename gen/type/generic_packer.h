@@ -6,6 +6,7 @@
 
 #include "foundation/export.h"
 #include "foundation/packer.h"
+#include "foundation/small_blocks.h"
 #include "foundation/vector.h"
 
 class Slot;
@@ -16,6 +17,9 @@ public:
         Slot* controller;
         Slot* dependent;
     };
+
+    // One per descriptor type: from the small-block lists, as the field packers are.
+    RUVELO_SMALL_BLOCKS
 
     explicit GenericPacker(int32_t defaultsField);
     ~GenericPacker() override;

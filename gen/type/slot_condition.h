@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "foundation/export.h"
+#include "foundation/small_blocks.h"
 #include "foundation/vector.h"
 
 struct JSNode;
@@ -25,6 +26,9 @@ public:
         Slot* owner;
         Predicate* predicate;  // owned; null holds
     };
+
+    // Descriptors hold one or more per type: from the small-block lists, as slots are.
+    RUVELO_SMALL_BLOCKS
 
     SlotCondition();
     ~SlotCondition();

@@ -175,6 +175,31 @@ TEST(Vector, ClearKeepsBlock)
     EXPECT_EQ(v.begin(), block);
 }
 
+// reserve takes the room at once and exactly (to the 8-byte mark), keeps size and
+// elements, never shrinks, and the pushes that follow stay in the block.
+TEST(Vector, ReserveTakesExactRoomOnceAndKeepsElements)
+{
+    vector<unsigned int> v;
+    v.push_back(1);
+    v.push_back(2);
+    v.reserve(13);
+    EXPECT_EQ(14u, v.capacity());  // 52 bytes round up to 56
+    ASSERT_EQ(2u, v.size());
+    EXPECT_EQ(2u, v[1]);
+    unsigned int* block = v.begin();
+    for (unsigned int i = 3; i <= 14; ++i)
+        v.push_back(i);
+    EXPECT_EQ(block, v.begin());
+    v.reserve(4);
+    EXPECT_EQ(14u, v.capacity());
+    EXPECT_EQ(14u, v[13]);
+    vector<string> texts;
+    texts.push_back(string("kept"));
+    texts.reserve(100);
+    EXPECT_EQ(100u, texts.capacity());
+    EXPECT_EQ(string("kept"), texts[0]);
+}
+
 TEST(Vector, StringsSurviveRelocation)
 {
     vector<string> v;

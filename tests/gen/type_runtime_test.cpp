@@ -114,6 +114,42 @@ TEST(TypeLayout, StringsAndVectorsSitOnEightByteBoundaries)
     EXPECT_EQ(24u, rel(*t.slot("r")));
 }
 
+// Names of every length around the room a slot keeps in itself, read from a
+// descriptor and set again (to a longer, a shorter, its own and no name): each reads
+// back whole and finds its slot, and replacing never loses or mixes a text.
+TEST(SlotNames, EveryLengthReadsBackAndIsFoundAfterReplacing)
+{
+    const std::string lengths[] = {
+        "", "a", std::string(22, 'b'), std::string(23, 'c'), std::string(24, 'd'), std::string(200, 'e')};
+    std::string doc = "[{title:'T', path:[1], c:[";
+    for (size_t i = 0; i < sizeof lengths / sizeof lengths[0]; ++i)
+        doc += std::string(i ? "," : "") + "{type:'number', name:'" + lengths[i] + "', id:'u" +
+               std::to_string(i + 1) + "'}";
+    doc += "]}]";
+    LoadedTypes types;
+    loadTypes(types, doc.data(), doc.size());
+    CType* t = types.byTitle("T");
+    ASSERT_TRUE(t);
+    ASSERT_EQ(sizeof lengths / sizeof lengths[0], t->slots.size());
+    for (size_t i = 0; i < t->slots.size(); ++i) {
+        Slot* s = t->slots[i];
+        ASSERT_TRUE(s->name) << i;
+        EXPECT_EQ(lengths[i], s->name);
+        if (i)
+            EXPECT_EQ(s, t->slot(lengths[i].c_str()));
+        std::string longer = lengths[i] + std::string(30, 'x');
+        s->setName(longer.c_str());
+        EXPECT_EQ(longer, s->name);
+        s->setName(lengths[i].c_str());
+        EXPECT_EQ(lengths[i], s->name);
+        s->setName(s->name);  // its own text
+        EXPECT_EQ(lengths[i], s->name);
+    }
+    t->slots[1]->setName(nullptr);
+    EXPECT_EQ(nullptr, t->slots[1]->name);
+    EXPECT_EQ(t->slots[5], t->slot(lengths[5].c_str()));
+}
+
 TEST(TypeOverride, SameKindSharesTheOffsetAndDropsTheParentStart)
 {
     CType parent, child;

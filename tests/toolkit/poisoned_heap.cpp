@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/small_blocks.h"
+
 namespace {
 
 const unsigned char kPoison = 0xA5;
@@ -130,3 +132,11 @@ void operator delete[](void* q, const std::nothrow_t&) noexcept
 {
     release(q);
 }
+
+namespace {
+// Slots, packers and the other small objects of the descriptor engine are kept in
+// lists of their own: from here on they come from these replacements too.
+struct SmallBlocksHere {
+    SmallBlocksHere() { smallBlocksToGlobalHeap(); }
+} smallBlocksHere;
+}  // namespace
