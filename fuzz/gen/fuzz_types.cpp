@@ -60,6 +60,8 @@ void useObject(CType* t, DescriptorObject* o)
     RecordingPane pane;
     t->addColumns(nullptr, &pane);
     for (const RecordingPane::Column& c : pane.columns) {
+        if (c.source != 0)
+            continue;  // it reads another map's object of the row, which the table looks up
         c.renderer->getText(o);
         c.renderer->less(o, other);
     }

@@ -21,6 +21,7 @@ public:
         bool visible;
         bool filter;
         bool last;
+        uint32_t source;  // 0: the row itself; n: the n-th source added (rows of another map)
     };
     struct NamedFilter {
         std::string name;
@@ -31,6 +32,7 @@ public:
     std::vector<NamedFilter> filters;
     Reference<IGenericMap> map;
     bool hierarchy = false;
+    uint32_t sources = 0;
     int editableCalls = 0;
     bool setAllowed = true, removeAllowed = true;
 
@@ -68,7 +70,7 @@ public:
         Reference<ITableColumn> keep(renderer);
         columns.push_back(Column{renderer, std::string(name.c_str(), name.length()), width,
                                  std::string(title.c_str(), title.length()), visible, filter != nullptr,
-                                 pinned});
+                                 pinned, sources});
         return (int32_t)columns.size() - 1;
     }
     int32_t addFilterColumn(const string& name, IBase* filter) override
@@ -83,7 +85,8 @@ public:
     void addToTopRow(IWindow*) override {}
     void setMargins(const Insets&) override {}
     void setMap(IGenericMap* m) override { map = m; }
-    void addSource(IBase*) override {}
+    // Columns added after a source read that source's object of the row, not the row.
+    void addSource(IBase*) override { ++sources; }
     void setMapSelector(ISubMapSource*, IEnum*) override {}
     void addMapSource(ISubMapSource*) override {}
     IGenericMap* getMap() override { return map.get(); }
