@@ -157,6 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RecordingPane pane;
         m->addColumns(nullptr, &pane);
         for (const RecordingPane::Column& c : pane.columns) {
+            if (c.source != 0)
+                continue;  // as above: another map's object of the row
             c.renderer->getText(o.get());
             c.renderer->less(o.get(), o.get());
         }
