@@ -66,8 +66,6 @@ void nodeFree(void* node)
 }
 
 #ifdef _WIN32
-#include <stdlib.h>
-
 void abortProcess()
 {
     // A GUI process would otherwise show a "Runtime error" message box and wait.
