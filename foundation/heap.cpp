@@ -1,6 +1,11 @@
 #include "foundation/heap.h"
 #include <cstdlib>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
+
+#include "foundation/small_blocks.h"
+#include "foundation/thread_key.h"
 
 const char* abortMessage = nullptr;
 
@@ -9,30 +14,139 @@ const char* abortMessage = nullptr;
 // rounds sizes up (capacities would differ between the builds), and on Windows
 // _msize is a call into the heap, under its lock, which vector::push_back and
 // every string append would pay again and again.
+//
+// Most container blocks are small and made and dropped on the GUI thread (a type
+// of a descriptor package has a dozen lists and texts), and the Windows C runtime
+// takes about 150 ns to hand out and take back each one. In the Windows build,
+// blocks of up to SmallBlocks::kLargest bytes, header included, asked for on the
+// thread that made the first block, come from size lists of their own; the
+// header's second word names the list (0: a C runtime block). Another thread may free or grow such a
+// block (a text handed to a connection's thread): it hands the block back through
+// a lock-free stack that the lists' thread empties when it next takes a block.
+// Builds under the address sanitizer take every block from the C runtime, so that
+// each keeps its own checks (and a text kept with keepText but given to free is
+// reported: the block begins before the text).
 namespace {
 const size_t kHeader = 16;  // keeps the block 16-byte aligned, as malloc's are
 
-size_t& sizeOf(void* raw)
+struct Header {
+    size_t size;   // what was asked for
+    size_t shelf;  // 0 for a C runtime block, else the list's block size
+};
+
+Header& headerOf(void* raw)
 {
-    return *static_cast<size_t*>(raw);
+    return *static_cast<Header*>(raw);
 }
+
+void* rawOf(const void* block)
+{
+    return const_cast<char*>(static_cast<const char*>(block)) - kHeader;
 }
+
+// Only the Windows C runtime is slow enough to be worth it: glibc's own per-thread
+// caches are as fast as the lists and keep freed memory warmer.
+#if !defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+#define RUVELO_HEAP_PLAIN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RUVELO_HEAP_PLAIN 1
+#endif
+#endif
+
+#ifndef RUVELO_HEAP_PLAIN
+std::atomic<uintptr_t> listsThread{0};
+// Blocks other threads gave back, linked through their first payload word.
+std::atomic<void*> handedBack{nullptr};
+
+SmallBlocks& lists()
+{
+    // Never destroyed: containers of static objects are freed after any point of
+    // the exit a destructor could run at.
+    static SmallBlocks* blocks = new SmallBlocks();
+    return *blocks;
+}
+
+bool onListsThread()
+{
+    uintptr_t mine = currentThreadKey();
+    uintptr_t owner = listsThread.load(std::memory_order_relaxed);
+    if (owner == mine)
+        return true;
+    if (owner)
+        return false;
+    // The first block of the process names the thread (static constructors run on
+    // the main thread, which runs the windows).
+    return listsThread.compare_exchange_strong(owner, mine) || owner == mine;
+}
+
+void*& linkOf(void* raw)
+{
+    return *reinterpret_cast<void**>(static_cast<char*>(raw) + kHeader);
+}
+
+void takeBackHanded()
+{
+    void* raw = handedBack.exchange(nullptr, std::memory_order_acquire);
+    while (raw) {
+        void* next = linkOf(raw);
+        lists().free(raw, headerOf(raw).shelf);
+        raw = next;
+    }
+}
+
+void giveBack(void* raw)
+{
+    size_t shelf = headerOf(raw).shelf;
+    if (onListsThread()) {
+        lists().free(raw, shelf);
+        return;
+    }
+    void* head = handedBack.load(std::memory_order_relaxed);
+    do
+        linkOf(raw) = head;
+    while (!handedBack.compare_exchange_weak(head, raw, std::memory_order_release, std::memory_order_relaxed));
+}
+
+// A listed block for `total` bytes (header included), or null for the C runtime.
+void* listedRaw(size_t total)
+{
+    if (total > SmallBlocks::kLargest || !onListsThread())
+        return nullptr;
+    if (handedBack.load(std::memory_order_relaxed))
+        takeBackHanded();
+    void* raw = lists().alloc(total);
+    headerOf(raw).shelf = (total + SmallBlocks::kGrain - 1) / SmallBlocks::kGrain * SmallBlocks::kGrain;
+    return raw;
+}
+#else
+void* listedRaw(size_t)
+{
+    return nullptr;
+}
+void giveBack(void*) {}
+#endif
+}  // namespace
 
 size_t blockSize(const void* block)
 {
     if (!block)
         return 0;
-    return sizeOf(const_cast<char*>(static_cast<const char*>(block)) - kHeader);
+    return headerOf(rawOf(block)).size;
 }
 
 void* blockAlloc(size_t bytes)
 {
     if (bytes > SIZE_MAX - kHeader)
         return nullptr;
-    void* raw = std::malloc(bytes + kHeader);
-    if (!raw)
-        return nullptr;
-    sizeOf(raw) = bytes;
+    void* raw = listedRaw(bytes + kHeader);
+    if (!raw) {
+        raw = std::malloc(bytes + kHeader);
+        if (!raw)
+            return nullptr;
+        headerOf(raw).shelf = 0;
+    }
+    headerOf(raw).size = bytes;
     return static_cast<char*>(raw) + kHeader;
 }
 
@@ -42,17 +156,52 @@ void* blockRealloc(void* block, size_t bytes)
         return blockAlloc(bytes);
     if (bytes > SIZE_MAX - kHeader)
         return nullptr;
-    void* raw = std::realloc(static_cast<char*>(block) - kHeader, bytes + kHeader);
+    void* raw = rawOf(block);
+    Header& h = headerOf(raw);
+    if (h.shelf) {
+        // A listed block: it keeps its place while the new size fits (the lists'
+        // blocks are only given back whole, so any thread may note a new size).
+        if (bytes + kHeader <= h.shelf) {
+            h.size = bytes;
+            return block;
+        }
+        void* grown = blockAlloc(bytes);
+        if (!grown)
+            return nullptr;
+        std::memcpy(grown, block, h.size < bytes ? h.size : bytes);
+        giveBack(raw);
+        return grown;
+    }
+    raw = std::realloc(raw, bytes + kHeader);
     if (!raw)
         return nullptr;
-    sizeOf(raw) = bytes;
+    headerOf(raw).size = bytes;
     return static_cast<char*>(raw) + kHeader;
 }
 
 void blockFree(void* block)
 {
-    if (block)
-        std::free(static_cast<char*>(block) - kHeader);
+    if (!block)
+        return;
+    void* raw = rawOf(block);
+    if (headerOf(raw).shelf)
+        giveBack(raw);
+    else
+        std::free(raw);
+}
+
+char* keepText(const char* text, size_t n)
+{
+    if (!text)
+        return nullptr;
+    char* copy = static_cast<char*>(blockAlloc(n + 1));
+    if (!copy) {
+        abortMessage = "keepText out of memory";
+        abortProcess();
+    }
+    std::memcpy(copy, text, n);
+    copy[n] = 0;
+    return copy;
 }
 
 void* nodeAlloc(size_t bytes)

@@ -15,6 +15,16 @@ RUVELO_EXPORT void* blockAlloc(size_t bytes);
 RUVELO_EXPORT void* blockRealloc(void* block, size_t bytes);
 RUVELO_EXPORT void blockFree(void* block);
 
+// The texts the descriptor engine keeps (names, titles, condition names: a package
+// holds tens of thousands): a copy of n bytes and a NUL in a container block, so
+// that they come from the heap's size lists. Null for null; an exhausted heap stops
+// the process. Such a text is freed with freeText, never with free.
+RUVELO_EXPORT char* keepText(const char* text, size_t n);
+inline void freeText(const char* text)
+{
+    blockFree(const_cast<char*>(text));
+}
+
 // malloc and free for the nodes of lists and trees: fixed-size blocks whose size
 // nobody asks, so they carry no size of their own (a table of 100,000 rows has as
 // many nodes).

@@ -81,7 +81,7 @@ void inTurns(int rounds, A&& a, B&& b, double* bestA, double* bestB)
 }
 
 size_t slotsMade = 0;
-double readPart = 0, resolvePart = 0, freePart = 0;
+double readPart = 1e30, resolvePart = 1e30, freePart = 1e30;  // the best of the rounds
 
 void parseAndResolve(const std::string& doc)
 {
@@ -107,14 +107,14 @@ void parseAndResolve(const std::string& doc)
     double t2 = now();
     types.clear();
     double t3 = now();
-    readPart = t1 - t0;
-    resolvePart = t2 - t1;
-    freePart = t3 - t2;
+    readPart = std::min(readPart, t1 - t0);
+    resolvePart = std::min(resolvePart, t2 - t1);
+    freePart = std::min(freePart, t3 - t2);
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     std::string doc = package();
     double parse, resolve;
@@ -123,8 +123,11 @@ int main()
     printf("resolve: %zu slots in 1500 containers, %.1f ms (parse alone %.1f ms): %.2fx parse (goal <= 3x)\n",
            slotsMade, resolve * 1e3, parse * 1e3, resolve / parse);
     printf(
-        "  of which reading the slots %.1f ms, resolving %.1f ms, freeing the types %.1f ms (last round)\n",
+        "  of which reading the slots %.1f ms, resolving %.1f ms, freeing the types %.1f ms (best of each)\n",
         readPart * 1e3, resolvePart * 1e3, freePart * 1e3);
+    // "resolve" alone: for profiling that part.
+    if (argc > 1 && std::string(argv[1]) == "resolve")
+        return 0;
 
     // A 20-slot type: numbers, strings, bools, 64-bit numbers.
     std::string typeDoc = "{title:'T', path:[1], c:[";

@@ -55,7 +55,7 @@ Outcome run(const uint8_t* data, size_t size, const std::vector<size_t>& cuts, u
         todo.pop_back();
         n->intValue(0);
         n->int64Value(0);
-        free(n->dupText());
+        freeText(n->dupText());
         n->valueIs("x");
         n->childCount();
         n->find("type");

@@ -19,7 +19,7 @@ ISlotViews::~ISlotViews()
 
 CText::~CText()
 {
-    free(text);
+    freeText(text);
 }
 
 CEnum::CEnum()
@@ -258,7 +258,7 @@ namespace {
 // Factories keep copies, so callers may pass static text.
 char* copyText(const char* text)
 {
-    return text ? strdup(text) : nullptr;
+    return text ? keepText(text, strlen(text)) : nullptr;
 }
 }  // namespace
 

@@ -19,11 +19,7 @@ char* JSNode::dupText() const
 {
     if (kind != JS_STRING)
         return nullptr;
-    size_t n = strlen(value.text) + 1;
-    char* copy = (char*)malloc(n);
-    if (copy)
-        memcpy(copy, value.text, n);
-    return copy;
+    return keepText(value.text, strlen(value.text));
 }
 
 bool JSNode::valueIs(const char* text) const

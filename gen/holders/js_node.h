@@ -6,6 +6,7 @@
 // Texts (keys and string values) are NUL-terminated and padded with NULs to a
 // multiple of four bytes, so the first four bytes of any key can be read as one
 // 32-bit word.
+#include "foundation/heap.h"
 #include <stdint.h>
 #include <string.h>
 
@@ -48,7 +49,7 @@ struct RUVELO_EXPORT JSNode {
     int intValue(int defaultValue) const;
     // The 64-bit number; the default for any other kind.
     int64_t int64Value(int64_t defaultValue) const;
-    // A C-heap copy (free it with free) of a string's text; null for any other kind.
+    // A kept copy (freed with freeText) of a string's text; null for any other kind.
     char* dupText() const;
     // True when this is a string equal to the text.
     bool valueIs(const char* text) const;

@@ -124,7 +124,7 @@ private:
 class StringPredicate : public Predicate {
 public:
     explicit StringPredicate(char* text) : text(text) {}
-    ~StringPredicate() override { free(text); }
+    ~StringPredicate() override { freeText(text); }
     bool evaluate(void* a) override { return a && sameText(*static_cast<const string*>(a), text); }
     ValueKind argumentKind() const override { return ValueKind::text(); }
 
@@ -156,7 +156,7 @@ class TextFactPredicate : public RouterPredicate {
 public:
     enum Fact { ADDON, ARCH, DAUGHTER };
     TextFactPredicate(Fact fact, char* text) : fact(fact), text(text) {}
-    ~TextFactPredicate() override { free(text); }
+    ~TextFactPredicate() override { freeText(text); }
     bool evaluate(void*) override
     {
         if (!text)
@@ -187,7 +187,7 @@ public:
             compiled = compileRegex(&program, text, text + strlen(text), &error, nullptr) == 0;
         }
     }
-    ~BoardPredicate() override { free(text); }
+    ~BoardPredicate() override { freeText(text); }
     bool evaluate(void*) override
     {
         if (!text)
@@ -301,7 +301,7 @@ public:
     {
         delete inner;
         if (ownsName)
-            free(const_cast<char*>(name));
+            freeText(const_cast<char*>(name));
     }
     bool evaluate(void* a) override
     {
@@ -435,7 +435,7 @@ Predicate* read(const JSNode* node, uint32_t depth)
     if (is(type, "slot")) {
         char* name = textKey(node, "slot");
         if (!name)
-            name = strdup("");
+            name = keepText("", 0);
         return new SlotPredicate(name, true, innerKey(node, depth));
     }
     if (is(type, "object")) {

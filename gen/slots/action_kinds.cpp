@@ -40,7 +40,7 @@ void take(char*& field, const JSNode* k)
 {
     if (k->kind != JS_STRING)
         return;
-    free(field);
+    freeText(field);
     field = k->dupText();
 }
 
@@ -392,10 +392,10 @@ SDoit::SDoit()
 SDoit::~SDoit()
 {
     free(path);
-    free(doitTitle);
-    free(confirm);
-    free(errorPrefix);
-    free(ok);
+    freeText(doitTitle);
+    freeText(confirm);
+    freeText(errorPrefix);
+    freeText(ok);
     if (parameters)
         parameters->stop();
     delete parameters;
@@ -467,15 +467,15 @@ bool SDoit::realize(SlotMaster* master)
     }
     if (parameters) {
         parameters->command = cmd;
-        free(parameters->title);
+        freeText(parameters->title);
         parameters->title = dupText(ok ? ok : name);
         if (path && !parameters->CType::path) {
             parameters->CType::path = copyPath(path);
             parameters->ownsPath = true;
         }
-        free(parameters->confirm);
+        freeText(parameters->confirm);
         parameters->confirm = dupText(confirm);
-        free(parameters->errorPrefix);
+        freeText(parameters->errorPrefix);
         parameters->errorPrefix = dupText(errorPrefix);
         parameters->resolve();
     }
@@ -593,7 +593,7 @@ SAutoSet::~SAutoSet()
 {
     if (inner)
         inner->release();
-    free(confirm);
+    freeText(confirm);
     free(path);
 }
 
@@ -772,10 +772,10 @@ SContextMenu::SContextMenu()
 
 SContextMenu::~SContextMenu()
 {
-    free(group);
-    free(service);
-    free(tab);
-    free(idName);
+    freeText(group);
+    freeText(service);
+    freeText(tab);
+    freeText(idName);
 }
 
 void SContextMenu::read(const JSNode* node)

@@ -66,7 +66,7 @@ SChangeRate::SChangeRate(Kind k)
 
 SChangeRate::~SChangeRate()
 {
-    free(counterName);
+    freeText(counterName);
     if (previous)
         previous->release();
     if (tick)
@@ -80,7 +80,7 @@ void SChangeRate::read(const JSNode* node)
         if (!k->name)
             continue;
         if (keyIs(k->name, "value")) {
-            free(counterName);
+            freeText(counterName);
             counterName = k->dupText();
         } else if (keyIs(k->name, "scale")) {
             scale = (uint64_t)(uint32_t)k->intValue(kind == BIG_BIT_RATE ? 8 : 1) * 1000u;
@@ -194,7 +194,7 @@ SToggle::SToggle() : firstId(0)
 SToggle::~SToggle()
 {
     for (char* m : modes)
-        free(m);
+        freeText(m);
 }
 
 void SToggle::read(const JSNode* node)
@@ -207,7 +207,7 @@ void SToggle::read(const JSNode* node)
             firstId = k->intValue(0);
         } else if (keyIs(k->name, "modes")) {
             for (char* m : modes)
-                free(m);
+                freeText(m);
             modes.clear();
             for (const JSNode* e = k->firstChild(); e; e = e->next)
                 if (char* text = e->dupText())
@@ -310,8 +310,8 @@ Color readColour(const JSNode* node)
 
 void freeCurve(GraphCurve& c)
 {
-    free(c.name);
-    free(c.timeName);
+    freeText(c.name);
+    freeText(c.timeName);
     if (c.ownsValue && c.value)
         c.value->release();
     c.name = c.timeName = nullptr;
@@ -340,7 +340,7 @@ SGraph::~SGraph()
 {
     for (GraphCurve& c : curves)
         freeCurve(c);
-    free(xoffsetName);
+    freeText(xoffsetName);
     if (model)
         model->release();
 }
@@ -363,7 +363,7 @@ void SGraph::read(const JSNode* node)
                     if (!f->name)
                         continue;
                     if (!strcmp(f->name, "name")) {
-                        free(c.name);
+                        freeText(c.name);
                         c.name = f->dupText();
                     } else if (!strcmp(f->name, "value")) {
                         // A slot of the curve's own; a text names nothing here.
@@ -377,7 +377,7 @@ void SGraph::read(const JSNode* node)
                             c.ownsValue = true;
                         }
                     } else if (!strcmp(f->name, "time")) {
-                        free(c.timeName);
+                        freeText(c.timeName);
                         c.timeName = f->dupText();
                     } else if (!strcmp(f->name, "ll")) {
                         c.wide = f->intValue(0) != 0;
@@ -401,7 +401,7 @@ void SGraph::read(const JSNode* node)
         } else if (keyIs(k->name, "bigarray")) {
             bigArray = k->intValue(0) != 0;
         } else if (keyIs(k->name, "xoffset")) {
-            free(xoffsetName);
+            freeText(xoffsetName);
             xoffsetName = k->dupText();
         } else if (keyIs(k->name, "colors")) {
             levels.clear();

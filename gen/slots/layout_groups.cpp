@@ -452,10 +452,10 @@ SDeck::~SDeck()
 {
     for (Pane* p : panes) {
         dropAll(p->slots);
-        free(p->conditionName);
+        freeText(p->conditionName);
         delete p;
     }
-    free(selectorName);
+    freeText(selectorName);
 }
 
 void SDeck::read(const JSNode* node)

@@ -881,7 +881,7 @@ SMultiTuple::~SMultiTuple()
 {
     for (SMulti* c : children)
         c->release();
-    free(separator);
+    freeText(separator);
 }
 
 void SMultiTuple::read(const JSNode* node)
@@ -904,7 +904,7 @@ void SMultiTuple::read(const JSNode* node)
                 }
             }
         } else if (is(k->name, "sep")) {
-            free(separator);
+            freeText(separator);
             separator = k->dupText();
         } else if (is(k->name, "min")) {
             minimum = (int32_t)boundedCount(k->int64Value(0), "min", name);

@@ -992,9 +992,9 @@ SLookup::SLookup() : path(nullptr), src(nullptr), dst(nullptr), val(nullptr), ty
 SLookup::~SLookup()
 {
     free(path);
-    free(src);
-    free(dst);
-    free(val);
+    freeText(src);
+    freeText(dst);
+    freeText(val);
 }
 
 void SLookup::read(const JSNode* node)
@@ -1009,7 +1009,7 @@ void SLookup::read(const JSNode* node)
                                                                                 : nullptr;
         if (name) {
             if (k->kind == JS_STRING) {
-                free(*name);
+                freeText(*name);
                 *name = dupText(k->value.text);
             }
         } else if (keyIs(k->name, "path") && k->kind == JS_ARRAY) {

@@ -226,8 +226,8 @@ SetRule::SetRule() : source(nullptr), target(nullptr), conversion(nullptr), pres
 
 SetRule::~SetRule()
 {
-    free(source);
-    free(target);
+    freeText(source);
+    freeText(target);
     if (conversion)
         conversion->release();
 }

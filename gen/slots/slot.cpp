@@ -31,26 +31,21 @@ bool releaseFrom(vector<Slot*>& held, Slot* slot)
 
 char* dupText(const char* text)
 {
-    if (!text)
-        return nullptr;
-    size_t n = strlen(text) + 1;
-    char* copy = static_cast<char*>(malloc(n));
-    memcpy(copy, text, n);
-    return copy;
+    return text ? keepText(text, strlen(text)) : nullptr;
 }
 
 namespace {
 
 void replaceText(char*& field, const JSNode* node)
 {
-    free(field);
+    freeText(field);
     field = node->dupText();
 }
 
 void replaceText(char*& field, const char* text)
 {
     char* copy = dupText(text);
-    free(field);
+    freeText(field);
     field = copy;
 }
 
@@ -78,7 +73,7 @@ Slot::~Slot()
     // the C runtime all the same (a few nanoseconds each on Windows, per slot).
     for (char* text : {name != nameRoom ? name : nullptr, title, conditionName, postfix})
         if (text)
-            free(text);
+            freeText(text);
 }
 
 void Slot::keepName(const char* text)
@@ -86,7 +81,7 @@ void Slot::keepName(const char* text)
     size_t n = text ? strlen(text) + 1 : 0;
     char* kept = n > sizeof nameRoom ? dupText(text) : nullptr;
     if (name != nameRoom)
-        free(name);
+        freeText(name);
     if (!text) {
         name = nullptr;
     } else if (kept) {

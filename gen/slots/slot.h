@@ -10,11 +10,12 @@
 // keyword in the kind registry (gen/slots/slot_kinds.h).
 //
 // Texts are always the slot's own copies, whether they came from a descriptor or
-// from a builder function: heap copies (freed with free), except a short name,
+// from a builder function: kept copies (freed with freeText), except a short name,
 // which the slot keeps in itself.
 #include <stdint.h>
 
 #include "foundation/base.h"
+#include "foundation/heap.h"
 #include "foundation/export.h"
 #include "foundation/member.h"
 #include "foundation/packer.h"
@@ -274,7 +275,7 @@ inline const char* orEmpty(const char* text)
 // Removes the first entry of the slot from a list that holds a reference on each,
 // and releases it; false when the slot was not listed.
 RUVELO_EXPORT bool releaseFrom(vector<Slot*>& held, Slot* slot);
-// A heap copy of a text (freed with free); null for null.
+// A kept copy of a text (freed with freeText); null for null.
 RUVELO_EXPORT char* dupText(const char* text);
 
 // The usual reader of a kind: a new slot of the class, which reads its own keys.

@@ -94,7 +94,7 @@ SString::SString()
 
 SString::~SString()
 {
-    free(defaultText);
+    freeText(defaultText);
 }
 
 SString& SString::id(nv::string_id f)
@@ -107,7 +107,7 @@ SString& SString::id(nv::string_id f)
 void SString::setDefault(const char* text)
 {
     char* copy = dupText(text);
-    free(defaultText);
+    freeText(defaultText);
     defaultText = copy;
 }
 

@@ -207,8 +207,8 @@ STuple::~STuple()
 {
     for (Slot* c : children)
         c->release();
-    free(separator);
-    free(prefix);
+    freeText(separator);
+    freeText(prefix);
 }
 
 void STuple::read(const JSNode* node)
@@ -226,10 +226,10 @@ void STuple::read(const JSNode* node)
                 }
             }
         } else if (keyIs(k->name, "sep")) {
-            free(separator);
+            freeText(separator);
             separator = k->dupText();
         } else if (keyIs(k->name, "prefix")) {
-            free(prefix);
+            freeText(prefix);
             prefix = k->dupText();
         } else if (keyIs(k->name, "separate")) {
             separate = k->intValue(0) != 0;

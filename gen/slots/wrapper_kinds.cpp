@@ -683,11 +683,11 @@ SConcat::SConcat() : first{nullptr, nullptr}, second{nullptr, nullptr}, separato
 SConcat::~SConcat()
 {
     for (Part* p : {&first, &second}) {
-        free(p->name);
+        freeText(p->name);
         if (p->slot)
             p->slot->release();
     }
-    free(separator);
+    freeText(separator);
 }
 
 void SConcat::read(const JSNode* node)
@@ -698,7 +698,7 @@ void SConcat::read(const JSNode* node)
             continue;
         Part* p = keyIs(k->name, "first") ? &first : keyIs(k->name, "second") ? &second : nullptr;
         if (p) {
-            free(p->name);
+            freeText(p->name);
             p->name = nullptr;
             if (p->slot)
                 p->slot->release();
@@ -708,7 +708,7 @@ void SConcat::read(const JSNode* node)
             else if (k->kind == JS_OBJECT)
                 p->slot = readInner(k);
         } else if (keyIs(k->name, "sep")) {
-            free(separator);
+            freeText(separator);
             separator = k->dupText();
         }
     }
@@ -941,11 +941,11 @@ SFilter::SFilter() : filterOn(nullptr), filterSlot(nullptr), values(nullptr)
 SFilter::~SFilter()
 {
     for (Entry& e : entries) {
-        free(e.conditionName);
-        free(e.caption);
+        freeText(e.conditionName);
+        freeText(e.caption);
     }
     delete values;
-    free(filterOn);
+    freeText(filterOn);
 }
 
 void SFilter::read(const JSNode* node)
@@ -955,7 +955,7 @@ void SFilter::read(const JSNode* node)
         if (!k->name)
             continue;
         if (keyIs(k->name, "filteron")) {
-            free(filterOn);
+            freeText(filterOn);
             filterOn = k->dupText();
         } else if (keyIs(k->name, "values")) {
             delete values;

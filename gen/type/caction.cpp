@@ -83,7 +83,7 @@ CAction::~CAction()
 {
     // Its objects are of the reply type, which goes before the base.
     action = nullptr;
-    free(uptimeName);
+    freeText(uptimeName);
 }
 
 CAction* caction(const char* title)

@@ -48,9 +48,9 @@ CDoit::CDoit(const char* t)
 
 CDoit::~CDoit()
 {
-    free(progress);
-    free(confirm);
-    free(errorPrefix);
+    freeText(progress);
+    freeText(confirm);
+    freeText(errorPrefix);
 }
 
 CDoit* cdoit(const char* title)

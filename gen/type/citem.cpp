@@ -290,9 +290,9 @@ ContainerLink::ContainerLink()
 
 ContainerLink::~ContainerLink()
 {
-    free(group);
-    free(service);
-    free(container);
+    freeText(group);
+    freeText(service);
+    freeText(container);
 }
 
 void ContainerLink::set(const char* g, const char* s, const char* c)
@@ -300,9 +300,9 @@ void ContainerLink::set(const char* g, const char* s, const char* c)
     char* ng = dupText(g);
     char* ns = dupText(s);
     char* nc = dupText(c);
-    free(group);
-    free(service);
-    free(container);
+    freeText(group);
+    freeText(service);
+    freeText(container);
     group = ng;
     service = ns;
     container = nc;

@@ -24,7 +24,7 @@ const char* const kSource = "gen/type";
 
 void take(char*& field, const JSNode* node)
 {
-    free(field);
+    freeText(field);
     field = node->dupText();
 }
 
@@ -163,10 +163,10 @@ CMap::~CMap()
         else
             cout << "ERROR: could not unregister " << genericName << endl;
     }
-    free(fullTitle);
-    free(maxObjectsMessage);
-    free(genericName);
-    free(typeOnName);
+    freeText(fullTitle);
+    freeText(maxObjectsMessage);
+    freeText(genericName);
+    freeText(typeOnName);
 }
 
 void setMapTableWindowMaker(MapTableWindowMaker maker)
@@ -236,8 +236,8 @@ CMap& CMap::generic(const char* name, const char* typeOn)
         if (it != genericTypes().end() && it->second == this)
             genericTypes().erase(it);
     }
-    free(genericName);
-    free(typeOnName);
+    freeText(genericName);
+    freeText(typeOnName);
     genericName = n;
     typeOnName = t;
     GenericTypes& types = genericTypes();
@@ -665,9 +665,9 @@ CMap* readMap(const JSNode* node)
         map->generic(genericText, typeOnText);
     if (inheritGiven)
         map->inherit(inheritText, value);
-    free(genericText);
-    free(typeOnText);
-    free(inheritText);
+    freeText(genericText);
+    freeText(typeOnText);
+    freeText(inheritText);
     const JSNode* list = nullptr;
     for (const JSNode* k = node ? node->firstChild() : nullptr; k; k = k->next)
         if (k->name && keyIs(k->name, "c"))

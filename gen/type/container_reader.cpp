@@ -21,7 +21,7 @@ bool is(const char* key, const char* name)
 
 void take(char*& field, const JSNode* node)
 {
-    free(field);
+    freeText(field);
     field = node->dupText();
 }
 
@@ -163,8 +163,8 @@ CQuery* readQuery(const JSNode* node)
     addSlotsTo(&query->replyType, slotListOf(node));
     if (genericText && typeOnText)
         query->replyType.generic(genericText, typeOnText);
-    free(genericText);
-    free(typeOnText);
+    freeText(genericText);
+    freeText(typeOnText);
     readSlotList(query, request, node);
 
     // The name describes the results, not the request.
@@ -177,11 +177,11 @@ CQuery* readQuery(const JSNode* node)
         results.treeOn(query->treeOnName);
     if (query->iconOnName)
         results.CType::iconOn(query->iconOnName);
-    free(query->nameText);
-    free(query->nameSlotName);
-    free(query->prefix);
-    free(query->treeOnName);
-    free(query->iconOnName);
+    freeText(query->nameText);
+    freeText(query->nameSlotName);
+    freeText(query->prefix);
+    freeText(query->treeOnName);
+    freeText(query->iconOnName);
     query->nameText = nullptr;
     query->nameSlotName = nullptr;
     query->nameSlot = nullptr;
@@ -239,9 +239,9 @@ CAlias* readAlias(const JSNode* node)
     // An alias names the service with "tab" and its container with "open".
     if (open && tab)
         alias->link.set(group, tab, open);
-    free(group);
-    free(open);
-    free(tab);
+    freeText(group);
+    freeText(open);
+    freeText(tab);
     readSlotList(alias, slotListOf(node), node);
     return alias;
 }

@@ -38,7 +38,7 @@ void makeRoom(vector<Slot*>& list, uint32_t more)
 void replaceText(char*& field, const char* text)
 {
     char* copy = dupText(text);
-    free(field);
+    freeText(field);
     field = copy;
 }
 
@@ -121,18 +121,18 @@ CType::~CType()
     for (uint32_t i = parentConditionCount; i < conditions.size(); ++i)
         delete conditions[i];
     for (ColorEntry& e : colors)
-        free(e.conditionName);
+        freeText(e.conditionName);
     delete iconList;
     delete predicate;
     if (ownsPath)
         free(path);
-    free(title);
-    free(nameText);
-    free(nameSlotName);
-    free(prefix);
-    free(iconOnName);
-    free(treeOnName);
-    free(highlightName);
+    freeText(title);
+    freeText(nameText);
+    freeText(nameSlotName);
+    freeText(prefix);
+    freeText(iconOnName);
+    freeText(treeOnName);
+    freeText(highlightName);
 }
 
 uint32_t CType::headerSize()
@@ -641,7 +641,7 @@ void CType::resolve()
         colors[i].condition = findCondition(colors[i].conditionName);
         if (!colors[i].condition) {
             descriptorAssert(kSource, 1028);
-            free(colors[i].conditionName);
+            freeText(colors[i].conditionName);
             colors.erase(colors.begin() + i);
             continue;
         }

@@ -11,6 +11,7 @@
 
 #include "foundation/base.h"
 #include "foundation/export.h"
+#include "foundation/small_blocks.h"
 #include "foundation/string.h"
 #include "foundation/vector.h"
 #include "gen/slots/slot_master.h"
@@ -59,6 +60,10 @@ public:
         int32_t priority;
         Slot* slot;
     };
+
+    // A package has a type per container, thousands of them: their blocks come from
+    // the small-block lists (the larger container kinds still go to the heap).
+    RUVELO_SMALL_BLOCKS
 
     CType();
     ~CType() override;

@@ -18,8 +18,8 @@ const uint32_t kMaxChain = 1024;
 
 void freeEntry(SlotCondition::Entry& e)
 {
-    free(e.slotName);
-    free(e.ownerName);
+    freeText(e.slotName);
+    freeText(e.ownerName);
     delete e.predicate;
 }
 
@@ -51,8 +51,8 @@ SlotCondition::~SlotCondition()
 {
     for (Entry& e : entries)
         freeEntry(e);
-    free(name);
-    free(orOnName);
+    freeText(name);
+    freeText(orOnName);
 }
 
 SlotCondition* scond(const char* name)
@@ -93,7 +93,7 @@ SlotCondition& SlotCondition::on(Predicate* p)
 SlotCondition& SlotCondition::orOn(const char* conditionName)
 {
     char* copy = dupText(conditionName);
-    free(orOnName);
+    freeText(orOnName);
     orOnName = copy;
     return *this;
 }
@@ -233,7 +233,7 @@ SlotCondition* readCondition(const JSNode* node)
         if (!key)
             continue;
         if (keyIs(key, "name")) {
-            free(c->name);
+            freeText(c->name);
             c->name = k->dupText();
         } else if (keyIs(key, "hide")) {
             c->hide = k->intValue(0) != 0;
@@ -242,7 +242,7 @@ SlotCondition* readCondition(const JSNode* node)
         } else if (keyIs(key, "makero")) {
             c->makero = k->intValue(0) != 0;
         } else if (keyIs(key, "oron")) {
-            free(c->orOnName);
+            freeText(c->orOnName);
             c->orOnName = k->dupText();
         } else if (keyIs(key, "c")) {
             for (const JSNode* en = k->firstChild(); en; en = en->next) {
@@ -284,7 +284,7 @@ ASlotRef::ASlotRef(const char* slotName) : name(dupText(slotName))
 
 ASlotRef::~ASlotRef()
 {
-    free(name);
+    freeText(name);
 }
 
 Slot* ASlotRef::lookupSlot(IObject* object) const

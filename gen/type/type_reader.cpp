@@ -16,7 +16,7 @@ namespace {
 
 void take(char*& field, const JSNode* node)
 {
-    free(field);
+    freeText(field);
     field = node->dupText();
 }
 
@@ -34,7 +34,7 @@ void readColors(CType* type, const JSNode* list)
         uint32_t rgb = ((v >> 16) & 0xFF) | (((v >> 8) & 0xFF) << 8) | ((v & 0xFF) << 16);
         char* name = on->dupText();
         type->color(name, (int)rgb);
-        free(name);
+        freeText(name);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "api/launcher/launcher.h"
 #include "api/tablepane/table_window.h"
 #include "gen/service/cservice.h"
+#include "gen/slots/slot.h"
 #include "gen/service/service_host.h"
 #include "gen/service/service_registry.h"
 #include "gen/skin.h"
@@ -44,7 +45,7 @@ IMenuEntry* child(IMenuEntry* group, const char* name)
 // table window and pane it was added to.
 class TableContainer : public CType {
 public:
-    explicit TableContainer(const char* text) { title = strdup(text); }
+    explicit TableContainer(const char* text) { title = dupText(text); }
     bool isTable() override { return true; }
     void addToTableWindow(IWindow* window) override
     {

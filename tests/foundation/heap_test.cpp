@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <vector>
 #include "foundation/heap.h"
 
 namespace {
@@ -41,6 +43,83 @@ TEST(Heap, BlocksReportTheirRequestedSizeAcrossReallocation)
     ASSERT_NE(node, nullptr);
     std::memset(node, 0xAB, 48);
     nodeFree(node);
+}
+
+// Small blocks made on the windows' thread may be freed or grown on another (a text
+// handed to a connection's thread): they keep their bytes, and what another thread
+// gives back serves later blocks without harm, while every thread keeps working.
+TEST(Heap, BlocksCrossThreadsWhole)
+{
+    const size_t kBlocks = 2000;
+    std::vector<unsigned char*> made;
+    for (size_t i = 0; i < kBlocks; ++i) {
+        size_t n = 1 + i % 300;
+        unsigned char* b = static_cast<unsigned char*>(blockAlloc(n));
+        ASSERT_NE(b, nullptr);
+        memset(b, (int)(i & 0xFF), n);
+        made.push_back(b);
+    }
+    bool intact = true;
+    std::thread other([&] {
+        for (size_t i = 0; i < kBlocks; ++i) {
+            size_t n = 1 + i % 300;
+            for (size_t k = 0; k < n; ++k)
+                intact = intact && made[i][k] == (unsigned char)(i & 0xFF);
+            if (i % 2) {
+                blockFree(made[i]);
+                made[i] = nullptr;
+            } else {
+                // Past the largest listed size: the bytes move to a block of its own.
+                made[i] = static_cast<unsigned char*>(blockRealloc(made[i], n + 600));
+                for (size_t k = 0; k < n; ++k)
+                    intact = intact && made[i][k] == (unsigned char)(i & 0xFF);
+                intact = intact && blockSize(made[i]) == n + 600;
+            }
+        }
+    });
+    // Meanwhile this thread goes on making and dropping blocks of the same sizes.
+    for (int round = 0; round < 50; ++round) {
+        void* mine[64];
+        for (size_t i = 0; i < 64; ++i) {
+            mine[i] = blockAlloc(1 + (i * 7) % 300);
+            memset(mine[i], 0x5A, 1 + (i * 7) % 300);
+        }
+        for (void* b : mine)
+            blockFree(b);
+    }
+    other.join();
+    EXPECT_TRUE(intact);
+    // What the other thread gave back is taken again here, whole and apart.
+    std::vector<unsigned char*> again;
+    for (size_t i = 0; i < kBlocks; ++i) {
+        size_t n = 1 + i % 300;
+        unsigned char* b = static_cast<unsigned char*>(blockAlloc(n));
+        ASSERT_EQ(blockSize(b), n);
+        memset(b, 0xC3, n);
+        again.push_back(b);
+    }
+    for (size_t i = 0; i < kBlocks; i += 2)
+        for (size_t k = 0; k < 1 + i % 300; ++k)
+            ASSERT_EQ(made[i][k], (unsigned char)(i & 0xFF)) << "block " << i << " changed under a later one";
+    for (unsigned char* b : again)
+        blockFree(b);
+    for (unsigned char* b : made)
+        blockFree(b);
+}
+
+TEST(Heap, KeptTextsAreWholeCopies)
+{
+    const char source[] = "interface-name";
+    char* kept = keepText(source, 9);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_STREQ(kept, "interface");
+    EXPECT_NE(kept, source);
+    freeText(kept);
+    EXPECT_EQ(keepText(nullptr, 3), nullptr);
+    freeText(nullptr);
+    char* empty = keepText("", 0);
+    EXPECT_STREQ(empty, "");
+    freeText(empty);
 }
 
 }  // namespace

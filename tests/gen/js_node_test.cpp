@@ -45,7 +45,7 @@ TEST_F(JSNodeTest, ValuesAndDefaults)
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy, "text");
     EXPECT_NE(copy, s->value.text);
-    free(copy);
+    freeText(copy);
     EXPECT_EQ(n->dupText(), nullptr);
     EXPECT_EQ(a->childCount(), 3u);
     EXPECT_EQ(r->childCount(), 6u);

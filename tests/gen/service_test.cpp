@@ -11,6 +11,7 @@
 #include "foundation/provider.h"
 #include "gen/predicate/predicate.h"
 #include "gen/service/cservice.h"
+#include "gen/slots/slot.h"
 #include "gen/service/service_host.h"
 #include "gen/service/service_registry.h"
 #include "gen/skin.h"
@@ -85,7 +86,7 @@ public:
         : log(log), table(table), window(window)
     {
         if (text)
-            title = strdup(text);
+            title = dupText(text);
     }
     void init(Skin* s) override
     {

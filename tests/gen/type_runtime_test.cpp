@@ -455,7 +455,7 @@ TEST(Objects, StatusSlotsColourAndDynamicObjectsAreReadOnly)
     // The "flagged" condition has no predicate here, so it holds: its colour wins.
     EXPECT_EQ(0x00FF0000u, o->getColor());
     for (CType::ColorEntry& e : t->colors)
-        free(e.conditionName);
+        freeText(e.conditionName);
     t->colors.clear();
     nv::message m;
     m.setBool(nv::keyOf(STD_DISABLED, TAG_BOOL), true);
