@@ -59,12 +59,16 @@ std::atomic<uintptr_t> listsThread{0};
 // Blocks other threads gave back, linked through their first payload word.
 std::atomic<void*> handedBack{nullptr};
 
+// Made on first use and never destroyed: containers of static objects are freed
+// after any point of the exit a destructor could run at. Only the lists' thread
+// reaches it.
+SmallBlocks* listsMade = nullptr;
+
 SmallBlocks& lists()
 {
-    // Never destroyed: containers of static objects are freed after any point of
-    // the exit a destructor could run at.
-    static SmallBlocks* blocks = new SmallBlocks();
-    return *blocks;
+    if (!listsMade)
+        listsMade = new SmallBlocks();
+    return *listsMade;
 }
 
 bool onListsThread()

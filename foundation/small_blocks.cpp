@@ -47,7 +47,7 @@ SmallBlocks::~SmallBlocks()
     }
 }
 
-void* SmallBlocks::alloc(size_t bytes)
+void* SmallBlocks::allocMore(size_t bytes)
 {
     if (bytes > kLargest)
         return orStop(std::malloc(bytes));
@@ -70,7 +70,7 @@ void* SmallBlocks::alloc(size_t bytes)
     return b;
 }
 
-void SmallBlocks::free(void* block, size_t bytes)
+void SmallBlocks::freeMore(void* block, size_t bytes)
 {
     if (!block)
         return;

@@ -37,10 +37,29 @@ public:
     SmallBlocks& operator=(const SmallBlocks&) = delete;
 
     // A block of at least `bytes` (16-byte aligned); never null (an exhausted heap
-    // stops the process, as the containers do).
-    void* alloc(size_t bytes);
+    // stops the process, as the containers do). A block of the free list is taken
+    // inline; the rest is cut or allocated out of line.
+    void* alloc(size_t bytes)
+    {
+        if (bytes && bytes <= kLargest) {
+            Shelf& shelf = shelves_[(bytes - 1) / kGrain];
+            if (shelf.count)
+                return shelf.blocks[--shelf.count];
+        }
+        return allocMore(bytes);
+    }
     // `bytes` is the size the block was asked for; null is ignored.
-    void free(void* block, size_t bytes);
+    void free(void* block, size_t bytes)
+    {
+        if (block && bytes && bytes <= kLargest) {
+            Shelf& shelf = shelves_[(bytes - 1) / kGrain];
+            if (shelf.count < shelf.room) {
+                shelf.blocks[shelf.count++] = block;
+                return;
+            }
+        }
+        freeMore(block, bytes);
+    }
 
     // Bytes taken from the C runtime for chunks so far.
     size_t chunkBytes() const { return chunkBytes_; }
@@ -57,6 +76,9 @@ private:
         size_t room;
     };
     static constexpr size_t kClasses = kLargest / kGrain;
+
+    void* allocMore(size_t bytes);
+    void freeMore(void* block, size_t bytes);
 
     Shelf shelves_[kClasses];
     FreeBlock* chunks_;  // each chunk begins with a link to the one before
