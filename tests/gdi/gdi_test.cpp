@@ -268,6 +268,42 @@ TEST_F(Gdi, ReleasingAnOwnedDcPutsItsObjectsBack)
     (void)own;
 }
 
+// The screen's DC is one for the program: users made one inside another each see
+// only what they selected and set, and each release puts back what was there before.
+TEST_F(Gdi, ScreenDcsInsideEachOtherKeepTheirOwnState)
+{
+    Reference<IFont> outerFont = createFont(20, true, false, false, 0);
+    Reference<IFont> innerFont = createFont(9, false, true, false, 0);
+    HGDIOBJ ownFont;
+    COLORREF ownColour;
+    {
+        Reference<IDC> outer = createScreenDC();
+        ASSERT_NE(outer.get(), nullptr);
+        HDC hdc = outer->getHandle();
+        ownFont = GetCurrentObject(hdc, OBJ_FONT);
+        ownColour = GetTextColor(hdc);
+        ASSERT_TRUE(outer->selectFont(outerFont.get()));
+        SetTextColor(hdc, RGB(1, 2, 3));
+        Point wide = outer->getTextExtent(string("Measure"));
+        {
+            Reference<IDC> inner = createScreenDC();
+            ASSERT_TRUE(inner->selectFont(innerFont.get()));
+            SetTextColor(inner->getHandle(), RGB(9, 8, 7));
+            SetBkMode(inner->getHandle(), TRANSPARENT);
+            EXPECT_LT(inner->getTextExtent(string("Measure")).x, wide.x);
+        }
+        EXPECT_EQ(GetCurrentObject(hdc, OBJ_FONT), outerFont->getHandle());
+        EXPECT_EQ(GetTextColor(hdc), RGB(1, 2, 3));
+        EXPECT_EQ(outer->getTextExtent(string("Measure")).x, wide.x);
+        EXPECT_EQ(innerFont->refCount(), 1);
+    }
+    Reference<IDC> after = createScreenDC();
+    EXPECT_EQ(GetCurrentObject(after->getHandle(), OBJ_FONT), ownFont);
+    EXPECT_EQ(GetTextColor(after->getHandle()), ownColour);
+    EXPECT_EQ(GetBkMode(after->getHandle()), OPAQUE);
+    EXPECT_EQ(outerFont->refCount(), 1);
+}
+
 TEST_F(Gdi, FailedSelectionChangesNothing)
 {
     MemoryCanvas canvas(8, 8, kWhite);

@@ -92,6 +92,23 @@ private:
     bool memory;
 };
 
+// The screen's DC, shared by every user on the windows' thread: each saves the DC's
+// state when made and restores it when released, so that users nest as DCs of their
+// own would, and none sees what another selected or set.
+class ScreenDC : public IDC {
+public:
+    explicit ScreenDC(HDC hdc) : IDC(nullptr, hdc), saved(SaveDC(hdc)) {}
+    ~ScreenDC() override
+    {
+        restoreObjects();
+        if (saved)
+            RestoreDC(getHandle(), saved);
+    }
+
+private:
+    int saved;
+};
+
 class PaintDC : public IDC {
 public:
     PaintDC(HWND window, HDC hdc, PAINTSTRUCT const& ps) : IDC(window, hdc), ps(ps) {}
@@ -161,12 +178,16 @@ IDC* createDC(IWindow* window, HDC hdc)
 
 IDC* createScreenDC()
 {
-    HDC hdc = GetDC(nullptr);
-    if (!hdc) {
+    // Got once and kept: under Wine each GetDC of the screen costs about 100 us, and
+    // laying out a window measures text through it hundreds of times.
+    static HDC screen = nullptr;
+    if (!screen)
+        screen = GetDC(nullptr);
+    if (!screen) {
         cout << "createScreenDC failed error=" << GetLastError() << endl;
         return nullptr;
     }
-    return new WindowDC(nullptr, hdc, false);
+    return new ScreenDC(screen);
 }
 
 IDC* createWindowDC(IWindow* window)

@@ -40,12 +40,8 @@ GetDpiForWindowFn dpiForWindow()
 
 int screenDpi()
 {
-    HDC screen = GetDC(nullptr);
-    if (!screen)
-        return 96;
-    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
+    Reference<IDC> screen(createScreenDC());
+    return screen ? GetDeviceCaps(screen->getHandle(), LOGPIXELSY) : 96;
 }
 
 int scale(int a, int numerator, int denominator)

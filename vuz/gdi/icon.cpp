@@ -5,6 +5,7 @@
 
 #include "foundation/assert.h"
 #include "foundation/stream.h"
+#include "vuz/gdi/dc.h"
 
 namespace {
 
@@ -132,13 +133,13 @@ HICON iconFromBitmapResource(HINSTANCE instance, int id, bool required)
     for (unsigned i = 0; i < colors; ++i)
         info.colors[i] = mapColour(info.colors[i]);
 
-    HDC screen = GetDC(nullptr);
+    Reference<IDC> screen(createScreenDC());
     if (!screen) {
         cout << "ERROR: loadIconFromBitmap could not get ScreenDC" << endl;
         return nullptr;
     }
-    HBITMAP colour = CreateDIBitmap(screen, &info.header, CBM_INIT, bits, (BITMAPINFO*)&info, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
+    HBITMAP colour =
+        CreateDIBitmap(screen->getHandle(), &info.header, CBM_INIT, bits, (BITMAPINFO*)&info, DIB_RGB_COLORS);
     if (!colour) {
         cout << "ERROR: CreateDIBitmap failed" << endl;
         return nullptr;

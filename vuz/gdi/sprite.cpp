@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "foundation/stream.h"
+#include "vuz/gdi/dc.h"
 #include "vuz/png/png.h"
 
 string spriteFallbackPath16;
@@ -119,15 +120,15 @@ HICON cutSpriteIcon(SpriteSheet const* sheet, int index, bool greyed)
         }
     }
 
-    HDC screen = GetDC(nullptr);
+    Reference<IDC> screen(createScreenDC());
     if (!screen) {
         cout << "ERROR: loadSpriteIcon could not get ScreenDC" << endl;
         return nullptr;
     }
     const BITMAPINFO* info = (const BITMAPINFO*)&sheet->header;
-    HBITMAP colourBitmap = CreateDIBitmap(screen, &sheet->header, CBM_INIT, colour, info, DIB_RGB_COLORS);
-    HBITMAP maskBitmap = CreateDIBitmap(screen, &sheet->header, CBM_INIT, mask, info, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
+    HDC hdc = screen->getHandle();
+    HBITMAP colourBitmap = CreateDIBitmap(hdc, &sheet->header, CBM_INIT, colour, info, DIB_RGB_COLORS);
+    HBITMAP maskBitmap = CreateDIBitmap(hdc, &sheet->header, CBM_INIT, mask, info, DIB_RGB_COLORS);
 
     HICON icon = nullptr;
     if (!colourBitmap || !maskBitmap) {
