@@ -295,6 +295,26 @@ TEST_F(Windows, TextOfUnrealizedAnsiAndUnicodeWindows)
     u->destroy();
 }
 
+// A handle leads to its toolkit window. The quick copy kept in the handle's user data
+// is believed only for a toolkit window bound to that handle: another window of this
+// process may hold anything there, and someone may overwrite ours.
+TEST_F(Windows, FindWindowAnswersForToolkitWindowsOnly)
+{
+    Reference<IWindow> w(new IWindow);
+    ASSERT_TRUE(w->createWindow(nullptr, string("STATIC"), WS_POPUP, 0, nullptr, false));
+    HWND h = w->getHandle();
+    EXPECT_EQ(IWindow::findWindow(h), w.get());
+    HWND other = CreateWindowA("STATIC", "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetWindowLongPtrA(other, GWLP_USERDATA, (LONG_PTR)w.get());
+    EXPECT_EQ(IWindow::findWindow(other), nullptr);
+    SetWindowLongPtrA(h, GWLP_USERDATA, (LONG_PTR)12345);
+    EXPECT_EQ(IWindow::findWindow(h), w.get());
+    DestroyWindow(other);
+    w->destroy();
+    EXPECT_EQ(IWindow::findWindow(h), nullptr);
+}
+
 TEST_F(Windows, SubclassedControlReflectsCommandsToListeners)
 {
     Reference<Probe> top(makeTop(Rect(Point(0, 0), Point(200, 100))));

@@ -411,14 +411,14 @@ void IWindow::attachTo(HWND handle, bool setProperty)
     rec->handle = handle;
     if (handle && setProperty) {
         window_internal::ensurePropertyAtom();
-        SetPropA(handle, MAKEINTATOM(window_internal::propertyAtom()), (HANDLE)this);
+        window_internal::setProperty(this, handle);
     }
 }
 
 void IWindow::detach()
 {
     if (isRealized() && (WNDPROC)getLong(GWLP_WNDPROC) == &IWindow::windowProc)
-        RemovePropA(rec->handle, MAKEINTATOM(window_internal::propertyAtom()));
+        window_internal::removeProperty(this, rec->handle);
     rec->handle = nullptr;
 }
 

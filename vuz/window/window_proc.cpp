@@ -2,6 +2,7 @@
 // of Windows messages, the toolkit's window classes and the window property
 // that leads from a handle to its IWindow.
 #include "foundation/assert.h"
+#include "foundation/set.h"
 #include "foundation/stream.h"
 #include "vuz/window/message_history.h"
 #include "vuz/window/message_loop.h"
@@ -105,6 +106,42 @@ bool IWindow::createPane(IWindow* parent)
                         nullptr, false);
 }
 
+namespace {
+// The windows that carry the property. Every message asks findWindow for its window,
+// and reading a window property is a call into the window server (about 50 us under
+// Wine, more than most handlers take): the handle's user data keeps the same pointer,
+// read in a few instructions. It is believed only for a window listed here and bound
+// to that very handle, since windows of others in this process (dialogs of the
+// system, input method windows) may keep anything in their user data.
+set<IWindow*>& propertyWindows()
+{
+    static set<IWindow*>* windows = new set<IWindow*>();
+    return *windows;
+}
+}  // namespace
+
+namespace window_internal {
+void setProperty(IWindow* window, HWND handle)
+{
+    SetPropA(handle, MAKEINTATOM(g_atom), (HANDLE)window);
+    SetWindowLongPtrA(handle, GWLP_USERDATA, (LONG_PTR)window);
+    propertyWindows().insert(window);
+}
+
+void removeProperty(IWindow* window, HWND handle)
+{
+    RemovePropA(handle, MAKEINTATOM(g_atom));
+    if ((IWindow*)GetWindowLongPtrA(handle, GWLP_USERDATA) == window)
+        SetWindowLongPtrA(handle, GWLP_USERDATA, 0);
+    propertyWindows().erase(window);
+}
+
+void forgetHandle(IWindow* window)
+{
+    propertyWindows().erase(window);
+}
+}  // namespace window_internal
+
 IWindow* IWindow::findWindow(HWND handle)
 {
     if (!handle || !g_atom)
@@ -113,6 +150,9 @@ IWindow* IWindow::findWindow(HWND handle)
     GetWindowThreadProcessId(handle, &pid);
     if (pid != g_processId)
         return nullptr;
+    IWindow* quick = (IWindow*)GetWindowLongPtrA(handle, GWLP_USERDATA);
+    if (quick && propertyWindows().contains(quick) && quick->rec->handle == handle)
+        return quick;
     return static_cast<IWindow*>((void*)GetPropA(handle, MAKEINTATOM(g_atom)));
 }
 
@@ -219,6 +259,7 @@ bool IWindow::processDefaultMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result)
     case WM_NCDESTROY:
         // Only a window still bound here gets this: drop the handle and the
         // reference the native window held.
+        window_internal::forgetHandle(this);
         rec->handle = nullptr;
         if (rec->selfHeld) {
             rec->selfHeld = false;

@@ -38,6 +38,11 @@ IWindow*& captureWindow();
 // Properties of the toolkit: the atom carrying the IWindow of a handle.
 ATOM propertyAtom();
 void ensurePropertyAtom();
+// Sets and removes the property of a handle, and its quick copy (see findWindow).
+void setProperty(IWindow* window, HWND handle);
+void removeProperty(IWindow* window, HWND handle);
+// The window goes with its handle (WM_NCDESTROY): the quick copy is forgotten.
+void forgetHandle(IWindow* window);
 // The small handle of a class icon; the icon is held for the life of the process.
 HICON classIcon(IIcon* icon);
 }
