@@ -46,12 +46,8 @@ void* rawOf(const void* block)
 
 // Only the Windows C runtime is slow enough to be worth it: glibc's own per-thread
 // caches are as fast as the lists and keep freed memory warmer.
-#if !defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+#if !defined(_WIN32) || defined(RUVELO_ADDRESS_SANITIZER)
 #define RUVELO_HEAP_PLAIN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RUVELO_HEAP_PLAIN 1
-#endif
 #endif
 
 #ifndef RUVELO_HEAP_PLAIN
@@ -109,7 +105,8 @@ void giveBack(void* raw)
     void* head = handedBack.load(std::memory_order_relaxed);
     do
         linkOf(raw) = head;
-    while (!handedBack.compare_exchange_weak(head, raw, std::memory_order_release, std::memory_order_relaxed));
+    while (
+        !handedBack.compare_exchange_weak(head, raw, std::memory_order_release, std::memory_order_relaxed));
 }
 
 // A listed block for `total` bytes (header included), or null for the C runtime.
@@ -128,7 +125,8 @@ void* listedRaw(size_t)
 {
     return nullptr;
 }
-void giveBack(void*) {}
+void giveBack(void*)
+{}
 #endif
 }  // namespace
 

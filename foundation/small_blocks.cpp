@@ -5,14 +5,6 @@
 
 #include "foundation/heap.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define RUVELO_PLAIN_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RUVELO_PLAIN_HEAP 1
-#endif
-#endif
-
 namespace {
 
 size_t classOf(size_t bytes)
@@ -88,7 +80,7 @@ void SmallBlocks::freeMore(void* block, size_t bytes)
 }
 
 namespace {
-#ifdef RUVELO_PLAIN_HEAP
+#ifdef RUVELO_ADDRESS_SANITIZER
 const bool kPlainHeap = true;
 #else
 const bool kPlainHeap = false;

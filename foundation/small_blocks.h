@@ -21,6 +21,16 @@
 #include <cstddef>
 #include <cstdint>
 
+// Set in builds under the address sanitizer: the heap's own lists are left out there,
+// so that every block keeps the sanitizer's checks.
+#if defined(__SANITIZE_ADDRESS__)
+#define RUVELO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RUVELO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 #include "foundation/export.h"
 
 class RUVELO_EXPORT SmallBlocks {

@@ -301,7 +301,7 @@ public:
     {
         delete inner;
         if (ownsName)
-            freeText(const_cast<char*>(name));
+            freeText(name);
     }
     bool evaluate(void* a) override
     {

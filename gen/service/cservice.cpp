@@ -26,7 +26,7 @@ void takeText(const char*& field, const JSNode* value)
 {
     if (value->kind != JS_STRING)
         return;
-    freeText(const_cast<char*>(field));
+    freeText(field);
     field = value->dupText();
 }
 
@@ -43,9 +43,9 @@ DescriptorService::DescriptorService(const char* g, const char* n, const char* t
 DescriptorService::~DescriptorService()
 {
     if (ownsTexts) {
-        freeText(const_cast<char*>(group));
-        freeText(const_cast<char*>(name));
-        freeText(const_cast<char*>(title));
+        freeText(group);
+        freeText(name);
+        freeText(title);
     }
     for (ContainerProducer* p : producers)
         if (p) {
