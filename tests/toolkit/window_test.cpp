@@ -452,6 +452,57 @@ TEST_F(Windows, BoundsContextMovesEverythingAtOnce)
     top->destroy();
 }
 
+namespace {
+// Counts the moves the window system announces to a native child.
+class MoveCounter : public Probe {
+public:
+    MoveCounter() : Probe(CHILD, "mover") {}
+    bool onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result) override
+    {
+        if (msg == WM_WINDOWPOSCHANGING)
+            ++moves;
+        return Probe::onMsg(msg, w, l, result);
+    }
+    int moves = 0;
+};
+}  // namespace
+
+// A relayout places every native child again, most where they already are: those are
+// laid out as asked but cost no move. A move deferred into a context is always kept,
+// since an earlier entry for the same window in that context would otherwise win.
+TEST_F(Windows, BoundsAWindowAlreadyHasMoveNothingButStillLayOut)
+{
+    Reference<Probe> top(makeTop(Rect(Point(0, 0), Point(300, 200))));
+    MoveCounter* c = new MoveCounter;
+    c->setBounds(nullptr, Rect(Point(5, 6), Point(40, 30)), 0);
+    top->add(c);
+    const Rect here(Point(5, 6), Point(40, 30)), there(Point(9, 6), Point(40, 30));
+    struct Step {
+        Rect to;
+        int flags;
+        int moves;    // WM_WINDOWPOSCHANGING seen
+        int layouts;  // layout() calls
+    } steps[] = {
+        {here, 0, 0, 1},              // where it is: no move, laid out all the same
+        {there, 0, 1, 1},             // moved, same size: laid out by setBounds
+        {there, SWP_NOZORDER, 1, 1},  // flags of its own: passed on even without a change
+    };
+    for (const Step& s : steps) {
+        int moves = c->moves, layouts = c->layouts;
+        EXPECT_TRUE(c->setBounds(nullptr, s.to, s.flags));
+        EXPECT_EQ(c->getBounds(), s.to);
+        EXPECT_EQ(c->moves - moves, s.moves) << s.to.left << "," << s.to.top << " flags " << s.flags;
+        EXPECT_EQ(c->layouts - layouts, s.layouts) << s.to.left << "," << s.to.top;
+    }
+    {
+        Reference<IBoundsContext> ctx(createBoundsContext());
+        EXPECT_TRUE(c->setBounds(ctx, here, 0));
+        EXPECT_TRUE(c->setBounds(ctx, there, 0)) << "back where it is, in the same context";
+    }
+    EXPECT_EQ(c->getBounds(), there);
+    top->destroy();
+}
+
 TEST_F(Windows, TopWindowMinimumTrackSizeAndCentering)
 {
     Reference<Probe> top(makeTop(Rect(Point(0, 0), Point(300, 200))));

@@ -1206,7 +1206,15 @@ bool IWindow::setBounds(IBoundsContext* ctx, Rect const& r, int flags)
     if (r.right - r.left == cur.right - cur.left && r.bottom - r.top == cur.bottom - cur.top)
         layout();
     flags &= 0x3F;
-    if (ctx && ctx->getHandle()) {
+    bool deferred = ctx && ctx->getHandle();
+    // Asked to stay where it is: nothing to tell the window system. Under Wine every
+    // SetWindowPos is a round trip to the server and a pass over the window's messages,
+    // and a relayout places every native child again, most of them where they are.
+    // A deferred move still goes into the context: an earlier entry for this window
+    // there would otherwise win.
+    if (!deferred && flags == 0 && r == cur)
+        return true;
+    if (deferred) {
         HDWP h = DeferWindowPos(ctx->getHandle(), rec->handle, nullptr, r.left, r.top, r.right - r.left,
                                 r.bottom - r.top, (UINT)flags | SWP_NOZORDER | SWP_NOCOPYBITS);
         if (!h)
