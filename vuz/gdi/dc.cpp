@@ -203,6 +203,11 @@ IDC* createWindowDC(IWindow* window)
     return new WindowDC(handle, hdc, false);
 }
 
+IDC* createMeasuringDC()
+{
+    return createScreenDC();
+}
+
 IDC* createWindowDCEx(IWindow* window, HRGN clip, int flags)
 {
     HWND handle = handleOf(window);

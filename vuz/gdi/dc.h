@@ -135,6 +135,11 @@ RUVELO_EXPORT IDC* createDC(IWindow* window, HDC hdc);
 RUVELO_EXPORT IDC* createScreenDC();
 RUVELO_EXPORT IDC* createWindowDC(IWindow* window);
 RUVELO_EXPORT IDC* createWindowDCEx(IWindow* window, HRGN clip, int flags);
+// A DC to measure text and read font metrics with, never to draw on: the screen's kept
+// DC. Windows measure alike on it (their fonts are made for the DPI by the toolkit), and
+// under Wine a window's own DC is a round trip to the window server to get and another
+// to release, for each label, box and edit measured in a layout.
+RUVELO_EXPORT IDC* createMeasuringDC();
 // The DC of WM_PAINT: BeginPaint now, EndPaint when the last reference goes.
 RUVELO_EXPORT IDC* createPaintDC(IWindow* window);
 // Buffers drawing meant for the area of the target off screen and copies it there with

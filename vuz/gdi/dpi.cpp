@@ -168,7 +168,7 @@ Rect scaleFromDpi(Rect const& r)
 int emToPixels(float ems)
 {
     if (emSize == 0) {
-        Reference<IDC> dc = createWindowDC(getMainWindow());
+        Reference<IDC> dc = createMeasuringDC();
         if (dc.get()) {
             dc->selectFont(getDefaultGUIFont());
             emSize = dc->getTextExtent(string("M")).y;

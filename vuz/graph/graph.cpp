@@ -28,7 +28,7 @@ public:
 
     Point computeSize(int, int) override
     {
-        Reference<IDC> dc(createWindowDC(this));
+        Reference<IDC> dc(createMeasuringDC());
         dc->selectFont(getDefaultGUIFont());
         int width = 0, row = 16;
         for (uint32_t i = 0; i < entries.size(); i++) {

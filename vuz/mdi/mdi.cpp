@@ -284,7 +284,7 @@ private:
     {
         if (captionSize.x || captionSize.y)
             return captionSize;
-        Reference<IDC> dc(createWindowDC(isRealized() ? this : nullptr));
+        Reference<IDC> dc(createMeasuringDC());
         Point ext(0, 0);
         if (dc) {
             dc->selectFont(getDefaultGUIFont());

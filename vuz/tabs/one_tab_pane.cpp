@@ -183,7 +183,7 @@ private:
     Point measureTitle()
     {
         if (titleSize.x == 0 && titleSize.y == 0) {
-            Reference<IDC> dc(createWindowDC(this));
+            Reference<IDC> dc(createMeasuringDC());
             dc->selectFont(getDefaultGUIFont());
             Point largest;
             for (uint32_t i = 0; i < pages.size(); i++)

@@ -439,7 +439,7 @@ private:
         e = emToPixels(0.2f);
         padX = e + 4;
         padY = e + 2;
-        Reference<IDC> dc(createWindowDC(this));
+        Reference<IDC> dc(createMeasuringDC());
         dc->selectFont(getDefaultGUIFont());
         int x = c.left + e, y = c.top + e + 1;
         for (uint32_t i = 0; i < tabs.size(); i++) {

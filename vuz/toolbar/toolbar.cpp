@@ -489,7 +489,7 @@ private:
         if (measured)
             return;
         measured = true;
-        Reference<IDC> dc(createWindowDC(isRealized() ? this : nullptr));
+        Reference<IDC> dc(createMeasuringDC());
         if (!dc)
             return;
         dc->selectFont(getDefaultGUIFont());

@@ -120,7 +120,7 @@ public:
         if (cached.x == 0 && cached.y == 0) {
             Point ext(0, emToPixels(1.0f));
             if (!caption.empty()) {
-                Reference<IDC> dc(createWindowDC(this));
+                Reference<IDC> dc(createMeasuringDC());
                 dc->selectFont(getDefaultGUIFont());
                 ext = dc->getTextExtent(caption);
             }

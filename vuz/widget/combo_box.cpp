@@ -568,7 +568,7 @@ public:
         if (isRealized()) {
             int w0 = widest;
             if (growOnAdd && e->getType() == IEnumEvent::VALUE_ADDED && widest != 0) {
-                Reference<IDC> dc(createWindowDC(this));
+                Reference<IDC> dc(createMeasuringDC());
                 dc->selectFont(getDefaultGUIFont());
                 if (dc->getTextExtent(nameOf(enumeration, e->getValue())).x > widest)
                     widest = 0;
@@ -595,7 +595,7 @@ public:
         int s = scaleToDpi(16);
         Insets m = textInsets();
         if ((cached.x == 0 && cached.y == 0) || widest == 0) {
-            Reference<IDC> dc(createWindowDC(this));
+            Reference<IDC> dc(createMeasuringDC());
             dc->selectFont(getDefaultGUIFont());
             vector<unsigned> v;
             if (enumeration)

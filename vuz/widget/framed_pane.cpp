@@ -93,7 +93,7 @@ void IFramedPane::setCenter(IWindow* center)
 
 Point IFramedPane::getHeadingSize()
 {
-    Reference<IDC> dc(createWindowDC(this));
+    Reference<IDC> dc(createMeasuringDC());
     dc->selectFont(getDefaultGUIFont());
     Point ext = dc->getTextExtent(spaced(IWindow::getText()));
     return Point(ext.x + 8, emToPixels(1.1f));

@@ -26,7 +26,7 @@ void* Label::cast(unsigned id)
 Point Label::computeSize(int w, int)
 {
     if (cached.x == 0 && cached.y == 0) {
-        Reference<IDC> dc(createWindowDC(this));
+        Reference<IDC> dc(createMeasuringDC());
         dc->selectFont(getDefaultGUIFont());
         int e = widgetE();
         cached = dc->getTextExtent(fullText.empty() ? string("X") : fullText) + Point(0, 2 * e + 4);
@@ -42,7 +42,7 @@ int Label::getBaseline(int)
 void Label::layout()
 {
     Rect b = getBounds();
-    Reference<IDC> dc(createWindowDC(this));
+    Reference<IDC> dc(createMeasuringDC());
     dc->selectFont(getDefaultGUIFont());
     IWindow::setText(dc->fitText(fullText, b.width(), nullptr));
     ++textMeasureCount();

@@ -122,7 +122,7 @@ public:
     Point computeSize(int w, int) override
     {
         if (cached.x == 0 && cached.y == 0) {
-            Reference<IDC> dc(createWindowDC(this));
+            Reference<IDC> dc(createMeasuringDC());
             dc->selectFont(getDefaultGUIFont());
             TEXTMETRICA tm;
             memset(&tm, 0, sizeof tm);

@@ -174,7 +174,7 @@ public:
     Point computeSize(int w, int h) override
     {
         if (cached.x == 0 && cached.y == 0) {
-            Reference<IDC> dc(createWindowDC(this));
+            Reference<IDC> dc(createMeasuringDC());
             dc->selectFont(font);
             TEXTMETRICA tm;
             memset(&tm, 0, sizeof tm);
@@ -187,7 +187,7 @@ public:
     }
     int getBaseline(int) override
     {
-        Reference<IDC> dc(createWindowDC(this));
+        Reference<IDC> dc(createMeasuringDC());
         dc->selectFont(font);
         TEXTMETRICA tm;
         memset(&tm, 0, sizeof tm);

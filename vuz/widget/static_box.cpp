@@ -64,7 +64,7 @@ public:
     Point computeSize(int w, int) override
     {
         if (cached.x == 0 && cached.y == 0) {
-            Reference<IDC> dc(createWindowDC(this));
+            Reference<IDC> dc(createMeasuringDC());
             dc->selectFont(getDefaultGUIFont());
             TEXTMETRICA tm;
             memset(&tm, 0, sizeof tm);
@@ -79,7 +79,7 @@ public:
     int getBaseline(int) override { return computeSize(0, 0).y - (widgetE() + 2); }
     void fit()
     {
-        Reference<IDC> dc(createWindowDC(this));
+        Reference<IDC> dc(createMeasuringDC());
         dc->selectFont(getDefaultGUIFont());
         shown = dc->fitText(fullText, getBounds().width() - 2 * (widgetE() + 2), nullptr);
     }
@@ -123,7 +123,7 @@ public:
 
     int indexAt(int x) override
     {
-        Reference<IDC> dc(createWindowDC(this));
+        Reference<IDC> dc(createMeasuringDC());
         dc->selectFont(getDefaultGUIFont());
         vector<int> ext;
         dc->getTextExtent(shown, ext);
@@ -320,7 +320,7 @@ public:
     Point getHeadingSize() override
     {
         if (cached.x == 0 && cached.y == 0 && !title.empty()) {
-            Reference<IDC> dc(createWindowDC(this));
+            Reference<IDC> dc(createMeasuringDC());
             dc->selectFont(getDefaultGUIFont());
             string s(" ");
             s += title;
@@ -448,7 +448,7 @@ void LinkLabel::realize(IWindow* parent)
 Point LinkLabel::computeSize(int, int)
 {
     if (cached.x == 0 && cached.y == 0) {
-        Reference<IDC> dc(createWindowDC(this));
+        Reference<IDC> dc(createMeasuringDC());
         dc->selectFont(getDefaultGUIFont());
         cached = dc->getTextExtent(text);
     }

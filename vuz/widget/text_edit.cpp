@@ -122,7 +122,7 @@ void TextEdit::measure()
 {
     extents.clear();
     if (isRealized() && !text.empty()) {
-        Reference<IDC> dc(createWindowDC(this));
+        Reference<IDC> dc(createMeasuringDC());
         dc->selectFont(font);
         dc->getTextExtent(displayedText(), extents);
         ++textMeasureCount();
@@ -749,7 +749,7 @@ IWindow* TextEdit::getTooltipWindow(Point const&)
 Point TextEdit::computeSize(int w, int)
 {
     if (cached.x == 0 && cached.y == 0) {
-        Reference<IDC> dc(createWindowDC(this));
+        Reference<IDC> dc(createMeasuringDC());
         dc->selectFont(font);
         TEXTMETRICA tm;
         memset(&tm, 0, sizeof tm);

@@ -75,7 +75,7 @@ void TooltipWindow::replaceTipText(string const& text)
 
 Point TooltipWindow::computeSize(int, int)
 {
-    Reference<IDC> dc(createWindowDC(this));
+    Reference<IDC> dc(createMeasuringDC());
     int width = 0;
     lineHeight = 0;
     if (dc) {
