@@ -120,6 +120,32 @@ void* listedRaw(size_t total)
     headerOf(raw).shelf = (total + SmallBlocks::kGrain - 1) / SmallBlocks::kGrain * SmallBlocks::kGrain;
     return raw;
 }
+
+// Arena blocks kept for the next document, linked through their first word; only
+// the lists' thread reaches them.
+void* keptArenaBlocks = nullptr;
+size_t keptArenaCount = 0;
+const size_t kArenaKeptMost = kArenaKeptBytes / kArenaBlockBytes;
+
+void* takeArenaBlock(size_t bytes)
+{
+    if (bytes != kArenaBlockBytes || !keptArenaBlocks || !onListsThread())
+        return nullptr;
+    void* b = keptArenaBlocks;
+    keptArenaBlocks = *static_cast<void**>(b);
+    --keptArenaCount;
+    return b;
+}
+
+bool keepArenaBlock(void* block, size_t bytes)
+{
+    if (bytes != kArenaBlockBytes || keptArenaCount >= kArenaKeptMost || !onListsThread())
+        return false;
+    *static_cast<void**>(block) = keptArenaBlocks;
+    keptArenaBlocks = block;
+    ++keptArenaCount;
+    return true;
+}
 #else
 void* listedRaw(size_t)
 {
@@ -127,6 +153,14 @@ void* listedRaw(size_t)
 }
 void giveBack(void*)
 {}
+void* takeArenaBlock(size_t)
+{
+    return nullptr;
+}
+bool keepArenaBlock(void*, size_t)
+{
+    return false;
+}
 #endif
 }  // namespace
 
@@ -204,6 +238,18 @@ char* keepText(const char* text, size_t n)
     std::memcpy(copy, text, n);
     copy[n] = 0;
     return copy;
+}
+
+void* arenaBlockAlloc(size_t bytes)
+{
+    void* b = takeArenaBlock(bytes);
+    return b ? b : std::malloc(bytes);
+}
+
+void arenaBlockFree(void* block, size_t bytes)
+{
+    if (block && !keepArenaBlock(block, bytes))
+        std::free(block);
 }
 
 void* nodeAlloc(size_t bytes)

@@ -31,6 +31,17 @@ inline void freeText(const char* text)
 RUVELO_EXPORT void* nodeAlloc(size_t bytes);
 RUVELO_EXPORT void nodeFree(void* node);
 
+// malloc and free for the blocks of the descriptor parser's arenas, all of one size
+// but for long texts. The Windows heap hands a freed run of such blocks back to the
+// system and takes it again for the next document, a page fault for every page: in
+// the Windows build blocks of kArenaBlockBytes made and freed on the thread of the
+// heap's size lists are kept for the next document instead (at most kArenaKeptBytes
+// of them). Other sizes, other threads and the other builds use the C runtime.
+const size_t kArenaBlockBytes = 4096;
+const size_t kArenaKeptBytes = 8u << 20;
+RUVELO_EXPORT void* arenaBlockAlloc(size_t bytes);
+RUVELO_EXPORT void arenaBlockFree(void* block, size_t bytes);
+
 // Set just before a fatal stop, for whoever inspects the dead process: the
 // allocators' out-of-memory texts and "pure virtual function called".
 RUVELO_EXPORT extern const char* abortMessage;

@@ -46,7 +46,7 @@ void JSArena::release()
     Block* b = first;
     while (b) {
         Block* next = b->next;
-        free(b);
+        arenaBlockFree(b, b->bytes);
         b = next;
     }
     first = current = nullptr;
@@ -55,7 +55,10 @@ void JSArena::release()
 
 char* JSArena::addBlock(uint32_t size)
 {
-    Block* b = (Block*)malloc(sizeof(Block) + (size_t)size);
+    static_assert(sizeof(Block) + kBlockBytes == kArenaBlockBytes,
+                  "a block of the usual size is an arena block");
+    size_t bytes = sizeof(Block) + (size_t)size;
+    Block* b = (Block*)arenaBlockAlloc(bytes);
     if (!b) {
         // As everywhere in the program, a heap that runs dry stops it.
         abortMessage = "JSArena::addBlock out of memory";
@@ -63,6 +66,7 @@ char* JSArena::addBlock(uint32_t size)
         crash();
     }
     b->next = nullptr;
+    b->bytes = bytes;
     if (current)
         current->next = b;
     else

@@ -17,7 +17,9 @@
 // at a time, byte runs at a time, across chunks.
 class RUVELO_EXPORT JSArena {
 public:
-    static const uint32_t kBlockBytes = 4092;
+    // What a block holds besides its 16-byte header: a whole block is one of the
+    // heap's arena blocks.
+    static const uint32_t kBlockBytes = (uint32_t)(kArenaBlockBytes - 16);
 
     JSArena();
     ~JSArena() { release(); }
@@ -52,7 +54,8 @@ public:
 
 private:
     struct Block {
-        Block* next;  // usable bytes follow, 8-byte aligned
+        Block* next;   // usable bytes follow, 8-byte aligned
+        size_t bytes;  // the whole block, header included, for the heap
     };
     char* addBlock(uint32_t size);
     // Chains a block with room for the token so far and n more bytes and moves the

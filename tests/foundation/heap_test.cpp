@@ -122,4 +122,59 @@ TEST(Heap, KeptTextsAreWholeCopies)
     freeText(empty);
 }
 
+// Arena blocks dropped on the heap lists' thread are kept for the next document; the
+// parser may run on any thread, so blocks made on one thread and freed on another
+// (either way) must stay whole, and what is kept comes back only once.
+TEST(Heap, ArenaBlocksCrossThreadsWhole)
+{
+    const size_t kBlocks = 600;  // past what is kept, so some go back to the C runtime
+    const size_t sizes[] = {kArenaBlockBytes, kArenaBlockBytes, kArenaBlockBytes + 40, 64};
+    auto fill = [&](std::vector<unsigned char*>& v, unsigned char mark) {
+        for (size_t i = 0; i < kBlocks; ++i) {
+            v.push_back(static_cast<unsigned char*>(arenaBlockAlloc(sizes[i % 4])));
+            memset(v.back(), mark, sizes[i % 4]);
+        }
+    };
+    auto intact = [&](const std::vector<unsigned char*>& v, unsigned char mark) {
+        for (size_t i = 0; i < v.size(); ++i)
+            for (size_t k = 0; k < sizes[i % 4]; ++k)
+                if (v[i][k] != mark)
+                    return false;
+        return true;
+    };
+    auto drop = [&](std::vector<unsigned char*>& v) {
+        for (size_t i = 0; i < v.size(); ++i)
+            arenaBlockFree(v[i], sizes[i % 4]);
+        v.clear();
+    };
+    std::vector<unsigned char*> here, there;
+    fill(here, 0x11);
+    bool whole = true;
+    std::thread other([&] {
+        fill(there, 0x22);
+        whole = intact(here, 0x11);
+        drop(here);  // made on the lists' thread, freed here
+    });
+    // Meanwhile the lists' thread makes and drops documents of its own.
+    for (int round = 0; round < 20; ++round) {
+        std::vector<unsigned char*> mine;
+        fill(mine, 0x33);
+        ASSERT_TRUE(intact(mine, 0x33));
+        drop(mine);
+    }
+    other.join();
+    EXPECT_TRUE(whole);
+    ASSERT_TRUE(intact(there, 0x22));
+    drop(there);  // made on the other thread, freed (and kept) here
+    // Two documents at once never share a block.
+    std::vector<unsigned char*> a, b;
+    fill(a, 0x44);
+    fill(b, 0x55);
+    EXPECT_TRUE(intact(a, 0x44));
+    EXPECT_TRUE(intact(b, 0x55));
+    drop(a);
+    drop(b);
+    arenaBlockFree(nullptr, kArenaBlockBytes);
+}
+
 }  // namespace
