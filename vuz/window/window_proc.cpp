@@ -146,13 +146,15 @@ IWindow* IWindow::findWindow(HWND handle)
 {
     if (!handle || !g_atom)
         return nullptr;
+    // A listed window bound to this very handle is ours: the process check is only
+    // for the property read below.
+    IWindow* quick = (IWindow*)GetWindowLongPtrA(handle, GWLP_USERDATA);
+    if (quick && propertyWindows().contains(quick) && quick->rec->handle == handle)
+        return quick;
     DWORD pid = 0;
     GetWindowThreadProcessId(handle, &pid);
     if (pid != g_processId)
         return nullptr;
-    IWindow* quick = (IWindow*)GetWindowLongPtrA(handle, GWLP_USERDATA);
-    if (quick && propertyWindows().contains(quick) && quick->rec->handle == handle)
-        return quick;
     return static_cast<IWindow*>((void*)GetPropA(handle, MAKEINTATOM(g_atom)));
 }
 
