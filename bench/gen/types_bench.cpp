@@ -1,9 +1,10 @@
 // Descriptor types and their packer.
 //  1. Resolve: a synthetic package of 300 services, 1,500 containers and 20,000
 //     slots (numbers, strings, bools, 64-bit numbers, status kinds, conditions)
-//     parsed and read into types and resolved, beside parsing the same document
-//     alone; the best of 40 runs of each, taken in turns, so that a busy machine
-//     slows both alike. Goal: within 3x of parsing.
+//     parsed and read into types and resolved, container by container as the
+//     program does, beside parsing the same document alone; the best of 40 runs of
+//     each, taken in turns, so that a busy machine slows both alike. Goal: within 3x
+//     of parsing.
 //  2. Unpack and pack 100,000 objects of a 20-slot type from their messages'
 //     byte form, beside decoding the same messages alone. Goal: unpack (decode
 //     included) within 3x of decoding.
@@ -81,8 +82,11 @@ void inTurns(int rounds, A&& a, B&& b, double* bestA, double* bestB)
 }
 
 size_t slotsMade = 0;
-double readPart = 1e30, resolvePart = 1e30, freePart = 1e30;  // the best of the rounds
+double buildPart = 1e30, freePart = 1e30;  // the best of the rounds
 
+// As the program takes a package: each container is read and resolved before the
+// next is read (a service resolves a container as it adds it), and all are freed
+// together when the package goes.
 void parseAndResolve(const std::string& doc)
 {
     JSParser p;
@@ -91,24 +95,21 @@ void parseAndResolve(const std::string& doc)
     JSNode* root = p.finish();
     std::vector<std::unique_ptr<CType>> types;
     slotsMade = 0;
-    double t0 = now();
+    // Not timed type by type: the clock costs about a microsecond a reading under Wine.
+    double t1 = now();
     for (const JSNode* service = root->firstChild(); service; service = service->next) {
         for (const JSNode* c = service->find("c")->firstChild(); c; c = c->next) {
             std::unique_ptr<CType> t(new CType());
             readTypeKeys(t.get(), c);
+            t->resolve();
+            slotsMade += t->slots.size();
             types.push_back(std::move(t));
         }
-    }
-    double t1 = now();
-    for (auto& t : types) {
-        t->resolve();
-        slotsMade += t->slots.size();
     }
     double t2 = now();
     types.clear();
     double t3 = now();
-    readPart = std::min(readPart, t1 - t0);
-    resolvePart = std::min(resolvePart, t2 - t1);
+    buildPart = std::min(buildPart, t2 - t1);
     freePart = std::min(freePart, t3 - t2);
 }
 
@@ -123,8 +124,8 @@ int main(int argc, char** argv)
     printf("resolve: %zu slots in 1500 containers, %.1f ms (parse alone %.1f ms): %.2fx parse (goal <= 3x)\n",
            slotsMade, resolve * 1e3, parse * 1e3, resolve / parse);
     printf(
-        "  of which reading the slots %.1f ms, resolving %.1f ms, freeing the types %.1f ms (best of each)\n",
-        readPart * 1e3, resolvePart * 1e3, freePart * 1e3);
+        "  of which reading and resolving the types %.1f ms, freeing them %.1f ms (best of each)\n",
+        buildPart * 1e3, freePart * 1e3);
     // "resolve" alone: for profiling that part.
     if (argc > 1 && std::string(argv[1]) == "resolve")
         return 0;
