@@ -158,7 +158,8 @@ MainWindow::MainWindow(const nv::message& start)
     keys.push_back(zoomOut2);
     createAccelerators(keys);
 
-    updateSessionLabel();
+    // Not laid out yet: the window is first laid out when the settings place it.
+    showSessionState();
     dpiChanged();
 }
 

@@ -136,6 +136,9 @@ public:
 private:
     void buildTopStrip();
     void buildMenus();
+    // The session's name in the strip and the autosave item; updateSessionLabel also
+    // lays the strip out again for the new name.
+    void showSessionState();
     void updateSessionLabel();
     void updateTitle();
     void setZoomDpi(int dpi);

@@ -91,6 +91,12 @@ int32_t readInt32(IMessage* record, const char* key, int32_t fallback)
 
 void MainWindow::updateSessionLabel()
 {
+    showSessionState();
+    relayout();
+}
+
+void MainWindow::showSessionState()
+{
     if (sessionBox)
         sessionBox->setText(sessionLabel(sessionPath));
     if (sessionMenu) {
@@ -102,7 +108,6 @@ void MainWindow::updateSessionLabel()
             sessionMenu->enable(MAIN_CMD_AUTOSAVE, false);
         }
     }
-    relayout();
 }
 
 namespace {
