@@ -4,7 +4,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <zlib.h>
 
 #include <set>
 #include <string>
@@ -113,28 +112,6 @@ uint32_t lastObjectEnd(const char* text, uint32_t length)
         }
     }
     return end;
-}
-
-// The CRC-32 of a file's content and its length; false when it cannot be read.
-bool fileCrc32(const string& path, uint32_t* crc, uint64_t* size)
-{
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    uLong sum = crc32(0, nullptr, 0);
-    uint64_t count = 0;
-    static const size_t kBlock = 64 * 1024;
-    nv::bytes block(kBlock);
-    size_t n;
-    while ((n = fread(block.data(), 1, kBlock, f)) > 0) {
-        sum = crc32(sum, block.data(), (uInt)n);
-        count += n;
-    }
-    bool ok = !ferror(f);
-    fclose(f);
-    *crc = (uint32_t)sum;
-    *size = count;
-    return ok;
 }
 
 }  // namespace
@@ -525,6 +502,12 @@ void DescriptorCache::onFileFetched(IEvent*)
     notifyProgress();
     if (!fetcher->isIdle() || !error.empty() || current >= entries.size())
         return;
+    // The sink sums the content as it writes it (reading the file back for its sum
+    // cost as much as the download of a small package); a download that ended
+    // without its end mark has no sum and is refused like a wrong one.
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    bool summed = fileSink && fileSink->contentChecksum(&crc, &size);
     fileSink = nullptr;
     const PackageEntry& e = entries[current];
     if (fetcher->hasError()) {
@@ -539,9 +522,7 @@ void DescriptorCache::onFileFetched(IEvent*)
     }
     // The content must be what the index announced: a package that does not match
     // is never kept, and the downloads stop with the error.
-    uint32_t crc = 0;
-    uint64_t size = 0;
-    if (!fileCrc32(partFilePath(e.name), &crc, &size) || crc != e.crc) {
+    if (!summed || crc != e.crc) {
         package_files::removeFile(partFilePath(e.name));
         cout << "WARNING: " << e.name << " does not match the checksum of the package index" << endl;
         string text("wrong checksum of ");

@@ -24,6 +24,10 @@ public:
     virtual uint32_t bytesWritten() = 0;
     // Creates (or truncates) the file for writing, not shared.
     virtual bool open(const string& path) = 0;
+    // The CRC-32 and length of the content the file received (inflated, for a gzip
+    // file), taken as it was written: false until its end was written, after a
+    // failure, and for sinks that keep no such sum.
+    virtual bool contentChecksum(uint32_t*, uint64_t*) { return false; }
 };
 
 class RUVELO_EXPORT IFetcher : public virtual IBase {
@@ -50,6 +54,7 @@ public:
     string write(const uint8_t* bytes, uint32_t length) override;
     uint32_t bytesWritten() override { return count; }
     bool open(const string& path) override;
+    bool contentChecksum(uint32_t* crc, uint64_t* size) override;
     // The most bytes the file may take (0: no limit); a write beyond it fails with
     // "file too large" and removes the file.
     void setOutputLimit(uint64_t limit) { outputLimit = limit; }
@@ -61,6 +66,7 @@ private:
     uint32_t count;
     bool ended;
     uint64_t outputLimit = 0;
+    uint32_t crc = 0;
 };
 
 struct z_stream_s;
@@ -75,6 +81,7 @@ public:
     string write(const uint8_t* bytes, uint32_t length) override;
     uint32_t bytesWritten() override { return count; }
     bool open(const string& path) override;
+    bool contentChecksum(uint32_t* crc, uint64_t* size) override;
     // The most inflated bytes the file may take (0: no limit): a small download must
     // not inflate until the disk is full. Beyond it the write fails with "file too
     // large" and the file is removed.

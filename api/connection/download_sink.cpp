@@ -71,8 +71,18 @@ bool FileSink::open(const string& p)
     path = p;
     ended = false;
     count = 0;
+    crc = crc32(0, nullptr, 0);
     file = download_file::create(path.c_str());
     return file != -1;
+}
+
+bool FileSink::contentChecksum(uint32_t* sum, uint64_t* size)
+{
+    if (!ended)
+        return false;
+    *sum = crc;
+    *size = count;
+    return true;
 }
 
 void FileSink::discard()
@@ -101,6 +111,7 @@ string FileSink::write(const uint8_t* bytes, uint32_t length)
         discard();
         return string(kWriteFailed);
     }
+    crc = (uint32_t)crc32(crc, bytes, length);
     count += length;
     return string();
 }
@@ -143,6 +154,15 @@ bool GzipFileSink::open(const string& p)
     path = p;
     file = download_file::create(path.c_str());
     return file != -1;
+}
+
+bool GzipFileSink::contentChecksum(uint32_t* sum, uint64_t* size)
+{
+    if (!ended)
+        return false;
+    *sum = crc;
+    *size = outputBytes;
+    return true;
 }
 
 void GzipFileSink::endInflater()

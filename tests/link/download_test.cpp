@@ -285,6 +285,53 @@ TEST(FileSinkTest, EndClosesAndAnUnendedFileIsRemoved)
     EXPECT_STREQ("could not write to disk", nowhere->write((const uint8_t*)"a", 1).c_str());
 }
 
+// The package cache takes a package's checksum from its sink instead of reading the
+// file back: the sum must be that of the file as it lies on disk, of each file
+// afresh after a second open, and there is none before the end or after a failure.
+TEST(SinkChecksum, TheSumIsThatOfTheFileOnDiskOnceItEnds)
+{
+    std::vector<uint8_t> first = sample(100000, 3), second = sample(777, 9);
+    for (bool gzip : {false, true}) {
+        SCOPED_TRACE(gzip ? "gzip" : "plain");
+        Reference<IDownloadSink> sink(gzip ? static_cast<IDownloadSink*>(new GzipFileSink)
+                                           : static_cast<IDownloadSink*>(new FileSink));
+        uint32_t crc = 0;
+        uint64_t size = 0;
+        for (const std::vector<uint8_t>* content : {&first, &second}) {
+            std::string path = tempPath("summed.bin");
+            ASSERT_TRUE(sink->open(string(path.c_str())));
+            std::vector<uint8_t> bytes = gzip ? gzipFile(*content, 0) : *content;
+            for (size_t p = 0; p < bytes.size(); p += 4096) {
+                size_t n = bytes.size() - p < 4096 ? bytes.size() - p : 4096;
+                ASSERT_EQ(0u, sink->write(bytes.data() + p, (uint32_t)n).length());
+                EXPECT_FALSE(sink->contentChecksum(&crc, &size));
+            }
+            ASSERT_EQ(0u, sink->write(nullptr, 0).length());
+            std::vector<uint8_t> onDisk;
+            ASSERT_TRUE(readFile(path, &onDisk));
+            ASSERT_TRUE(sink->contentChecksum(&crc, &size));
+            EXPECT_EQ(crc, (uint32_t)crc32(0, onDisk.data(), (uInt)onDisk.size()));
+            EXPECT_EQ(size, onDisk.size());
+            EXPECT_EQ(onDisk, *content);
+            remove(path.c_str());
+        }
+        // A download that failed has no sum.
+        std::string path = tempPath("failed.bin");
+        ASSERT_TRUE(sink->open(string(path.c_str())));
+        if (gzip) {
+            std::vector<uint8_t> cut = gzipFile(first, 0);
+            cut.resize(cut.size() / 2);
+            sink->write(cut.data(), (uint32_t)cut.size());
+            EXPECT_NE(0u, sink->write(nullptr, 0).length());
+        } else {
+            static_cast<FileSink*>(sink.get())->setOutputLimit(10);
+            EXPECT_NE(0u, sink->write(first.data(), 11).length());
+        }
+        EXPECT_FALSE(sink->contentChecksum(&crc, &size));
+        EXPECT_FALSE(exists(path));
+    }
+}
+
 // --- the channel-2 fetcher ---
 
 struct StepCounter : EventListener {
