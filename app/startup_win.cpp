@@ -320,7 +320,9 @@ bool prepareStartup(HINSTANCE instance, const char* commandText, const vector<st
     settingsFile.append("\\settings.cfg.vor");
     loadSettings(settingsFile);
     if (connectWindow) {
-        loadAllSettings(position);
+        // Placed but not shown yet: the start message decides when it shows (a window
+        // that connects by itself starts its login first).
+        loadAllSettings(position, false);
         windows->applyStartMessage(connectWindow, start);
     } else {
         // Nothing to show: one turn of the loop, and the program ends as when its

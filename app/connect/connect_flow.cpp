@@ -474,6 +474,7 @@ void ConnectFlow::onLoginTimer(IEvent*)
     // Held by the session until the key exchange is over.
     nv::message m;
     handler->requestCmd(kSystemInfoCmd, kSystemPath, m, bind(&ConnectFlow::onSystemInfo), 0);
+    view->loginUnderWay();
 }
 
 void ConnectFlow::onKeyExchangeDone(IEvent* e)

@@ -62,6 +62,9 @@ public:
     // when the window is back with the agent.
     virtual void stopAgentNeighbours() {}
     virtual void restartAgentNeighbours() {}
+    // The router took the connection and the login's first message is out: a window
+    // that waits for this to show itself (it connected by itself at start-up) shows.
+    virtual void loginUnderWay() {}
 };
 
 class RUVELO_EXPORT ConnectFlow : public virtual IBase {

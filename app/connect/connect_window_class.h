@@ -127,6 +127,7 @@ public:
     void agentSessionChanged(bool open, const string& agentAddress) override;
     void stopAgentNeighbours() override;
     void restartAgentNeighbours() override;
+    void loginUnderWay() override;
     NeighbourLists* neighbourLists() { return neighbourList; }
 
     void applyStartMessage(const nv::message& start);
@@ -192,6 +193,8 @@ private:
     void showButton(int id, bool visible);
     void onButton(IEvent* e);
     void onAutoConnect(IEvent* e);
+    // Shows the window start-up placed but left hidden while it connects by itself.
+    void showPlaced(IEvent* e = nullptr);
     void onFormEdited(IEvent* e);
     void onFieldFocus(IEvent* e);
     void onFieldBlur(IEvent* e);
@@ -281,6 +284,9 @@ private:
     IMenu* tools = nullptr;
     Reference<EventListener> buttonListener;
     Reference<EventListener> autoConnectListener;
+    // The latest the window waits for its own connection before it shows.
+    Reference<EventListener> showListener;
+    bool showPending = false;
     Reference<EventListener> editListener;
     Reference<EventListener> fieldFocusListener;
     Reference<EventListener> fieldBlurListener;

@@ -41,12 +41,16 @@
 #include "vuz/widget/label.h"
 #include "vuz/widget/text_edit.h"
 #include "vuz/window/message_loop.h"
+#include "vuz/window/relayout_batch.h"
 #include "vuz/window/timer.h"
 
 namespace {
 const char kTitle[] = "RuVelo (64bit) v" RUVELO_VERSION_TEXT;
 const Color kBlack(0, 0, 0);
 const Color kRed(255, 0, 0);
+// A window that connects by itself at start-up shows at the latest this long after
+// it was placed, however slowly the router answers.
+const unsigned kShowLatestMs = 200;
 
 void quitProgram(int code)
 {
@@ -103,6 +107,7 @@ ConnectWindow::ConnectWindow()
     flow = new ConnectFlow(this);
     buttonListener = createListener(this, &ConnectWindow::onButton);
     autoConnectListener = createListener(this, &ConnectWindow::onAutoConnect);
+    showListener = createListener(this, &ConnectWindow::showPlaced);
     editListener = createListener(this, &ConnectWindow::onFormEdited);
     fieldFocusListener = createListener(this, &ConnectWindow::onFieldFocus);
     fieldBlurListener = createListener(this, &ConnectWindow::onFieldBlur);
@@ -113,6 +118,7 @@ ConnectWindow::~ConnectWindow()
 {
     cout << "~ConnectWindow" << endl;
     removeTimer(autoConnectListener, nullptr);
+    removeTimer(showListener, nullptr);
     releaseAddressTable();
     cout << "~ConnectWindow done" << endl;
 }
@@ -298,6 +304,8 @@ void ConnectWindow::destroyed()
 {
     cout << "ConnectWindow::destroyed" << endl;
     removeTimer(autoConnectListener, nullptr);
+    removeTimer(showListener, nullptr);
+    showPending = false;
     dropUpdateHandler();
     releaseAddressTable();
     if (addressClient) {
@@ -671,6 +679,8 @@ void ConnectWindow::enableForm(bool enabled)
 
 void ConnectWindow::beginConnecting()
 {
+    // Each button shown or hidden lays the whole window out again: once is enough.
+    RelayoutBatch batch(this);
     enableForm(false);
     clearStatus();
     showButton(CONNECT_CONNECT, false);
@@ -683,6 +693,7 @@ void ConnectWindow::beginConnecting()
 
 void ConnectWindow::resetControls()
 {
+    RelayoutBatch batch(this);
     bool viaAgent = flow->isViaAgent();
     tabs->setTabVisible(1, !viaAgent);
     tabs->setTabVisible(2, viaAgent);
@@ -706,6 +717,8 @@ void ConnectWindow::resetControls()
 void ConnectWindow::showStatus(const string& text, bool error)
 {
     if (error) {
+        // A window that connected by itself before it showed shows its error.
+        showPlaced();
         resetControls();
         string t("ERROR: ");
         t.append(text);
@@ -820,6 +833,21 @@ void ConnectWindow::onAutoConnect(IEvent*)
     flow->onConnect();
 }
 
+void ConnectWindow::loginUnderWay()
+{
+    showPlaced();
+}
+
+void ConnectWindow::showPlaced(IEvent*)
+{
+    if (!showPending)
+        return;
+    Reference<IWindow> self(this);
+    showPending = false;
+    removeTimer(showListener, nullptr);
+    showPlacedMainWindow();
+}
+
 void ConnectWindow::applyStartMessage(const nv::message& start)
 {
     nv::message m(start);
@@ -862,16 +890,23 @@ void ConnectWindow::applyStartMessage(const nv::message& start)
         showButton(CONNECT_RECONNECT, !auto_);
         buttons->setDefaultButton(auto_ ? CONNECT_CANCEL : CONNECT_RECONNECT);
         newWindow->setVisible(false);
+        showPlacedMainWindow();
         flow->connectionLost(m.getString(START_CONNECT_TO, string()), auto_);
         return;
     }
     if (!m.getBool(START_NO_AUTO_CONNECT, false) && m.hasItem(START_CONNECT_TO) && m.hasItem(START_LOGIN) &&
         m.hasItem(START_PASSWORD)) {
         newWindow->setVisible(false);
-        // On the next turn, not after a pause: the connection and the login then wait on
-        // the router while the window paints, instead of after it.
+        // On the next turn, not after a pause, and before the window is shown: the
+        // window system's show and first paint then come while the login waits on the
+        // router, instead of before the login starts. It shows once the login is under
+        // way, with an error, or after kShowLatestMs, whichever comes first.
+        showPending = true;
+        addTimer(kShowLatestMs, showListener, nullptr, false);
         addNextTurn(autoConnectListener, nullptr);
+        return;
     }
+    showPlacedMainWindow();
 }
 
 void ConnectWindow::load(IMessage* record)

@@ -7,6 +7,7 @@
 
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,7 @@ struct RecordingView : IConnectView {
     }
     void stopAgentNeighbours() override { ++agentStops; }
     void restartAgentNeighbours() override { ++agentRestarts; }
+    void loginUnderWay() override { underWay.push_back(loginSent && loginSent()); }
 
     std::string last() const { return statuses.empty() ? std::string() : statuses.back(); }
 
@@ -132,6 +134,9 @@ struct RecordingView : IConnectView {
     bool sessionOk = true;
     uint64_t now = 0;
     int connecting = 0, resets = 0;
+    // Whether the login was out at each loginUnderWay.
+    std::vector<bool> underWay;
+    std::function<bool()> loginSent;
     std::vector<std::string> statuses;
     std::vector<Reference<FakeConnection>> connections;
     std::vector<nv::message> sessions, children;
@@ -192,12 +197,17 @@ protected:
         ASSERT_EQ("Connecting to 10.0.0.1...", view.last());
         proxy = new RecordingProxy;
         getLooper()->setProxy(proxy);
+        view.loginSent = [this] { return proxy && proxy->loginListener && !proxy->sent.empty(); };
+        view.underWay.clear();
         connection()->fireState(1, string());
         EXPECT_EQ("Logging in...", view.last());
         EXPECT_FALSE(proxy->loginListener) << "the login runs inside the connection's event";
+        EXPECT_TRUE(view.underWay.empty());
         // On the next turn, with no time passing: nothing waits between the steps.
         advanceFakeTime(0);
         ASSERT_TRUE(proxy->loginListener);
+        // A window that shows itself only once its login is out is told so after it.
+        EXPECT_EQ(view.underWay, std::vector<bool>{true});
         EXPECT_EQ("admin", proxy->user);
         EXPECT_EQ("pw", proxy->password);
     }

@@ -26,6 +26,7 @@
 #include "vuz/gdi/dpi.h"
 #include "vuz/menu/menu.h"
 #include "vuz/persist/message.h"
+#include "vuz/persist/placement.h"
 #include "vuz/persist/settings.h"
 #include "vuz/statusbar/status_bar.h"
 #include "app/data_directory.h"
@@ -451,6 +452,42 @@ TEST_F(ConnectWindowScreen, AStartMessageWithRouterLoginAndPasswordConnectsByIts
     EXPECT_TRUE(GetUpdateRect(window->getHandle(), nullptr, FALSE)) << "the window painted first";
     ASSERT_TRUE(screen::pumpUntil([&] { return !windows->started.empty(); }, 30000)) << status();
     EXPECT_EQ("admin", str(windows->started[0].getString(START_LOGIN, string())));
+}
+
+// As start-up leaves a window that connects by itself: placed but not shown, so that
+// its login starts before the window system shows and paints it. It shows once the
+// login is out, or with the retry countdown of a router that cannot be reached.
+TEST_F(ConnectWindowScreen, AWindowThatConnectsByItselfShowsOnceItsLoginIsOutOrItFails)
+{
+    struct Case {
+        const char* name;
+        bool reachable;
+    };
+    // The last case takes the window down: its session starts.
+    const Case cases[] = {{"a refused port", false}, {"a router that answers", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->setVisible(false);
+        loadAllSettings(Point(0, 0), false);
+        EXPECT_FALSE(IsWindowVisible(window->getHandle())) << "placed and shown at once";
+        nv::message start;
+        start.setString(START_CONNECT_TO, string(c.reachable ? peerAddress().c_str() : "127.0.0.1:1"));
+        start.setString(START_LOGIN, string("admin"));
+        start.setString(START_PASSWORD, string("pw"));
+        windows->applyStartMessage(window, start);
+        EXPECT_FALSE(IsWindowVisible(window->getHandle())) << "shown before it connected";
+        ASSERT_TRUE(screen::pumpUntil([&] { return IsWindowVisible(window->getHandle()) != FALSE; }, 20000));
+        if (c.reachable) {
+            ASSERT_TRUE(screen::pumpUntil([&] { return !windows->started.empty(); }, 30000)) << status();
+            EXPECT_EQ("admin", str(windows->started[0].getString(START_LOGIN, string())));
+        } else {
+            ASSERT_TRUE(screen::pumpUntil(
+                [&] { return status().find(". Will retry in") != std::string::npos; }, 30000))
+                << status();
+            click(CONNECT_CANCEL);
+            EXPECT_TRUE(idle());
+        }
+    }
 }
 
 TEST_F(ConnectWindowScreen, ALostSessionWithoutAutoReconnectTicksUntilReconnect)

@@ -8,6 +8,7 @@
 #include "vuz/window/bounds_context.h"
 #include "vuz/window/message_history.h"
 #include "vuz/window/notifier.h"
+#include "vuz/window/relayout_batch.h"
 #include "vuz/window/window_event.h"
 #include "vuz/window/window_record.h"
 
@@ -501,6 +502,56 @@ TEST_F(Windows, BoundsAWindowAlreadyHasMoveNothingButStillLayOut)
     }
     EXPECT_EQ(c->getBounds(), there);
     top->destroy();
+}
+
+namespace {
+// A top window that counts the relayouts it does.
+class RelayoutCounter : public Probe {
+public:
+    RelayoutCounter() : Probe(TOP, "relayouts") {}
+    void doRelayout() override
+    {
+        ++relayouts;
+        IWindow::doRelayout();
+    }
+    int relayouts = 0;
+};
+}  // namespace
+
+// A run of changes that each ask for a relayout (from the window or any window inside
+// it) is laid out once at the end of its batch, once at the end of the outermost of
+// nested batches, not at all when none was asked for, and not for a window closed
+// inside the batch.
+TEST_F(Windows, ABatchLaysItsWindowOutOnceAtItsEnd)
+{
+    Reference<RelayoutCounter> top(new RelayoutCounter);
+    top->setBounds(nullptr, Rect(Point(0, 0), Point(300, 200)), 0);
+    top->create(nullptr);
+    Probe* child = new Probe(CHILD, "inside");
+    top->add(child);
+    EXPECT_TRUE(child->relayout());
+    EXPECT_EQ(top->relayouts, 1) << "outside a batch a relayout is done at once";
+    {
+        RelayoutBatch outer(child);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_FALSE(child->relayout());
+        {
+            RelayoutBatch inner(top);
+            EXPECT_FALSE(top->relayout());
+        }
+        EXPECT_EQ(top->relayouts, 1) << "nothing before the outermost batch ends";
+    }
+    EXPECT_EQ(top->relayouts, 2);
+    {
+        RelayoutBatch quiet(top);
+    }
+    EXPECT_EQ(top->relayouts, 2) << "a batch without a relayout asked does none";
+    {
+        RelayoutBatch closing(child);
+        child->relayout();
+        top->destroy();
+    }
+    EXPECT_EQ(top->relayouts, 2) << "a window closed inside the batch is not laid out";
 }
 
 TEST_F(Windows, TopWindowMinimumTrackSizeAndCentering)

@@ -120,8 +120,34 @@ void storeAllSettings()
     cout << "App::saveAllSettings done" << endl;
 }
 
-void loadAllSettings(Point const& position)
+namespace {
+// The show loadAllSettings left for later. The window is found again by its handle:
+// one closed in the meantime is not shown, and nothing here keeps it alive.
+struct PendingShow {
+    HWND handle = nullptr;
+    bool placed = false;  // a stored placement to apply, else a plain show
+    WINDOWPLACEMENT wp;
+};
+PendingShow pendingShow;
+}  // namespace
+
+void showPlacedMainWindow()
 {
+    PendingShow p = pendingShow;
+    pendingShow.handle = nullptr;
+    IWindow* main = p.handle ? IWindow::findWindow(p.handle) : nullptr;
+    if (!main || main->isDestroyed())
+        return;
+    Reference<IWindow> holdMain(main);
+    if (p.placed)
+        main->setWindowPlacement(&p.wp);
+    else
+        main->setVisible(true);
+}
+
+void loadAllSettings(Point const& position, bool show)
+{
+    pendingShow.handle = nullptr;
     IMessage* record = getSettings(SETTINGS_MAIN, nullptr, 0x4000);
     IWindow* main = getMainWindow();
     if (!main) {
@@ -150,7 +176,17 @@ void loadAllSettings(Point const& position)
         // maximized placement is kept as it is.
         if (wp.showCmd != SW_SHOWMAXIMIZED)
             wp.showCmd = SW_SHOWNORMAL;
-        main->setWindowPlacement(&wp);
+        if (show) {
+            main->setWindowPlacement(&wp);
+        } else {
+            // Laid out at the size it will show with, so that what loads into it
+            // finds its final layout.
+            if (wp.showCmd == SW_SHOWNORMAL)
+                main->setBounds(nullptr, normal, 0);
+            pendingShow.handle = main->getHandle();
+            pendingShow.placed = true;
+            pendingShow.wp = wp;
+        }
     } else {
         RECT wa;
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0);
@@ -161,7 +197,12 @@ void loadAllSettings(Point const& position)
         Rect r(corner, size);
         fitWindowInMonitor(r, main->computeSize(SIZE_MINIMUM, SIZE_MINIMUM));
         main->setBounds(nullptr, r, 0);
-        main->setVisible(true);
+        if (show) {
+            main->setVisible(true);
+        } else {
+            pendingShow.handle = main->getHandle();
+            pendingShow.placed = false;
+        }
     }
     Reference<IPersistent> persistent(getPersistent(main));
     if (persistent)

@@ -13,7 +13,12 @@
 RUVELO_EXPORT void storeAllSettings();
 // Restores the placement (or centres the window at its preferred size on the
 // work area) and shows the window, then lets its IPersistent load. A position
-// other than (0, 0) is where the top-left corner goes instead.
-RUVELO_EXPORT void loadAllSettings(Point const& position);
+// other than (0, 0) is where the top-left corner goes instead. With `show` false the
+// window is placed and sized but stays hidden until showPlacedMainWindow: a window
+// can then start its work before the window system is asked to show it.
+RUVELO_EXPORT void loadAllSettings(Point const& position, bool show = true);
+// Shows the main window a loadAllSettings left hidden, as that call would have shown
+// it (maximized when so placed); nothing when there is none, or once it is gone.
+RUVELO_EXPORT void showPlacedMainWindow();
 // storeAllSettings, then writeSettingsFile(path). True when the file was written.
 RUVELO_EXPORT bool saveSettings(string const& path);

@@ -473,8 +473,9 @@ private:
     {
         if (!isRealized())
             return;
-        relayout();
-        layout();
+        // Inside a batch the whole window, this bar included, is laid out at its end.
+        if (relayout())
+            layout();
     }
 
     void onMore(IEvent* e)

@@ -1148,13 +1148,25 @@ IWindow* IWindow::findWindowAt(Point screenPoint)
 // ---------------------------------------------------------------------------
 // Layout
 
-void IWindow::relayout()
+IWindow* IWindow::layoutRoot()
 {
     IWindow* w = this;
     while (w->rec->parent && !w->isTopWindow())
         w = w->rec->parent;
-    w->doRelayout();
+    return w;
 }
+
+bool IWindow::relayout()
+{
+    IWindow* w = layoutRoot();
+    if (w->rec->relayoutHolds > 0) {
+        w->rec->relayoutPending = true;
+        return false;
+    }
+    w->doRelayout();
+    return true;
+}
+
 
 void IWindow::setAutoExpand(bool on)
 {

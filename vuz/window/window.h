@@ -192,7 +192,11 @@ public:
     static IWindow* findWindow(HWND handle);
 
     // ---- layout ----
-    void relayout();
+    // Lays the window's top window out again; only noted while a RelayoutBatch of that
+    // top window is open, which lays it all out at its end (false then).
+    bool relayout();
+    // The window relayout lays out: the top window this one lies in.
+    IWindow* layoutRoot();
     void setAutoExpand(bool on);
     void blockAutoExpand(bool block);
 

@@ -26,6 +26,10 @@ struct WindowRecord {
     // Whether the window holds the reference on itself that a live native window
     // or a bound lightweight window keeps.
     bool selfHeld = false;
+    // Open relayout batches of this top window (RelayoutBatch), and whether a
+    // relayout was asked for while one was open.
+    uint16_t relayoutHolds = 0;
+    bool relayoutPending = false;
 
     bool has(uint16_t f) const { return (flags & f) != 0; }
     void set(uint16_t f, bool on) { flags = on ? (flags | f) : (flags & ~f); }
