@@ -1167,7 +1167,6 @@ bool IWindow::relayout()
     return true;
 }
 
-
 void IWindow::setAutoExpand(bool on)
 {
     rec->set(WF_AUTO_EXPAND, on);
