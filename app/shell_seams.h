@@ -63,11 +63,13 @@ public:
 
 class RUVELO_EXPORT IShellWindows : public virtual IBase {
 public:
-    // The connect window, not yet shown; start-up makes it the main window.
+    // The connect window, not yet shown; start-up makes it the main window. It may be
+    // built but not yet created: applyStartMessage then creates it.
     virtual IWindow* createConnectWindow() = 0;
-    // Fills the connect window from the start message and shows it: start-up places it
-    // hidden (showPlacedMainWindow), and one that connects by itself shows once its
-    // login is under way.
+    // Fills the connect window from the start message and shows it. A window not yet
+    // created loads its saved form, starts its login when it connects by itself, and
+    // then creates and places itself hidden; start-up places one already created. One
+    // that connects by itself shows once its login is under way.
     virtual void applyStartMessage(IWindow* connectWindow, const nv::message& start) = 0;
     // Initialises OLE, the tool windows and the services, then builds and starts the
     // main window for a running session.

@@ -7,7 +7,7 @@ namespace {
 
 class ShellWindows : public IShellWindows {
 public:
-    IWindow* createConnectWindow() override { return ::createConnectWindow(); }
+    IWindow* createConnectWindow() override { return ::buildConnectWindow(); }
     void applyStartMessage(IWindow* window, const nv::message& start) override
     {
         applyConnectStartMessage(window, start);

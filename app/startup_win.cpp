@@ -320,9 +320,12 @@ bool prepareStartup(HINSTANCE instance, const char* commandText, const vector<st
     settingsFile.append("\\settings.cfg.vor");
     loadSettings(settingsFile);
     if (connectWindow) {
-        // Placed but not shown yet: the start message decides when it shows (a window
-        // that connects by itself starts its login first).
-        loadAllSettings(position, false);
+        // A window built but not created loads its saved form, creates and places itself
+        // as it applies the start message (one that connects by itself starts its login
+        // first); one already created is placed here. Either stays hidden until the
+        // start message decides when it shows.
+        if (connectWindow->isRealized())
+            loadAllSettings(position, false);
         windows->applyStartMessage(connectWindow, start);
     } else {
         // Nothing to show: one turn of the loop, and the program ends as when its

@@ -273,7 +273,8 @@ void ConnectWindow::openAddressFile(const string& path, const string& master)
     string title("RuVelo (64bit) v" RUVELO_VERSION_TEXT " (");
     title.append(baseName(path));
     title.append(")");
-    SetWindowTextA(getHandle(), title.c_str());
+    // Kept as the window's text until it is created when start-up opens the list first.
+    setText(title);
     addressFile = path;
     masterPassword = master;
     nv::message m;

@@ -199,6 +199,19 @@ void ConnectFlow::onConnect()
     connect();
 }
 
+void ConnectFlow::windowPlaced(int32_t left, int32_t top)
+{
+    // Idle, the next connect reads the corner from the form.
+    if (phase == PHASE_IDLE)
+        return;
+    start.setU32(START_WINDOW_LEFT, (uint32_t)left);
+    start.setU32(START_WINDOW_TOP, (uint32_t)top);
+    if (agentLoginPending) {
+        pendingTarget.setU32(START_WINDOW_LEFT, (uint32_t)left);
+        pendingTarget.setU32(START_WINDOW_TOP, (uint32_t)top);
+    }
+}
+
 void ConnectFlow::connect()
 {
     string text = start.getString(START_CONNECT_TO, string());

@@ -76,6 +76,10 @@ public:
     // every connect).
     void setStartMessage(const nv::message& start);
     const nv::message& startMessage() const { return start; }
+    // The window's corner once it is placed: a window that started connecting before
+    // it was created gives the session the corner it shows at, not the one it had
+    // when the form was read.
+    void windowPlaced(int32_t left, int32_t top);
 
     // Connect button, Enter, auto-connect.
     void onConnect();

@@ -195,6 +195,8 @@ private:
     void onAutoConnect(IEvent* e);
     // Shows the window start-up placed but left hidden while it connects by itself.
     void showPlaced(IEvent* e = nullptr);
+    // Creates a window built by buildConnectWindow and places it hidden.
+    void createPlaced(const nv::message& start);
     void onFormEdited(IEvent* e);
     void onFieldFocus(IEvent* e);
     void onFieldBlur(IEvent* e);
@@ -287,6 +289,8 @@ private:
     // The latest the window waits for its own connection before it shows.
     Reference<EventListener> showListener;
     bool showPending = false;
+    // The start message a window not yet created is placed by when it shows.
+    nv::message placeStart;
     Reference<EventListener> editListener;
     Reference<EventListener> fieldFocusListener;
     Reference<EventListener> fieldBlurListener;

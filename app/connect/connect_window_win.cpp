@@ -278,8 +278,10 @@ void ConnectWindow::realize(IWindow* parent)
         createWindowClass(string("halvenix_connect"), CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS,
                           (HBRUSH)(COLOR_BTNFACE + 1), Reference<IIcon>(loadProgramIcon()), 0, 0);
     }
+    // A title the address list gave before the window was created stays.
+    if (getText().length() == 0)
+        setText(string(kTitle));
     createWindow(parent, string("halvenix_connect"), 0x2CF0000, 0x40100, nullptr, false);
-    setText(string(kTitle));
     SetMenu(getHandle(), menus->getHandle());
     vector<ACCEL> keys;
     ACCEL a;
@@ -845,11 +847,19 @@ void ConnectWindow::showPlaced(IEvent*)
     Reference<IWindow> self(this);
     showPending = false;
     removeTimer(showListener, nullptr);
+    if (!isRealized())
+        createPlaced(placeStart);
     showPlacedMainWindow();
 }
 
 void ConnectWindow::applyStartMessage(const nv::message& start)
 {
+    // Start-up hands over a window built but not yet created: it loads its saved form
+    // here, and one that connects by itself starts its login before the window system
+    // creates, lays out and places it, so that that work comes while the router answers.
+    bool building = !isRealized();
+    if (building)
+        load(getSettings(SETTINGS_MAIN, nullptr, 0x4000));
     nv::message m(start);
     flow->setStartMessage(m);
     if (m.hasItem(START_CONNECT_TO))
@@ -890,6 +900,8 @@ void ConnectWindow::applyStartMessage(const nv::message& start)
         showButton(CONNECT_RECONNECT, !auto_);
         buttons->setDefaultButton(auto_ ? CONNECT_CANCEL : CONNECT_RECONNECT);
         newWindow->setVisible(false);
+        if (building)
+            createPlaced(m);
         showPlacedMainWindow();
         flow->connectionLost(m.getString(START_CONNECT_TO, string()), auto_);
         return;
@@ -902,11 +914,33 @@ void ConnectWindow::applyStartMessage(const nv::message& start)
         // router, instead of before the login starts. It shows once the login is under
         // way, with an error, or after kShowLatestMs, whichever comes first.
         showPending = true;
-        addTimer(kShowLatestMs, showListener, nullptr, false);
-        addNextTurn(autoConnectListener, nullptr);
+        if (!building) {
+            addTimer(kShowLatestMs, showListener, nullptr, false);
+            addNextTurn(autoConnectListener, nullptr);
+            return;
+        }
+        // Created and placed when it shows (showPlaced), so that the window system's
+        // work waits for the router's answer rather than the login for it.
+        placeStart = m;
+        Reference<IWindow> self(this);
+        flow->onConnect();
+        if (showPending && !isDestroyed())
+            addTimer(kShowLatestMs, showListener, nullptr, false);
         return;
     }
+    if (building)
+        createPlaced(m);
     showPlacedMainWindow();
+}
+
+void ConnectWindow::createPlaced(const nv::message& start)
+{
+    create(nullptr);
+    Point position((int32_t)start.getU32(START_WINDOW_LEFT, 0), (int32_t)start.getU32(START_WINDOW_TOP, 0));
+    placeMainWindow(position, false);
+    // The main window opens where this one stands.
+    Rect b = getBounds();
+    flow->windowPlaced(b.left, b.top);
 }
 
 void ConnectWindow::load(IMessage* record)
@@ -1018,6 +1052,11 @@ IWindow* createConnectWindow()
     ConnectWindow* w = new ConnectWindow();
     w->create(nullptr);
     return w;
+}
+
+IWindow* buildConnectWindow()
+{
+    return new ConnectWindow();
 }
 
 void applyConnectStartMessage(IWindow* window, const nv::message& start)

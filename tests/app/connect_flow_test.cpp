@@ -242,6 +242,8 @@ TEST_F(ConnectFlowTest, ALoginReachesSessionStartWithTheMergedStartMessage)
     given.setString(START_ADDRESS_FILE, string("C:\\mine.cdb"));
     flow->setStartMessage(given);
     openAndLogIn();
+    // A window created while its login runs: the session opens where it was placed.
+    flow->windowPlaced(120, 80);
     nv::message reply = replyTo(systemInfoRequest());
     reply.setString(0x20000015, string("HX-5009"));
     reply.setString(START_SESSION_FILE, string("\\\\evil\\share\\s"));
@@ -276,6 +278,8 @@ TEST_F(ConnectFlowTest, ALoginReachesSessionStartWithTheMergedStartMessage)
     EXPECT_EQ("admin", str(s.getString(START_LOGIN, string())));
     EXPECT_EQ("pw", str(s.getString(START_PASSWORD, string())));
     EXPECT_EQ("10.0.0.1", str(s.getString(START_CONNECT_TO, string())));
+    EXPECT_EQ(120u, s.getU32(START_WINDOW_LEFT, 0));
+    EXPECT_EQ(80u, s.getU32(START_WINDOW_TOP, 0));
     EXPECT_EQ(std::string::npos, str(s.getString(START_SESSION_FILE, string())).find("evil"));
     EXPECT_FALSE(s.hasArray(START_DESCRIPTOR_FILES));
     EXPECT_EQ(cache, view.sessionCache);

@@ -490,6 +490,88 @@ TEST_F(ConnectWindowScreen, AWindowThatConnectsByItselfShowsOnceItsLoginIsOutOrI
     }
 }
 
+// Start-up's window is built but not created when it gets the start message: it loads
+// its saved form, and one that connects by itself sends its login before the window
+// system creates it; it is created, placed and shown once the login is out or fails.
+// Any other start message creates and shows it at once.
+TEST_F(ConnectWindowScreen, StartUpsWindowLogsInBeforeItIsCreated)
+{
+    struct Case {
+        const char* name;
+        const char* address;  // null: the peer
+        bool autoConnect;
+    };
+    // The last case takes the window down: its session starts.
+    const Case cases[] = {
+        {"a form filled without connecting", nullptr, false},
+        {"a refused port", "127.0.0.1:1", true},
+        {"a router that answers", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->destroy();
+        window = dynamic_cast<ConnectWindow*>(buildConnectWindow());
+        ASSERT_TRUE(window);
+        current = window;
+        setMainWindow(window);
+        IMessage* record = getSettings(SETTINGS_MAIN, nullptr, 0x4000);
+        record->set(string("note"), string("saved note"));
+        record->set(string("login"), string("saved login"));
+        // A saved zoom step too: the window zooms before it exists.
+        record->set(string("zoom"), c.autoConnect ? string("\0\0\0\0", 4) : string("\x01\0\0\0", 4));
+        ASSERT_FALSE(window->isRealized());
+        std::string address = c.address ? c.address : peerAddress();
+        nv::message start;
+        start.setString(START_CONNECT_TO, string(address.c_str()));
+        start.setString(START_LOGIN, string("admin"));
+        start.setString(START_PASSWORD, string("pw"));
+        if (!c.autoConnect)
+            start.setBool(START_NO_AUTO_CONNECT, true);
+        windows->applyStartMessage(window, start);
+        // The saved form under the start message's fields.
+        EXPECT_EQ("saved note", str(window->noteEdit()->getText()));
+        EXPECT_EQ("admin", str(window->loginEdit()->getText()));
+        if (!c.autoConnect) {
+            ASSERT_TRUE(window->isRealized());
+            EXPECT_TRUE(IsWindowVisible(window->getHandle()));
+            EXPECT_TRUE(idle());
+            // The address list's name stays in the title given before the window existed.
+            char title[256] = "";
+            GetWindowTextA(window->getHandle(), title, sizeof title);
+            EXPECT_NE(nullptr, strstr(title, " (Addresses)")) << title;
+            EXPECT_GT(getDpi(), 96);
+            RECT client;
+            GetClientRect(window->getHandle(), &client);
+            Point preferred = window->computeSize(SIZE_PREFERRED, SIZE_PREFERRED);
+            EXPECT_GE(client.right, preferred.x * 9 / 10) << "laid out at the size before the zoom";
+            window->onCommand(MENU_ZOOM_OUT);
+            EXPECT_EQ(96, getDpi());
+            continue;
+        }
+        EXPECT_FALSE(window->isRealized()) << "created before its login left";
+        EXPECT_TRUE(window->getFlow()->isConnecting());
+        EXPECT_EQ("Connecting to " + address + "...", status());
+        ASSERT_TRUE(screen::pumpUntil(
+            [&] { return window->isRealized() && IsWindowVisible(window->getHandle()) != FALSE; }, 20000));
+        Rect shownAt = window->getBounds();
+        if (c.address) {
+            ASSERT_TRUE(screen::pumpUntil(
+                [&] { return status().find(". Will retry in") != std::string::npos; }, 30000))
+                << status();
+            EXPECT_TRUE(shown(CONNECT_CANCEL));
+            click(CONNECT_CANCEL);
+            EXPECT_TRUE(idle());
+        } else {
+            ASSERT_TRUE(screen::pumpUntil([&] { return !windows->started.empty(); }, 30000)) << status();
+            EXPECT_EQ("admin", str(windows->started[0].getString(START_LOGIN, string())));
+            // The main window opens where this one showed, as after a connect by hand.
+            EXPECT_EQ((uint32_t)shownAt.left, windows->started[0].getU32(START_WINDOW_LEFT, 0));
+            EXPECT_EQ((uint32_t)shownAt.top, windows->started[0].getU32(START_WINDOW_TOP, 0));
+            EXPECT_NE(0, shownAt.left);
+        }
+    }
+}
+
 TEST_F(ConnectWindowScreen, ALostSessionWithoutAutoReconnectTicksUntilReconnect)
 {
     nv::message start;

@@ -147,6 +147,21 @@ void showPlacedMainWindow()
 
 void loadAllSettings(Point const& position, bool show)
 {
+    IWindow* main = getMainWindow();
+    if (!main) {
+        pendingShow.handle = nullptr;
+        cout << "WARNING: no main window, placement not restored" << endl;
+        return;
+    }
+    Reference<IWindow> holdMain(main);
+    placeMainWindow(position, show);
+    Reference<IPersistent> persistent(getPersistent(main));
+    if (persistent)
+        persistent->load(getSettings(SETTINGS_MAIN, nullptr, 0x4000));
+}
+
+void placeMainWindow(Point const& position, bool show)
+{
     pendingShow.handle = nullptr;
     IMessage* record = getSettings(SETTINGS_MAIN, nullptr, 0x4000);
     IWindow* main = getMainWindow();
@@ -204,9 +219,6 @@ void loadAllSettings(Point const& position, bool show)
             pendingShow.placed = false;
         }
     }
-    Reference<IPersistent> persistent(getPersistent(main));
-    if (persistent)
-        persistent->load(record);
 }
 
 bool saveSettings(string const& path)

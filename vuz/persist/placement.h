@@ -17,6 +17,9 @@ RUVELO_EXPORT void storeAllSettings();
 // window is placed and sized but stays hidden until showPlacedMainWindow: a window
 // can then start its work before the window system is asked to show it.
 RUVELO_EXPORT void loadAllSettings(Point const& position, bool show = true);
+// The placement part of loadAllSettings alone, for a main window that loaded its own
+// record before it was created.
+RUVELO_EXPORT void placeMainWindow(Point const& position, bool show);
 // Shows the main window a loadAllSettings left hidden, as that call would have shown
 // it (maximized when so placed); nothing when there is none, or once it is gone.
 RUVELO_EXPORT void showPlacedMainWindow();
