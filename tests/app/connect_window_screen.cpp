@@ -500,12 +500,14 @@ TEST_F(ConnectWindowScreen, StartUpsWindowLogsInBeforeItIsCreated)
         const char* name;
         const char* address;  // null: the peer
         bool autoConnect;
+        bool lost;  // started for a session whose connection closed
     };
     // The last case takes the window down: its session starts.
     const Case cases[] = {
-        {"a form filled without connecting", nullptr, false},
-        {"a refused port", "127.0.0.1:1", true},
-        {"a router that answers", nullptr, true},
+        {"a form filled without connecting", nullptr, false, false},
+        {"a lost session without auto reconnect", nullptr, false, true},
+        {"a refused port", "127.0.0.1:1", true, false},
+        {"a router that answers", nullptr, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -525,12 +527,27 @@ TEST_F(ConnectWindowScreen, StartUpsWindowLogsInBeforeItIsCreated)
         start.setString(START_CONNECT_TO, string(address.c_str()));
         start.setString(START_LOGIN, string("admin"));
         start.setString(START_PASSWORD, string("pw"));
-        if (!c.autoConnect)
+        if (!c.autoConnect && !c.lost)
             start.setBool(START_NO_AUTO_CONNECT, true);
+        if (c.lost) {
+            start.setBool(START_CONNECTION_LOST, true);
+            start.setBool(START_AUTO_RECONNECT, false);
+        }
         windows->applyStartMessage(window, start);
         // The saved form under the start message's fields.
         EXPECT_EQ("saved note", str(window->noteEdit()->getText()));
         EXPECT_EQ("admin", str(window->loginEdit()->getText()));
+        if (c.lost) {
+            // Created and shown at once, ticking until Reconnect.
+            ASSERT_TRUE(window->isRealized());
+            EXPECT_TRUE(IsWindowVisible(window->getHandle()));
+            EXPECT_EQ(0u, status().find("Router " + address + " has been disconnected ")) << status();
+            EXPECT_TRUE(shown(CONNECT_RECONNECT));
+            EXPECT_FALSE(shown(CONNECT_CONNECT));
+            click(CONNECT_CANCEL);
+            EXPECT_TRUE(idle());
+            continue;
+        }
         if (!c.autoConnect) {
             ASSERT_TRUE(window->isRealized());
             EXPECT_TRUE(IsWindowVisible(window->getHandle()));
