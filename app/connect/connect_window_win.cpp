@@ -937,7 +937,15 @@ void ConnectWindow::createPlaced(const nv::message& start)
 {
     create(nullptr);
     Point position((int32_t)start.getU32(START_WINDOW_LEFT, 0), (int32_t)start.getU32(START_WINDOW_TOP, 0));
+    // Sized as the idle form, as a window placed before it connected: the row of "Open
+    // In New Window", hidden while it connects, counts. The saved size is then the same
+    // however the window was started.
+    bool rowHidden = !newWindow->isVisible();
+    if (rowHidden)
+        newWindow->setVisible(true);
     placeMainWindow(position, false);
+    if (rowHidden)
+        newWindow->setVisible(false);
     // The main window opens where this one stands.
     Rect b = getBounds();
     flow->windowPlaced(b.left, b.top);

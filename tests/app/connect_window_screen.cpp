@@ -502,6 +502,7 @@ TEST_F(ConnectWindowScreen, StartUpsWindowLogsInBeforeItIsCreated)
         bool autoConnect;
         bool lost;  // started for a session whose connection closed
     };
+    Rect idleSize;
     // The last case takes the window down: its session starts.
     const Case cases[] = {
         {"a form filled without connecting", nullptr, false, false},
@@ -520,7 +521,7 @@ TEST_F(ConnectWindowScreen, StartUpsWindowLogsInBeforeItIsCreated)
         record->set(string("note"), string("saved note"));
         record->set(string("login"), string("saved login"));
         // A saved zoom step too: the window zooms before it exists.
-        record->set(string("zoom"), c.autoConnect ? string("\0\0\0\0", 4) : string("\x01\0\0\0", 4));
+        record->set(string("zoom"), c.lost ? string("\x01\0\0\0", 4) : string("\0\0\0\0", 4));
         ASSERT_FALSE(window->isRealized());
         std::string address = c.address ? c.address : peerAddress();
         nv::message start;
@@ -544,6 +545,13 @@ TEST_F(ConnectWindowScreen, StartUpsWindowLogsInBeforeItIsCreated)
             EXPECT_EQ(0u, status().find("Router " + address + " has been disconnected ")) << status();
             EXPECT_TRUE(shown(CONNECT_RECONNECT));
             EXPECT_FALSE(shown(CONNECT_CONNECT));
+            EXPECT_GT(getDpi(), 96);
+            RECT client;
+            GetClientRect(window->getHandle(), &client);
+            Point preferred = window->computeSize(SIZE_PREFERRED, SIZE_PREFERRED);
+            EXPECT_GE(client.right, preferred.x * 9 / 10) << "laid out at the size before the zoom";
+            window->onCommand(MENU_ZOOM_OUT);
+            EXPECT_EQ(96, getDpi());
             click(CONNECT_CANCEL);
             EXPECT_TRUE(idle());
             continue;
@@ -556,13 +564,7 @@ TEST_F(ConnectWindowScreen, StartUpsWindowLogsInBeforeItIsCreated)
             char title[256] = "";
             GetWindowTextA(window->getHandle(), title, sizeof title);
             EXPECT_NE(nullptr, strstr(title, " (Addresses)")) << title;
-            EXPECT_GT(getDpi(), 96);
-            RECT client;
-            GetClientRect(window->getHandle(), &client);
-            Point preferred = window->computeSize(SIZE_PREFERRED, SIZE_PREFERRED);
-            EXPECT_GE(client.right, preferred.x * 9 / 10) << "laid out at the size before the zoom";
-            window->onCommand(MENU_ZOOM_OUT);
-            EXPECT_EQ(96, getDpi());
+            idleSize = window->getBounds();
             continue;
         }
         EXPECT_FALSE(window->isRealized()) << "created before its login left";
@@ -571,6 +573,10 @@ TEST_F(ConnectWindowScreen, StartUpsWindowLogsInBeforeItIsCreated)
         ASSERT_TRUE(screen::pumpUntil(
             [&] { return window->isRealized() && IsWindowVisible(window->getHandle()) != FALSE; }, 20000));
         Rect shownAt = window->getBounds();
+        // The size of the idle form, which start-up saves and restores, whatever the
+        // start: the rows hidden while it connects count.
+        EXPECT_EQ(idleSize.width(), shownAt.width());
+        EXPECT_EQ(idleSize.height(), shownAt.height());
         if (c.address) {
             ASSERT_TRUE(screen::pumpUntil(
                 [&] { return status().find(". Will retry in") != std::string::npos; }, 30000))
