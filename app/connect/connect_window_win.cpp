@@ -909,10 +909,11 @@ void ConnectWindow::applyStartMessage(const nv::message& start)
     if (!m.getBool(START_NO_AUTO_CONNECT, false) && m.hasItem(START_CONNECT_TO) && m.hasItem(START_LOGIN) &&
         m.hasItem(START_PASSWORD)) {
         newWindow->setVisible(false);
-        // On the next turn, not after a pause, and before the window is shown: the
-        // window system's show and first paint then come while the login waits on the
-        // router, instead of before the login starts. It shows once the login is under
-        // way, with an error, or after kShowLatestMs, whichever comes first.
+        // Not after a pause, and before the window is shown (one already created on the
+        // next turn): the window system's show and first paint then come while the
+        // login waits on the router, instead of before the login starts. It shows once
+        // the login is under way, with an error, or after kShowLatestMs, whichever
+        // comes first.
         showPending = true;
         if (!building) {
             addTimer(kShowLatestMs, showListener, nullptr, false);
