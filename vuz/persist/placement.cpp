@@ -147,14 +147,11 @@ void showPlacedMainWindow()
 
 void loadAllSettings(Point const& position, bool show)
 {
-    IWindow* main = getMainWindow();
-    if (!main) {
-        pendingShow.handle = nullptr;
-        cout << "WARNING: no main window, placement not restored" << endl;
-        return;
-    }
-    Reference<IWindow> holdMain(main);
     placeMainWindow(position, show);
+    IWindow* main = getMainWindow();
+    if (!main)
+        return;
+    Reference<IWindow> holdMain(main);
     Reference<IPersistent> persistent(getPersistent(main));
     if (persistent)
         persistent->load(getSettings(SETTINGS_MAIN, nullptr, 0x4000));
