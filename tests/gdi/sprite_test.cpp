@@ -137,6 +137,54 @@ TEST_F(Sprites, TransparencyIsKeptAndHalvedInTheGreyedIcon)
     EXPECT_EQ(canvas.at(5, 5), kMagenta);
 }
 
+// Sprites are drawn by blending their pixels rather than through an icon handle: the
+// picture must be the one the handle gives, pixel for pixel, at every opacity, in
+// every size (stretched ones and the icon's own size, 0, included), greyed as well.
+TEST_F(Sprites, ABlendedSpriteLooksAsItsIconHandleDrawn)
+{
+    for (int size : {16, 24, 32}) {
+        unsigned width = 32 * size;
+        std::vector<unsigned char> p((size_t)width * size * 4);
+        for (int y = 0; y < size; ++y) {
+            for (unsigned x = 0; x < width; ++x) {
+                unsigned i = (unsigned)y * size + x % size;
+                unsigned char* q = &p[((size_t)y * width + x) * 4];
+                q[0] = (unsigned char)(i * 37 + 11);
+                q[1] = (unsigned char)(255 - i * 13);
+                q[2] = (unsigned char)(i * 101 + x / size);
+                q[3] = (unsigned char)(i * 7 % 256 == 0 ? 0 : i % 256);
+            }
+        }
+        std::string name = "icons" + std::to_string(size) + ".png";
+        ASSERT_TRUE(writePng(name, width, size, p));
+    }
+    releaseIconSprites();
+    Reference<IIcon> icon = getIconSprite(3);
+    MemoryCanvas blended(40, 40, kMagenta), handled(40, 40, kMagenta);
+    for (COLORREF background : {kMagenta, RGB(10, 200, 90)}) {
+        for (bool grey : {false, true}) {
+            IIcon* shown = grey ? icon->getGreyed() : icon.get();
+            ASSERT_NE(shown, nullptr);
+            for (int size : {0, 16, 18, 20, 24, 28, 32}) {
+                blended.fill(background);
+                handled.fill(background);
+                Reference<IDC> dc = createDC(nullptr, blended.dc());
+                ASSERT_TRUE(dc->drawIcon(2, 3, shown, size)) << size;
+                ASSERT_TRUE(DrawIconEx(handled.dc(), 2, 3, shown->getHandle(size), size, size, 0, nullptr,
+                                       DI_NORMAL));
+                int mismatches = 0;
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < 40; ++x)
+                        if (blended.at(x, y) != handled.at(x, y) && mismatches++ < 3)
+                            ADD_FAILURE() << "size " << size << (grey ? " greyed" : "") << " at " << x << ","
+                                          << y << ": " << std::hex << blended.at(x, y) << " against "
+                                          << handled.at(x, y) << std::dec;
+                EXPECT_EQ(mismatches, 0) << "size " << size << (grey ? " greyed" : "");
+            }
+        }
+    }
+}
+
 TEST_F(Sprites, IndexesOutsideTheSheetGiveNoImages)
 {
     // -1; the first index past the last whole row of every sheet; the half row of the

@@ -602,6 +602,8 @@ bool IDC::drawIcon(int x, int y, IIcon* icon, int size)
 {
     if (!icon)
         return false;
+    if (icon->drawDirect(state->hdc, x, y, size))
+        return true;
     return DrawIconEx(state->hdc, x, y, icon->getHandle(size), size, size, 0, nullptr, DI_NORMAL) != 0;
 }
 

@@ -232,7 +232,7 @@ void IIcon::dropImages()
     images = nullptr;
 }
 
-HICON IIcon::getHandle(int size)
+const int* IIcon::slotsFor(int size)
 {
     static const int orders[4][5] = {
         {I16, I20, I24, I32, -1},
@@ -240,11 +240,15 @@ HICON IIcon::getHandle(int size)
         {I24, I32, I16, -1, -1},
         {I32, I16, -1, -1, -1},
     };
+    return orders[size <= 16 ? 0 : size <= 20 ? 1 : size <= 24 ? 2 : 3];
+}
+
+HICON IIcon::getHandle(int size)
+{
     if (!images)
         return nullptr;
-    int which = size <= 16 ? 0 : size <= 20 ? 1 : size <= 24 ? 2 : 3;
-    for (int i = 0; orders[which][i] >= 0; ++i) {
-        if (HICON h = image(orders[which][i]))
+    for (const int* slot = slotsFor(size); *slot >= 0; ++slot) {
+        if (HICON h = image(*slot))
             return h;
     }
     return nullptr;

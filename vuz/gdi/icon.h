@@ -21,6 +21,10 @@ public:
     IIcon* getGreyed();
     // The 16-pixel image (a window class's icon).
     HICON getSmallHandle();
+    // Draws the image getHandle(size) would give, size pixels square (its own size for
+    // 0), without making its handle; false when this icon cannot, and its handle is
+    // to be drawn instead.
+    virtual bool drawDirect(HDC, int, int, int) { return false; }
 
 protected:
     // An icon whose images are made one by one as they are first asked for (makeImage),
@@ -30,6 +34,8 @@ protected:
     // 24, 32) that makeImage can make; `greyedToMake` says makeGreyed gives a companion.
     IIcon(unsigned unmade, bool greyedToMake);
     virtual HICON makeImage(int) { return nullptr; }
+    // The image slots getHandle tries for a size, in order, ending with -1.
+    static const int* slotsFor(int size);
     virtual IIcon* makeGreyed() { return nullptr; }
 
     struct Images {

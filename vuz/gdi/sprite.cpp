@@ -97,28 +97,64 @@ bool hasTile(SpriteSheet const* sheet, int index)
     return row >= 0 && (uint64_t)(row + 1) * sheet->iconSize <= sheet->height;
 }
 
+// The tile of that index (which the sheet must hold) as blue, green, red and opacity
+// words, top row first, in its colours or greyed (grey at half the opacity); answers
+// the number of pixels.
+unsigned tilePixels(SpriteSheet const* sheet, int index, bool greyed, uint32_t* out)
+{
+    int row = index >> 5;
+    int column = index & 31;
+    const unsigned size = sheet->iconSize;
+    for (unsigned y = 0; y < size; ++y) {
+        const unsigned char* p =
+            sheet->pixels + (((size_t)row * size + y) * sheet->width + (size_t)column * size) * 4;
+        for (unsigned x = 0; x < size; ++x, p += 4) {
+            unsigned r = p[0], g = p[1], b = p[2], a = p[3];
+            unsigned v = (r + g + b) / 3;
+            out[y * size + x] =
+                greyed ? v | v << 8 | v << 16 | (a / 2) << 24 : b | g << 8 | r << 16 | a << 24;
+        }
+    }
+    return size * size;
+}
+
+// The tile in a bitmap for AlphaBlend: its colours multiplied by their opacity, as
+// the window system keeps an icon's; null when there is none.
+HBITMAP blendableTile(SpriteSheet const* sheet, int index, bool greyed)
+{
+    if (!hasTile(sheet, index))
+        return nullptr;
+    void* bits = nullptr;
+    HBITMAP bitmap =
+        CreateDIBSection(nullptr, (const BITMAPINFO*)&sheet->header, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        return nullptr;
+    }
+    uint32_t* out = (uint32_t*)bits;
+    const unsigned pixels = tilePixels(sheet, index, greyed, out);
+    for (unsigned i = 0; i < pixels; ++i) {
+        uint32_t c = out[i];
+        uint32_t a = c >> 24;
+        uint32_t b = ((c & 0xFF) * a + 127) / 255, g = ((c >> 8 & 0xFF) * a + 127) / 255,
+                 r = ((c >> 16 & 0xFF) * a + 127) / 255;
+        out[i] = b | g << 8 | r << 16 | a << 24;
+    }
+    return bitmap;
+}
+
 // Cuts the icon of that index from the sheet, in its colours or greyed (grey at half
 // the opacity); null when there is none.
 HICON cutSpriteIcon(SpriteSheet const* sheet, int index, bool greyed)
 {
     if (!hasTile(sheet, index))
         return nullptr;
-    int row = index >> 5;
-    int column = index & 31;
-    const unsigned size = sheet->iconSize;
     uint32_t colour[kLargestIcon * kLargestIcon];
     uint32_t mask[kLargestIcon * kLargestIcon];
-    for (unsigned y = 0; y < size; ++y) {
-        const unsigned char* p =
-            sheet->pixels + (((size_t)row * size + y) * sheet->width + (size_t)column * size) * 4;
-        for (unsigned x = 0; x < size; ++x, p += 4) {
-            unsigned r = p[0], g = p[1], b = p[2], a = p[3];
-            unsigned i = y * size + x;
-            unsigned v = (r + g + b) / 3;
-            colour[i] = greyed ? v | v << 8 | v << 16 | (a / 2) << 24 : b | g << 8 | r << 16 | a << 24;
-            mask[i] = a == 0 ? 0x00FFFFFF : 0;
-        }
-    }
+    const unsigned pixels = tilePixels(sheet, index, greyed, colour);
+    for (unsigned i = 0; i < pixels; ++i)
+        mask[i] = colour[i] >> 24 == 0 ? 0x00FFFFFF : 0;
 
     Reference<IDC> screen(createScreenDC());
     if (!screen) {
@@ -167,14 +203,43 @@ public:
         for (int i = 0; i < 3; ++i)
             from[i] = sheets[i];
     }
+    ~SpriteIcon() override
+    {
+        for (HBITMAP b : blendable)
+            if (b)
+                DeleteObject(b);
+    }
+
+    // Blended from the tile's pixels: making an icon handle costs the window system
+    // about a millisecond, and a window's first paint may draw dozens of sprites.
+    bool drawDirect(HDC hdc, int x, int y, int size) override
+    {
+        for (const int* slot = slotsFor(size); *slot >= 0; ++slot) {
+            int i = sheetOf(*slot);
+            if (i < 0 || !hasTile(from[i].get(), index))
+                continue;
+            if (!blendable[i])
+                blendable[i] = blendableTile(from[i].get(), index, greyed);
+            HDC source = blendable[i] ? CreateCompatibleDC(hdc) : nullptr;
+            if (!source)
+                return false;
+            int own = (int)from[i]->iconSize;
+            int shown = size > 0 ? size : own;
+            HGDIOBJ old = SelectObject(source, blendable[i]);
+            BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            BOOL drawn = AlphaBlend(hdc, x, y, shown, shown, source, 0, 0, own, own, blend);
+            SelectObject(source, old);
+            DeleteDC(source);
+            return drawn != 0;
+        }
+        return false;
+    }
 
 protected:
     HICON makeImage(int slot) override
     {
-        for (int i = 0; i < 3; ++i)
-            if (kSheetSlot[i] == slot)
-                return cutSpriteIcon(from[i].get(), index, greyed);
-        return nullptr;
+        int i = sheetOf(slot);
+        return i < 0 ? nullptr : cutSpriteIcon(from[i].get(), index, greyed);
     }
     IIcon* makeGreyed() override
     {
@@ -196,9 +261,18 @@ private:
         return slots;
     }
 
+    static int sheetOf(int slot)
+    {
+        for (int i = 0; i < 3; ++i)
+            if (kSheetSlot[i] == slot)
+                return i;
+        return -1;
+    }
+
     int index;
     bool greyed;
     Reference<SpriteSheet> from[3];
+    HBITMAP blendable[3] = {nullptr, nullptr, nullptr};
 };
 
 }  // namespace
