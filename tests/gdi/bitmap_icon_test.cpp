@@ -78,6 +78,34 @@ TEST(BitmapIcons, PaletteFollowsTheSystemColoursAndTheKeyIsTransparent)
     EXPECT_NE(icon->getHandle(20), icon->getHandle(16));
 }
 
+// Pictures are drawn by blending their pixels rather than through an icon handle: in
+// every size, stretched ones and the picture's own (0) included, and greyed, the
+// picture is the one its handle gives.
+TEST(BitmapIcons, ABlendedPictureLooksAsItsIconHandleDrawn)
+{
+    Reference<IIcon> icon = loadIconFromBitmap(GetModuleHandleA(nullptr), 100, 200);
+    ASSERT_NE(icon.get(), nullptr);
+    MemoryCanvas blended(44, 44, kMagenta), handled(44, 44, kMagenta);
+    for (bool grey : {false, true}) {
+        IIcon* shown = grey ? icon->getGreyed() : icon.get();
+        for (int size : {0, 12, 16, 18, 20, 24, 28, 32, 40}) {
+            blended.fill(kMagenta);
+            handled.fill(kMagenta);
+            Reference<IDC> dc = createDC(nullptr, blended.dc());
+            ASSERT_TRUE(dc->drawIcon(2, 2, shown, size)) << size;
+            ASSERT_TRUE(
+                DrawIconEx(handled.dc(), 2, 2, shown->getHandle(size), size, size, 0, nullptr, DI_NORMAL));
+            int mismatches = 0;
+            for (int y = 0; y < 44; ++y)
+                for (int x = 0; x < 44; ++x)
+                    if (blended.at(x, y) != handled.at(x, y) && mismatches++ < 3)
+                        ADD_FAILURE()
+                            << "size " << size << (grey ? " greyed" : "") << " at " << x << "," << y;
+            EXPECT_EQ(mismatches, 0) << "size " << size << (grey ? " greyed" : "");
+        }
+    }
+}
+
 TEST(BitmapIcons, NoGreyIdMeansNoCompanion)
 {
     Reference<IIcon> icon = loadIconFromBitmap(GetModuleHandleA(nullptr), 100, 0);

@@ -1,5 +1,6 @@
 #include "vuz/gdi/icon.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -73,8 +74,27 @@ struct PaletteInfo {
     RGBQUAD colors[256];
 };
 
-// One image of loadIconFromBitmap; null when it cannot be made.
-HICON iconFromBitmapResource(HINSTANCE instance, int id, bool required)
+// A 4- or 8-bit bitmap resource read for an icon: its header, its palette mapped to the
+// system colours, its pixel rows (bottom row first, as stored) and the palette index
+// drawn transparent.
+struct PictureResource {
+    PaletteInfo info;
+    const unsigned char* bits = nullptr;
+    size_t stride = 0;
+    unsigned key = 0;
+
+    int width() const { return info.header.biWidth; }
+    int height() const { return info.header.biHeight; }
+    unsigned indexAt(int x, int y) const
+    {
+        const unsigned char* row = bits + stride * (height() - 1 - y);
+        return info.header.biBitCount == 8 ? row[x] : (x & 1 ? row[x / 2] & 0x0F : row[x / 2] >> 4);
+    }
+};
+
+// False when the resource is missing (a programming error when required) or not a
+// bitmap of that kind.
+bool readPictureResource(HINSTANCE instance, int id, bool required, PictureResource* out)
 {
     HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(id), (LPCSTR)RT_BITMAP);
     HGLOBAL loaded = nullptr;
@@ -92,13 +112,13 @@ HICON iconFromBitmapResource(HINSTANCE instance, int id, bool required)
             cout << "ERROR: Bitmap not found id=" << id << ", error=" << GetLastError() << endl;
             ASSERT(false);
         }
-        return nullptr;
+        return false;
     }
     DWORD resourceSize = SizeofResource(instance, found);
 
     BITMAPINFOHEADER h;
     if (resourceSize < sizeof h)
-        return nullptr;
+        return false;
     memcpy(&h, data, sizeof h);
     unsigned maxColors = h.biBitCount == 8 ? 256 : 16;
     unsigned colors = h.biClrUsed ? h.biClrUsed : maxColors;
@@ -107,46 +127,55 @@ HICON iconFromBitmapResource(HINSTANCE instance, int id, bool required)
         cout << "ERROR: bad bmp format id=" << id << endl;
         cout << "biPlanes=" << (int)h.biPlanes << ", biBitCount=" << (int)h.biBitCount
              << ", biCompression=" << (unsigned)h.biCompression << endl;
-        return nullptr;
+        return false;
     }
     const int width = h.biWidth, height = h.biHeight;
-    const size_t stride =
+    out->stride =
         h.biBitCount == 8 ? ((size_t)width + 3) & ~(size_t)3 : (((size_t)width + 1) / 2 + 3) & ~(size_t)3;
     const size_t bitsOffset = h.biSize + (size_t)colors * 4;
-    if ((size_t)resourceSize < bitsOffset + stride * height)
-        return nullptr;
+    if ((size_t)resourceSize < bitsOffset + out->stride * height)
+        return false;
 
-    PaletteInfo info;
-    memset(&info, 0, sizeof info);
-    info.header = h;
-    info.header.biSize = sizeof(BITMAPINFOHEADER);
-    memcpy(info.colors, data + h.biSize, (size_t)colors * 4);
-    const unsigned char* bits = data + bitsOffset;
+    memset(&out->info, 0, sizeof out->info);
+    out->info.header = h;
+    out->info.header.biSize = sizeof(BITMAPINFOHEADER);
+    memcpy(out->info.colors, data + h.biSize, (size_t)colors * 4);
+    out->bits = data + bitsOffset;
 
-    unsigned key = 0;
+    out->key = 0;
     for (unsigned i = 0; i < colors; ++i) {
-        if (isColour(info.colors[i], 255, 192, 192)) {
-            key = i;
+        if (isColour(out->info.colors[i], 255, 192, 192)) {
+            out->key = i;
             break;
         }
     }
     for (unsigned i = 0; i < colors; ++i)
-        info.colors[i] = mapColour(info.colors[i]);
+        out->info.colors[i] = mapColour(out->info.colors[i]);
+    return true;
+}
+
+// One image of loadIconFromBitmap; null when it cannot be made.
+HICON iconFromBitmapResource(HINSTANCE instance, int id)
+{
+    PictureResource picture;
+    if (!readPictureResource(instance, id, false, &picture))
+        return nullptr;
+    const int width = picture.width(), height = picture.height();
 
     Reference<IDC> screen(createScreenDC());
     if (!screen) {
         cout << "ERROR: loadIconFromBitmap could not get ScreenDC" << endl;
         return nullptr;
     }
-    HBITMAP colour =
-        CreateDIBitmap(screen->getHandle(), &info.header, CBM_INIT, bits, (BITMAPINFO*)&info, DIB_RGB_COLORS);
+    HBITMAP colour = CreateDIBitmap(screen->getHandle(), &picture.info.header, CBM_INIT, picture.bits,
+                                    (BITMAPINFO*)&picture.info, DIB_RGB_COLORS);
     if (!colour) {
         cout << "ERROR: CreateDIBitmap failed" << endl;
         return nullptr;
     }
 
     // The mask: one bit a pixel, top row first, rows padded to 16 bits; set where the
-    // pixel has the key colour. The resource's rows are stored bottom-up.
+    // pixel has the key colour.
     const size_t maskStride = (((size_t)width + 7) / 8 + 1) & ~(size_t)1;
     unsigned char* mask = (unsigned char*)calloc(maskStride * height, 1);
     if (!mask) {
@@ -154,11 +183,9 @@ HICON iconFromBitmapResource(HINSTANCE instance, int id, bool required)
         return nullptr;
     }
     for (int y = 0; y < height; ++y) {
-        const unsigned char* row = bits + stride * (height - 1 - y);
         unsigned char* out = mask + maskStride * y;
         for (int x = 0; x < width; ++x) {
-            unsigned index = h.biBitCount == 8 ? row[x] : (x & 1 ? row[x / 2] & 0x0F : row[x / 2] >> 4);
-            if (index == key)
+            if (picture.indexAt(x, y) == picture.key)
                 out[x / 8] |= (unsigned char)(0x80 >> (x & 7));
         }
     }
@@ -183,6 +210,83 @@ HICON iconFromBitmapResource(HINSTANCE instance, int id, bool required)
     DeleteObject(colour);
     return icon;
 }
+
+// The picture as a top-down 32-bit bitmap for AlphaBlend: opaque in its mapped colours,
+// clear where it has the key colour; null when it cannot be made.
+HBITMAP blendablePicture(HINSTANCE instance, int id, Point* size)
+{
+    PictureResource picture;
+    if (!readPictureResource(instance, id, false, &picture))
+        return nullptr;
+    BITMAPINFOHEADER header;
+    memset(&header, 0, sizeof header);
+    header.biSize = sizeof header;
+    header.biWidth = picture.width();
+    header.biHeight = -picture.height();
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, (const BITMAPINFO*)&header, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        return nullptr;
+    }
+    uint32_t* out = (uint32_t*)bits;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x, ++out) {
+            unsigned index = picture.indexAt(x, y);
+            RGBQUAD c = picture.info.colors[index];
+            *out = index == picture.key ? 0
+                                        : (uint32_t)c.rgbBlue | (uint32_t)c.rgbGreen << 8 |
+                                              (uint32_t)c.rgbRed << 16 | 0xFF000000u;
+        }
+    }
+    *size = Point(picture.width(), picture.height());
+    return bitmap;
+}
+
+// A picture of loadIconFromBitmap: its images and its greyed companion are made when
+// first asked for, and drawing blends its pixels without an icon handle; making a
+// handle costs the window system about a millisecond, and the program holds dozens of
+// pictures, most of them drawn late or never.
+class ResourcePicture : public IIcon {
+public:
+    // `present` has a bit for each image slot whose resource (id + 1000 * slot) exists.
+    ResourcePicture(HINSTANCE instance, int id, int greyId, unsigned present)
+        : IIcon(present, greyId != 0), instance(instance), id(id), greyId(greyId), present(present)
+    {}
+    ~ResourcePicture() override
+    {
+        for (HBITMAP b : blendable)
+            if (b)
+                DeleteObject(b);
+    }
+
+    bool drawDirect(HDC hdc, int x, int y, int size) override
+    {
+        for (const int* slot = slotsFor(size); *slot >= 0; ++slot) {
+            if (!(present & (1u << *slot)))
+                continue;
+            if (!blendable[*slot])
+                blendable[*slot] = blendablePicture(instance, id + 1000 * *slot, &sizes[*slot]);
+            return blendImage(hdc, x, y, size, blendable[*slot], sizes[*slot]);
+        }
+        return false;
+    }
+
+protected:
+    HICON makeImage(int slot) override { return iconFromBitmapResource(instance, id + 1000 * slot); }
+    IIcon* makeGreyed() override { return loadIconFromBitmap(instance, greyId, 0); }
+
+private:
+    HINSTANCE instance;
+    int id, greyId;
+    unsigned present;
+    HBITMAP blendable[4] = {nullptr, nullptr, nullptr, nullptr};
+    Point sizes[4];
+};
 
 HICON loadIconImage(HINSTANCE instance, int id, int size)
 {
@@ -243,6 +347,20 @@ const int* IIcon::slotsFor(int size)
     return orders[size <= 16 ? 0 : size <= 20 ? 1 : size <= 24 ? 2 : 3];
 }
 
+bool IIcon::blendImage(HDC hdc, int x, int y, int size, HBITMAP image, Point const& own)
+{
+    HDC source = image ? CreateCompatibleDC(hdc) : nullptr;
+    if (!source)
+        return false;
+    Point shown = size > 0 ? Point(size, size) : own;
+    HGDIOBJ old = SelectObject(source, image);
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    BOOL drawn = AlphaBlend(hdc, x, y, shown.x, shown.y, source, 0, 0, own.x, own.y, blend);
+    SelectObject(source, old);
+    DeleteDC(source);
+    return drawn != 0;
+}
+
 HICON IIcon::getHandle(int size)
 {
     if (!images)
@@ -281,14 +399,18 @@ IIcon* loadIcon(HINSTANCE instance, int id)
 
 IIcon* loadIconFromBitmap(HINSTANCE instance, int id, int greyId)
 {
-    HICON small = iconFromBitmapResource(instance, id, true);
-    if (!small)
-        return nullptr;
-    HICON i20 = iconFromBitmapResource(instance, id + 1000, false);
-    HICON i24 = iconFromBitmapResource(instance, id + 2000, false);
-    HICON i32 = iconFromBitmapResource(instance, id + 3000, false);
-    IIcon* grey = greyId ? loadIconFromBitmap(instance, greyId, 0) : nullptr;
-    return new IIcon(small, i20, i24, i32, grey);
+    // Each picture is read here (no call into the window system): a missing or
+    // unreadable 16-pixel one gives no icon, as callers expect, the missing one reported
+    // as the build fault it is, and an unreadable other size is reported and left out.
+    unsigned present = 0;
+    for (int slot = 0; slot < 4; ++slot) {
+        PictureResource picture;
+        if (readPictureResource(instance, id + 1000 * slot, slot == 0, &picture))
+            present |= 1u << slot;
+        else if (slot == 0)
+            return nullptr;
+    }
+    return new ResourcePicture(instance, id, greyId, present);
 }
 
 IIcon* loadCursor(HINSTANCE instance, int id)

@@ -5,6 +5,7 @@
 
 #include "foundation/base.h"
 #include "foundation/export.h"
+#include "foundation/geometry.h"
 
 class RUVELO_EXPORT IIcon : public virtual IBase {
 public:
@@ -36,6 +37,9 @@ protected:
     virtual HICON makeImage(int) { return nullptr; }
     // The image slots getHandle tries for a size, in order, ending with -1.
     static const int* slotsFor(int size);
+    // drawDirect's drawing: a top-down 32-bit image of its own size, its colours
+    // multiplied by their opacity, blended at (x, y) as drawDirect says.
+    static bool blendImage(HDC hdc, int x, int y, int size, HBITMAP image, Point const& own);
     virtual IIcon* makeGreyed() { return nullptr; }
 
     struct Images {

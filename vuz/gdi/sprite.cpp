@@ -220,17 +220,8 @@ public:
                 continue;
             if (!blendable[i])
                 blendable[i] = blendableTile(from[i].get(), index, greyed);
-            HDC source = blendable[i] ? CreateCompatibleDC(hdc) : nullptr;
-            if (!source)
-                return false;
             int own = (int)from[i]->iconSize;
-            int shown = size > 0 ? size : own;
-            HGDIOBJ old = SelectObject(source, blendable[i]);
-            BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-            BOOL drawn = AlphaBlend(hdc, x, y, shown, shown, source, 0, 0, own, own, blend);
-            SelectObject(source, old);
-            DeleteDC(source);
-            return drawn != 0;
+            return blendImage(hdc, x, y, size, blendable[i], Point(own, own));
         }
         return false;
     }
