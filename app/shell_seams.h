@@ -74,6 +74,9 @@ public:
     // Initialises OLE, the tool windows and the services, then builds and starts the
     // main window for a running session.
     virtual void startMainWindow(const nv::message& start) = 0;
+    // Builds the main window ahead, hidden, while the router works on a login; the
+    // next startMainWindow takes it.
+    virtual void prepareMainWindow() {}
 };
 
 class RUVELO_EXPORT ILocalHandlerMaker : public virtual IBase {

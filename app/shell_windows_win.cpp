@@ -13,6 +13,7 @@ public:
         applyConnectStartMessage(window, start);
     }
     void startMainWindow(const nv::message& start) override { ::startMainWindow(start); }
+    void prepareMainWindow() override { ::prepareMainWindow(); }
 };
 
 }  // namespace

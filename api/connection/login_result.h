@@ -21,3 +21,8 @@ private:
 };
 
 RUVELO_EXPORT LoginResult* createLoginResult(bool ok, bool noAnswer);
+
+// Given to the login listener before the result, when this side's answer to the
+// router's challenge is out and the router's proof is awaited: the router takes its
+// time over it, which the listener may use.
+class RUVELO_EXPORT LoginAnswered : public IEvent {};

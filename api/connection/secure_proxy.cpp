@@ -152,6 +152,11 @@ void SecureProxy::onChallenge(const uint8_t* data, uint32_t length)
     deriveKeyBlocks(keyExchange, receiveKeyBlock, sendKeyBlock);
     sendCipher.reset(makeRecordCipher(sendKeyBlock.data()));
     receiveCipher.reset(makeRecordCipher(receiveKeyBlock.data()));
+    if (loginListener) {
+        Reference<EventListener> l(loginListener);
+        Reference<IEvent> e(new LoginAnswered);
+        l->onEvent(e);
+    }
 }
 
 void SecureProxy::onProof(const uint8_t* data, uint32_t length)

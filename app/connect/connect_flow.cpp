@@ -492,6 +492,11 @@ void ConnectFlow::onLoginTimer(IEvent*)
 
 void ConnectFlow::onKeyExchangeDone(IEvent* e)
 {
+    if (dynamic_cast<LoginAnswered*>(e)) {
+        if (phase == PHASE_LOGIN)
+            view->loginAnswered();
+        return;
+    }
     ILoginResult* r = dynamic_cast<ILoginResult*>(e);
     if (!r || r->isOk() || phase != PHASE_LOGIN)
         return;

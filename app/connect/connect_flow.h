@@ -65,6 +65,9 @@ public:
     // The router took the connection and the login's first message is out: a window
     // that waits for this to show itself (it connected by itself at start-up) shows.
     virtual void loginUnderWay() {}
+    // The router's challenge is answered and its proof awaited: a window may use the
+    // wait to build what the session will show.
+    virtual void loginAnswered() {}
 };
 
 class RUVELO_EXPORT ConnectFlow : public virtual IBase {

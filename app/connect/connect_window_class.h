@@ -128,6 +128,7 @@ public:
     void stopAgentNeighbours() override;
     void restartAgentNeighbours() override;
     void loginUnderWay() override;
+    void loginAnswered() override;
     NeighbourLists* neighbourLists() { return neighbourList; }
 
     void applyStartMessage(const nv::message& start);
@@ -193,6 +194,7 @@ private:
     void showButton(int id, bool visible);
     void onButton(IEvent* e);
     void onAutoConnect(IEvent* e);
+    void prepareMainWindow(IEvent* e);
     // Shows the window start-up placed but left hidden while it connects by itself.
     void showPlaced(IEvent* e = nullptr);
     // Creates a window built by buildConnectWindow and places it hidden.
@@ -286,6 +288,7 @@ private:
     IMenu* tools = nullptr;
     Reference<EventListener> buttonListener;
     Reference<EventListener> autoConnectListener;
+    Reference<EventListener> prepareListener;
     // The latest the window waits for its own connection before it shows.
     Reference<EventListener> showListener;
     bool showPending = false;

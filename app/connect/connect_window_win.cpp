@@ -107,6 +107,7 @@ ConnectWindow::ConnectWindow()
     flow = new ConnectFlow(this);
     buttonListener = createListener(this, &ConnectWindow::onButton);
     autoConnectListener = createListener(this, &ConnectWindow::onAutoConnect);
+    prepareListener = createListener(this, &ConnectWindow::prepareMainWindow);
     showListener = createListener(this, &ConnectWindow::showPlaced);
     editListener = createListener(this, &ConnectWindow::onFormEdited);
     fieldFocusListener = createListener(this, &ConnectWindow::onFieldFocus);
@@ -119,6 +120,7 @@ ConnectWindow::~ConnectWindow()
     cout << "~ConnectWindow" << endl;
     removeTimer(autoConnectListener, nullptr);
     removeTimer(showListener, nullptr);
+    removeTimer(prepareListener, nullptr);
     releaseAddressTable();
     cout << "~ConnectWindow done" << endl;
 }
@@ -307,6 +309,7 @@ void ConnectWindow::destroyed()
     cout << "ConnectWindow::destroyed" << endl;
     removeTimer(autoConnectListener, nullptr);
     removeTimer(showListener, nullptr);
+    removeTimer(prepareListener, nullptr);
     showPending = false;
     dropUpdateHandler();
     releaseAddressTable();
@@ -838,6 +841,19 @@ void ConnectWindow::onAutoConnect(IEvent*)
 void ConnectWindow::loginUnderWay()
 {
     showPlaced();
+}
+
+void ConnectWindow::loginAnswered()
+{
+    // On the next turn: whatever the loop already holds goes first.
+    if (!hasTimer(prepareListener, nullptr))
+        addNextTurn(prepareListener, nullptr);
+}
+
+void ConnectWindow::prepareMainWindow(IEvent*)
+{
+    if (IShellWindows* windows = getShellWindows())
+        windows->prepareMainWindow();
 }
 
 void ConnectWindow::showPlaced(IEvent*)

@@ -97,23 +97,14 @@ void fire(EventSourceList* source)
 // ---------------------------------------------------------------------------
 // Construction
 
-MainWindow::MainWindow(const nv::message& start)
-    : startMessage(start), secure(false), autosaveOff(false), inlineComments(false), hidePasswords(true),
-      connectionState(1), phase(MAIN_PHASE_STARTING), safeModeSession(0xFFFFFFFF), disconnectRequested(false),
+MainWindow::MainWindow()
+    : secure(false), autosaveOff(false), inlineComments(false), hidePasswords(true), connectionState(1),
+      phase(MAIN_PHASE_STARTING), safeModeSession(0xFFFFFFFF), disconnectRequested(false),
       boardNameKnown(false), toolbar(nullptr), launcher(nullptr), mdi(nullptr), menuBar(nullptr),
       sessionMenu(nullptr), settingsMenu(nullptr)
 {
-    address = start.getString(START_CONNECT_TO, string());
-    login = start.getString(START_LOGIN, string());
-    password = start.getString(START_PASSWORD, string());
-    secure = start.getBool(START_SECURE, false);
-    sessionPath = sessionPathOf(start.getString(START_SESSION_FILE, string()));
-    sessionName = start.getString(START_SESSION, string());
-    autosaveOff = start.getBool(START_AUTOSAVE_OFF, false);
     inlineCommentListeners = new EventSourceList;
     hidePasswordListeners = new EventSourceList;
-    theMain = this;
-    setConvertorHost(this);
 
     loginListener = createListener(this, &MainWindow::onLogin);
     titleListener = createListener(this, &MainWindow::onTitleSource);
@@ -127,13 +118,42 @@ MainWindow::MainWindow(const nv::message& start)
     quitListener = createListener(this, &MainWindow::onQuitAnswer);
     endBoxListener = createListener(this, &MainWindow::onEndBoxClosed);
 
+    // The window and what does not depend on the session, built while the router works
+    // on the login when the connect window asks for it early: hidden until begin.
+    setVisible(false);
+    create(nullptr);
+    buildTopStrip();
+    buildMenus();
+    vector<ACCEL> keys;
+    ACCEL zoomIn1 = {FVIRTKEY | FCONTROL, VK_OEM_PLUS, MAIN_CMD_ZOOM_IN};
+    ACCEL zoomIn2 = {FVIRTKEY | FCONTROL, VK_ADD, MAIN_CMD_ZOOM_IN};
+    ACCEL zoomOut1 = {FVIRTKEY | FCONTROL, VK_OEM_MINUS, MAIN_CMD_ZOOM_OUT};
+    ACCEL zoomOut2 = {FVIRTKEY | FCONTROL, VK_SUBTRACT, MAIN_CMD_ZOOM_OUT};
+    keys.push_back(zoomIn1);
+    keys.push_back(zoomIn2);
+    keys.push_back(zoomOut1);
+    keys.push_back(zoomOut2);
+    createAccelerators(keys);
+}
+
+void MainWindow::begin(const nv::message& start)
+{
+    begun = true;
+    startMessage = start;
+    address = start.getString(START_CONNECT_TO, string());
+    login = start.getString(START_LOGIN, string());
+    password = start.getString(START_PASSWORD, string());
+    secure = start.getBool(START_SECURE, false);
+    sessionPath = sessionPathOf(start.getString(START_SESSION_FILE, string()));
+    sessionName = start.getString(START_SESSION, string());
+    autosaveOff = start.getBool(START_AUTOSAVE_OFF, false);
+    theMain = this;
+    setConvertorHost(this);
+
     getLogin()->login(login, password, loginListener);
 
     setText(initialMainTitle(login, address));
-    create(nullptr);
     registerPersistent(static_cast<IWindow*>(this), this);
-
-    buildTopStrip();
     addGlobalListener(notificationListener);
 
     launcher = createLauncher();
@@ -146,21 +166,10 @@ MainWindow::MainWindow(const nv::message& start)
     exitService = createExitService();
     setMainWindow(this);
 
-    buildMenus();
-    vector<ACCEL> keys;
-    ACCEL zoomIn1 = {FVIRTKEY | FCONTROL, VK_OEM_PLUS, MAIN_CMD_ZOOM_IN};
-    ACCEL zoomIn2 = {FVIRTKEY | FCONTROL, VK_ADD, MAIN_CMD_ZOOM_IN};
-    ACCEL zoomOut1 = {FVIRTKEY | FCONTROL, VK_OEM_MINUS, MAIN_CMD_ZOOM_OUT};
-    ACCEL zoomOut2 = {FVIRTKEY | FCONTROL, VK_SUBTRACT, MAIN_CMD_ZOOM_OUT};
-    keys.push_back(zoomIn1);
-    keys.push_back(zoomIn2);
-    keys.push_back(zoomOut1);
-    keys.push_back(zoomOut2);
-    createAccelerators(keys);
-
     // Not laid out yet: the window is first laid out when the settings place it.
     showSessionState();
     dpiChanged();
+    setVisible(true);
 }
 
 MainWindow::~MainWindow()
@@ -280,11 +289,39 @@ void MainWindow::start()
     }
 }
 
-void startMainWindow(const nv::message& start)
+namespace {
+// A main window built ahead of its session (prepareMainWindow), hidden until a session
+// takes it. Held without a static destructor: the process ends without running them.
+MainWindow* prepared = nullptr;
+
+void initForMainWindow()
 {
     InitCommonControls();
     initOleForMainWindow();
-    Reference<MainWindow> main(new MainWindow(start));
+}
+}  // namespace
+
+void prepareMainWindow()
+{
+    if (prepared || theMain)
+        return;
+    initForMainWindow();
+    prepared = new MainWindow();
+    prepared->retain();
+}
+
+void startMainWindow(const nv::message& start)
+{
+    initForMainWindow();
+    Reference<MainWindow> main;
+    if (prepared && !prepared->isDestroyed())
+        main = prepared;
+    else
+        main = new MainWindow();
+    if (prepared)
+        prepared->release();
+    prepared = nullptr;
+    main->begin(start);
     registerConsoleProvider();
     registerFilesDropTarget(main.get());
     attachFlowscopeActivation();
@@ -477,6 +514,10 @@ bool MainWindow::onMsg(unsigned msg, WPARAM w, LPARAM l, LRESULT* result)
     // Messages arrive while the window is still being made, before anything holds it:
     // a hold taken and dropped then would delete it.
     Reference<IWindow> self(refCount() > 0 ? this : nullptr);
+    if (!begun && (msg == WM_CLOSE || (msg == getInstanceMessage() && msg != 0))) {
+        *result = 0;
+        return true;
+    }
     switch (msg) {
     case WM_ACTIVATE:
         if (LOWORD(w) != WA_INACTIVE && mdi)

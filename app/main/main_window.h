@@ -67,8 +67,12 @@ class RUVELO_EXPORT MainWindow : public IWindow,
                                  public IWindowHost,
                                  public IConvertorHost {
 public:
-    explicit MainWindow(const nv::message& start);
+    // The window, hidden, with what needs no session: its top strip, menus and keys.
+    MainWindow();
     ~MainWindow() override;
+    // Takes the session of the start message: the title, the login, the launcher and
+    // the window pane, the program-wide hooks; it becomes the program's main window.
+    void begin(const nv::message& start);
 
     // ---- IWindow ----
     void realize(IWindow* parent) override;
@@ -183,6 +187,9 @@ private:
     uint32_t safeModeSession;
     bool disconnectRequested;
     bool boardNameKnown;
+    // A window built ahead of its session (prepareMainWindow) is no part of the program
+    // until begin: it answers no census of running windows and no close.
+    bool begun = false;
     string defaultConfigScript;
 
     Reference<IWindow> topStrip;
@@ -214,9 +221,14 @@ private:
     Reference<EventListener> endBoxListener;
 };
 
-// The only way a main window is made: OLE and the common controls, the main window
-// from the start message, the tools' hooks, the services' init, then its start.
+// The only way a main window runs: OLE and the common controls, the main window (the
+// one prepareMainWindow built, or a new one) begun with the start message, the tools'
+// hooks, the services' init, then its start.
 RUVELO_EXPORT void startMainWindow(const nv::message& start);
+// Builds the main window ahead of its session, hidden, when there is none yet; the
+// next startMainWindow takes it. A login that never comes to a session leaves it
+// hidden for the next one.
+RUVELO_EXPORT void prepareMainWindow();
 // The running main window, or null.
 RUVELO_EXPORT MainWindow* getRunningMainWindow();
 // The Hide Passwords switch as a boolean value whose listeners hear its changes (the

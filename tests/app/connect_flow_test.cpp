@@ -114,7 +114,8 @@ struct RecordingView : IConnectView {
     void openBrowser(const string& a) override { browsed = str(a); }
     bool findAddressEntry(const string& address, nv::message* entry) override
     {
-        if (!agentEntry.hasItem(START_CONNECT_TO) || address != agentEntry.getString(START_CONNECT_TO, string()))
+        if (!agentEntry.hasItem(START_CONNECT_TO) ||
+            address != agentEntry.getString(START_CONNECT_TO, string()))
             return false;
         *entry = agentEntry;
         return true;
@@ -126,6 +127,7 @@ struct RecordingView : IConnectView {
     void stopAgentNeighbours() override { ++agentStops; }
     void restartAgentNeighbours() override { ++agentRestarts; }
     void loginUnderWay() override { underWay.push_back(loginSent && loginSent()); }
+    void loginAnswered() override { ++answered; }
 
     std::string last() const { return statuses.empty() ? std::string() : statuses.back(); }
 
@@ -133,7 +135,7 @@ struct RecordingView : IConnectView {
     bool legacy = false;
     bool sessionOk = true;
     uint64_t now = 0;
-    int connecting = 0, resets = 0;
+    int connecting = 0, resets = 0, answered = 0;
     // Whether the login was out at each loginUnderWay.
     std::vector<bool> underWay;
     std::function<bool()> loginSent;
@@ -223,6 +225,13 @@ protected:
 
     void answer(nv::message reply) { getLooper()->receive(reply); }
 
+    // The session layer answered the router's challenge.
+    void challengeAnswered()
+    {
+        Reference<IEvent> e(new LoginAnswered);
+        proxy->loginListener->onEvent(e);
+    }
+
     void loginFails(bool noAnswer)
     {
         Reference<IEvent> e(createLoginResult(false, noAnswer));
@@ -242,6 +251,10 @@ TEST_F(ConnectFlowTest, ALoginReachesSessionStartWithTheMergedStartMessage)
     given.setString(START_ADDRESS_FILE, string("C:\\mine.cdb"));
     flow->setStartMessage(given);
     openAndLogIn();
+    // The router's wait for the proof is the window's to use.
+    EXPECT_EQ(0, view.answered);
+    challengeAnswered();
+    EXPECT_EQ(1, view.answered);
     // A window created while its login runs: the session opens where it was placed.
     flow->windowPlaced(120, 80);
     nv::message reply = replyTo(systemInfoRequest());
@@ -426,7 +439,9 @@ TEST_F(ConnectFlowTest, CancelAtEveryStepLeavesNothingALateAnswerCouldWake)
     EXPECT_EQ(nullptr, getConnection());
     answer(replyTo(held));
     EXPECT_FALSE(engine->cache);
-    // The session layer's own login timer answering late.
+    // The session layer answering late: its challenge step and its login timer.
+    challengeAnswered();
+    EXPECT_EQ(0, view.answered);
     loginFails(true);
     EXPECT_EQ(std::string::npos, view.last().find("ERROR")) << view.last();
 

@@ -34,6 +34,7 @@
 #include "app/main/main_texts.h"
 #include "app/main/main_window.h"
 #include "app/start_ids.h"
+#include "app/startup.h"
 #include "foundation/provider.h"
 #include "gen/service/service_registry.h"
 #include "gen/slots/string_kinds.h"
@@ -61,7 +62,6 @@ namespace {
 const char kChildFlag[] = "RUVELO_MAIN_CHILD";
 const char kMarkerVar[] = "RUVELO_MAIN_MARKER";
 const char kSessionVar[] = "RUVELO_MAIN_SESSION";
-
 
 
 // Once set, freed memory is filled with a pattern and kept from reuse: a call through
@@ -419,6 +419,77 @@ TEST_F(Child, TitleLauncherAndWindows)
 // The program's own pictures: the program icon on the window class, the launcher's
 // banner down its left edge with the rows beside it, the arrow picture on group rows,
 // and Undo and Redo as pictures without their names.
+// The connect window has the main window built while the router works on the login:
+// it stays out of sight and out of the program (no census of running copies counts
+// it, a close does not end it) until the session takes it, built once however often
+// it is asked for.
+int censusAnswers = 0;
+
+LRESULT CALLBACK censusProbe(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == getInstanceMessage() && w == 1)
+        ++censusAnswers;
+    return DefWindowProcA(h, m, w, l);
+}
+
+TEST_F(Child, APreparedWindowWaitsHiddenUntilItsSessionTakesIt)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = censusProbe;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "census_probe";
+    RegisterClassA(&wc);
+    HWND probe = CreateWindowA("census_probe", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(probe);
+    if (!getInstanceMessage())
+        registerInstanceMessage();
+    ASSERT_NE(0u, getInstanceMessage());
+
+    auto mainWindows = [] {
+        std::vector<HWND> found;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND h, LPARAM l) -> BOOL {
+                char name[64];
+                GetClassNameA(h, name, sizeof name);
+                if (strcmp(name, "halvenix_main") == 0)
+                    reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+                return TRUE;
+            },
+            (LPARAM)&found);
+        return found;
+    };
+    prepareMainWindow();
+    prepareMainWindow();
+    std::vector<HWND> prepared = mainWindows();
+    ASSERT_EQ(1u, prepared.size());
+    HWND h = prepared[0];
+    EXPECT_FALSE(IsWindowVisible(h));
+    EXPECT_EQ(nullptr, getRunningMainWindow());
+    EXPECT_NE(getMainWindow() ? getMainWindow()->getHandle() : nullptr, h);
+    // Sent within the thread: any answer would have come before the call returns.
+    SendMessageA(h, getInstanceMessage(), 0, (LPARAM)probe);
+    EXPECT_EQ(0, censusAnswers);
+    SendMessageA(h, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(IsWindow(h));
+
+    startMain();
+    EXPECT_EQ(h, main->getHandle());
+    EXPECT_EQ(1u, mainWindows().size());
+    EXPECT_EQ(1, service->starts);
+    std::string expected = "admin@" + PeerControl::routerHost() + " - RuVelo (64bit)";
+    char title[256];
+    GetWindowTextA(h, title, sizeof title);
+    EXPECT_EQ(expected, title);
+    EXPECT_EQ((std::vector<std::string>{"Interfaces", "Addresses", "Routes", "Leases", "Tools", "Extras",
+                                        "Firewall", "Log", "New RuVelo", "Exit", ""}),
+              rows(launcher));
+    // Now the program's own: it answers the census.
+    SendMessageA(h, getInstanceMessage(), 0, (LPARAM)probe);
+    EXPECT_EQ(1, censusAnswers);
+    DestroyWindow(probe);
+}
+
 TEST_F(Child, TheProgramsPicturesShow)
 {
     startMain();
@@ -1195,6 +1266,11 @@ Outcome runCase(const char* name, bool expectCopy = false)
 TEST(MainWindow, TitleLauncherGroupsAndWindows)
 {
     EXPECT_EQ(0u, runCase("TitleLauncherAndWindows").code);
+}
+
+TEST(MainWindow, APreparedWindowWaitsHiddenUntilItsSessionTakesIt)
+{
+    EXPECT_EQ(0u, runCase("APreparedWindowWaitsHiddenUntilItsSessionTakesIt").code);
 }
 
 TEST(MainWindow, TheProgramsPicturesShow)

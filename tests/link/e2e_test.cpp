@@ -44,6 +44,9 @@ TEST_F(LinkE2E, LogsInWithTheSaltedFormAndReadsTheBoard)
     login("admin", "s3cret");
     ASSERT_EQ(1, loginResult->results);
     EXPECT_TRUE(loginResult->ok);
+    // The listener heard, once and before the result, that the proof was awaited.
+    EXPECT_EQ(1, loginResult->answeredBeforeResult);
+    EXPECT_EQ(1, loginResult->answered);
     checkBoardInformation();
     // The routing fields and the client tag, as the router received them.
     uint32_t g = getGlobalHandler()->getId();
@@ -77,6 +80,7 @@ TEST_F(LinkE2E, WrongPasswordIsRejected)
         ASSERT_EQ(1, loginResult->results);
         EXPECT_FALSE(loginResult->ok);
         EXPECT_FALSE(loginResult->noAnswer);
+        EXPECT_EQ(1, loginResult->answeredBeforeResult);
         // Nothing of the queued requests reached the router.
         EXPECT_FALSE(peerReceived("[13,4]", 7, "", 300));
     }
@@ -94,6 +98,7 @@ TEST_F(LinkE2E, RouterThatNeverAnswersReportsNoAnswer)
     ASSERT_EQ(1, loginResult->results);
     EXPECT_FALSE(loginResult->ok);
     EXPECT_TRUE(loginResult->noAnswer);
+    EXPECT_EQ(0, loginResult->answered);  // no challenge came to answer
     EXPECT_LT(GetTickCount() - start, 2500u);
     EXPECT_EQ(1u, states->states.size());  // the connection stays open
 }

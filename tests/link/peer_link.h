@@ -10,6 +10,7 @@
 #include "api/connection/connection.h"
 #include "api/connection/handler.h"
 #include "api/connection/login_info.h"
+#include "api/connection/login_result.h"
 #include "api/connection/looper.h"
 #include "tests/peer/peer_control.h"
 #include "vuz/window/timer_clock.h"
@@ -57,13 +58,21 @@ struct StateListener : EventListener {
 struct LoginListener : EventListener {
     void onEvent(IEvent* e) override
     {
+        if (dynamic_cast<LoginAnswered*>(e)) {
+            ++answered;
+            return;
+        }
         ILoginResult* r = dynamic_cast<ILoginResult*>(e);
         if (!r)
             return;
         ++results;
         ok = r->isOk();
         noAnswer = r->isNoAnswer();
+        answeredBeforeResult = answered;
     }
+    // The router's challenge answered (the proof then awaited), and how often it had
+    // been when the last result came.
+    int answered = 0, answeredBeforeResult = 0;
     int results = 0;
     bool ok = false;
     bool noAnswer = false;
