@@ -255,37 +255,20 @@ class ResourcePicture : public IIcon {
 public:
     // `present` has a bit for each image slot whose resource (id + 1000 * slot) exists.
     ResourcePicture(HINSTANCE instance, int id, int greyId, unsigned present)
-        : IIcon(present, greyId != 0), instance(instance), id(id), greyId(greyId), present(present)
+        : IIcon(present, greyId != 0), instance(instance), id(id), greyId(greyId)
     {}
-    ~ResourcePicture() override
-    {
-        for (HBITMAP b : blendable)
-            if (b)
-                DeleteObject(b);
-    }
-
-    bool drawDirect(HDC hdc, int x, int y, int size) override
-    {
-        for (const int* slot = slotsFor(size); *slot >= 0; ++slot) {
-            if (!(present & (1u << *slot)))
-                continue;
-            if (!blendable[*slot])
-                blendable[*slot] = blendablePicture(instance, id + 1000 * *slot, &sizes[*slot]);
-            return blendImage(hdc, x, y, size, blendable[*slot], sizes[*slot]);
-        }
-        return false;
-    }
 
 protected:
     HICON makeImage(int slot) override { return iconFromBitmapResource(instance, id + 1000 * slot); }
+    HBITMAP makeBlendable(int slot, Point* size) override
+    {
+        return blendablePicture(instance, id + 1000 * slot, size);
+    }
     IIcon* makeGreyed() override { return loadIconFromBitmap(instance, greyId, 0); }
 
 private:
     HINSTANCE instance;
     int id, greyId;
-    unsigned present;
-    HBITMAP blendable[4] = {nullptr, nullptr, nullptr, nullptr};
-    Point sizes[4];
 };
 
 HICON loadIconImage(HINSTANCE instance, int id, int size)
@@ -312,7 +295,7 @@ HICON IIcon::image(int slot)
 }
 
 IIcon::IIcon(HICON icon16, HICON icon20, HICON icon24, HICON icon32, IIcon* greyedIcon)
-    : images((Images*)malloc(sizeof(Images))), greyed(greyedIcon), unmade(0), greyedToMake(false)
+    : images((Images*)calloc(1, sizeof(Images))), greyed(greyedIcon), unmade(0), greyedToMake(false)
 {
     images->icon[I16] = icon16;
     images->icon[I20] = icon20;
@@ -326,6 +309,9 @@ IIcon::~IIcon()
         for (HICON h : images->icon)
             if (h)
                 DestroyIcon(h);
+        for (HBITMAP b : images->blendable)
+            if (b)
+                DeleteObject(b);
     }
     dropImages();
 }
@@ -347,18 +333,38 @@ const int* IIcon::slotsFor(int size)
     return orders[size <= 16 ? 0 : size <= 20 ? 1 : size <= 24 ? 2 : 3];
 }
 
-bool IIcon::blendImage(HDC hdc, int x, int y, int size, HBITMAP image, Point const& own)
+bool IIcon::hasImage(int slot) const
 {
-    HDC source = image ? CreateCompatibleDC(hdc) : nullptr;
-    if (!source)
+    return (unmade & (1u << slot)) || images->icon[slot];
+}
+
+bool IIcon::drawDirect(HDC hdc, int x, int y, int size)
+{
+    if (!images)
         return false;
-    Point shown = size > 0 ? Point(size, size) : own;
-    HGDIOBJ old = SelectObject(source, image);
-    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    BOOL drawn = AlphaBlend(hdc, x, y, shown.x, shown.y, source, 0, 0, own.x, own.y, blend);
-    SelectObject(source, old);
-    DeleteDC(source);
-    return drawn != 0;
+    for (const int* slot = slotsFor(size); *slot >= 0; ++slot) {
+        if (!hasImage(*slot))
+            continue;
+        int s = *slot;
+        if (!images->blendable[s]) {
+            Point own;
+            images->blendable[s] = makeBlendable(s, &own);
+            images->blendableWidth[s] = own.x;
+            images->blendableHeight[s] = own.y;
+        }
+        HDC source = images->blendable[s] ? CreateCompatibleDC(hdc) : nullptr;
+        if (!source)
+            return false;
+        int w = images->blendableWidth[s], h = images->blendableHeight[s];
+        HGDIOBJ old = SelectObject(source, images->blendable[s]);
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        BOOL drawn =
+            AlphaBlend(hdc, x, y, size > 0 ? size : w, size > 0 ? size : h, source, 0, 0, w, h, blend);
+        SelectObject(source, old);
+        DeleteDC(source);
+        return drawn != 0;
+    }
+    return false;
 }
 
 HICON IIcon::getHandle(int size)

@@ -23,9 +23,9 @@ public:
     // The 16-pixel image (a window class's icon).
     HICON getSmallHandle();
     // Draws the image getHandle(size) would give, size pixels square (its own size for
-    // 0), without making its handle; false when this icon cannot, and its handle is
-    // to be drawn instead.
-    virtual bool drawDirect(HDC, int, int, int) { return false; }
+    // 0), by blending its pixels (makeBlendable) without making its handle; false when
+    // this icon cannot, and its handle is to be drawn instead.
+    bool drawDirect(HDC hdc, int x, int y, int size);
 
 protected:
     // An icon whose images are made one by one as they are first asked for (makeImage),
@@ -35,15 +35,16 @@ protected:
     // 24, 32) that makeImage can make; `greyedToMake` says makeGreyed gives a companion.
     IIcon(unsigned unmade, bool greyedToMake);
     virtual HICON makeImage(int) { return nullptr; }
-    // The image slots getHandle tries for a size, in order, ending with -1.
-    static const int* slotsFor(int size);
-    // drawDirect's drawing: a top-down 32-bit image of its own size, its colours
-    // multiplied by their opacity, blended at (x, y) as drawDirect says.
-    static bool blendImage(HDC hdc, int x, int y, int size, HBITMAP image, Point const& own);
+    // The image of a slot that makeImage can make, for drawDirect: a top-down 32-bit
+    // bitmap whose colours are multiplied by their opacity, and its size; null when it
+    // cannot be made. Made once a slot, and deleted with the icon.
+    virtual HBITMAP makeBlendable(int, Point*) { return nullptr; }
     virtual IIcon* makeGreyed() { return nullptr; }
 
     struct Images {
         HICON icon[4];  // 16, 20, 24, 32
+        HBITMAP blendable[4];
+        int blendableWidth[4], blendableHeight[4];
     };
     // Frees the image record; the cursor subclass destroys its handle itself first.
     void dropImages();
@@ -53,6 +54,10 @@ private:
     IIcon(IIcon const&) = delete;
     IIcon& operator=(IIcon const&) = delete;
     HICON image(int slot);
+    // The image slots getHandle tries for a size, in order, ending with -1.
+    static const int* slotsFor(int size);
+    // Whether the slot holds an image or makeImage can make it.
+    bool hasImage(int slot) const;
     Reference<IIcon> greyed;
     unsigned unmade;
     bool greyedToMake;

@@ -203,34 +203,22 @@ public:
         for (int i = 0; i < 3; ++i)
             from[i] = sheets[i];
     }
-    ~SpriteIcon() override
-    {
-        for (HBITMAP b : blendable)
-            if (b)
-                DeleteObject(b);
-    }
-
-    // Blended from the tile's pixels: making an icon handle costs the window system
-    // about a millisecond, and a window's first paint may draw dozens of sprites.
-    bool drawDirect(HDC hdc, int x, int y, int size) override
-    {
-        for (const int* slot = slotsFor(size); *slot >= 0; ++slot) {
-            int i = sheetOf(*slot);
-            if (i < 0 || !hasTile(from[i].get(), index))
-                continue;
-            if (!blendable[i])
-                blendable[i] = blendableTile(from[i].get(), index, greyed);
-            int own = (int)from[i]->iconSize;
-            return blendImage(hdc, x, y, size, blendable[i], Point(own, own));
-        }
-        return false;
-    }
 
 protected:
     HICON makeImage(int slot) override
     {
         int i = sheetOf(slot);
         return i < 0 ? nullptr : cutSpriteIcon(from[i].get(), index, greyed);
+    }
+    // Blended from the tile's pixels: making an icon handle costs the window system
+    // about a millisecond, and a window's first paint may draw dozens of sprites.
+    HBITMAP makeBlendable(int slot, Point* size) override
+    {
+        int i = sheetOf(slot);
+        if (i < 0 || !from[i])
+            return nullptr;
+        *size = Point((int)from[i]->iconSize, (int)from[i]->iconSize);
+        return blendableTile(from[i].get(), index, greyed);
     }
     IIcon* makeGreyed() override
     {
@@ -263,7 +251,6 @@ private:
     int index;
     bool greyed;
     Reference<SpriteSheet> from[3];
-    HBITMAP blendable[3] = {nullptr, nullptr, nullptr};
 };
 
 }  // namespace
