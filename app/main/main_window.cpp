@@ -294,10 +294,11 @@ namespace {
 // takes it. Held without a static destructor: the process ends without running them.
 MainWindow* prepared = nullptr;
 
-void initForMainWindow()
+MainWindow* buildMainWindow()
 {
     InitCommonControls();
     initOleForMainWindow();
+    return new MainWindow();
 }
 }  // namespace
 
@@ -305,19 +306,13 @@ void prepareMainWindow()
 {
     if (prepared || theMain)
         return;
-    initForMainWindow();
-    prepared = new MainWindow();
+    prepared = buildMainWindow();
     prepared->retain();
 }
 
 void startMainWindow(const nv::message& start)
 {
-    initForMainWindow();
-    Reference<MainWindow> main;
-    if (prepared && !prepared->isDestroyed())
-        main = prepared;
-    else
-        main = new MainWindow();
+    Reference<MainWindow> main(prepared && !prepared->isDestroyed() ? prepared : buildMainWindow());
     if (prepared)
         prepared->release();
     prepared = nullptr;

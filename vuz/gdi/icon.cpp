@@ -211,42 +211,6 @@ HICON iconFromBitmapResource(HINSTANCE instance, int id)
     return icon;
 }
 
-// The picture as a top-down 32-bit bitmap for AlphaBlend: opaque in its mapped colours,
-// clear where it has the key colour; null when it cannot be made.
-HBITMAP blendablePicture(HINSTANCE instance, int id, Point* size)
-{
-    PictureResource picture;
-    if (!readPictureResource(instance, id, false, &picture))
-        return nullptr;
-    BITMAPINFOHEADER header;
-    memset(&header, 0, sizeof header);
-    header.biSize = sizeof header;
-    header.biWidth = picture.width();
-    header.biHeight = -picture.height();
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, (const BITMAPINFO*)&header, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) {
-        if (bitmap)
-            DeleteObject(bitmap);
-        return nullptr;
-    }
-    uint32_t* out = (uint32_t*)bits;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x, ++out) {
-            unsigned index = picture.indexAt(x, y);
-            RGBQUAD c = picture.info.colors[index];
-            *out = index == picture.key ? 0
-                                        : (uint32_t)c.rgbBlue | (uint32_t)c.rgbGreen << 8 |
-                                              (uint32_t)c.rgbRed << 16 | 0xFF000000u;
-        }
-    }
-    *size = Point(picture.width(), picture.height());
-    return bitmap;
-}
-
 // A picture of loadIconFromBitmap: its images and its greyed companion are made when
 // first asked for, and drawing blends its pixels without an icon handle; making a
 // handle costs the window system about a millisecond, and the program holds dozens of
@@ -260,9 +224,27 @@ public:
 
 protected:
     HICON makeImage(int slot) override { return iconFromBitmapResource(instance, id + 1000 * slot); }
+    // Opaque in its mapped colours, clear where it has the key colour.
     HBITMAP makeBlendable(int slot, Point* size) override
     {
-        return blendablePicture(instance, id + 1000 * slot, size);
+        PictureResource picture;
+        if (!readPictureResource(instance, id + 1000 * slot, false, &picture))
+            return nullptr;
+        uint32_t* out = nullptr;
+        HBITMAP bitmap = newBlendable(picture.width(), picture.height(), &out);
+        if (!bitmap)
+            return nullptr;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x, ++out) {
+                unsigned index = picture.indexAt(x, y);
+                RGBQUAD c = picture.info.colors[index];
+                *out = index == picture.key ? 0
+                                            : (uint32_t)c.rgbBlue | (uint32_t)c.rgbGreen << 8 |
+                                                  (uint32_t)c.rgbRed << 16 | 0xFF000000u;
+            }
+        }
+        *size = Point(picture.width(), picture.height());
+        return bitmap;
     }
     IIcon* makeGreyed() override { return loadIconFromBitmap(instance, greyId, 0); }
 
@@ -331,6 +313,26 @@ const int* IIcon::slotsFor(int size)
         {I32, I16, -1, -1, -1},
     };
     return orders[size <= 16 ? 0 : size <= 20 ? 1 : size <= 24 ? 2 : 3];
+}
+
+HBITMAP IIcon::newBlendable(int width, int height, uint32_t** pixels)
+{
+    BITMAPINFOHEADER header;
+    memset(&header, 0, sizeof header);
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = -height;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, (const BITMAPINFO*)&header, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && !bits) {
+        DeleteObject(bitmap);
+        bitmap = nullptr;
+    }
+    *pixels = (uint32_t*)bits;
+    return bitmap;
 }
 
 bool IIcon::hasImage(int slot) const

@@ -1,6 +1,7 @@
 #pragma once
 // Icons in up to four pixel sizes (16, 20, 24, 32) with an optional greyed companion for
 // disabled states; cursors are icons too.
+#include <stdint.h>
 #include <windows.h>
 
 #include "foundation/base.h"
@@ -39,6 +40,9 @@ protected:
     // bitmap whose colours are multiplied by their opacity, and its size; null when it
     // cannot be made. Made once a slot, and deleted with the icon.
     virtual HBITMAP makeBlendable(int, Point*) { return nullptr; }
+    // A bitmap of that size for makeBlendable, its 32-bit pixels top row first at
+    // *pixels; null when it cannot be made.
+    static HBITMAP newBlendable(int width, int height, uint32_t** pixels);
     virtual IIcon* makeGreyed() { return nullptr; }
 
     struct Images {

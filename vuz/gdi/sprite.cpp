@@ -118,21 +118,10 @@ unsigned tilePixels(SpriteSheet const* sheet, int index, bool greyed, uint32_t* 
     return size * size;
 }
 
-// The tile in a bitmap for AlphaBlend: its colours multiplied by their opacity, as
-// the window system keeps an icon's; null when there is none.
-HBITMAP blendableTile(SpriteSheet const* sheet, int index, bool greyed)
+// The tile (which the sheet must hold) for AlphaBlend: its colours multiplied by their
+// opacity, as the window system keeps an icon's.
+void blendableTile(SpriteSheet const* sheet, int index, bool greyed, uint32_t* out)
 {
-    if (!hasTile(sheet, index))
-        return nullptr;
-    void* bits = nullptr;
-    HBITMAP bitmap =
-        CreateDIBSection(nullptr, (const BITMAPINFO*)&sheet->header, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) {
-        if (bitmap)
-            DeleteObject(bitmap);
-        return nullptr;
-    }
-    uint32_t* out = (uint32_t*)bits;
     const unsigned pixels = tilePixels(sheet, index, greyed, out);
     for (unsigned i = 0; i < pixels; ++i) {
         uint32_t c = out[i];
@@ -141,7 +130,6 @@ HBITMAP blendableTile(SpriteSheet const* sheet, int index, bool greyed)
                  r = ((c >> 16 & 0xFF) * a + 127) / 255;
         out[i] = b | g << 8 | r << 16 | a << 24;
     }
-    return bitmap;
 }
 
 // Cuts the icon of that index from the sheet, in its colours or greyed (grey at half
@@ -215,10 +203,15 @@ protected:
     HBITMAP makeBlendable(int slot, Point* size) override
     {
         int i = sheetOf(slot);
-        if (i < 0 || !from[i])
+        if (i < 0 || !hasTile(from[i].get(), index))
             return nullptr;
-        *size = Point((int)from[i]->iconSize, (int)from[i]->iconSize);
-        return blendableTile(from[i].get(), index, greyed);
+        int own = (int)from[i]->iconSize;
+        uint32_t* pixels = nullptr;
+        HBITMAP bitmap = newBlendable(own, own, &pixels);
+        if (bitmap)
+            blendableTile(from[i].get(), index, greyed, pixels);
+        *size = Point(own, own);
+        return bitmap;
     }
     IIcon* makeGreyed() override
     {
