@@ -466,7 +466,11 @@ void DescriptorCache::fetchNext()
         notifyProgress();
         return;
     }
-    const PackageEntry& e = entries[current];
+    startFetch(entries[current]);
+}
+
+void DescriptorCache::startFetch(const PackageEntry& e)
+{
     // The old checksum goes first: a package interrupted from here on is never
     // taken for current.
     package_files::removeFile(crcFilePath(e));
@@ -494,6 +498,20 @@ void DescriptorCache::fetchNext()
         return;
     }
     fetcher->start(fileSink, e.name, e.compressed, fileListener);
+}
+
+bool DescriptorCache::putInPlace(const PackageEntry& e)
+{
+    if (!package_files::replaceFile(partFilePath(e.name), filePath(e.name))) {
+        package_files::removeFile(partFilePath(e.name));
+        return false;
+    }
+    // Without its checksum file the package is simply fetched again next time.
+    if (FILE* f = fopen(crcFilePath(e).c_str(), "wb")) {
+        fprintf(f, "%u\n", e.crc);
+        fclose(f);
+    }
+    return true;
 }
 
 void DescriptorCache::onFileFetched(IEvent*)
@@ -531,19 +549,29 @@ void DescriptorCache::onFileFetched(IEvent*)
         return;
     }
     written += size;
-    if (!package_files::replaceFile(partFilePath(e.name), filePath(e.name))) {
-        package_files::removeFile(partFilePath(e.name));
-        fail(string("could not create file"));
+    // The next request goes out before this package is put in place: the router works
+    // on it while the file system renames this one and writes its checksum file (under
+    // Wine those take about as long as the router's answer).
+    const uint32_t finished = current++;
+    while (current < entries.size() && entries[current].upToDate)
+        ++current;
+    const bool more = current < entries.size();
+    if (more)
+        startFetch(entries[current]);
+    if (!putInPlace(entries[finished])) {
+        // Nothing more is fetched after a package that could not be kept; the next
+        // one's sink, going before its end, takes its partial file with it.
+        if (fetcher && !fetcher->isIdle())
+            fetcher->cancel();
+        fileSink = nullptr;
+        if (error.empty())
+            fail(string("could not create file"));
         return;
     }
-    // Without its checksum file the package is simply fetched again next time.
-    if (FILE* f = fopen(crcFilePath(e).c_str(), "wb")) {
-        fprintf(f, "%u\n", e.crc);
-        fclose(f);
-    }
-    done += e.size;
-    ++current;
-    fetchNext();
+    done += entries[finished].size;
+    // The set is complete only once its last package is in place.
+    if (!more)
+        notifyProgress();
 }
 
 bool DescriptorCache::loadAll()

@@ -112,6 +112,10 @@ public:
 private:
     void addEntry(const JSNode* node);
     void fetchNext();
+    // Opens the entry's sink and asks the fetcher for it.
+    void startFetch(const PackageEntry& entry);
+    // Renames the arrived package over the current one and writes its checksum file.
+    bool putInPlace(const PackageEntry& entry);
     void onIndexFetched(IEvent*);
     void onFileFetched(IEvent*);
     void fail(const string& text);

@@ -453,6 +453,86 @@ TEST_F(CacheTest, NamesThatDifferOnlyInCaseAreOneFileAndTheFirstIsThePackage)
     EXPECT_EQ(names(), (std::vector<std::string>{"halvnix.jg", "EXTRA.jg"}));
 }
 
+// Notes what the cache folder holds each time a download is asked for.
+class WatchingFetcher : public FakeFetcher {
+public:
+    void start(IDownloadSink* s, const string& name, bool compressed, EventListener* l) override
+    {
+        seen.push_back(folder.empty() ? std::vector<std::string>() : dir->list(folder));
+        FakeFetcher::start(s, name, compressed, l);
+    }
+    const ScratchDir* dir = nullptr;
+    std::string folder;
+    std::vector<std::vector<std::string>> seen;
+};
+
+struct FinishWatch : EventListener {
+    void onEvent(IEvent*) override
+    {
+        if (cache->isFinished() && when.empty())
+            when = dir->list(folder);
+    }
+    PackageCache* cache = nullptr;
+    const ScratchDir* dir = nullptr;
+    std::string folder;
+    std::vector<std::string> when;  // the folder when the set was first reported finished
+};
+
+TEST_F(CacheTest, EachRequestGoesOutBeforeTheLastPackageIsPutInPlace)
+{
+    // The router works on the next package while the last one is renamed and its
+    // checksum written; the set is reported finished only with every package in place.
+    Reference<WatchingFetcher> watching(new WatchingFetcher);
+    cache = new DescriptorCache(watching, string(data.path.c_str()), string(kRouter));
+    Reference<FinishWatch> finish(new FinishWatch);
+    cache->setProgressListener(finish);
+    const std::string one = "[{name:'main'}]", two = "[{name:'more'}]", sheet(300, 'P');
+    watching->files["halvnix.jg.gz"] = gzipOf(one);
+    watching->files["extra.jg.gz"] = gzipOf(two);
+    watching->files["icons.png"] = sheet;
+    std::string index = "{name:'halvnix.jg',version:'7.1',size:20,crc:" + crcOf(one) +
+                        "},{name:'extra.jg',version:'7.1',size:20,crc:" + crcOf(two) +
+                        "},{name:'icons.png',size:300,crc:" + crcOf(sheet) + "},";
+    ASSERT_EQ(check(index), 340);
+    watching->dir = finish->dir = &data;
+    watching->folder = finish->folder = setFolder("7.1-" + crcOf(one));
+    finish->cache = cache.get();
+    watching->runAll();
+    EXPECT_EQ(str(cache->errorText()), "");
+    // The first start came before the test knew the folder.
+    ASSERT_EQ(watching->seen.size(), 3u);
+    EXPECT_EQ(watching->seen[1], (std::vector<std::string>{"extra.jg.part", "halvnix.jg.part"}));
+    EXPECT_EQ(watching->seen[2],
+              (std::vector<std::string>{"extra.jg.part", "halvnix.jg", "halvnix.jg.crc", "icons.png.part"}));
+    EXPECT_EQ(finish->when, (std::vector<std::string>{"extra.jg", "extra.jg.crc", "halvnix.jg",
+                                                      "halvnix.jg.crc", "icons.png", "icons.png.crc"}));
+}
+
+TEST_F(CacheTest, APackageThatCannotBePutInPlaceStopsTheDownloadBehindIt)
+{
+    const std::string one = "[{name:'main'}]", two = "[{name:'more'}]";
+    fetcher->files["halvnix.jg.gz"] = gzipOf(one);
+    fetcher->files["extra.jg.gz"] = gzipOf(two);
+    std::string index = "{name:'halvnix.jg',version:'7.1',size:20,crc:" + crcOf(one) +
+                        "},{name:'extra.jg',version:'7.1',size:20,crc:" + crcOf(two) + "},";
+    ASSERT_EQ(parse(index), "");
+    // A folder (not empty) where the main file goes: the rename cannot replace it.
+    std::string blocker = joinPath(folder(), "halvnix.jg");
+    ASSERT_TRUE(package_files::makeFolder(string(blocker.c_str())));
+    ASSERT_TRUE(writeFile(joinPath(blocker, "x"), "x"));
+    cache = new DescriptorCache(fetcher, string(data.path.c_str()), string(kRouter));
+    cache->setProgressListener(progress);
+    ASSERT_EQ(check(index), 40);
+    fetcher->runAll();
+    EXPECT_TRUE(cache->isFinished());
+    EXPECT_EQ(str(cache->errorText()), "could not create file");
+    EXPECT_TRUE(fetcher->isIdle());
+    EXPECT_EQ(fetcher->requested, (std::vector<std::string>{"halvnix.jg.gz", "extra.jg.gz"}));
+    // Neither package is left behind, whole or in part, nor a checksum.
+    EXPECT_EQ(data.list(setFolder("7.1-" + crcOf(one))), (std::vector<std::string>{"halvnix.jg"}));
+    EXPECT_TRUE(package_files::isFolder(string(blocker.c_str())));
+}
+
 TEST_F(CacheTest, AFailedDownloadLeavesNothingCurrent)
 {
     // An earlier, complete copy whose checksum no longer matches the index.
