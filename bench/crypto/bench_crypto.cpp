@@ -96,31 +96,31 @@ void ratio(const char* what, double value, const char* goal, bool met)
 }
 
 #ifdef BENCH_WITH_LIBCRYPTO
-// Seconds coreutils' sha1sum takes over a file of n bytes, best of three runs
-// (the process start is included, which favours our figure by a hair at this
-// size); 0 when it cannot run.
-double sha1sumSeconds(const unsigned char* data, size_t n)
+// The data in a temporary file for sha1sum; empty when it cannot be written.
+std::string sha1sumInput(const unsigned char* data, size_t n)
 {
     char path[] = "/tmp/bench_sha1_XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0)
-        return 0;
+        return std::string();
     bool ok = write(fd, data, n) == (ssize_t)n;
     close(fd);
-    double best = 0;
-    for (int i = 0; ok && i < 3; ++i) {
-        std::string cmd = std::string("sha1sum ") + path + " >/dev/null 2>&1";
-        auto t0 = std::chrono::steady_clock::now();
-        if (system(cmd.c_str()) != 0) {
-            best = 0;
-            break;
-        }
-        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (best == 0 || t < best)
-            best = t;
+    if (!ok) {
+        unlink(path);
+        return std::string();
     }
-    unlink(path);
-    return best;
+    return path;
+}
+
+// Seconds one run of coreutils' sha1sum takes over the file (the process start is
+// included, which favours our figure by a hair at this size); 0 when it cannot run.
+double sha1sumSeconds(const std::string& path)
+{
+    std::string cmd = "sha1sum " + path + " >/dev/null 2>&1";
+    auto t0 = std::chrono::steady_clock::now();
+    if (system(cmd.c_str()) != 0)
+        return 0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 #endif
 
@@ -362,7 +362,12 @@ int main(int argc, char** argv)
         const size_t n = size_t(128) << 20;
         std::vector<unsigned char> big(n);
         fill(big.data(), n, 11);
-        double ours = 0;
+        // Taken in turns, best of three each: a machine that slows down for a while
+        // slows both alike.
+        double ours = 0, ref = 0;
+#ifdef BENCH_WITH_LIBCRYPTO
+        std::string input = sha1sumInput(big.data(), n);
+#endif
         for (int i = 0; i < 3; ++i) {
             auto t0 = std::chrono::steady_clock::now();
             class SHA1 h;
@@ -372,10 +377,15 @@ int main(int argc, char** argv)
             double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             if (ours == 0 || t < ours)
                 ours = t;
-        }
-        double ref = 0;
 #ifdef BENCH_WITH_LIBCRYPTO
-        ref = sha1sumSeconds(big.data(), n);
+            double r = input.empty() ? 0 : sha1sumSeconds(input);
+            if (r > 0 && (ref == 0 || r < ref))
+                ref = r;
+#endif
+        }
+#ifdef BENCH_WITH_LIBCRYPTO
+        if (!input.empty())
+            unlink(input.c_str());
 #endif
         line("SHA-1, 128 MiB", n / ours / 1e6, "MB/s", ref > 0 ? n / ref / 1e6 : 0, "coreutils sha1sum");
         if (ref > 0)
