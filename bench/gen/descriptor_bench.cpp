@@ -94,6 +94,7 @@ int main()
     printf("  JSParser, 2048-byte chunks: %8.1f MB/s\n", mb / ours);
     printf("  JSParser, one chunk:        %8.1f MB/s\n", mb / whole);
     printf("  RapidJSON (reference):      %8.1f MB/s\n", mb / reference);
-    printf("  ratio (chunks / RapidJSON): %8.2fx (goal 0.30x)\n", reference / ours);
+    double rate = reference / ours;
+    printf("  ratio (chunks / RapidJSON): %8.2fx (goal >= 0.30x, %s)\n", rate, rate >= 0.3 ? "met" : "NOT MET");
     return 0;
 }
