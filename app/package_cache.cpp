@@ -550,8 +550,8 @@ void DescriptorCache::onFileFetched(IEvent*)
     }
     written += size;
     // The next request goes out before this package is put in place: the router works
-    // on it while the file system renames this one and writes its checksum file (under
-    // Wine those take about as long as the router's answer).
+    // on it while the file system renames this one and writes its checksum file, which
+    // can take as long as the router's answer.
     const uint32_t finished = current++;
     while (current < entries.size() && entries[current].upToDate)
         ++current;
