@@ -112,6 +112,8 @@ Cost withPane(const std::vector<nv::message>& notes)
     if (!table || table->model().rowCount() != kRows)
         printf("  (the table shows %u of %u)\n", table ? table->model().rowCount() : 0, kRows);
     Cost c = notifyAll(link, notes);
+    if (!PaneOnDisplay::showing(table ? table->getHandle() : nullptr))
+        printf("  (the table is not on the display)\n");
     pane->setMap(nullptr);
     map->close();
     host->destroy();

@@ -11,6 +11,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +23,6 @@
 #include "bench/object/pane_on_display.h"
 #include "bench/object/rows20.h"
 #include "bench/timing.h"
-#include "tests/object/name_column.h"
 #include "vuz/table/table.h"
 
 
@@ -99,6 +99,8 @@ Figures withPane(Link& link, uint32_t n)
     f.rows = table ? table->model().rowCount() : 0;
     if (f.rows != n)
         printf("  (the table shows %u of %u)\n", f.rows, n);
+    if (!benchrows::PaneOnDisplay::showing(tableWindow))
+        printf("  (the table is not on the display)\n");
     pane->setMap(nullptr);
     map->close();
     host->destroy();
@@ -111,9 +113,11 @@ void load(uint32_t n)
     link.router->pageSize = 1000;
     for (uint32_t i = 1; i <= n; i++)
         link.router->putRow(i, rowMessage(i));
-    // In turns, the best of two each: the first load of a run pays for fresh memory.
+    // In turns, the best of five each: the first load of a run pays for fresh memory, and
+    // on a busy machine one load in two or three is slowed by others (the map's own load
+    // of 10,000 rows came out between 15 and 25 ms in runs of two).
     Figures a, p;
-    for (int round = 0; round < 2; round++) {
+    for (int round = 0; round < 5; round++) {
         Figures x = alone(link, n);
         Figures y = withPane(link, n);
         if (round == 0 || x.whole < a.whole)
@@ -131,8 +135,21 @@ void load(uint32_t n)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // "pane": twenty loads of 10,000 rows into the pane alone and the best of them, for
+    // profiling that part and comparing two builds.
+    if (argc > 1 && strcmp(argv[1], "pane") == 0) {
+        Link link;
+        link.router->pageSize = 1000;
+        for (uint32_t i = 1; i <= 10000; i++)
+            link.router->putRow(i, rowMessage(i));
+        double best = 1e30;
+        for (int i = 0; i < 20; i++)
+            best = std::min(best, withPane(link, 10000).whole);
+        printf("load  10000 objects into a table pane on the display, best of 20: %.1f ms\n", best * 1e3);
+        return 0;
+    }
     load(10000);
     load(100000);
     return 0;

@@ -15,15 +15,7 @@
 
 namespace {
 
-class Host : public benchhost::Host {
-public:
-    void layout() override
-    {
-        IWindow* c = getChild(nullptr);
-        if (c)
-            c->setBounds(nullptr, getClientAreaBounds().toOrigin(), 0);
-    }
-};
+using Host = benchhost::FillingHost;
 
 std::string stream(size_t bytes)
 {
