@@ -26,7 +26,9 @@ public:
 class Host : public TableModelHost {
 public:
     int changes = 0, selections = 0, activations = 0;
+    std::vector<uint32_t> changedFrom;  // what rowsChangedFrom was told, in turn
     void modelChanged() override { ++changes; }
+    void rowsChangedFrom(uint32_t row) override { changedFrom.push_back(row); }
     void selectionChanged() override { ++selections; }
     void activate(int32_t, int32_t, bool) override { ++activations; }
 };
@@ -404,3 +406,62 @@ TEST_F(Fixture, FindContinuesFromLastMatch)
 }
 
 }  // namespace
+
+// A batch (a page of a load) tells the window the first row it moved, so that rows
+// arriving below the view repaint nothing but the scroll bars; anything that moves
+// the rows before it, or the view, repaints the whole table.
+TEST(TableBatch, TellsTheHostTheFirstRowItMoved)
+{
+    struct Case {
+        const char* name;
+        bool sorted;
+        std::vector<uint32_t> added;    // new ids, each with a = its id
+        std::vector<uint32_t> removed;  // of the ids 1 to 10 (a = 10 x id)
+        bool scrolledToEnd;             // a page of 3 rows, scrolled to the last
+        int32_t from;                   // -1: the whole table repainted
+    };
+    const Case cases[] = {
+        {"sorted, all after the last row", true, {200, 300}, {}, false, 10},
+        {"sorted, one among the rows", true, {200, 25}, {}, false, 2},
+        {"sorted, a row leaves before the arrivals", true, {200}, {5}, false, 4},
+        {"source order, at the end", false, {200, 300}, {}, false, 10},
+        {"source order, a row leaves", false, {}, {8}, false, 7},
+        {"nothing changes", true, {}, {}, false, 10},
+        {"the view moves when the last rows leave", true, {}, {9, 10}, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reference<MemorySource> source = new MemorySource;
+        TableModel model{false};
+        Host host;
+        model.setHost(&host);
+        model.addColumn(intColumn(&Item::a), "A", 50, "", true, nullptr, false);
+        for (uint32_t id = 1; id <= 10; ++id)
+            source->add(id, static_cast<int32_t>(10 * id));
+        model.setSource(source);
+        if (c.sorted)
+            model.setSortColumns(std::vector<uint32_t>{0});
+        model.refresh();
+        model.attach();
+        if (c.scrolledToEnd) {
+            model.setPageHeight(3 * model.rowHeight());
+            model.scrollToLast();
+        }
+        for (uint32_t id : c.added)
+            source->add(id, static_cast<int32_t>(id));
+        for (uint32_t id : c.removed)
+            source->items.erase(source->items.begin() + source->indexOf(id));
+        host.changes = 0;
+        host.changedFrom.clear();
+        Reference<ITableChange> e(new TableBatchChange(c.added, std::vector<uint32_t>(), c.removed));
+        source->listeners->fire(e);
+        if (c.from < 0) {
+            EXPECT_EQ(1, host.changes);
+            EXPECT_TRUE(host.changedFrom.empty());
+        } else {
+            EXPECT_EQ(0, host.changes);
+            EXPECT_EQ(std::vector<uint32_t>{static_cast<uint32_t>(c.from)}, host.changedFrom);
+        }
+        model.setHost(nullptr);
+    }
+}

@@ -262,6 +262,41 @@ TEST_F(PaintScreen, LiveChangesRepaintRowsInViewAndOutOfView)
     EXPECT_EQ(61u, m.rowCount());
 }
 
+// A page of a load whose rows all land below the view asks for the scroll bar alone to
+// be repainted; one with a row that lands in view asks for the rows.
+TEST_F(PaintScreen, APageBelowTheViewRepaintsTheScrollBarAlone)
+{
+    table = createTable(false);
+    TableModel& m = table->model();
+    m.addColumn(intColumn(&Item::b), "B", 60, "", true, nullptr, false);  // sorted by B
+    open(60, 300, 220);
+    IScrollBar* bar = table->verticalBar();
+    ASSERT_TRUE(screen::pumpUntil([&] { return bar->isVisible(); }));
+    screen::settle();
+    HWND h = table->getHandle();
+    ASSERT_FALSE(GetUpdateRect(h, nullptr, FALSE));
+    auto page = [&](std::vector<uint32_t> ids, int32_t b) {
+        for (uint32_t id : ids)
+            source->add(id, 3, b < 0 ? static_cast<int32_t>(id) : b);
+        Reference<ITableChange> e(new TableBatchChange(ids, std::vector<uint32_t>(), std::vector<uint32_t>()));
+        source->listeners->fire(e);
+    };
+
+    int32_t maximum = bar->getMaximum();
+    page({61, 62, 63, 64, 65}, -1);
+    RECT r;
+    ASSERT_TRUE(GetUpdateRect(h, &r, FALSE)) << "the bar's range grew";
+    EXPECT_GE(r.left, bar->getBounds().left) << "nothing left of the scroll bar is to be repainted";
+    ASSERT_TRUE(screen::pumpUntil([&] { return !GetUpdateRect(h, nullptr, FALSE); }));
+    EXPECT_GT(bar->getMaximum(), maximum);
+    EXPECT_EQ(65u, m.rowCount());
+
+    page({70}, 0);  // sorted first
+    ASSERT_TRUE(GetUpdateRect(h, &r, FALSE));
+    EXPECT_LT(r.left, bar->getBounds().left) << "the rows are to be repainted";
+    EXPECT_EQ(70u, m.rowId(0));
+}
+
 TEST_F(PaintScreen, SquareBetweenBothBars)
 {
     table = createTable(false);

@@ -191,6 +191,7 @@ private:
 
     void modelChanged() override;
     void rowChanged(uint32_t row) override;
+    void rowsChangedFrom(uint32_t row) override;
     // Invalidates the whole window unless that is already pending: a burst of changes
     // between two paints asks the window system once.
     void repaintWhole();
@@ -251,6 +252,7 @@ private:
     // The data area in client pixels, less the vertical bar while it shows.
     Rect dataArea();
     void updateBar();
+    int32_t rowTopInView(uint32_t row);
     void onScroll(IEvent* event);
     // The strip of the filter bar and the top pane above the header: the wider of their
     // preferred widths and the sum of their heights. Empty until the filter bar exists.

@@ -19,18 +19,22 @@ void TableModel::applyBatch(TableBatchChange* batch)
         return;
     }
     bool lastWasVisible = lastRowShown();
+    int32_t wasAt = position, wasFocused = focused, wasAnchor = anchor;
     IBase* focusObject = focused >= 0 && static_cast<size_t>(focused) < rows.size() ? rows[focused].object.get() : nullptr;
     IBase* anchorObject = anchor >= 0 && static_cast<size_t>(anchor) < rows.size() ? rows[anchor].object.get() : nullptr;
     bool selectionChanged = false;
 
     // Rows of changed and removed ids leave; changed objects that still show come back.
     std::vector<Reference<IBase>> gone;  // kept alive until the focus is found again
+    // The first row that left, moved or arrived: the rows before it stay as they were.
+    size_t from = rows.size();
     if (!batch->changed.empty() || !batch->removed.empty()) {
         std::unordered_set<uint32_t> leaving(batch->changed.begin(), batch->changed.end());
         leaving.insert(batch->removed.begin(), batch->removed.end());
         size_t kept = 0;
         for (size_t i = 0; i < rows.size(); ++i) {
             if (leaving.count(rows[i].id)) {
+                from = std::min(from, i);
                 content -= rows[i].height + rows[i].band;
                 gone.push_back(rows[i].object);
                 continue;
@@ -46,10 +50,19 @@ void TableModel::applyBatch(TableBatchChange* batch)
     }
 
     std::vector<Row> arriving;
+    arriving.reserve(batch->added.size() + batch->changed.size());
+    // An id named twice (added and changed in one batch) arrives once. A page of a load
+    // names each id once: the set, a heap block per id, is made only when one repeats.
+    std::vector<uint32_t> ids;
+    ids.reserve(batch->added.size() + batch->changed.size());
+    ids.insert(ids.end(), batch->added.begin(), batch->added.end());
+    ids.insert(ids.end(), batch->changed.begin(), batch->changed.end());
+    std::sort(ids.begin(), ids.end());
+    bool repeats = std::adjacent_find(ids.begin(), ids.end()) != ids.end();
     std::unordered_set<uint32_t> taken;
     for (const std::vector<uint32_t>* list : {&batch->added, &batch->changed})
         for (uint32_t id : *list) {
-            if (!taken.insert(id).second)
+            if (repeats && !taken.insert(id).second)
                 continue;
             IBase* o = s->lookup(id);
             if (!o || hidden(o)) {
@@ -58,9 +71,11 @@ void TableModel::applyBatch(TableBatchChange* batch)
             }
             arriving.push_back(Row{o, nullptr, static_cast<uint16_t>(measure(o)), 0, id});
         }
-    mergeRows(arriving);
-    if (showCategories)
+    from = std::min(from, mergeRows(arriving));
+    if (showCategories) {
         computeBands();
+        from = 0;
+    }
 
     // The focused and anchor rows stay on their objects; a row that left gives its place
     // to the one after it, as a single removal does.
@@ -78,20 +93,29 @@ void TableModel::applyBatch(TableBatchChange* batch)
     resetAnchor();
     clampRows();
     setScrollPosition(position);
+    // A focus or anchor that moved changes how both its rows look.
+    auto lower = [](int32_t a, int32_t b) { return static_cast<size_t>(std::max(0, std::min(a, b))); };
+    if (focused != wasFocused)
+        from = std::min(from, lower(focused, wasFocused));
+    if (anchor != wasAnchor)
+        from = std::min(from, lower(anchor, wasAnchor));
+    if (position != wasAt)
+        from = 0;
     if (selectionChanged)
         notifySelection();
-    changed(true, lastWasVisible);
+    changed(true, lastWasVisible, from);
 }
 
-void TableModel::mergeRows(std::vector<Row>& arriving)
+size_t TableModel::mergeRows(std::vector<Row>& arriving)
 {
     if (arriving.empty())
-        return;
+        return rows.size();
     if (!sortedOrder()) {
         // The source's own order. A batch usually lies in that order: placed from its
         // end, each row goes straight before the one placed last.
         ITableSource* s = getSource();
         int32_t last = -1;
+        size_t first = rows.size();
         for (size_t i = arriving.size(); i-- > 0;) {
             Row& row = arriving[i];
             uint32_t at;
@@ -102,8 +126,9 @@ void TableModel::mergeRows(std::vector<Row>& arriving)
                 at = insertPosition(row.object, nullptr);
             insertRow(at, row);
             last = static_cast<int32_t>(at);
+            first = std::min<size_t>(first, at);
         }
-        return;
+        return first;
     }
     // The sort chain ends in the id, so the order is total: sorting the arrivals alone
     // and merging gives the same rows as sorting everything.
@@ -137,4 +162,6 @@ void TableModel::mergeRows(std::vector<Row>& arriving)
         rows[--end] = std::move(arriving[b]);
     }
     resetAnchor();
+    // The arrivals were placed from the last down: the first of them is the first moved.
+    return end;
 }

@@ -20,6 +20,11 @@ void TableModelHost::rowChanged(uint32_t)
     modelChanged();
 }
 
+void TableModelHost::rowsChangedFrom(uint32_t)
+{
+    modelChanged();
+}
+
 TableColumnRecord::TableColumnRecord()
     : sourceIndex(0), defaultWidth(0), width(0), deviceWidth(0), defaultVisible(0), visible(0), pinned(0),
       changeSourceFetched(0)
@@ -1104,13 +1109,18 @@ void TableModel::primaryEvent(uint32_t kind, uint32_t id)
     changed(true, lastWasVisible);
 }
 
-void TableModel::changed(bool followTailCheck, bool lastWasVisible)
+void TableModel::changed(bool followTailCheck, bool lastWasVisible, size_t from)
 {
+    int32_t wasAt = position;
     if (followTail && followTailCheck && lastWasVisible && !rows.empty())
         scrollToLast();
     updateCounts();
-    if (host)
+    if (!host)
+        return;
+    if (from == 0 || position != wasAt)
         host->modelChanged();
+    else
+        host->rowsChangedFrom(static_cast<uint32_t>(std::min<size_t>(from, rows.size())));
 }
 
 // --- scrolling

@@ -48,6 +48,10 @@ public:
     // Only the texts of that row changed: its place, its height, the rows around it
     // and the counts are as they were. By default the whole table is repainted.
     virtual void rowChanged(uint32_t row);
+    // Rows changed from that row on; the rows before it, their heights and the scroll
+    // position are as they were, while the row count and the scroll range may not be.
+    // By default the whole table is repainted.
+    virtual void rowsChangedFrom(uint32_t row);
     virtual void selectionChanged() = 0;
     // The activate listener's event for a row; column is the user column or -1.
     virtual void activate(int32_t row, int32_t column, bool doubleClick) = 0;
@@ -311,7 +315,9 @@ private:
     void sortRows();
     void computeBands();
     void clampRows();
-    void changed(bool followTailCheck, bool lastWasVisible);
+    // Tells the host. Rows before `from` kept their places and looks: unless the view
+    // scrolled, the host need not repaint them.
+    void changed(bool followTailCheck, bool lastWasVisible, size_t from = 0);
     // Whether the last row is fully in view before a change (what follow-tail keeps).
     bool lastRowShown() const;
     // The row of an id, through the row index; -1 when no row has it.
@@ -330,7 +336,8 @@ private:
     // A reread that names its ids: only their rows leave, come back or arrive.
     void applyBatch(TableBatchChange* batch);
     // Rows not yet in the table, each at its place (sorted: sorted alone, then merged).
-    void mergeRows(std::vector<Row>& arriving);
+    // Returns the first row that moved or arrived (the row count when none did).
+    size_t mergeRows(std::vector<Row>& arriving);
     void hookSources(bool on);
     // Hierarchy records.
     Hier* getHier(uint32_t parentId, uint32_t ownId);

@@ -432,13 +432,15 @@ void TableWindow::paint(IDC* dc)
     // a growing table often its scroll bar alone.
     Rect clip = dc->getClipBox();
     bool clipped = clip.right > clip.left && clip.bottom > clip.top;
+    // What is repainted may lie beside the rows altogether (a scroll bar alone).
+    bool besideRows = clipped && (clip.right <= data.left || clip.left >= data.right);
     int level = dc->saveDC();
     dc->intersectClipRect(data);
     int32_t rowTop;
     int32_t row = tableModel.rowAtOffset(tableModel.scrollPosition(), &rowTop);
     int32_t y = data.top - (tableModel.scrollPosition() - rowTop);
     bool grew = false;
-    while (row >= 0 && row < static_cast<int32_t>(tableModel.rowCount()) && y < data.bottom) {
+    while (!besideRows && row >= 0 && row < static_cast<int32_t>(tableModel.rowCount()) && y < data.bottom) {
         int32_t total = tableModel.rowHeightAt(row) + tableModel.bandHeightAt(row);
         if (clipped && (y >= clip.bottom || y + total <= clip.top)) {
             if (y >= clip.bottom)
@@ -460,7 +462,7 @@ void TableWindow::paint(IDC* dc)
             cout << "TableWindow::firstRows " << tableModel.rowCount() << endl;
         }
     }
-    if (y < data.bottom) {
+    if (!besideRows && y < data.bottom) {
         Rect rest = data;
         rest.top = y > data.top ? y : data.top;
         fill(dc, rest, sysColor(COLOR_WINDOW));

@@ -486,22 +486,54 @@ void TableWindow::repaintWhole()
     invalidate(false);
 }
 
-void TableWindow::rowChanged(uint32_t row)
+// Where the row begins in the window: INT32_MIN when it lies above the view (or nothing
+// is in view), the data area's bottom or more when it lies below.
+int32_t TableWindow::rowTopInView(uint32_t row)
 {
-    if (wholeRepaintPending || !isRealized() || !isShown())
-        return;
     // The rows in view: from the one at the scroll position down to the data area's end.
     Rect data = dataArea();
     int32_t top;
     int32_t first = tableModel.rowAtOffset(tableModel.scrollPosition(), &top);
     if (first < 0 || static_cast<int32_t>(row) < first)
-        return;
+        return INT32_MIN;
     int32_t y = data.top - (tableModel.scrollPosition() - top);
     for (int32_t r = first; r < static_cast<int32_t>(row); ++r) {
         y += tableModel.rowHeightAt(r) + tableModel.bandHeightAt(r);
         if (y >= data.bottom)
-            return;
+            return y;
     }
+    return y;
+}
+
+void TableWindow::rowsChangedFrom(uint32_t row)
+{
+    if (!isRealized())
+        return;
+    if (wholeRepaintPending) {
+        barsStale = true;
+        return;
+    }
+    // Rows that arrive below the view (the later pages of a load in the source's order)
+    // change only the scroll bars, unless the bars come or go and narrow the rows.
+    if (!isShown() || rowTopInView(row) < dataArea().bottom) {
+        modelChanged();
+        return;
+    }
+    bool v = barShown, h = hbarShown;
+    int32_t x = hpos;
+    updateBar();
+    if (barShown != v || hbarShown != h || hpos != x)
+        repaintWhole();
+}
+
+void TableWindow::rowChanged(uint32_t row)
+{
+    if (wholeRepaintPending || !isRealized() || !isShown())
+        return;
+    Rect data = dataArea();
+    int32_t y = rowTopInView(row);
+    if (y == INT32_MIN || y >= data.bottom)
+        return;
     Rect line = data;
     line.top = std::max(y, data.top);
     line.bottom = std::min(y + tableModel.rowHeightAt(row) + tableModel.bandHeightAt(row), data.bottom);
