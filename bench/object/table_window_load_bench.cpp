@@ -107,12 +107,18 @@ Figures withPane(Link& link, uint32_t n)
     return f;
 }
 
-void load(uint32_t n)
+// The router side holds n rows and answers in pages of 1,000.
+void putRows(Link& link, uint32_t n)
 {
-    Link link;
     link.router->pageSize = 1000;
     for (uint32_t i = 1; i <= n; i++)
         link.router->putRow(i, rowMessage(i));
+}
+
+void load(uint32_t n)
+{
+    Link link;
+    putRows(link, n);
     // In turns, the best of five each: the first load of a run pays for fresh memory, and
     // on a busy machine one load in two or three is slowed by others (the map's own load
     // of 10,000 rows came out between 15 and 25 ms in runs of two).
@@ -141,9 +147,7 @@ int main(int argc, char** argv)
     // profiling that part and comparing two builds.
     if (argc > 1 && strcmp(argv[1], "pane") == 0) {
         Link link;
-        link.router->pageSize = 1000;
-        for (uint32_t i = 1; i <= 10000; i++)
-            link.router->putRow(i, rowMessage(i));
+        putRows(link, 10000);
         double best = 1e30;
         for (int i = 0; i < 20; i++)
             best = std::min(best, withPane(link, 10000).whole);

@@ -252,7 +252,7 @@ private:
     // The data area in client pixels, less the vertical bar while it shows.
     Rect dataArea();
     void updateBar();
-    int32_t rowTopInView(uint32_t row);
+    int32_t rowTopInView(uint32_t row, const Rect& data);
     void onScroll(IEvent* event);
     // The strip of the filter bar and the top pane above the header: the wider of their
     // preferred widths and the sum of their heights. Empty until the filter bar exists.

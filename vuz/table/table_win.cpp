@@ -488,10 +488,9 @@ void TableWindow::repaintWhole()
 
 // Where the row begins in the window: INT32_MIN when it lies above the view (or nothing
 // is in view), the data area's bottom or more when it lies below.
-int32_t TableWindow::rowTopInView(uint32_t row)
+int32_t TableWindow::rowTopInView(uint32_t row, const Rect& data)
 {
     // The rows in view: from the one at the scroll position down to the data area's end.
-    Rect data = dataArea();
     int32_t top;
     int32_t first = tableModel.rowAtOffset(tableModel.scrollPosition(), &top);
     if (first < 0 || static_cast<int32_t>(row) < first)
@@ -515,7 +514,8 @@ void TableWindow::rowsChangedFrom(uint32_t row)
     }
     // Rows that arrive below the view (the later pages of a load in the source's order)
     // change only the scroll bars, unless the bars come or go and narrow the rows.
-    if (!isShown() || rowTopInView(row) < dataArea().bottom) {
+    Rect data = dataArea();
+    if (!isShown() || rowTopInView(row, data) < data.bottom) {
         modelChanged();
         return;
     }
@@ -531,7 +531,7 @@ void TableWindow::rowChanged(uint32_t row)
     if (wholeRepaintPending || !isRealized() || !isShown())
         return;
     Rect data = dataArea();
-    int32_t y = rowTopInView(row);
+    int32_t y = rowTopInView(row, data);
     if (y == INT32_MIN || y >= data.bottom)
         return;
     Rect line = data;
