@@ -297,6 +297,41 @@ TEST_F(PaintScreen, APageBelowTheViewRepaintsTheScrollBarAlone)
     EXPECT_EQ(70u, m.rowId(0));
 }
 
+// Once the thumb is at its least size at the top, a page of rows below the view changes
+// no pixel: nothing is repainted, and a whole repaint afterwards draws what was there.
+TEST_F(PaintScreen, APageThatLeavesTheThumbWhereItWasRepaintsNothing)
+{
+    table = createTable(false);
+    TableModel& m = table->model();
+    m.addColumn(intColumn(&Item::b), "B", 60, "", true, nullptr, false);  // sorted by B
+    open(600, 300, 220);
+    IScrollBar* bar = table->verticalBar();
+    ASSERT_TRUE(screen::pumpUntil([&] { return bar->isVisible(); }));
+    screen::settle();
+    HWND h = table->getHandle();
+    ASSERT_FALSE(GetUpdateRect(h, nullptr, FALSE));
+    Rect thumb = bar->partRect(5);
+    int32_t maximum = bar->getMaximum();
+    screen::Capture before = screen::captureClient(table);
+
+    std::vector<uint32_t> ids;
+    for (uint32_t id = 601; id <= 700; ++id) {
+        source->add(id, 3, static_cast<int32_t>(id));
+        ids.push_back(id);
+    }
+    Reference<ITableChange> e(new TableBatchChange(ids, std::vector<uint32_t>(), std::vector<uint32_t>()));
+    source->listeners->fire(e);
+
+    EXPECT_EQ(700u, m.rowCount());
+    EXPECT_GT(bar->getMaximum(), maximum);
+    EXPECT_EQ(thumb, bar->partRect(5));
+    EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE)) << "nothing on the screen changed";
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    screen::settle();
+    screen::Capture after = screen::captureClient(table);
+    EXPECT_TRUE(before.pixels == after.pixels) << "a whole repaint draws what was on the screen";
+}
+
 TEST_F(PaintScreen, SquareBetweenBothBars)
 {
     table = createTable(false);

@@ -80,6 +80,7 @@ public:
     void setRange(int min, int total, int pg, bool hide) override
     {
         int oldMinimum = minimum, oldMaximum = maximum, oldPage = page;
+        Rect before = partRect(5);
         minimum = min;
         // 64 bits: a total near the top of the int range must not wrap.
         int64_t max = pg > 0 ? (int64_t)total - pg + 1 : 0;
@@ -97,9 +98,15 @@ public:
             setPosition(position);
             return;
         }
-        // Track and thumb both change: the whole bar is repainted once.
+        // What the bar shows of its range is the thumb: the arrows and the track do not
+        // change with it. A table's bar is set again on every page of a load, and once the
+        // thumb is at its least size at the top, most pages leave every pixel as it was.
         position = clampPosition(position);
-        invalidate(false);
+        Rect after = partRect(5);
+        if (after == before || !isRealized())
+            return;
+        invalidate(before, false);
+        invalidate(after, false);
     }
 
     Point transpose(Point const& p) override { return vertical ? p : Point(p.y, p.x); }
