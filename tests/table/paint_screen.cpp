@@ -145,6 +145,28 @@ struct PaintScreen : tabletest::TableOnScreen<StyledSource, TableForm> {
         TableModel& m = table->model();
         return table->dataTop() + m.rowTop(row) - m.scrollPosition() + m.bandHeightAt(row);
     }
+    // A table sorted by B holding rows 1..rows, its vertical bar shown and nothing left to
+    // repaint; false when it does not get there.
+    bool openSortedByB(uint32_t rows)
+    {
+        table = createTable(false);
+        table->model().addColumn(intColumn(&Item::b), "B", 60, "", true, nullptr, false);
+        open(rows, 300, 220);
+        IScrollBar* bar = table->verticalBar();
+        if (!screen::pumpUntil([&] { return bar->isVisible(); }))
+            return false;
+        screen::settle();
+        return !GetUpdateRect(table->getHandle(), nullptr, FALSE);
+    }
+    // A page of a load: rows with these ids arrive, B their id or `b` when not negative.
+    void page(const std::vector<uint32_t>& ids, int32_t b = -1)
+    {
+        for (uint32_t id : ids)
+            source->add(id, 3, b < 0 ? static_cast<int32_t>(id) : b);
+        Reference<ITableChange> e(
+            new TableBatchChange(ids, std::vector<uint32_t>(), std::vector<uint32_t>()));
+        source->listeners->fire(e);
+    }
     // The leftmost x of a colour on one client line of the table, -1 when absent.
     int32_t firstX(const screen::Capture& shot, int32_t y, uint32_t rgb)
     {
@@ -266,24 +288,13 @@ TEST_F(PaintScreen, LiveChangesRepaintRowsInViewAndOutOfView)
 // be repainted; one with a row that lands in view asks for the rows.
 TEST_F(PaintScreen, APageBelowTheViewRepaintsTheScrollBarAlone)
 {
-    table = createTable(false);
+    ASSERT_TRUE(openSortedByB(60));
     TableModel& m = table->model();
-    m.addColumn(intColumn(&Item::b), "B", 60, "", true, nullptr, false);  // sorted by B
-    open(60, 300, 220);
     IScrollBar* bar = table->verticalBar();
-    ASSERT_TRUE(screen::pumpUntil([&] { return bar->isVisible(); }));
-    screen::settle();
     HWND h = table->getHandle();
-    ASSERT_FALSE(GetUpdateRect(h, nullptr, FALSE));
-    auto page = [&](std::vector<uint32_t> ids, int32_t b) {
-        for (uint32_t id : ids)
-            source->add(id, 3, b < 0 ? static_cast<int32_t>(id) : b);
-        Reference<ITableChange> e(new TableBatchChange(ids, std::vector<uint32_t>(), std::vector<uint32_t>()));
-        source->listeners->fire(e);
-    };
 
     int32_t maximum = bar->getMaximum();
-    page({61, 62, 63, 64, 65}, -1);
+    page({61, 62, 63, 64, 65});
     RECT r;
     ASSERT_TRUE(GetUpdateRect(h, &r, FALSE)) << "the bar's range grew";
     EXPECT_GE(r.left, bar->getBounds().left) << "nothing left of the scroll bar is to be repainted";
@@ -301,26 +312,18 @@ TEST_F(PaintScreen, APageBelowTheViewRepaintsTheScrollBarAlone)
 // no pixel: nothing is repainted, and a whole repaint afterwards draws what was there.
 TEST_F(PaintScreen, APageThatLeavesTheThumbWhereItWasRepaintsNothing)
 {
-    table = createTable(false);
+    ASSERT_TRUE(openSortedByB(600));
     TableModel& m = table->model();
-    m.addColumn(intColumn(&Item::b), "B", 60, "", true, nullptr, false);  // sorted by B
-    open(600, 300, 220);
     IScrollBar* bar = table->verticalBar();
-    ASSERT_TRUE(screen::pumpUntil([&] { return bar->isVisible(); }));
-    screen::settle();
     HWND h = table->getHandle();
-    ASSERT_FALSE(GetUpdateRect(h, nullptr, FALSE));
     Rect thumb = bar->partRect(5);
     int32_t maximum = bar->getMaximum();
     screen::Capture before = screen::captureClient(table);
 
     std::vector<uint32_t> ids;
-    for (uint32_t id = 601; id <= 700; ++id) {
-        source->add(id, 3, static_cast<int32_t>(id));
+    for (uint32_t id = 601; id <= 700; ++id)
         ids.push_back(id);
-    }
-    Reference<ITableChange> e(new TableBatchChange(ids, std::vector<uint32_t>(), std::vector<uint32_t>()));
-    source->listeners->fire(e);
+    page(ids);
 
     EXPECT_EQ(700u, m.rowCount());
     EXPECT_GT(bar->getMaximum(), maximum);
