@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -273,6 +276,31 @@ protected:
         source->destroy();
         target->destroy();
     }
+    // Runs a drag's input from another thread while this one is in the drag loop; true
+    // when the loop ended by that input. The loop runs inside the source's button
+    // handler, within pumpUntil, whose bound is read only once the loop ends: should the
+    // display lose an input, the loop would wait for it until the test runner ends the
+    // program. After the same bound, the input thread ends the loop with Escape and a
+    // release of its own, and the test fails instead of hanging.
+    bool drag(const std::function<void()>& steps, Point release)
+    {
+        const int boundMs = 8000, stepMs = 50;
+        std::atomic<bool> over{false}, rescued{false};
+        std::thread input([&] {
+            steps();
+            for (int waited = 0; !over && waited < boundMs; waited += stepMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+            if (!over) {
+                rescued = true;
+                screen::pressKey(VK_ESCAPE);
+                screen::leftButton(release.x, release.y, false);
+            }
+        });
+        bool finished = screen::pumpUntil([&] { return source->finished; }, boundMs);
+        over = true;
+        input.join();
+        return finished && !rescued;
+    }
     DragSourceWindow* source;
     Probe* target;
     Reference<IWindow> held, heldTarget;
@@ -283,15 +311,14 @@ TEST_F(RealDrag, DropOnAnotherWindowOfTheProgram)
 {
     Point from = source->toScreen(Point(40, 40)), mid = target->toScreen(Point(60, 50)),
           to = target->toScreen(Point(80, 60));
-    std::thread steps([&] {
-        screen::leftButton(from.x, from.y, true);
-        screen::moveMouse(mid.x, mid.y);
-        screen::moveMouse(to.x, to.y);
-        screen::leftButton(to.x, to.y, false);
-    });
-    bool finished = screen::pumpUntil([&] { return source->finished; }, 8000);
-    steps.join();
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(drag(
+        [&] {
+            screen::leftButton(from.x, from.y, true);
+            screen::moveMouse(mid.x, mid.y);
+            screen::moveMouse(to.x, to.y);
+            screen::leftButton(to.x, to.y, false);
+        },
+        to));
     EXPECT_TRUE(source->result);
     EXPECT_EQ(paste->drops, 1);
     EXPECT_EQ(paste->text, "row 7");
@@ -305,16 +332,15 @@ TEST_F(RealDrag, EscapeCancels)
 {
     Point from = source->toScreen(Point(40, 40)), mid = target->toScreen(Point(60, 50)),
           to = target->toScreen(Point(80, 60));
-    std::thread steps([&] {
-        screen::leftButton(from.x, from.y, true);
-        screen::moveMouse(mid.x, mid.y);
-        screen::moveMouse(to.x, to.y);
-        screen::pressKey(VK_ESCAPE);
-        screen::leftButton(to.x, to.y, false);
-    });
-    bool finished = screen::pumpUntil([&] { return source->finished; }, 8000);
-    steps.join();
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(drag(
+        [&] {
+            screen::leftButton(from.x, from.y, true);
+            screen::moveMouse(mid.x, mid.y);
+            screen::moveMouse(to.x, to.y);
+            screen::pressKey(VK_ESCAPE);
+            screen::leftButton(to.x, to.y, false);
+        },
+        to));
     screen::settle();
     EXPECT_FALSE(source->result);
     EXPECT_EQ(paste->drops, 0);
@@ -330,15 +356,14 @@ TEST_F(RealDrag, DropOnNothingIsNotDone)
 {
     // Released over the bare desktop: OLE ends the loop with a "drop" of no effect.
     Point from = source->toScreen(Point(40, 40));
-    std::thread steps([&] {
-        screen::leftButton(from.x, from.y, true);
-        screen::moveMouse(450, 700);
-        screen::moveMouse(460, 720);
-        screen::leftButton(460, 720, false);
-    });
-    bool finished = screen::pumpUntil([&] { return source->finished; }, 8000);
-    steps.join();
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(drag(
+        [&] {
+            screen::leftButton(from.x, from.y, true);
+            screen::moveMouse(450, 700);
+            screen::moveMouse(460, 720);
+            screen::leftButton(460, 720, false);
+        },
+        Point(460, 720)));
     EXPECT_FALSE(source->result);
     EXPECT_EQ(paste->drops, 0);
     EXPECT_EQ(source->hooks->copies, 0);
