@@ -15,6 +15,7 @@
 #include "app/session_files.h"
 #include "app/start_ids.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/persist/scratch_stream.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::vector<uint8_t> fileBytes(FILE* f)
 
 FILE* fileOf(const std::vector<uint8_t>& bytes)
 {
-    FILE* f = tmpfile();
+    FILE* f = scratchStream();
     if (!bytes.empty())
         fwrite(bytes.data(), 1, bytes.size(), f);
     rewind(f);
@@ -48,7 +49,7 @@ TEST(KeyValueRecord, WrittenInKeyOrderByteForByte)
     EXPECT_TRUE(r.set(string("ho"), string()));
     // Signed bytes: 0xE9 sorts before every ASCII byte.
     EXPECT_TRUE(r.set(string("\xe9"), string("x")));
-    FILE* f = tmpfile();
+    FILE* f = scratchStream();
     uint32_t n = writeKeyValueRecord(f, r);
     std::vector<uint8_t> bytes = fileBytes(f);
     fclose(f);
@@ -124,7 +125,7 @@ TEST(CipherFile, WritesACipheredCopyAndReadsItBack)
     const unsigned char key[] = {1, 2, 3, 4, 5};
     RC4 w;
     w.setKey(key, sizeof key);
-    FILE* f = tmpfile();
+    FILE* f = scratchStream();
     CipherFileWriter writer(f, &w);
     unsigned char plain[] = "address list";
     EXPECT_TRUE(writer.write(plain, 12));

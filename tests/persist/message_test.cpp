@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/gdi/log_capture.h"
+#include "tests/persist/scratch_stream.h"
 #include "vuz/persist/message.h"
 #include "vuz/persist/pack.h"
 
@@ -27,7 +28,7 @@ std::string str(string const* s)
 // A temporary stream holding the bytes, at their start.
 FILE* streamOf(Bytes const& b)
 {
-    FILE* f = tmpfile();
+    FILE* f = scratchStream();
     if (!b.empty())
         fwrite(b.data(), 1, b.size(), f);
     rewind(f);
@@ -36,7 +37,7 @@ FILE* streamOf(Bytes const& b)
 
 Bytes written(IMessage* m, unsigned* result = nullptr)
 {
-    FILE* f = tmpfile();
+    FILE* f = scratchStream();
     unsigned r = m->write(f);
     if (result)
         *result = r;
