@@ -3,19 +3,17 @@
 #include <stdio.h>
 
 #include "foundation/stream.h"
-#include "gen/js_parser.h"
+#include "gen/js_elements.h"
 #include "gen/service/cservice.h"
 
 namespace {
 
 const uint32_t kBlock = 2048;
 
-// Hands every object element of the parsed array to the service builder.
-void buildServices(const JSNode* array)
+// Every object element of the file becomes a registered service.
+void buildService(const JSNode* element, void*)
 {
-    for (const JSNode* c = array->value.child; c; c = c->next)
-        if (c->kind == JS_OBJECT)
-            CService service(c);
+    CService service(element);
 }
 
 }  // namespace
@@ -28,47 +26,16 @@ bool loadServiceFile(const string& path)
         cerr << "could not open " << path << endl;
         return false;
     }
-    JSParser parser;
-    parser.init();
-    parser.limit = 2;
+    JSElementReader reader;
     char block[kBlock];
     size_t length;
-    bool ok = true;
-    while (ok && (length = fread(block, 1, sizeof block, f)) > 0) {
-        uint32_t offset = 0;
-        while (offset < length) {
-            int32_t n = parser.feed(block + offset, (uint32_t)(length - offset));
-            if (n <= 0) {
-                ok = false;
-                break;
-            }
-            offset += (uint32_t)n;
-            JSNode* top = parser.result();
-            if (!top) {
-                if (offset < length)
-                    ok = false;
-                break;
-            }
-            if (top->kind != JS_ARRAY) {
-                ok = false;
-                break;
-            }
-            if (!top->value.child) {
-                // "[]", or the array closed right after the last element.
-                fclose(f);
-                return true;
-            }
-            buildServices(top);
-            // Only one element's tree at a time: a fresh parser that stands inside
-            // the top-level array, after an element.
-            parser.release();
-            parser.init();
-            parser.feed("[[]", 3);
-            parser.limit = 2;
-        }
-    }
+    JSElementReader::Result result = JSElementReader::MORE;
+    while (result == JSElementReader::MORE && (length = fread(block, 1, sizeof block, f)) > 0)
+        result = reader.feed(block, (uint32_t)length, buildService, nullptr);
     fclose(f);
-    if (!ok)
+    if (result == JSElementReader::FAILED) {
         cerr << "parse error" << endl;
-    return ok;
+        return false;
+    }
+    return true;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gen/holders/icon_list.h"
+#include "gen/js_elements.h"
 #include "gen/js_parser.h"
 #include "tests/gen/js_dump.h"
 
@@ -71,6 +72,32 @@ Outcome run(const uint8_t* data, size_t size, const std::vector<size_t>& cuts, u
     }
     return o;
 }
+
+// The service loader's way: the object elements of a top-level array one at a time,
+// each dumped while its tree lives, and how the reading ended.
+std::string elements(const uint8_t* data, size_t size, const std::vector<size_t>& cuts)
+{
+    JSElementReader reader;
+    std::string out;
+    JSElementReader::Result result = JSElementReader::MORE;
+    size_t at = 0;
+    for (size_t i = 0; at < size && result == JSElementReader::MORE; ++i) {
+        size_t n = i < cuts.size() ? cuts[i] : size - at;
+        if (n > size - at)
+            n = size - at;
+        std::vector<char> piece(data + at, data + at + n);
+        result = reader.feed(
+            piece.data(), (uint32_t)n,
+            [](const JSNode* element, void* context) {
+                if (element->kind != JS_OBJECT)
+                    __builtin_trap();
+                *static_cast<std::string*>(context) += jsDump(element) + "\n";
+            },
+            &out);
+        at += n;
+    }
+    return out + std::to_string(result);
+}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -94,7 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     if (whole.state == JSParser::FAILED && whole.errorAt != pieces.errorAt)
         __builtin_trap();
-    // The package loader's way: one element of a top-level array at a time.
+    // One element of a top-level array at a time, as service files are read: the
+    // same elements and the same end however the text is cut.
     run(data, size, cuts, 2);
+    if (elements(data, size, {}) != elements(data, size, cuts))
+        __builtin_trap();
     return 0;
 }

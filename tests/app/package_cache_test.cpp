@@ -739,6 +739,15 @@ TEST_F(ServiceFileTest, ElementsAcrossBlockBoundaries)
         EXPECT_EQ(static_cast<DescriptorService*>(serviceAt(0))->getPrio(), 123456u);
         EXPECT_EQ(static_cast<DescriptorService*>(serviceAt(1))->getPrio(), 7u);
     }
+    // An element that is a number or a literal, ended by the first byte of the next
+    // block: it is passed over like any element that is no object, wherever the
+    // block ends.
+    for (int pad = 1990; pad < 2060; ++pad) {
+        std::string text = "[{name:'first',title:'" + std::string(pad, 't') + "'},123,true,{name:'second'}]";
+        SCOPED_TRACE(pad);
+        ASSERT_TRUE(load(text));
+        ASSERT_EQ(loaded(), (std::vector<std::string>{"first", "second"}));
+    }
     // Many small elements over several blocks.
     std::string many = "[";
     for (int i = 0; i < 1000; ++i)
