@@ -1,8 +1,9 @@
 // Descriptor types and their packer.
 //  1. Resolve: a synthetic package of 300 services, 1,500 containers and 20,000
 //     slots (numbers, strings, bools, 64-bit numbers, status kinds, conditions)
-//     parsed and read into types and resolved, container by container as the
-//     program does, beside parsing the same document alone; the best of 40 runs of
+//     read as the program reads a service file (one service element at a time,
+//     its containers read into types and resolved while its tree is fresh), beside
+//     parsing the same document the same way alone; the best of 40 runs of
 //     each, taken in turns, so that a busy machine slows both alike. Goal: within 3x
 //     of parsing.
 //  2. Unpack and pack 100,000 objects of a 20-slot type from their messages'
@@ -14,12 +15,13 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "api/message/ids.h"
 #include "api/message/message.h"
 #include "bench/timing.h"
-#include "gen/js_parser.h"
+#include "gen/js_elements.h"
 #include "gen/type/ctype.h"
 #include "gen/type/descriptor_object.h"
 #include "gen/type/generic_packer.h"
@@ -60,13 +62,26 @@ std::string package()
     return d;
 }
 
+// Feeds the document as the service loader reads a file: in blocks of 2 KiB, each
+// service taken as soon as its element is read, its tree freed before the next.
+template <class Each>
+void feedElements(const std::string& doc, Each&& each)
+{
+    JSElementReader reader;
+    typedef typename std::remove_reference<Each>::type Call;
+    auto call = [](const JSNode* element, void* context) { (*static_cast<Call*>(context))(element); };
+    JSElementReader::Result result = JSElementReader::MORE;
+    for (size_t at = 0; at < doc.size() && result == JSElementReader::MORE; at += 2048) {
+        uint32_t length = (uint32_t)std::min<size_t>(2048, doc.size() - at);
+        result = reader.feed(doc.data() + at, length, call, &each);
+    }
+    if (result == JSElementReader::FAILED)
+        fprintf(stderr, "parse failed\n");
+}
+
 void parseOnce(const std::string& doc)
 {
-    JSParser p;
-    p.init();
-    p.feed(doc.data(), (uint32_t)doc.size());
-    if (!p.finish())
-        fprintf(stderr, "parse failed\n");
+    feedElements(doc, [](const JSNode*) {});
 }
 
 // The best of `rounds` runs of each of `a` and `b`, taken in turns: whichever ran first
@@ -89,15 +104,10 @@ double buildPart = 1e30, freePart = 1e30;  // the best of the rounds
 // together when the package goes.
 void parseAndResolve(const std::string& doc)
 {
-    JSParser p;
-    p.init();
-    p.feed(doc.data(), (uint32_t)doc.size());
-    JSNode* root = p.finish();
     std::vector<std::unique_ptr<CType>> types;
     slotsMade = 0;
-    // Not timed type by type: the clock costs about a microsecond a reading under Wine.
     double t1 = now();
-    for (const JSNode* service = root->firstChild(); service; service = service->next) {
+    feedElements(doc, [&](const JSNode* service) {
         for (const JSNode* c = service->find("c")->firstChild(); c; c = c->next) {
             std::unique_ptr<CType> t(new CType());
             readTypeKeys(t.get(), c);
@@ -105,7 +115,7 @@ void parseAndResolve(const std::string& doc)
             slotsMade += t->slots.size();
             types.push_back(std::move(t));
         }
-    }
+    });
     double t2 = now();
     types.clear();
     double t3 = now();
@@ -118,18 +128,20 @@ void parseAndResolve(const std::string& doc)
 int main(int argc, char** argv)
 {
     std::string doc = package();
+    // "resolve" alone, many times over: for profiling that part.
+    if (argc > 1 && std::string(argv[1]) == "resolve") {
+        for (int i = 0; i < 300; ++i)
+            parseAndResolve(doc);
+        return 0;
+    }
     double parse, resolve;
     inTurns(
         40, [&] { parseOnce(doc); }, [&] { parseAndResolve(doc); }, &parse, &resolve);
     printf("resolve: %zu slots in 1500 containers, %.1f ms (parse alone %.1f ms): %.2fx parse (goal <= 3x)\n",
            slotsMade, resolve * 1e3, parse * 1e3, resolve / parse);
     printf(
-        "  of which reading and resolving the types %.1f ms, freeing them %.1f ms (best of each)\n",
+        "  of which parsing, reading and resolving the types %.1f ms, freeing them %.1f ms (best of each)\n",
         buildPart * 1e3, freePart * 1e3);
-    // "resolve" alone: for profiling that part.
-    if (argc > 1 && std::string(argv[1]) == "resolve")
-        return 0;
-
     // A 20-slot type: numbers, strings, bools, 64-bit numbers.
     std::string typeDoc = "{title:'T', path:[1], c:[";
     for (int i = 0; i < 20; ++i) {
