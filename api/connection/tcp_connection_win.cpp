@@ -71,8 +71,8 @@ const char* socketErrorText(int code)
 }
 
 TcpConnection::TcpConnection()
-    : sock(INVALID_SOCKET), connecting(true), closing(false), port(kDefaultPort), connectTimer(-1),
-      addresses(nullptr), nextAddress(0)
+    : sock(INVALID_SOCKET), connecting(true), closing(false), writeSelected(false), port(kDefaultPort),
+      connectTimer(-1), addresses(nullptr), nextAddress(0)
 {
     socketWindow = createNullWindow(kSocketMessage, createListener(this, &TcpConnection::onSocket));
     resolverWindow = createNullWindow(kSocketMessage, createListener(this, &TcpConnection::onResolved));
@@ -141,8 +141,10 @@ void TcpConnection::onResolved(IEvent* e)
 
 void TcpConnection::selectEvents(long events)
 {
-    if (sock != INVALID_SOCKET && socketWindow)
+    if (sock != INVALID_SOCKET && socketWindow) {
         WSAAsyncSelect(sock, socketWindow->getHandle(), kSocketMessage, events);
+        writeSelected = (events & FD_WRITE) != 0;
+    }
 }
 
 void TcpConnection::dropSocket()
@@ -151,6 +153,7 @@ void TcpConnection::dropSocket()
         return;
     if (socketWindow)
         WSAAsyncSelect(sock, socketWindow->getHandle(), 0, 0);
+    writeSelected = false;
     // A crash report must never go to a later socket that got this handle.
     resetCrashSocket((uint64_t)sock);
     closesocket(sock);
@@ -286,8 +289,12 @@ void TcpConnection::writeSome()
         int sent = ::send(sock, (const char*)buf.data(), (int)buf.size(), 0);
         if (sent < 0) {
             int err = WSAGetLastError();
-            if (err == WSAEWOULDBLOCK)
+            if (err == WSAEWOULDBLOCK) {
+                // The socket's buffer is full: the write notification resumes.
+                if (!writeSelected)
+                    selectEvents(FD_READ | FD_WRITE | FD_CLOSE);
                 return;
+            }
             cout << "ERROR: while sending err=" << err << endl;
             close(false, string("peer closed connection"));
             return;
@@ -296,7 +303,7 @@ void TcpConnection::writeSome()
     }
     if (closing)
         close(false, string());
-    else
+    else if (writeSelected)
         selectEvents(FD_READ | FD_CLOSE);
 }
 
@@ -306,10 +313,12 @@ void TcpConnection::send(uint8_t channel, const uint8_t* data, uint32_t length)
         return;
     bool wasEmpty = sendBuffer().empty();
     frame(channel, data, length);
-    if (wasEmpty && !connecting) {
-        selectEvents(FD_READ | FD_WRITE | FD_CLOSE);
+    // Written at once: a request and its reply are a round trip that the window
+    // system's write notification would only lengthen. Write notifications are
+    // asked for only when the socket takes less than all (each change of what is
+    // asked for is a call into the system, and asking for it brings a message).
+    if (wasEmpty && !connecting)
         writeSome();
-    }
 }
 
 void TcpConnection::close(bool graceful, const string& reason)
@@ -349,6 +358,7 @@ void TcpConnection::describeEndpoint(EndpointPair* pairs, bool release)
         resetCrashSocket((uint64_t)sock);
         if (sock != INVALID_SOCKET && socketWindow)
             WSAAsyncSelect(sock, socketWindow->getHandle(), 0, 0);
+        writeSelected = false;
         if (socketWindow)
             socketWindow->destroy();
         if (resolverWindow)

@@ -44,6 +44,9 @@ private:
     SOCKET sock;
     bool connecting;
     bool closing;
+    // Whether write notifications are asked for: only while the send buffer waits on
+    // a socket that took less than all.
+    bool writeSelected;
     string host;
     uint32_t port;
     Reference<EventListener> connectTimeoutListener;
