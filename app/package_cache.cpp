@@ -324,7 +324,7 @@ void DescriptorCache::addEntry(const JSNode* node)
 {
     if (!node || (node->kind != JS_OBJECT && node->kind != JS_ARRAY))
         return;
-    PackageEntry e{string(), string(), 0, 0, false, true};
+    PackageEntry e{string(), string(), 0, 0, false, true, true};
     for (const JSNode* c = node->value.child; c; c = c->next) {
         if (keyWordIs(c->name, "name"))
             e.name = textOf(c);
@@ -381,11 +381,12 @@ string DescriptorCache::parseIndex(const char* text, uint32_t length)
     return string();
 }
 
-bool DescriptorCache::crcMatches(const PackageEntry& e) const
+bool DescriptorCache::crcMatches(PackageEntry& e) const
 {
-    if (!package_files::isFile(filePath(e.name)))
-        return false;
+    // The checksum file first: a fresh cache has none, and then nothing more need be
+    // asked of the file system (each question walks the whole path).
     FILE* f = fopen(crcFilePath(e).c_str(), "rb");
+    e.crcFileFound = f != nullptr;
     if (!f)
         return false;
     char line[16];
@@ -397,7 +398,7 @@ bool DescriptorCache::crcMatches(const PackageEntry& e) const
     unsigned long long value = strtoull(line, &end, 10);
     if (*end != '\n' && *end != '\r' && *end != 0)
         return false;
-    return value == e.crc;
+    return value == e.crc && package_files::isFile(filePath(e.name));
 }
 
 int64_t DescriptorCache::checkIndex(const nv::bytes& bytes)
@@ -473,7 +474,8 @@ void DescriptorCache::startFetch(const PackageEntry& e)
 {
     // The old checksum goes first: a package interrupted from here on is never
     // taken for current.
-    package_files::removeFile(crcFilePath(e));
+    if (e.crcFileFound)
+        package_files::removeFile(crcFilePath(e));
     // Each package within its own limit and within what the index has left.
     uint64_t limit = packageSizeLimit(e.size);
     if (writeLimit - written < limit)

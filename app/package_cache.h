@@ -34,6 +34,9 @@ struct RUVELO_EXPORT PackageEntry {
     uint32_t crc;     // identifies the package's content
     bool upToDate;    // the file and a matching checksum file are in the cache folder
     bool compressed;  // fetched as gzip and inflated while written: all but ".png"
+    // A checksum file was in the cache folder when the index was checked: it goes
+    // before the package is fetched again.
+    bool crcFileFound;
 };
 
 // The download sink of the index and the skin: the bytes in memory. Opening a file
@@ -119,7 +122,8 @@ private:
     void onIndexFetched(IEvent*);
     void onFileFetched(IEvent*);
     void fail(const string& text);
-    bool crcMatches(const PackageEntry& entry) const;
+    // Whether the entry is up to date; notes whether its checksum file was found.
+    bool crcMatches(PackageEntry& entry) const;
 
     string dataDirectory;
     string routerAddress;

@@ -359,6 +359,9 @@ TEST_F(CacheTest, UpToDateAndStaleChecksums)
     package_files::removeFile(string(joinPath(dir, "halvnix.jg").c_str()));
     ASSERT_TRUE(writeFile(joinPath(dir, "halvnix.jg.crc"), "5\n"));
     EXPECT_EQ(check(two), 10);
+    // Its checksum goes as the fetch starts: a download cut off from here on leaves
+    // a package that is fetched again, never one taken for current.
+    EXPECT_FALSE(fileExists(joinPath(dir, "halvnix.jg.crc")));
 }
 
 TEST_F(CacheTest, ThePackageSetArrivesOnceThenIsCurrent)
