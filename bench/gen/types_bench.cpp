@@ -106,6 +106,7 @@ void parseAndResolve(const std::string& doc)
 {
     std::vector<std::unique_ptr<CType>> types;
     slotsMade = 0;
+    // Not timed type by type: the clock costs about a microsecond a reading under Wine.
     double t1 = now();
     feedElements(doc, [&](const JSNode* service) {
         for (const JSNode* c = service->find("c")->firstChild(); c; c = c->next) {

@@ -23,28 +23,37 @@ struct Outcome {
     uint64_t errorAt;
 };
 
-// Feeds [data, data + size) in pieces; each piece is its own heap copy, so reading
-// past a chunk's end is caught.
-Outcome run(const uint8_t* data, size_t size, const std::vector<size_t>& cuts, uint32_t limit)
+// Hands [data, data + size) to take in pieces of the sizes cuts gives (the rest in
+// one), until take answers false; each piece is its own heap copy, so reading past a
+// chunk's end is caught.
+template <class Take>
+void inPieces(const uint8_t* data, size_t size, const std::vector<size_t>& cuts, Take&& take)
 {
-    JSParser p;
-    p.init();
-    p.limit = limit;
     size_t at = 0;
     for (size_t i = 0; at < size; ++i) {
         size_t n = i < cuts.size() ? cuts[i] : size - at;
         if (n > size - at)
             n = size - at;
         std::vector<char> piece(data + at, data + at + n);
-        int32_t got = p.feed(piece.data(), (uint32_t)n);
+        if (!take(piece.data(), (uint32_t)n))
+            break;
+        at += n;
+    }
+}
+
+Outcome run(const uint8_t* data, size_t size, const std::vector<size_t>& cuts, uint32_t limit)
+{
+    JSParser p;
+    p.init();
+    p.limit = limit;
+    inPieces(data, size, cuts, [&](const char* piece, uint32_t n) {
+        int32_t got = p.feed(piece, n);
         if (got > (int32_t)n || (got < 0 && p.state() != JSParser::FAILED))
             __builtin_trap();
         if (got >= 0 && got < (int32_t)n && p.state() != JSParser::DONE)
             __builtin_trap();  // only a complete document leaves bytes behind
-        if (got < (int32_t)n)
-            break;
-        at += n;
-    }
+        return got == (int32_t)n;
+    });
     JSNode* r = p.finish();
     Outcome o{p.state(), r ? jsDump(r) : std::string(), p.errorOffset()};
     // Every helper on every node, walked without recursion.
@@ -80,22 +89,17 @@ std::string elements(const uint8_t* data, size_t size, const std::vector<size_t>
     JSElementReader reader;
     std::string out;
     JSElementReader::Result result = JSElementReader::MORE;
-    size_t at = 0;
-    for (size_t i = 0; at < size && result == JSElementReader::MORE; ++i) {
-        size_t n = i < cuts.size() ? cuts[i] : size - at;
-        if (n > size - at)
-            n = size - at;
-        std::vector<char> piece(data + at, data + at + n);
+    inPieces(data, size, cuts, [&](const char* piece, uint32_t n) {
         result = reader.feed(
-            piece.data(), (uint32_t)n,
+            piece, n,
             [](const JSNode* element, void* context) {
                 if (element->kind != JS_OBJECT)
                     __builtin_trap();
                 *static_cast<std::string*>(context) += jsDump(element) + "\n";
             },
             &out);
-        at += n;
-    }
+        return result == JSElementReader::MORE;
+    });
     return out + std::to_string(result);
 }
 }
