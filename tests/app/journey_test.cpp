@@ -856,10 +856,11 @@ TEST_F(JourneyRun, AUsersDay)
         ASSERT_TRUE(screen::pumpUntil([&] { return screenText(console).find("[admin@HX-5009] >") != std::string::npos; },
                                       15000))
             << screenText(console);
-        // Typed keys reach the router's shell and its answer shows.
+        // Typed keys reach the router's shell and its answer shows. A user types at once:
+        // the new window has the focus without a click into it.
         IWindow* terminal = console->getTerminal();
-        screen::clickOn(terminal);
-        ASSERT_TRUE(screen::pumpUntil([&] { return terminal->hasFocus(); }));
+        ASSERT_TRUE(screen::pumpUntil([&] { return terminal->hasFocus(); }))
+            << "a terminal opened from the launcher does not take what is typed";
         screen::typeText("echo journey");
         screen::pressKey(VK_RETURN);
         ASSERT_TRUE(screen::pumpUntil([&] { return screenText(console).find("\njourney\n") != std::string::npos; }))

@@ -334,3 +334,21 @@ TEST_F(Mdi, RestoredPaneIsCutToASmallerArea)
     // Pulled back so that it can still be reached.
     EXPECT_LE(b.left, 320 - scaleToDpi(16));
 }
+
+// A pane whose content is one native window with a tab stop (a terminal) passes the
+// focus on to it when the pane is activated: keys typed right after a window opens
+// reach its content, not the pane's frame.
+TEST_F(Mdi, ActivatedPaneGivesTheFocusToItsNativeContent)
+{
+    IMDIPane* p = createMDIPane(string("T"), nullptr, 0, 0);
+    p->setBounds(nullptr, Rect(Point(40, 40), Point(300, 200)), 0);
+    Probe* content = new Probe(CHILD, "content");
+    p->setCenter(content);
+    area->add(p);
+    content->setTabStop(true);
+    p->setVisible(true);
+    p->requestFocus();
+    area->activate(p);
+    ASSERT_TRUE(screen::pumpUntil([&] { return content->hasFocus(); }, 2000))
+        << "the focus is on " << (IWindow::getFocusWindow() == p ? "the pane" : "another window");
+}

@@ -142,8 +142,15 @@ public:
     }
     void onFocus() override
     {
-        if (inner)
-            inner->onFocus();
+        if (!inner)
+            return;
+        Reference<IWindow> self(this);
+        inner->onFocus();
+        // Content of lightweight windows took the focus above. Content that is one
+        // native window (a terminal) is no lightweight child: without this the pane's
+        // frame kept the focus, and what was typed into a new window went nowhere.
+        if (getFocusWindow() == this)
+            inner->focusFirstChild();
     }
     void activate() override
     {
