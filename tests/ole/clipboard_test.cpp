@@ -104,16 +104,22 @@ TEST_F(Clipboard, CopiedTextIsReadByXclip)
 
 TEST_F(Clipboard, XclipTextIsPasted)
 {
-    ASSERT_TRUE(runShell("printf 'alpha\\nbeta' | xclip -i -selection clipboard"));
     Reference<TextPaste> paste = new TextPaste();
-    // The X side's new owner shows up asynchronously, later still on a busy machine (the
-    // bound only ends a wait that would never succeed).
-    bool got = screen::pumpUntil(
-        [&] {
-            paste->text.clear();
-            return pasteFromClipboard(window, paste) && paste->text == "alpha\r\nbeta";
-        },
-        30000);
+    // The X side's new owner shows up asynchronously, later still on a busy machine. In
+    // one busy run the paste found nothing for the whole wait, as if xclip had lost the
+    // selection (the system's clipboard may catch up late with the last test emptying
+    // it): so xclip takes the selection again when its text has not come within a while.
+    // The bound only ends a wait that would never succeed.
+    bool got = false;
+    for (int attempt = 0; attempt < 6 && !got; ++attempt) {
+        ASSERT_TRUE(runShell("printf 'alpha\\nbeta' | xclip -i -selection clipboard"));
+        got = screen::pumpUntil(
+            [&] {
+                paste->text.clear();
+                return pasteFromClipboard(window, paste) && paste->text == "alpha\r\nbeta";
+            },
+            5000);
+    }
     EXPECT_TRUE(got) << "pasted: " << paste->text;
     EXPECT_EQ(paste->lastWhere, Point(-1, -1));
     EXPECT_FALSE(paste->localAtDrop);  // from another program
