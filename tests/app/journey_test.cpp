@@ -834,7 +834,18 @@ TEST_F(JourneyRun, AUsersDay)
     forgetReceived();
     clickButton("Comment");
     ASSERT_TRUE(waitPane("Comment for Address <10.20.30.1/24>")) << "Comment opened " << activeTitle();
-    typeInto(0, "lab");
+    {
+        // A user types at once: the editor has the focus without a click into it.
+        std::vector<IWindow*> edits;
+        editsOf(activePane(), edits);
+        ASSERT_FALSE(edits.empty()) << activeTitle() << " has no editor";
+        IWindow* editor = edits[0];
+        ASSERT_TRUE(screen::pumpUntil([&] { return editor->hasFocus(); }))
+            << "the comment window does not take what is typed";
+        screen::typeText("lab");
+        ASSERT_TRUE(screen::pumpUntil([&] { return editor->getText() == string("lab"); }))
+            << editor->getText().c_str();
+    }
     clickButton("OK");
     set = received("[26,1]", "CMD_SETOBJ");
     EXPECT_NE(std::string::npos, set.find("STD_DESCR\": \"lab\"")) << set;

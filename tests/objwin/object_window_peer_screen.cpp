@@ -556,6 +556,12 @@ TEST_F(ObjectWindowPeer, TheCommentWindowEditsTheComment)
     ASSERT_TRUE(e);
     ASSERT_TRUE(pumpUntil([&] { return e->isShown(); }));
     EXPECT_EQ(string("first"), e->getText());
+    // A user types at once: the editor has the focus without a click into it (not
+    // the OK button, where a space closes the window and the rest of the text goes
+    // into the form underneath).
+    ASSERT_TRUE(pumpUntil([&] { return e->hasFocus(); }))
+        << "the focus is on "
+        << (IWindow::getFocusWindow() ? IWindow::getFocusWindow()->getText().c_str() : "nothing");
     // The same object's comment again: the same window.
     openCommentFor(rule);
     screen::settle();

@@ -19,7 +19,13 @@ enum : unsigned {
 
 class MultiLineEdit : public ITextEdit {
 public:
-    explicit MultiLineEdit(unsigned flags) : flags(flags), font(getDefaultGUIFont()) {}
+    // An editable text takes the focus as the one-line edit does, with Tab and as
+    // the first field of a window; a read-only one (a long text shown in a form) is
+    // passed over.
+    explicit MultiLineEdit(unsigned flags) : flags(flags), font(getDefaultGUIFont())
+    {
+        setTabStop((flags & ML_EDITABLE) != 0);
+    }
 
     void realize(IWindow* parent) override
     {
@@ -219,6 +225,7 @@ public:
     void setEditable(bool e) override
     {
         flags = e ? (flags | ML_EDITABLE) : (flags & ~ML_EDITABLE);
+        setTabStop(e);
         if (isRealized())
             sendMessage(EM_SETREADONLY, !e, 0);
     }
