@@ -326,6 +326,20 @@ TEST_F(Widgets, MultiLineEditTextOfManyLinesIsNotCut)
     EXPECT_EQ(str(e->getText()), big);
 }
 
+TEST_F(Widgets, TabReachesAnEditableMultiLineEditAndPassesOverAReadOnlyOne)
+{
+    TextEdit* first = edit("one");
+    ITextEdit* shown = place<ITextEdit>(createTextEdit(true, false, false), Rect(Point(10, 40), Point(300, 60)));
+    shown->setEditable(false);
+    ITextEdit* notes = place<ITextEdit>(createTextEdit(true, true, false), Rect(Point(10, 110), Point(300, 60)));
+    screen::settle();
+    first->requestFocus();
+    ASSERT_TRUE(screen::pumpUntil([&] { return first->hasFocus(); }));
+    screen::pressKey(VK_TAB);
+    EXPECT_TRUE(screen::pumpUntil([&] { return notes->hasFocus(); }))
+        << (shown->hasFocus() ? "the read-only text took the focus" : "the editable text was passed over");
+}
+
 // ---------------------------------------------------------------------------
 // Scroll bar
 
