@@ -17,10 +17,10 @@ const char* abortMessage = nullptr;
 //
 // Most container blocks are small and made and dropped on the GUI thread (a type
 // of a descriptor package has a dozen lists and texts), and the Windows C runtime
-// takes about 150 ns to hand out and take back each one. In the Windows build,
-// blocks of up to SmallBlocks::kLargest bytes, header included, asked for on the
-// thread that made the first block, come from size lists of their own; the
-// header's second word names the list (0: a C runtime block). Another thread may free or grow such a
+// takes about 150 ns to hand out and take back each one. Blocks of up to
+// SmallBlocks::kLargest bytes, header included, asked for on the thread that made
+// the first block, come from size lists of their own; the header's second word
+// names the list (0: a C runtime block). Another thread may free or grow such a
 // block (a text handed to a connection's thread): it hands the block back through
 // a lock-free stack that the lists' thread empties when it next takes a block.
 // Builds under the address sanitizer take every block from the C runtime, so that
@@ -44,9 +44,11 @@ void* rawOf(const void* block)
     return const_cast<char*>(static_cast<const char*>(block)) - kHeader;
 }
 
-// Only the Windows C runtime is slow enough to be worth it: glibc's own per-thread
-// caches are as fast as the lists and keep freed memory warmer.
-#if !defined(_WIN32) || defined(RUVELO_ADDRESS_SANITIZER)
+// glibc is faster than the Windows C runtime, but its per-thread caches keep only a
+// few free blocks of each size: a package's thousands of small blocks, freed
+// together, spill into its slower bins, and reading and resolving one took a tenth
+// more instructions there than with the lists.
+#if defined(RUVELO_ADDRESS_SANITIZER)
 #define RUVELO_HEAP_PLAIN 1
 #endif
 
