@@ -102,25 +102,54 @@ TEST_F(Clipboard, CopiedTextIsReadByXclip)
     EXPECT_EQ(hooks->refCount(), 1);
 }
 
+// What each side holds, for a paste that never came: the X side's text, and the
+// formats the system's clipboard offers.
+std::string bothSides()
+{
+    std::string x;
+    runShell("xclip -o -selection clipboard", &x);
+    std::string s = "X side: \"" + x + "\", formats:";
+    if (OpenClipboard(nullptr)) {
+        for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f))
+            s += " " + std::to_string(f);
+        CloseClipboard();
+    } else {
+        s += " (could not open the clipboard)";
+    }
+    return s;
+}
+
 TEST_F(Clipboard, XclipTextIsPasted)
 {
     Reference<TextPaste> paste = new TextPaste();
-    // The X side's new owner shows up asynchronously, later still on a busy machine. In
-    // one busy run the paste found nothing for the whole wait, as if xclip had lost the
-    // selection (the system's clipboard may catch up late with the last test emptying
-    // it): so xclip takes the selection again when its text has not come within a while.
+    // The system's clipboard takes the X side's new owner in asynchronously, later
+    // still on a busy machine, and needs the clipboard to itself to do so: a paste
+    // tried over and over while it has not arrived keeps the clipboard open most of
+    // the time. So the wait asks whether text is there, which opens nothing, and
+    // tries a paste now and then, more often once it is. xclip takes the selection
+    // again when its text has not come within a while (the system's clipboard may
+    // catch up late with the last test emptying it and take the selection back).
     // The bound only ends a wait that would never succeed.
     bool got = false;
+    std::string seen;
     for (int attempt = 0; attempt < 6 && !got; ++attempt) {
         ASSERT_TRUE(runShell("printf 'alpha\\nbeta' | xclip -i -selection clipboard"));
+        DWORD lastTry = GetTickCount();
         got = screen::pumpUntil(
             [&] {
+                DWORD gap = IsClipboardFormatAvailable(CF_TEXT) ? 100 : 500;
+                if (GetTickCount() - lastTry < gap)
+                    return false;
+                lastTry = GetTickCount();
                 paste->text.clear();
                 return pasteFromClipboard(window, paste) && paste->text == "alpha\r\nbeta";
             },
             5000);
+        if (!got)
+            seen += "\n  attempt " + std::to_string(attempt + 1) + ": pasted \"" + paste->text + "\"; " +
+                    bothSides();
     }
-    EXPECT_TRUE(got) << "pasted: " << paste->text;
+    EXPECT_TRUE(got) << seen;
     EXPECT_EQ(paste->lastWhere, Point(-1, -1));
     EXPECT_FALSE(paste->localAtDrop);  // from another program
     // The block ends in a zero right after the text.
