@@ -737,11 +737,12 @@ TEST_F(JourneyRun, AUsersDay)
         openEntry(sub, g.entry, g.title);
         if (HasFatalFailure())
             return;
-        if (g.column)
+        if (g.column) {
             ASSERT_NE(nullptr, waitRows(g.column, g.value));
-        else if (g.value)
+        } else if (g.value) {
             EXPECT_TRUE(screen::pumpUntil([&] { return shows(activePane(), g.value); }, 5000))
                 << g.title << " does not show " << g.value << "; it shows " << listed(activePane());
+        }
     }
 
     step("an object that never changes: an address");

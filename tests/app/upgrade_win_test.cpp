@@ -176,8 +176,9 @@ TEST(HttpClient, AMissingPageStillDeliversItsBodyAndAnotherPortIsFetchedFromEigh
     ASSERT_TRUE(r->wait());
     EXPECT_NE(std::string::npos, r->body.find("404")) << r->body;
     EXPECT_TRUE(r->secondStarted);
-    if (r->getState() != 0)
+    if (r->getState() != 0) {
         ASSERT_TRUE(r->wait());
+    }
     EXPECT_EQ("3.43\n", r->body);
 }
 

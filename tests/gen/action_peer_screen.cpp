@@ -388,9 +388,11 @@ TEST_F(ActionPeer, AToolbarSlotIsARowOfTheFormWhoseButtonsSendTheirCommands)
     ASSERT_TRUE(flush && renew);
     EXPECT_EQ("Flush", text(flush->getText()));
     EXPECT_EQ("Renew", text(renew->getText()));
-    for (int id = 0; id < 2; ++id)
-        if (IWindow* own = w->getToolbar()->getButton(id))
+    for (int id = 0; id < 2; ++id) {
+        if (IWindow* own = w->getToolbar()->getButton(id)) {
             EXPECT_NE("Flush", text(own->getText()));
+        }
+    }
 
     // The bar lies in the form, below the name and above the note, clear of the
     // window's own bar; each button shows whole inside it.

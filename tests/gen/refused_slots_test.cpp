@@ -110,8 +110,9 @@ TEST(RefusedSlots, EveryCompoundForgetsARefusedChild)
         ASSERT_NE(nullptr, l.o) << log.text();
         EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
         EXPECT_EQ(nullptr, l.slot("bad"));
-        if (c.gone)
+        if (c.gone) {
             EXPECT_EQ(nullptr, l.slot(c.gone));
+        }
 
         // The router's reply, packed back: the refused field neither read nor sent.
         nv::message in = reply();

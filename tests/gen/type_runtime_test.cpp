@@ -135,8 +135,9 @@ TEST(SlotNames, EveryLengthReadsBackAndIsFoundAfterReplacing)
         Slot* s = t->slots[i];
         ASSERT_TRUE(s->name) << i;
         EXPECT_EQ(lengths[i], s->name);
-        if (i)
+        if (i) {
             EXPECT_EQ(s, t->slot(lengths[i].c_str()));
+        }
         std::string longer = lengths[i] + std::string(30, 'x');
         s->setName(longer.c_str());
         EXPECT_EQ(longer, s->name);

@@ -226,8 +226,9 @@ TEST_F(HolderTest, PollingSendsTheFilterWithFiveAddedAndAMissingParentSendsNothi
             ASSERT_EQ(gets + tick, router->count(CMD_GET));
             nv::message g = router->last(CMD_GET);
             EXPECT_EQ(c.hasFilter, g.hasU32(keyOf(STD_FILTER, TAG_U32)));
-            if (c.hasFilter)
+            if (c.hasFilter) {
                 EXPECT_EQ(c.sent, u32(g, STD_FILTER));
+            }
             router->reply(g, itemRow("p", tick));
         }
         // A get still in flight is not doubled.

@@ -34,7 +34,7 @@ Record rec;
 enum Variant { GOOD, SITE_FIRST, NO_IN_PLACE, NO_WINDOW };
 Variant variant = GOOD;
 
-class TestControl : public IOleObject, public IOleInPlaceObject {
+class TestControl final : public IOleObject, public IOleInPlaceObject {
 public:
     TestControl() { ++rec.live; }
     ~TestControl()
@@ -179,7 +179,7 @@ private:
 };
 
 // A COM object without IOleObject.
-class Plain : public IUnknown {
+class Plain final : public IUnknown {
 public:
     Plain() { ++rec.live; }
     ~Plain() { --rec.live; }

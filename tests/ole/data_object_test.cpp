@@ -188,10 +188,12 @@ TEST(DataObject, LocalCopyMeansFromThisProcess)
     };
     for (Case const& c : cases) {
         IDataObject* data = createDataObject(hooks);
-        if (c.writeSource)
+        if (c.writeSource) {
             EXPECT_TRUE(addSource(data, c.source)) << c.what;
-        if (c.writeTarget)
+        }
+        if (c.writeTarget) {
             EXPECT_TRUE(addTarget(data, c.target)) << c.what;
+        }
         EXPECT_EQ(isLocalCopy(data), c.local) << c.what;
         data->Release();
     }

@@ -604,8 +604,9 @@ TEST_F(TableWindowPeer, AClosedWindowOpensAgainWithItsLayout)
             openWindow(kind, nullptr);
             ASSERT_TRUE(kind->last);
             EXPECT_TRUE(kind->last->getTable()->isDetailMode()) << "round " << round;
-            if (tabbed)
+            if (tabbed) {
                 EXPECT_EQ(2, kind->last->getTabbedPane()->getSelectedTab()) << "round " << round;
+            }
         }
         windowOf(kind->last)->destroy();
         screen::settle();

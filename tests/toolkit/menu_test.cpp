@@ -145,8 +145,9 @@ TEST(Menu, CreatedAndDestroyedManyTimesLeaksNoHandle)
     }
     DWORD after = userObjects();
     // Where the system counts USER objects, the count is back where it was.
-    if (before || after)
+    if (before || after) {
         EXPECT_EQ(before, after);
+    }
     unsigned alive = 0;
     for (HMENU h : handles)
         alive += IsMenu(h) ? 1 : 0;

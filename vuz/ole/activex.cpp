@@ -16,7 +16,7 @@ namespace {
 // The site of one control: a client site, an in-place site and an in-place frame in one
 // object with one count. The site supports no menus, toolbars, borders or accelerators;
 // it passes on the control's status text.
-class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
+class ControlSite final : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
 public:
     ControlSite(IWindow* window, IStatusText* status) : window(window), status(status) {}
 

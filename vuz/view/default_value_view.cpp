@@ -47,7 +47,7 @@ class DefaultValueView : public ViewBase {
 public:
     DefaultValueView(string const& name, IView* inner, string const& extraText, void* defaultSource,
                      IConvertor* defaultConvertor)
-        : ViewBase(name), extraText(extraText), mode(false), inner(inner), defaultSource(defaultSource),
+        : ViewBase(name), mode(false), inner(inner), extraText(extraText), defaultSource(defaultSource),
           defaultConvertor(defaultConvertor)
     {
         provideListener = createListener(this, &DefaultValueView::onProvide);
