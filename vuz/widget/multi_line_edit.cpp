@@ -309,7 +309,10 @@ IWindow* createTextEdit(bool multiLine, bool enterToDialog, bool unicode)
 {
     if (!multiLine)
         return new TextEdit();
-    unsigned flags =
-        ML_MULTI | ML_EDITABLE | (enterToDialog ? ML_ENTER_TO_DIALOG : 0) | (unicode ? ML_UNICODE : 0);
+    unsigned flags = ML_MULTI | ML_EDITABLE;
+    if (enterToDialog)
+        flags |= ML_ENTER_TO_DIALOG;
+    if (unicode)
+        flags |= ML_UNICODE;
     return new MultiLineEdit(flags);
 }
