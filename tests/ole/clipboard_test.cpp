@@ -133,6 +133,18 @@ TEST_F(Clipboard, XclipTextIsPasted)
     bool got = false;
     std::string seen;
     for (int attempt = 0; attempt < 6 && !got; ++attempt) {
+        // First let the system's clipboard finish what it had in hand (the last test
+        // emptying it): it has when its change count has stood still for a while.
+        DWORD count = GetClipboardSequenceNumber(), still = GetTickCount();
+        screen::pumpUntil(
+            [&] {
+                if (GetClipboardSequenceNumber() != count) {
+                    count = GetClipboardSequenceNumber();
+                    still = GetTickCount();
+                }
+                return GetTickCount() - still >= 300;
+            },
+            3000);
         ASSERT_TRUE(runShell("printf 'alpha\\nbeta' | xclip -i -selection clipboard"));
         DWORD lastTry = GetTickCount();
         got = screen::pumpUntil(
