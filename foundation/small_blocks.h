@@ -38,6 +38,8 @@ public:
     static constexpr size_t kGrain = 16;
     static constexpr size_t kLargest = 512;
     static constexpr size_t kChunk = 64 * 1024;
+    // How far below the top of a free list alloc fetches ahead, in blocks.
+    static constexpr size_t kAhead = 32;
 
     SmallBlocks();
     // Frees the chunks: every block of the lists goes with them. The process's
@@ -53,8 +55,13 @@ public:
     {
         if (bytes && bytes <= kLargest) {
             Shelf& shelf = shelves_[(bytes - 1) / kGrain];
-            if (shelf.count)
+            if (shelf.count) {
+                // The list is read from its top down, and the next package's blocks
+                // are taken long after the last one's were listed: fetch a few lines
+                // of it ahead, or every eighth block waits for memory.
+                __builtin_prefetch(shelf.blocks + (shelf.count > kAhead ? shelf.count - kAhead : 0));
                 return shelf.blocks[--shelf.count];
+            }
         }
         return allocMore(bytes);
     }

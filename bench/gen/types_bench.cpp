@@ -11,6 +11,7 @@
 //     included) within 3x of decoding.
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <memory>
@@ -129,9 +130,10 @@ void parseAndResolve(const std::string& doc)
 int main(int argc, char** argv)
 {
     std::string doc = package();
-    // "resolve" alone, many times over: for profiling that part.
+    // "resolve [loads]" alone, many times over (300 by default): for profiling that part.
     if (argc > 1 && std::string(argv[1]) == "resolve") {
-        for (int i = 0; i < 300; ++i)
+        int loads = argc > 2 ? atoi(argv[2]) : 300;
+        for (int i = 0; i < loads; ++i)
             parseAndResolve(doc);
         return 0;
     }

@@ -76,8 +76,13 @@ const char* const kBigKeywords[] = {"bignumber", "bigdecimal", "bigbytes", "bigu
 SNumber::SNumber()
     : keyword("number"), defaultValue(0xFFFFFFFFu), hasDefault(false), minimum(0), maximum(0xFFFFFFFFu),
       scale(1), optValue(0xFFFFFFFFu), hasOptValue(false), radix(10), todayDefault(false), nowDefault(false),
-      barOffset(0), barMaximum(100)
+      barOffset(0), barMaximum(100), barLevels(nullptr)
 {}
+
+SNumber::~SNumber()
+{
+    delete barLevels;
+}
 
 SNumber& SNumber::id(nv::u32_id f)
 {
@@ -159,11 +164,14 @@ void SNumber::read(const JSNode* node)
             for (const JSNode* c = k->firstChild(); c; c = c->next) {
                 if (c->kind != JS_OBJECT)
                     continue;
+                if (!barLevels)
+                    barLevels = new BarLevels();
                 const JSNode* level = c->find("level");
                 const JSNode* label = c->find("label");
-                levels.push_back(level ? level->intValue(0) : 0);
-                levelLabels.push_back(label && label->kind == JS_STRING ? string(label->value.text) : string());
-                levelColours.push_back(colourOf(c->find("color")));
+                barLevels->levels.push_back(level ? level->intValue(0) : 0);
+                barLevels->labels.push_back(label && label->kind == JS_STRING ? string(label->value.text)
+                                                                              : string());
+                barLevels->colours.push_back(colourOf(c->find("color")));
             }
         } else if (is("clockdate") && keyIs(key, "todaydef") && !todaySeen) {
             todaySeen = true;
@@ -878,8 +886,10 @@ IView* SNumber::createView(Skin* skin, IObject* object, bool readOnly)
             shown = postfixConvertor(c, text);
             width += (int)strlen(postfix);
         }
-        return historyDisplayView(label, static_cast<uint32_t*>(value), shown.get(), optional, width, barOffset,
-                                  barMaximum, levels, levelLabels, levelColours);
+        static const BarLevels kNoLevels;
+        const BarLevels& bars = barLevels ? *barLevels : kNoLevels;
+        return historyDisplayView(label, static_cast<uint32_t*>(value), shown.get(), optional, width,
+                                  barOffset, barMaximum, bars.levels, bars.labels, bars.colours);
     }
     IEnum* e = values ? values->get() : nullptr;
     if (ro || !e)

@@ -14,6 +14,9 @@ class CType;
 class RUVELO_EXPORT SNumber : public ATextSlot {
 public:
     SNumber();
+    ~SNumber() override;
+    SNumber(const SNumber&) = delete;
+    SNumber& operator=(const SNumber&) = delete;
     SNumber& id(nv::u32_id field);
     SNumber& def(uint32_t value);
     bool realize(SlotMaster* master) override;
@@ -51,9 +54,14 @@ public:
     // "numbar": the bar from offset to barMaximum, coloured by level.
     int32_t barOffset;
     int32_t barMaximum;
-    vector<int> levels;
-    vector<string> levelLabels;
-    vector<Color> levelColours;
+    struct BarLevels {
+        vector<int> levels;
+        vector<string> labels;
+        vector<Color> colours;
+    };
+    // The levels of a bar's "colors", made when they are read (owned); most number
+    // slots have none, and freeing the slot then reads one pointer, not three lists.
+    BarLevels* barLevels;
 
 protected:
     Packer* createPacker() override;

@@ -63,8 +63,8 @@ SlotMaster::~SlotMaster()
 {}
 
 Slot::Slot()
-    : name(nullptr), title(nullptr), index(-1), owner(nullptr), offset(0), conditionName(nullptr),
-      condition(nullptr), postfix(nullptr), tag(-1), width(0), flags(0), field{0, 0}
+    : name(nullptr), title(nullptr), conditionName(nullptr), postfix(nullptr), values(nullptr), index(-1),
+      offset(0), owner(nullptr), condition(nullptr), tag(-1), width(0), flags(0), field{0, 0}
 {}
 
 Slot::~Slot()
@@ -74,6 +74,7 @@ Slot::~Slot()
     for (char* text : {name != nameRoom ? name : nullptr, title, conditionName, postfix})
         if (text)
             freeText(text);
+    delete values;
 }
 
 void Slot::keepName(const char* text)
@@ -342,13 +343,12 @@ void AFieldSlot::setup(const JSNode* node)
         readFieldKey(k);
 }
 
-ATextSlot::ATextSlot() : values(nullptr), sorted(false)
+ATextSlot::ATextSlot() : sorted(false)
 {}
 
+// The values go with the slot (~Slot).
 ATextSlot::~ATextSlot()
-{
-    delete values;
-}
+{}
 
 void ATextSlot::unrealize()
 {

@@ -42,7 +42,22 @@ class Skin;
 class Views;
 
 class RUVELO_EXPORT Slot : public virtual IBase {
+    // What the destructors read come first, behind the vtable pointer: a package's
+    // thousands of slots are freed together, long after they were made, and every
+    // cache line of a slot read then is a wait for memory.
+    Reference<Packer> packer;
+    Reference<IConvertor> convertor_;
+    Reference<IFilter> filter_;
+
 public:
+    char* name;
+    char* title;
+    char* conditionName;
+    char* postfix;
+    // The named values of the text kinds (ATextSlot's "values"), owned; kept here
+    // beside the other owned pointers, null for every other kind.
+    CEnum* values;
+
     enum : uint8_t {
         FLAG_HIDE = 0x01,
         FLAG_NONPUBLIC = 0x02,
@@ -166,15 +181,11 @@ public:
     void setTitle(const char* text);
     void setConditionName(const char* text);
 
-    // The type and its packer read these directly.
-    char* name;
-    char* title;
+    // The type and its packer read these directly (and the texts above).
     int32_t index;
-    Slot* owner;
     uint32_t offset;
-    char* conditionName;
+    Slot* owner;
     SlotCondition* condition;
-    char* postfix;
     int32_t tag;
     int32_t width;
     uint8_t flags;
@@ -198,9 +209,6 @@ private:
     // itself rather than in a heap block of its own.
     void keepName(const char* text);
 
-    Reference<Packer> packer;
-    Reference<IConvertor> convertor_;
-    Reference<IFilter> filter_;
     char nameRoom[24];
 };
 
@@ -243,7 +251,6 @@ public:
     // The editable view wrapped so that an "opt" value can be set back to its default.
     IView* withDefault(const Skin* entry, IObject* object, IView* inner);
 
-    CEnum* values;  // owned
     bool sorted;
 };
 

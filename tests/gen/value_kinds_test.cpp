@@ -228,6 +228,8 @@ const KindCase kCases[] = {
      "u1=4294967289"},
     {"{type:'numbar', name:'v', id:'x1', scale:10}", "u1=15", nullptr, "1.5",
      "historyDisplayView(v) unset=0 width=5 bias=0 max=100 levels=0", true, "-u1"},
+    {"{type:'numbar', name:'v', id:'x1', colors:[{level:50, label:'half', color:'#00ff00'}, {level:80}]}", "u1=15",
+     nullptr, "15", "historyDisplayView(v) unset=0 width=5 bias=0 max=100 levels=2", true, "-u1"},
     {"{type:'bytes', name:'v', id:'u1'}", "u1=2048", nullptr, "2048 B", "textView(v) width=5 lines=1", true,
      "u1=2048"},
     {"{type:'bitrate', name:'v', id:'u1'}", "u1=10000000", nullptr, "10.0 Mbps", "textView(v) width=5 lines=1", true,
