@@ -23,7 +23,9 @@ void* orStop(void* block)
 
 }  // namespace
 
-SmallBlocks::SmallBlocks() : chunks_(nullptr), cut_(nullptr), cutEnd_(nullptr), chunkBytes_(0)
+SmallBlocks::SmallBlocks(bool lineAligned)
+    : chunks_(nullptr), cut_(nullptr), cutEnd_(nullptr), lineAligned_(lineAligned), lineCut_(nullptr),
+      lineCutEnd_(nullptr), chunkBytes_(0)
 {
     for (Shelf& s : shelves_)
         s = Shelf{nullptr, 0, 0};
@@ -48,17 +50,25 @@ void* SmallBlocks::allocMore(size_t bytes)
     if (shelf.count)
         return shelf.blocks[--shelf.count];
     size_t size = (c + 1) * kGrain;
-    if ((size_t)(cutEnd_ - cut_) < size) {
+    bool line = lineAligned_ && size >= kLineFrom;
+    char*& cut = line ? lineCut_ : cut_;
+    char*& cutEnd = line ? lineCutEnd_ : cutEnd_;
+    if (line)
+        size = (size + kLine - 1) / kLine * kLine;
+    if ((size_t)(cutEnd - cut) < size) {
         // The rest of the old chunk (less than the largest block) is left unused.
         FreeBlock* chunk = static_cast<FreeBlock*>(orStop(std::malloc(kChunk)));
         chunk->next = chunks_;
         chunks_ = chunk;
-        cut_ = reinterpret_cast<char*>(chunk) + kGrain;  // blocks stay 16-byte aligned
-        cutEnd_ = reinterpret_cast<char*>(chunk) + kChunk;
+        char* start = reinterpret_cast<char*>(chunk) + kGrain;  // blocks stay 16-byte aligned
+        if (line)
+            start += (kLine - reinterpret_cast<uintptr_t>(start) % kLine) % kLine;
+        cut = start;
+        cutEnd = reinterpret_cast<char*>(chunk) + kChunk;
         chunkBytes_ += kChunk;
     }
-    void* b = cut_;
-    cut_ += size;
+    void* b = cut;
+    cut += size;
     return b;
 }
 
@@ -90,10 +100,12 @@ const bool kPlainHeap = false;
 bool toGlobalHeap = false;
 
 // Made on first use, so that objects made by other files' static constructors find
-// it ready; never destroyed (see ~SmallBlocks).
+// it ready; never destroyed (see ~SmallBlocks). Its larger blocks start on a cache
+// line: they hold the slots, whose destructors read only their first line and their
+// count.
 SmallBlocks& processBlocks()
 {
-    static SmallBlocks* blocks = new SmallBlocks();
+    static SmallBlocks* blocks = new SmallBlocks(true);
     return *blocks;
 }
 }  // namespace

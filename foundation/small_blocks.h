@@ -41,7 +41,12 @@ public:
     // How far below the top of a free list alloc fetches ahead, in blocks.
     static constexpr size_t kAhead = 32;
 
-    SmallBlocks();
+    // Blocks of kLineFrom bytes or more start on a cache line of kLine bytes when
+    // `lineAligned`: the objects made there keep what is read most in their first line.
+    static constexpr size_t kLine = 64;
+    static constexpr size_t kLineFrom = 128;
+
+    explicit SmallBlocks(bool lineAligned = false);
     // Frees the chunks: every block of the lists goes with them. The process's
     // lists are never destroyed, since objects may outlive any point of the exit.
     ~SmallBlocks();
@@ -101,6 +106,9 @@ private:
     FreeBlock* chunks_;  // each chunk begins with a link to the one before
     char* cut_;          // the unused rest of the newest chunk
     char* cutEnd_;
+    bool lineAligned_;
+    char* lineCut_;  // the same for line-aligned blocks, which have chunks of their own
+    char* lineCutEnd_;
     size_t chunkBytes_;
 };
 

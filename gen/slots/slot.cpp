@@ -63,8 +63,9 @@ SlotMaster::~SlotMaster()
 {}
 
 Slot::Slot()
-    : name(nullptr), title(nullptr), conditionName(nullptr), postfix(nullptr), values(nullptr), index(-1),
-      offset(0), owner(nullptr), condition(nullptr), tag(-1), width(0), flags(0), field{0, 0}
+    : caches_(nullptr), name(nullptr), title(nullptr), conditionName(nullptr), postfix(nullptr),
+      values(nullptr), index(-1), offset(0), owner(nullptr), condition(nullptr), tag(-1), width(0),
+      flags(0), field{0, 0}
 {}
 
 Slot::~Slot()
@@ -75,6 +76,7 @@ Slot::~Slot()
         if (text)
             freeText(text);
     delete values;
+    delete caches_;
 }
 
 void Slot::keepName(const char* text)
@@ -156,11 +158,27 @@ void Slot::setPacker(Packer* p)
     packer = p;
 }
 
+Slot::Caches& Slot::caches()
+{
+    if (!caches_)
+        caches_ = new Caches();
+    return *caches_;
+}
+
 IConvertor* Slot::convertor()
 {
-    if (!convertor_)
-        convertor_ = createConvertor();
-    return convertor_;
+    Caches& c = caches();
+    if (!c.convertor)
+        c.convertor = createConvertor();
+    return c.convertor;
+}
+
+IFilter* Slot::filter()
+{
+    Caches& c = caches();
+    if (!c.filter)
+        c.filter = createFilter(nullptr);
+    return c.filter.get();
 }
 
 string Slot::titleText() const
@@ -202,8 +220,10 @@ bool Slot::realize(SlotMaster*)
 void Slot::unrealize()
 {
     packer = nullptr;
-    convertor_ = nullptr;
-    filter_ = nullptr;
+    // Taken off first: what the cached objects release may ask this slot again.
+    Caches* gone = caches_;
+    caches_ = nullptr;
+    delete gone;
 }
 
 member Slot::getMbr()

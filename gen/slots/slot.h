@@ -42,12 +42,19 @@ class Skin;
 class Views;
 
 class RUVELO_EXPORT Slot : public virtual IBase {
-    // What the destructors read come first, behind the vtable pointer: a package's
-    // thousands of slots are freed together, long after they were made, and every
-    // cache line of a slot read then is a wait for memory.
+    // The convertor and filter made on first use: most slots of a package never show
+    // in a table, and a slot's owned pointers must fit the first line (below).
+    struct Caches {
+        Reference<IConvertor> convertor;
+        Reference<IFilter> filter;
+    };
+
+    // What the destructors read comes first, behind the vtable pointer, in one cache
+    // line of 64 bytes (slot blocks start on a line): a package's thousands of slots
+    // are freed together, long after they were made, and every line of a slot read
+    // then is a wait for memory.
     Reference<Packer> packer;
-    Reference<IConvertor> convertor_;
-    Reference<IFilter> filter_;
+    Caches* caches_;  // owned; null until a convertor or filter is asked for
 
 public:
     char* name;
@@ -208,6 +215,7 @@ private:
     // Names are short and every slot has one: one that fits is kept in the slot
     // itself rather than in a heap block of its own.
     void keepName(const char* text);
+    Caches& caches();
 
     char nameRoom[24];
 };

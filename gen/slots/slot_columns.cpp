@@ -202,13 +202,6 @@ ITableColumn* ATextSlot::createTableColumn()
     return fieldColumn(optional, cellKind() == -1);
 }
 
-IFilter* Slot::filter()
-{
-    if (!filter_)
-        filter_ = createFilter(nullptr);
-    return filter_.get();
-}
-
 IFilter* Slot::createFilterFor(IEnum*)
 {
     return nullptr;

@@ -32,11 +32,11 @@ void operator delete(void* p, size_t) noexcept
 namespace {
 
 // Blocks of every size class in use at once never overlap, keep what was written
-// into them, and are 16-byte aligned; a freed block serves the next request of its
-// class and no other.
-TEST(SmallBlocks, BlocksOfEveryClassAreDistinctAlignedAndReused)
+// into them, and are 16-byte aligned (on a cache line from kLineFrom bytes, where the
+// heap is asked to); a freed block serves the next request of its class and no other.
+void everyClassDistinctAlignedAndReused(bool lineAligned)
 {
-    SmallBlocks heap;
+    SmallBlocks heap(lineAligned);
     const size_t sizes[] = {1, 15, 16, 17, 40, 100, 255, 256, 257, 500, 512};
     const int kEach = 300;  // several chunks' worth of the larger classes
     void* blocks[sizeof(sizes) / sizeof(sizes[0])][kEach];
@@ -45,6 +45,11 @@ TEST(SmallBlocks, BlocksOfEveryClassAreDistinctAlignedAndReused)
             blocks[s][i] = heap.alloc(sizes[s]);
             ASSERT_NE(nullptr, blocks[s][i]);
             EXPECT_EQ(0u, (uintptr_t)blocks[s][i] % 16);
+            size_t classBytes =
+                (sizes[s] + SmallBlocks::kGrain - 1) / SmallBlocks::kGrain * SmallBlocks::kGrain;
+            if (lineAligned && classBytes >= SmallBlocks::kLineFrom) {
+                EXPECT_EQ(0u, (uintptr_t)blocks[s][i] % SmallBlocks::kLine) << "size " << sizes[s];
+            }
             memset(blocks[s][i], (int)(s * 31 + i) & 0xFF, sizes[s]);
         }
     }
@@ -73,6 +78,14 @@ TEST(SmallBlocks, BlocksOfEveryClassAreDistinctAlignedAndReused)
                 heap.alloc(sizes[s]);
     EXPECT_EQ(chunks, heap.chunkBytes());
     heap.free(nullptr, 8);
+}
+
+TEST(SmallBlocks, BlocksOfEveryClassAreDistinctAlignedAndReused)
+{
+    for (bool lineAligned : {false, true}) {
+        SCOPED_TRACE(lineAligned ? "line-aligned" : "16-byte aligned");
+        everyClassDistinctAlignedAndReused(lineAligned);
+    }
 }
 
 // Objects whose base class takes its blocks from the process lists are deleted
