@@ -5,7 +5,8 @@
 // field packer, and knows how to start, free, copy and show its value.
 //
 // Slot is the base of every kind; AFieldSlot adds the read-only and optional
-// flags; ATextSlot adds the named values of a field edited as text. Each kind is
+// flags; ATextSlot reads and offers the named values of a field edited as text
+// (Slot keeps them, with the other pointers its destructor frees). Each kind is
 // one class in the file of its family (gen/slots/*_kinds.*), registered by its
 // keyword in the kind registry (gen/slots/slot_kinds.h).
 //
