@@ -16,7 +16,8 @@
 class SessionRouterSide {
 public:
     SessionRouterSide(const std::vector<uint8_t>& rx, const std::vector<uint8_t>& tx)
-        : seal(makeRecordCipher(rx.data())), open(makeRecordCipher(tx.data())), serial(0)
+        : seal(makeRecordCipher(rx.data())), open(makeRecordCipher(tx.data())), framer(new FakeConnection),
+          serial(0)
     {}
 
     // reply(request, answer) fills the answer; the bytes to give back to the client.
@@ -27,7 +28,6 @@ public:
         std::vector<uint8_t> stream;
         for (const Chunk& c : splitChunks(wire))
             stream.insert(stream.end(), c.payload.begin(), c.payload.end());
-        Reference<FakeConnection> framer(new FakeConnection);
         size_t p = 0;
         while (p + 18 <= stream.size()) {
             uint32_t n = ((uint32_t)stream[p] << 8) | stream[p + 1];
@@ -62,5 +62,8 @@ public:
 private:
     std::unique_ptr<RecordCipher> seal;
     std::unique_ptr<RecordCipher> open;
+    // One framer for the whole session: a connection made per answer logged its end
+    // each time, tens of thousands of lines in a transfer.
+    Reference<FakeConnection> framer;
     uint32_t serial;
 };
