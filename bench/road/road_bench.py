@@ -12,10 +12,7 @@ network's login, the window painting while the login waits on the router), besid
 the login alone without a window (linkdemo.exe as a console program), and
 bench_road_parse.exe: the service files the cold run downloaded through the JSON parser
 alone. Goal: connect to main window within 1.5x the floor. The floor and the two starts
-are run in turns, the best of each printed. Also printed: the demo router's CPU time in
-the start and in the floor's login; what the start takes beyond the floor's (the index and
-the service files served) is a wait no client goes below, and the figure beside the floor
-with that added shows the client's own part.
+are run in turns, the best of each printed.
 
 Then a launcher click on Interfaces against a demo router with 10,000 interfaces, once
 the launcher shows its rows: the time from the click (the button's release, which
@@ -394,55 +391,41 @@ def road(a):
 
 def road_with(a, package, what):
     print("-- %s" % what)
-    with running_peer("road", package=package) as peer:
+    with running_peer("road", package=package):
         run_linkdemo()  # Wine's own services up before anything is timed
-
-        def router_cpu(run, *args):
-            """The run's result and the demo router's CPU seconds spent during it."""
-            before = cpu_seconds(peer.pid)
-            r = run(*args)
-            return r, cpu_seconds(peer.pid) - before
-
         # Each round runs the floor, a cold start and a warm start one after the other,
         # and the best of each is taken: the machine's speed drifts over the minute
         # this takes, and figures taken in turns drift alike.
         login = bare = None
         best = {True: None, False: None}
         for _ in range(a.runs):
-            t, cpu = router_cpu(run_linkdemo)
-            if login is None or t < login[0]:
-                login = (t, cpu)
+            t = run_linkdemo()
+            login = t if login is None else min(login, t)
             for cold in (True, False):
                 if cold:
                     clear_cache()
-                s, cpu = router_cpu(run_client)
-                if best[cold] is None or s[READY] < best[cold][0][READY]:
-                    best[cold] = (s, cpu)
+                s = run_client()
+                if best[cold] is None or s[READY] < best[cold][READY]:
+                    best[cold] = s
             t = run_linkdemo(window=False)
             bare = t if bare is None else min(bare, t)
         for name, cold in (("cold cache", True), ("warm cache", False)):
-            b, cpu = best[cold]
+            b = best[cold]
             total = b[READY] * 1000
             net = span(b, "ConnectWindow::onConnect", "loading")
             parse = span(b, "loading", "run")
-            ratio = total / (login[0] * 1000)
+            ratio = total / (login * 1000)
             print("connect to main window, %s: %6.0f ms (launcher rows painted; main window started at "
                   "%.0f ms)   (in its log: login and downloads %5.0f ms, service files loaded %5.0f ms)"
                   % (name, total, b.get("MainWindow::start", float("nan")) * 1000, net, parse))
             print("  beside the floor, linkdemo.exe --window's login with a painted window as a whole Wine "
                   "process: %5.0f ms: %.2fx (goal <= 1.5x)%s" %
-                  (login[0] * 1000, ratio, "" if ratio <= 1.5 else "  NOT MET"))
+                  (login * 1000, ratio, "" if ratio <= 1.5 else "  NOT MET"))
             print("  (the login alone, without a window: %5.0f ms)" % (bare * 1000))
-            # The router's own work beyond the login (serving the index and the service
-            # files) is a wait no client can go below; the demo router is one Python
-            # process, far slower at it than a router. Shown apart, in clock ticks.
-            extra = max(cpu - login[1], 0.0)
-            print("  the demo router's CPU time in that run: %4.0f ms, in the floor's: %4.0f ms; the floor "
-                  "with the difference added: %5.0f ms: %.2fx"
-                  % (cpu * 1000, login[1] * 1000, (login[0] + extra) * 1000, total / ((login[0] + extra) * 1000)))
             if cold:
                 # The last round's warm run left the cold run's files in the cache.
                 print("  the same service files through the parser alone: %.3f ms" % run_parse())
+
 
 if __name__ == "__main__":
     main()
