@@ -366,10 +366,6 @@ void AFieldSlot::setup(const JSNode* node)
 ATextSlot::ATextSlot() : sorted(false)
 {}
 
-// The values go with the slot (~Slot).
-ATextSlot::~ATextSlot()
-{}
-
 void ATextSlot::unrealize()
 {
     Slot::unrealize();

@@ -237,7 +237,6 @@ public:
 class RUVELO_EXPORT ATextSlot : public AFieldSlot {
 public:
     ATextSlot();
-    ~ATextSlot() override;
     void unrealize() override;
     ITableColumn* createTableColumn() override;
     void setup(const JSNode* node);
