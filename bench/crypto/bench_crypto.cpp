@@ -32,30 +32,46 @@ namespace {
 
 volatile unsigned sink;
 
-// Seconds per call: the best of five rounds, each running fn repeatedly for
-// at least a fifth of minSeconds. The best round is the one least disturbed
-// by whatever else the machine runs, for ours and the references alike.
-double perCall(const std::function<void()>& fn, double minSeconds = 0.5)
+// Seconds per call over one round: fn run repeatedly, in doubling batches, for at
+// least `seconds`.
+double round(const std::function<void()>& fn, double seconds)
 {
-    fn();  // warm up (lazy tables)
-    double best = 0;
-    for (int round = 0; round < 5; ++round) {
-        long n = 0;
-        auto t0 = std::chrono::steady_clock::now();
-        double elapsed = 0;
-        long batch = 1;
-        while (elapsed < minSeconds / 5) {
-            for (long i = 0; i < batch; ++i)
-                fn();
-            n += batch;
-            batch *= 2;
-            elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        }
-        const double t = elapsed / n;
-        if (round == 0 || t < best)
-            best = t;
+    long n = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    double elapsed = 0;
+    long batch = 1;
+    while (elapsed < seconds) {
+        for (long i = 0; i < batch; ++i)
+            fn();
+        n += batch;
+        batch *= 2;
+        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    return best;
+    return elapsed / n;
+}
+
+// Seconds per call of ours and of its reference: the best of five rounds of each,
+// each round at least a fifth of minSeconds, taken in turns (a round of ours, then one
+// of the reference). The machine's speed drifts over the seconds this takes: in turns,
+// a slow spell falls on both rather than on whichever ran in it. Without a reference
+// (not in this build) its time is 0.
+void perCall(const std::function<void()>& ours, const std::function<void()>& reference, double* oursTime,
+             double* referenceTime, double minSeconds = 0.5)
+{
+    ours();  // warm up (lazy tables)
+    if (reference)
+        reference();
+    *oursTime = *referenceTime = 0;
+    for (int i = 0; i < 5; ++i) {
+        double t = round(ours, minSeconds / 5);
+        if (i == 0 || t < *oursTime)
+            *oursTime = t;
+        if (!reference)
+            continue;
+        t = round(reference, minSeconds / 5);
+        if (i == 0 || t < *referenceTime)
+            *referenceTime = t;
+    }
 }
 
 void fill(unsigned char* p, size_t n, unsigned seed)
@@ -143,40 +159,41 @@ int main(int argc, char** argv)
     random[0] &= 0x7f;
 
     // --- public-key work -------------------------------------------------
-    double x25519Ref = 0;
-#ifdef BENCH_WITH_LIBCRYPTO
-    {
-        unsigned char a[32], b[32];
-        fill(a, 32, 3);
-        fill(b, 32, 4);
-        EVP_PKEY* ka = x25519Key(a);
-        EVP_PKEY* kb = x25519Key(b);
-        unsigned char pub[32];
-        size_t pubLen = 32;
-        EVP_PKEY_get_raw_public_key(kb, pub, &pubLen);
-        EVP_PKEY* peer = EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, pub, 32);
-        x25519Ref = perCall([&] {
-            EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(ka, nullptr);
-            EVP_PKEY_derive_init(ctx);
-            EVP_PKEY_derive_set_peer(ctx, peer);
-            unsigned char out[32];
-            size_t outLen = 32;
-            EVP_PKEY_derive(ctx, out, &outLen);
-            sink = out[0];
-            EVP_PKEY_CTX_free(ctx);
-        });
-        EVP_PKEY_free(peer);
-        EVP_PKEY_free(ka);
-        EVP_PKEY_free(kb);
-    }
-#endif
-
     BigNum scalar = BigNum::fromBytes(random, 32);
-    double scalarMul = perCall([&] {
+    auto scalarMultiply = [&] {
         Curve curve;
         ECPoint r = curve.scalarMultiply(scalar, curve.basePoint());
         sink = r.X.value[0];
-    });
+    };
+    std::function<void()> x25519;
+#ifdef BENCH_WITH_LIBCRYPTO
+    unsigned char a[32], b[32];
+    fill(a, 32, 3);
+    fill(b, 32, 4);
+    EVP_PKEY* ka = x25519Key(a);
+    EVP_PKEY* kb = x25519Key(b);
+    unsigned char pub[32];
+    size_t pubLen = 32;
+    EVP_PKEY_get_raw_public_key(kb, pub, &pubLen);
+    EVP_PKEY* peer = EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, pub, 32);
+    x25519 = [&] {
+        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(ka, nullptr);
+        EVP_PKEY_derive_init(ctx);
+        EVP_PKEY_derive_set_peer(ctx, peer);
+        unsigned char out[32];
+        size_t outLen = 32;
+        EVP_PKEY_derive(ctx, out, &outLen);
+        sink = out[0];
+        EVP_PKEY_CTX_free(ctx);
+    };
+#endif
+    double scalarMul, x25519Ref;
+    perCall(scalarMultiply, x25519, &scalarMul, &x25519Ref);
+#ifdef BENCH_WITH_LIBCRYPTO
+    EVP_PKEY_free(peer);
+    EVP_PKEY_free(ka);
+    EVP_PKEY_free(kb);
+#endif
     line("scalar multiplication (256-bit scalar)", scalarMul * 1e3, "ms", x25519Ref * 1e3,
          "libcrypto X25519");
     if (x25519Ref > 0)
@@ -195,12 +212,16 @@ int main(int argc, char** argv)
     }
     // The router's challenge decides the form: a bare point, or a point and a salt.
     auto loginExchange = [&](const vector<unsigned char>& challenge) {
-        return perCall([&] {
-            KeyExchange e = createKeyExchange("admin", "secret", random);
-            vector<unsigned char> hello = keyExchangeHello(e);
-            vector<unsigned char> answer = keyExchangeAnswer(e, challenge);
-            sink = answer[0] + hello[0];
-        });
+        double t, none;
+        perCall(
+            [&] {
+                KeyExchange e = createKeyExchange("admin", "secret", random);
+                vector<unsigned char> hello = keyExchangeHello(e);
+                vector<unsigned char> answer = keyExchangeAnswer(e, challenge);
+                sink = answer[0] + hello[0];
+            },
+            nullptr, &t, &none);
+        return t;
     };
     double chap = loginExchange(chapChallenge);
     line("login exchange, MS-CHAPv2 form (client side)", chap * 1e3, "ms", x25519Ref * 1e3,
@@ -221,19 +242,16 @@ int main(int argc, char** argv)
         RecordCipher sealer(new AES128(aesKey), new HMACSHA1(macKey, 20));
         RecordCipher opener(new AES128(aesKey), new HMACSHA1(macKey, 20));
         uint32_t bodyLen = sealer.encryptedLength(size);
-        double seal = perCall(
-            [&] {
-                sealer.setIV(iv, 16);
-                sealer.encrypt(plain, size, body);
-            },
-            0.3);
-        double open = perCall(
-            [&] {
-                opener.setIV(iv, 16);
-                sink = opener.decrypt(body, bodyLen, back);
-            },
-            0.3);
-        double refSeal = 0, refOpen = 0;
+        auto seal = [&] {
+            sealer.setIV(iv, 16);
+            sealer.encrypt(plain, size, body);
+        };
+        seal();  // what the opener opens
+        auto open = [&] {
+            opener.setIV(iv, 16);
+            sink = opener.decrypt(body, bodyLen, back);
+        };
+        std::function<void()> refSeal, refOpen;
 #ifdef BENCH_WITH_LIBCRYPTO
         // The same work through libcrypto: HMAC-SHA1 of the plaintext, then
         // AES-128-CBC over plaintext, MAC and padding. As a session does (and as ours
@@ -258,27 +276,29 @@ int main(int argc, char** argv)
             EVP_MAC_final(mac, out, &macLen, 20);
         };
         static unsigned char refBody[16384 + 64], refBack[16384 + 64], tmp[16384 + 64];
-        refSeal = perCall(
-            [&] {
-                memcpy(tmp, plain, size);
-                macOf(plain, size, tmp + size);
-                uint32_t n = 16 - (size + 20) % 16;
-                memset(tmp + size + 20, int(n - 1), n);
-                int outl = 0;
-                EVP_EncryptInit_ex(enc, nullptr, nullptr, nullptr, iv);
-                EVP_EncryptUpdate(enc, refBody, &outl, tmp, int(bodyLen));
-            },
-            0.3);
-        refOpen = perCall(
-            [&] {
-                int outl = 0;
-                EVP_DecryptInit_ex(dec, nullptr, nullptr, nullptr, iv);
-                EVP_DecryptUpdate(dec, refBack, &outl, refBody, int(bodyLen));
-                unsigned char m[20];
-                macOf(refBack, size, m);
-                sink = memcmp(m, refBack + size, 20);
-            },
-            0.3);
+        refSeal = [&] {
+            memcpy(tmp, plain, size);
+            macOf(plain, size, tmp + size);
+            uint32_t n = 16 - (size + 20) % 16;
+            memset(tmp + size + 20, int(n - 1), n);
+            int outl = 0;
+            EVP_EncryptInit_ex(enc, nullptr, nullptr, nullptr, iv);
+            EVP_EncryptUpdate(enc, refBody, &outl, tmp, int(bodyLen));
+        };
+        refSeal();  // what the reference opens
+        refOpen = [&] {
+            int outl = 0;
+            EVP_DecryptInit_ex(dec, nullptr, nullptr, nullptr, iv);
+            EVP_DecryptUpdate(dec, refBack, &outl, refBody, int(bodyLen));
+            unsigned char m[20];
+            macOf(refBack, size, m);
+            sink = memcmp(m, refBack + size, 20);
+        };
+#endif
+        double sealTime, openTime, refSealTime, refOpenTime;
+        perCall(seal, refSeal, &sealTime, &refSealTime, 0.3);
+        perCall(open, refOpen, &openTime, &refOpenTime, 0.3);
+#ifdef BENCH_WITH_LIBCRYPTO
         EVP_MAC_CTX_free(mac);
         EVP_MAC_free(hmac);
         EVP_CIPHER_CTX_free(dec);
@@ -286,14 +306,16 @@ int main(int argc, char** argv)
 #endif
         char what[64];
         snprintf(what, sizeof what, "record seal, %u-byte plaintext", size);
-        line(what, size / seal / 1e6, "MB/s", refSeal > 0 ? size / refSeal / 1e6 : 0, "libcrypto");
+        line(what, size / sealTime / 1e6, "MB/s", refSealTime > 0 ? size / refSealTime / 1e6 : 0,
+             "libcrypto");
         snprintf(what, sizeof what, "record open, %u-byte plaintext", size);
-        line(what, size / open / 1e6, "MB/s", refOpen > 0 ? size / refOpen / 1e6 : 0, "libcrypto");
-        if (size == 16384 && refSeal > 0) {
-            ratio("record seal 16 KiB / libcrypto AES-CBC + HMAC-SHA1", refSeal / seal, "at least 0.5",
-                  refSeal / seal >= 0.5);
-            ratio("record open 16 KiB / libcrypto AES-CBC + HMAC-SHA1", refOpen / open, "at least 1",
-                  refOpen / open >= 1);
+        line(what, size / openTime / 1e6, "MB/s", refOpenTime > 0 ? size / refOpenTime / 1e6 : 0,
+             "libcrypto");
+        if (size == 16384 && refSealTime > 0) {
+            ratio("record seal 16 KiB / libcrypto AES-CBC + HMAC-SHA1", refSealTime / sealTime,
+                  "at least 0.5", refSealTime / sealTime >= 0.5);
+            ratio("record open 16 KiB / libcrypto AES-CBC + HMAC-SHA1", refOpenTime / openTime,
+                  "at least 1", refOpenTime / openTime >= 1);
         }
     }
 
@@ -303,26 +325,34 @@ int main(int argc, char** argv)
         fill(in, sizeof in, 10);
         AES128 aes(aesKey);
         unsigned char chain[16];
-        double enc = perCall([&] {
+        auto encrypt = [&] {
             memcpy(chain, iv, 16);
             cbcEncrypt(aes, chain, in, sizeof in, out);
-        });
-        double dec = perCall([&] {
+        };
+        encrypt();  // what decrypt takes
+        auto decrypt = [&] {
             memcpy(chain, iv, 16);
             cbcDecrypt(aes, chain, out, sizeof out, in);
-        });
-        double refEnc = 0, refDec = 0;
+        };
+        std::function<void()> refEncrypt, refDecrypt;
 #ifdef BENCH_WITH_LIBCRYPTO
-        static unsigned char refOut[16384 + 16];
-        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        static unsigned char refOut[16384 + 16], refBack[16384 + 16];
+        EVP_CIPHER_CTX* encCtx = EVP_CIPHER_CTX_new();
+        EVP_CIPHER_CTX* decCtx = EVP_CIPHER_CTX_new();
         int outl = 0;
-        EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, aesKey, iv);
-        EVP_CIPHER_CTX_set_padding(ctx, 0);
-        refEnc = perCall([&] { EVP_EncryptUpdate(ctx, refOut, &outl, in, int(sizeof in)); });
-        EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, aesKey, iv);
-        EVP_CIPHER_CTX_set_padding(ctx, 0);
-        refDec = perCall([&] { EVP_DecryptUpdate(ctx, refOut, &outl, out, int(sizeof out)); });
-        EVP_CIPHER_CTX_free(ctx);
+        EVP_EncryptInit_ex(encCtx, EVP_aes_128_cbc(), nullptr, aesKey, iv);
+        EVP_CIPHER_CTX_set_padding(encCtx, 0);
+        EVP_DecryptInit_ex(decCtx, EVP_aes_128_cbc(), nullptr, aesKey, iv);
+        EVP_CIPHER_CTX_set_padding(decCtx, 0);
+        refEncrypt = [&] { EVP_EncryptUpdate(encCtx, refOut, &outl, in, int(sizeof in)); };
+        refDecrypt = [&] { EVP_DecryptUpdate(decCtx, refBack, &outl, out, int(sizeof out)); };
+#endif
+        double enc, dec, refEnc, refDec;
+        perCall(encrypt, refEncrypt, &enc, &refEnc);
+        perCall(decrypt, refDecrypt, &dec, &refDec);
+#ifdef BENCH_WITH_LIBCRYPTO
+        EVP_CIPHER_CTX_free(decCtx);
+        EVP_CIPHER_CTX_free(encCtx);
 #endif
         line("AES-128-CBC encrypt, 16 KiB", sizeof in / enc / 1e6, "MB/s",
              refEnc > 0 ? sizeof in / refEnc / 1e6 : 0, "libcrypto");
@@ -337,21 +367,27 @@ int main(int argc, char** argv)
     static unsigned char data[1 << 16];
     fill(data, sizeof data, 9);
     unsigned char out[32];
-    double sha1 = perCall([&] {
-        class SHA1 h;
-        h.update(data, sizeof data);
-        h.final(out);
-    });
-    double sha256 = perCall([&] {
-        class SHA256 h;
-        h.update(data, sizeof data);
-        h.final(out);
-    });
-    double refSha1 = 0, refSha256 = 0;
+    std::function<void()> refSha1Call, refSha256Call;
 #ifdef BENCH_WITH_LIBCRYPTO
-    refSha1 = perCall([&] { EVP_Digest(data, sizeof data, out, nullptr, EVP_sha1(), nullptr); });
-    refSha256 = perCall([&] { EVP_Digest(data, sizeof data, out, nullptr, EVP_sha256(), nullptr); });
+    unsigned char refDigest[32];
+    refSha1Call = [&] { EVP_Digest(data, sizeof data, refDigest, nullptr, EVP_sha1(), nullptr); };
+    refSha256Call = [&] { EVP_Digest(data, sizeof data, refDigest, nullptr, EVP_sha256(), nullptr); };
 #endif
+    double sha1, sha256, refSha1, refSha256;
+    perCall(
+        [&] {
+            class SHA1 h;
+            h.update(data, sizeof data);
+            h.final(out);
+        },
+        refSha1Call, &sha1, &refSha1);
+    perCall(
+        [&] {
+            class SHA256 h;
+            h.update(data, sizeof data);
+            h.final(out);
+        },
+        refSha256Call, &sha256, &refSha256);
     line("SHA-1, 64 KiB messages", sizeof data / sha1 / 1e6, "MB/s",
          refSha1 > 0 ? sizeof data / refSha1 / 1e6 : 0, "libcrypto");
     line("SHA-256, 64 KiB messages", sizeof data / sha256 / 1e6, "MB/s",
