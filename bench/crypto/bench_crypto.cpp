@@ -74,6 +74,17 @@ void perCall(const std::function<void()>& ours, const std::function<void()>& ref
     }
 }
 
+// One message through a digest of ours, for the time of a call.
+template <class Digest>
+std::function<void()> digestCall(const unsigned char* data, uint32_t length, unsigned char* out)
+{
+    return [=] {
+        Digest h;
+        h.update(data, length);
+        h.final(out);
+    };
+}
+
 void fill(unsigned char* p, size_t n, unsigned seed)
 {
     for (size_t i = 0; i < n; ++i) {
@@ -314,8 +325,8 @@ int main(int argc, char** argv)
         if (size == 16384 && refSealTime > 0) {
             ratio("record seal 16 KiB / libcrypto AES-CBC + HMAC-SHA1", refSealTime / sealTime,
                   "at least 0.5", refSealTime / sealTime >= 0.5);
-            ratio("record open 16 KiB / libcrypto AES-CBC + HMAC-SHA1", refOpenTime / openTime,
-                  "at least 1", refOpenTime / openTime >= 1);
+            ratio("record open 16 KiB / libcrypto AES-CBC + HMAC-SHA1", refOpenTime / openTime, "at least 1",
+                  refOpenTime / openTime >= 1);
         }
     }
 
@@ -374,20 +385,8 @@ int main(int argc, char** argv)
     refSha256Call = [&] { EVP_Digest(data, sizeof data, refDigest, nullptr, EVP_sha256(), nullptr); };
 #endif
     double sha1, sha256, refSha1, refSha256;
-    perCall(
-        [&] {
-            class SHA1 h;
-            h.update(data, sizeof data);
-            h.final(out);
-        },
-        refSha1Call, &sha1, &refSha1);
-    perCall(
-        [&] {
-            class SHA256 h;
-            h.update(data, sizeof data);
-            h.final(out);
-        },
-        refSha256Call, &sha256, &refSha256);
+    perCall(digestCall<class SHA1>(data, sizeof data, out), refSha1Call, &sha1, &refSha1);
+    perCall(digestCall<class SHA256>(data, sizeof data, out), refSha256Call, &sha256, &refSha256);
     line("SHA-1, 64 KiB messages", sizeof data / sha1 / 1e6, "MB/s",
          refSha1 > 0 ? sizeof data / refSha1 / 1e6 : 0, "libcrypto");
     line("SHA-256, 64 KiB messages", sizeof data / sha256 / 1e6, "MB/s",
