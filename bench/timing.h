@@ -1,7 +1,7 @@
 #pragma once
 // Timing for the benchmarks: a monotonic clock in seconds, the best of a few runs
-// (the figure least disturbed by other work on the machine) and the mean time of
-// a number of rounds since a start point.
+// (the figure least disturbed by other work on the machine), the best of two figures
+// taken in turns, and the mean time of a number of rounds since a start point.
 #include <chrono>
 
 namespace benchtime {
@@ -24,6 +24,31 @@ double best(int rounds, F&& f)
             b = t;
     }
     return b;
+}
+
+// The shortest of `rounds` times that `a` and `b` return, taken in turns (one of
+// `a`, then one of `b`): the machine's speed drifts over a benchmark's seconds, and
+// in turns a slow spell falls on both figures rather than on whichever ran in it.
+template <class A, class B>
+void bestTimesInTurns(int rounds, A&& a, B&& b, double* bestA, double* bestB)
+{
+    *bestA = *bestB = 1e30;
+    for (int i = 0; i < rounds; i++) {
+        double t = a();
+        if (t < *bestA)
+            *bestA = t;
+        t = b();
+        if (t < *bestB)
+            *bestB = t;
+    }
+}
+
+// The shortest of `rounds` runs each of `a` and `b`, in seconds, taken in turns.
+template <class A, class B>
+void bestInTurns(int rounds, A&& a, B&& b, double* bestA, double* bestB)
+{
+    bestTimesInTurns(
+        rounds, [&] { return best(1, a); }, [&] { return best(1, b); }, bestA, bestB);
 }
 
 // Milliseconds since `t0`, divided over `rounds`.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/timing.h"
 #include "crypto/aes.h"
 #include "crypto/cbc.h"
 #include "crypto/ec.h"
@@ -34,7 +35,7 @@ volatile unsigned sink;
 
 // Seconds per call over one round: fn run repeatedly, in doubling batches, for at
 // least `seconds`.
-double round(const std::function<void()>& fn, double seconds)
+double roundTime(const std::function<void()>& fn, double seconds)
 {
     long n = 0;
     auto t0 = std::chrono::steady_clock::now();
@@ -51,27 +52,17 @@ double round(const std::function<void()>& fn, double seconds)
 }
 
 // Seconds per call of ours and of its reference: the best of five rounds of each,
-// each round at least a fifth of minSeconds, taken in turns (a round of ours, then one
-// of the reference). The machine's speed drifts over the seconds this takes: in turns,
-// a slow spell falls on both rather than on whichever ran in it. Without a reference
-// (not in this build) its time is 0.
+// each round at least a fifth of minSeconds, taken in turns. Without a reference (not
+// in this build) its time is 0.
 void perCall(const std::function<void()>& ours, const std::function<void()>& reference, double* oursTime,
              double* referenceTime, double minSeconds = 0.5)
 {
     ours();  // warm up (lazy tables)
     if (reference)
         reference();
-    *oursTime = *referenceTime = 0;
-    for (int i = 0; i < 5; ++i) {
-        double t = round(ours, minSeconds / 5);
-        if (i == 0 || t < *oursTime)
-            *oursTime = t;
-        if (!reference)
-            continue;
-        t = round(reference, minSeconds / 5);
-        if (i == 0 || t < *referenceTime)
-            *referenceTime = t;
-    }
+    benchtime::bestTimesInTurns(
+        5, [&] { return roundTime(ours, minSeconds / 5); },
+        [&] { return reference ? roundTime(reference, minSeconds / 5) : 0.0; }, oursTime, referenceTime);
 }
 
 // One message through a digest of ours, for the time of a call.

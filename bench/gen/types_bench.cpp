@@ -85,18 +85,6 @@ void parseOnce(const std::string& doc)
     feedElements(doc, [](const JSNode*) {});
 }
 
-// The best of `rounds` runs of each of `a` and `b`, taken in turns: whichever ran first
-// would otherwise pay alone for the heap's first growth and the caches' first fill.
-template <class A, class B>
-void inTurns(int rounds, A&& a, B&& b, double* bestA, double* bestB)
-{
-    *bestA = *bestB = 1e30;
-    for (int i = 0; i < rounds; ++i) {
-        *bestA = std::min(*bestA, benchtime::best(1, a));
-        *bestB = std::min(*bestB, benchtime::best(1, b));
-    }
-}
-
 size_t slotsMade = 0;
 double buildPart = 1e30, freePart = 1e30;  // the best of the rounds
 
@@ -138,7 +126,9 @@ int main(int argc, char** argv)
         return 0;
     }
     double parse, resolve;
-    inTurns(
+    // In turns: whichever ran first would otherwise pay alone for the heap's first
+    // growth and the caches' first fill.
+    benchtime::bestInTurns(
         40, [&] { parseOnce(doc); }, [&] { parseAndResolve(doc); }, &parse, &resolve);
     printf("resolve: %zu slots in 1500 containers, %.1f ms (parse alone %.1f ms): %.2fx parse (goal <= 3x)\n",
            slotsMade, resolve * 1e3, parse * 1e3, resolve / parse);
@@ -189,7 +179,7 @@ int main(int argc, char** argv)
         o->retain();
     }
     double decode, unpack;
-    inTurns(
+    benchtime::bestInTurns(
         3,
         [&] {
             for (int n = 0; n < kObjects; ++n) {

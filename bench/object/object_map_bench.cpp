@@ -139,11 +139,10 @@ void load(uint32_t n)
 
     // Taken in turns, the best of two each: the first load of a run pays for fresh memory.
     uint32_t shown = 0;
-    double tAlone = 1e30, tTable = 1e30;
-    for (int round = 0; round < 2; round++) {
-        tAlone = std::min(tAlone, loadOnce(link, n, false, &shown));
-        tTable = std::min(tTable, loadOnce(link, n, true, &shown));
-    }
+    double tAlone, tTable;
+    benchtime::bestTimesInTurns(
+        2, [&] { return loadOnce(link, n, false, &shown); }, [&] { return loadOnce(link, n, true, &shown); },
+        &tAlone, &tTable);
     printf("load %6u objects: map %8.1f ms (%.2f us/object), peak memory +%.1f MiB (%.1f MiB in all)\n", n,
            tMap * 1e3, tMap * 1e6 / n, after - before, after);
     printf("  with a sorted table attached: %.1f ms beside the map alone %.1f ms in this run: %.2fx (goal <= 1.5x),"
