@@ -388,9 +388,17 @@ TEST_F(Child, TitleLauncherAndWindows)
     // and back. (Another program taking the foreground on a busy machine ends the
     // following; the press on "Tools" starts it again.)
     ASSERT_TRUE(hoverOpens("Extras", {"Graphs"}));
-    ASSERT_TRUE(hoverOpens("Tools", {"Ping", "Trace"}));
-    tools = launcher->getSubmenu();
-    ASSERT_TRUE(screen::waitPainted(tools->getHandle()));
+    // On a busy machine the pointer's move back from "Extras" may arrive late and open
+    // that group again after "Tools" showed: the submenu clicked is the one that shows
+    // the entry.
+    tools = nullptr;
+    for (int attempt = 0; attempt < 3 && !tools; ++attempt) {
+        ASSERT_TRUE(hoverOpens("Tools", {"Ping", "Trace"}));
+        Launcher* shown = launcher->getSubmenu();
+        if (shown && screen::waitPainted(shown->getHandle()) && entryNamed(shown, "Trace"))
+            tools = shown;
+    }
+    ASSERT_NE(nullptr, tools);
     clickRow(tools, "Trace");
     ASSERT_TRUE(waitPane("Trace"));
     EXPECT_EQ(nullptr, launcher->getSubmenu());
