@@ -15,6 +15,12 @@ for name in _Z9blockSizePKv _Z8addTimerjP13EventListenerPvb _Z9getLooperv \
     _Z19getErrorDescriptionjRK6string _Z9showErrorRK6stringS1_ _Z9showErrorRK6stringRKN2nv7messageE; do
   grep -q "\] $name\$" <<<"$hdr" || { echo "$name not exported"; fail=1; }
 done
+# The DLLs of the file dialogs and of the upgrade load on first use, not with the
+# program: absent from its import table, named by its delay-load entries.
+for dll in comdlg32 wininet wintrust crypt32; do
+  grep -qi "DLL Name: $dll.dll" <<<"$hdr" && { echo "$dll.dll is loaded at start"; fail=1; }
+  grep -qaF "$dll.dll" "$exe" || { echo "$dll.dll is not named in the program"; fail=1; }
+done
 # The program shows its connect window and waits for the user: close it as the user
 # would, once it is there (the helper starts the program and closes that copy's window).
 text=$(timeout 55 "$here/../../tools/winerun" "$close" halvenix_connect 50 "$(winepath -w "$exe")" 2>&1)
