@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -299,6 +301,63 @@ TEST_F(AddressCommandsScreen, NewSaveAsExportAndImportGoThroughTheDialogs)
     command(MENU_OPEN);
     EXPECT_EQ(office, str(book->getPath()));
     EXPECT_EQ(2u, entries());
+}
+
+// The system's own open dialog, whose DLL the program loads at the first call: it
+// shows with the command's title, and cancelling it leaves the open list as it was.
+TEST_F(AddressCommandsScreen, TheSystemOpenDialogShowsAndCancellingItChangesNothing)
+{
+    setConnectDialogs(nullptr, fakeFolderDialog);
+    struct Found {
+        DWORD process;
+        HWND dialog;
+    };
+    // The dialog runs its own modal loop inside the command: another thread finds it
+    // in this process and cancels it, as its Cancel button does.
+    std::string shownTitle;
+    HANDLE watcher = CreateThread(
+        nullptr, 0,
+        [](LPVOID data) -> DWORD {
+            std::string* shown = static_cast<std::string*>(data);
+            Found found{GetCurrentProcessId(), nullptr};
+            for (int i = 0; i < 1500 && !found.dialog; ++i) {
+                EnumWindows(
+                    [](HWND w, LPARAM p) -> BOOL {
+                        Found* f = reinterpret_cast<Found*>(p);
+                        DWORD process = 0;
+                        GetWindowThreadProcessId(w, &process);
+                        char cls[64] = {0};
+                        if (process == f->process && IsWindowVisible(w) && GetClassNameA(w, cls, sizeof cls) &&
+                            !strcmp(cls, "#32770")) {
+                            f->dialog = w;
+                            return FALSE;
+                        }
+                        return TRUE;
+                    },
+                    reinterpret_cast<LPARAM>(&found));
+                if (!found.dialog)
+                    Sleep(20);
+            }
+            if (!found.dialog)
+                return 1;
+            char t[256] = {0};
+            GetWindowTextA(found.dialog, t, sizeof t);
+            *shown = t;
+            PostMessageA(found.dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return 0;
+        },
+        &shownTitle, 0, nullptr);
+    ASSERT_TRUE(watcher);
+    command(MENU_OPEN);
+    WaitForSingleObject(watcher, 30000);
+    DWORD watched = 1;
+    GetExitCodeThread(watcher, &watched);
+    CloseHandle(watcher);
+    EXPECT_EQ(0u, watched) << "no dialog showed";
+    EXPECT_EQ("Open Addresses List", shownTitle);
+    EXPECT_TRUE(GetModuleHandleA("comdlg32.dll"));
+    EXPECT_EQ(dir + "\\start.cdb", str(book->getPath()));
+    EXPECT_EQ("RuVelo (64bit) v3.42 (start)", title());
 }
 
 TEST_F(AddressCommandsScreen, SetMasterPasswordShowsEncryptedOnlyWhenTheBookTookIt)
