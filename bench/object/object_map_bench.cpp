@@ -29,7 +29,6 @@
 #include "api/packer/packers.h"
 #include "tests/link/fake_connection.h"
 #include "bench/object/rows20.h"
-#include "tests/object/name_column.h"
 #include "tests/object/table_router.h"
 #include "vuz/table/table_column.h"
 #include "vuz/table/table_model.h"
@@ -54,14 +53,13 @@ double peakMiB()
 #endif
 }
 
-using NameColumn = RecordNameColumn<Row>;
-
-// A table model attached to the map, as a table window holds one.
+// A table model attached to the map, as a table window holds one, with the program's
+// kind of name column.
 struct Table {
     TableModel model{false};
     explicit Table(ObjectMap* map)
     {
-        model.addColumn(new NameColumn, string("Name"), 100, string(), true, nullptr, false);
+        model.addColumn(benchrows::nameColumn(), string("Name"), 100, string(), true, nullptr, false);
         model.setSource(map);
         model.attach();
     }

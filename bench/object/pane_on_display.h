@@ -1,14 +1,11 @@
 #pragma once
 // A table pane with one name column, filling a top-level window on the display, as
-// the table window benchmarks show it. The column is the kind the program makes for a
-// text field of a descriptor: the field read from the row's record through a text
-// convertor, sorted in its natural order. The window holds the pane; the benchmark
-// destroys the window when done.
+// the table window benchmarks show it, with the program's kind of name column
+// (`nameColumn`). The window holds the pane; the benchmark destroys the window when
+// done.
 #include "api/tablepane/table_pane.h"
 #include "bench/host_window.h"
 #include "bench/object/rows20.h"
-#include "vuz/convertor/text.h"
-#include "vuz/table/table_column.h"
 
 namespace benchrows {
 
@@ -20,9 +17,7 @@ struct PaneOnDisplay {
     PaneOnDisplay()
     {
         IWindow* paneWindow = castTo<IWindow>(pane, CAST_WINDOW);
-        ITableColumn* name =
-            textColumn(member(offsetof(Row::Rec, name), mbr_type_string), textConvertor(0, ~0u, false), true);
-        pane->addColumn(name, string("Name"), 160, string(), true, nullptr, false);
+        pane->addColumn(nameColumn(), string("Name"), 160, string(), true, nullptr, false);
         host->add(paneWindow);
         host->setBounds(nullptr, Rect(Point(20, 20), Point(700, 520)), 0);
         host->create(nullptr);

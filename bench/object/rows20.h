@@ -12,6 +12,8 @@
 #include "api/packer/packers.h"
 #include "tests/link/fake_connection.h"
 #include "tests/object/table_router.h"
+#include "vuz/convertor/text.h"
+#include "vuz/table/table_column.h"
 
 namespace benchrows {
 
@@ -77,6 +79,13 @@ inline nv::message rowMessage(uint32_t i)
 }
 
 const uint32_t kPath[] = {20, 9, 0xFFFFFFFF};
+
+// The name column as the program makes it for a text field of a descriptor: the field
+// read from the row's record through a text convertor, sorted in its natural order.
+inline ITableColumn* nameColumn()
+{
+    return textColumn(member(offsetof(Row::Rec, name), mbr_type_string), textConvertor(0, ~0u, false), true);
+}
 
 struct Link {
     Reference<FakeConnection> connection{new FakeConnection};
