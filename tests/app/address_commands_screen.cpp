@@ -308,48 +308,37 @@ TEST_F(AddressCommandsScreen, NewSaveAsExportAndImportGoThroughTheDialogs)
 TEST_F(AddressCommandsScreen, TheSystemOpenDialogShowsAndCancellingItChangesNothing)
 {
     setConnectDialogs(nullptr, fakeFolderDialog);
-    struct Found {
-        DWORD process;
-        HWND dialog;
-    };
     // The dialog runs its own modal loop inside the command: another thread finds it
     // in this process and cancels it, as its Cancel button does.
     std::string shownTitle;
     HANDLE watcher = CreateThread(
         nullptr, 0,
         [](LPVOID data) -> DWORD {
-            std::string* shown = static_cast<std::string*>(data);
-            Found found{GetCurrentProcessId(), nullptr};
-            for (int i = 0; i < 1500 && !found.dialog; ++i) {
-                EnumWindows(
-                    [](HWND w, LPARAM p) -> BOOL {
-                        Found* f = reinterpret_cast<Found*>(p);
-                        DWORD process = 0;
-                        GetWindowThreadProcessId(w, &process);
-                        char cls[64] = {0};
-                        if (process == f->process && IsWindowVisible(w) && GetClassNameA(w, cls, sizeof cls) &&
-                            !strcmp(cls, "#32770")) {
-                            f->dialog = w;
-                            return FALSE;
-                        }
-                        return TRUE;
-                    },
-                    reinterpret_cast<LPARAM>(&found));
-                if (!found.dialog)
+            HWND dialog = nullptr;
+            for (int i = 0; i < 1500 && !dialog; ++i) {
+                for (HWND w : screen::shownWindowsOfProcess()) {
+                    char cls[64] = {0};
+                    if (GetClassNameA(w, cls, sizeof cls) && !strcmp(cls, "#32770")) {
+                        dialog = w;
+                        break;
+                    }
+                }
+                if (!dialog)
                     Sleep(20);
             }
-            if (!found.dialog)
+            if (!dialog)
                 return 1;
             char t[256] = {0};
-            GetWindowTextA(found.dialog, t, sizeof t);
-            *shown = t;
-            PostMessageA(found.dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            GetWindowTextA(dialog, t, sizeof t);
+            *static_cast<std::string*>(data) = t;
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             return 0;
         },
         &shownTitle, 0, nullptr);
     ASSERT_TRUE(watcher);
     command(MENU_OPEN);
-    WaitForSingleObject(watcher, 30000);
+    // The watcher gives up on its own after about 30 s: it never outlives the title.
+    WaitForSingleObject(watcher, INFINITE);
     DWORD watched = 1;
     GetExitCodeThread(watcher, &watched);
     CloseHandle(watcher);

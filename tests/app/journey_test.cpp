@@ -90,24 +90,15 @@ std::string readMarker()
 // The titles of this program's shown top-level windows.
 std::string shownWindows()
 {
-    struct Collect {
-        std::string text;
-    } c;
-    EnumWindows(
-        [](HWND w, LPARAM data) -> BOOL {
-            DWORD process = 0;
-            GetWindowThreadProcessId(w, &process);
-            if (process != GetCurrentProcessId() || !IsWindowVisible(w))
-                return TRUE;
-            char title[256] = "";
-            GetWindowTextA(w, title, sizeof title);
-            char cls[64] = "";
-            GetClassNameA(w, cls, sizeof cls);
-            reinterpret_cast<Collect*>(data)->text += std::string("  [") + cls + "] \"" + title + "\"\n";
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&c));
-    return c.text;
+    std::string text;
+    for (HWND w : screen::shownWindowsOfProcess()) {
+        char title[256] = "";
+        GetWindowTextA(w, title, sizeof title);
+        char cls[64] = "";
+        GetClassNameA(w, cls, sizeof cls);
+        text += std::string("  [") + cls + "] \"" + title + "\"\n";
+    }
+    return text;
 }
 
 // On each failed check: the step, the windows, and the screen as a PNG.
@@ -644,21 +635,9 @@ protected:
     // This program's shown top-level windows other than the main window.
     std::vector<HWND> otherWindows()
     {
-        struct Collect {
-            HWND main;
-            std::vector<HWND> found;
-        } c{main->getHandle(), {}};
-        EnumWindows(
-            [](HWND w, LPARAM data) -> BOOL {
-                Collect* c = reinterpret_cast<Collect*>(data);
-                DWORD process = 0;
-                GetWindowThreadProcessId(w, &process);
-                if (process == GetCurrentProcessId() && IsWindowVisible(w) && w != c->main)
-                    c->found.push_back(w);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&c));
-        return c.found;
+        std::vector<HWND> found = screen::shownWindowsOfProcess();
+        found.erase(std::remove(found.begin(), found.end(), main->getHandle()), found.end());
+        return found;
     }
 
     void selectRow(::TableWindow* t, const char* column, const std::string& text)

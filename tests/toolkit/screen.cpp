@@ -1023,4 +1023,20 @@ unsigned liveWindowsOfThread()
     return n;
 }
 
+static BOOL CALLBACK collectShown(HWND h, LPARAM l)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(h, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(h))
+        reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+    return TRUE;
+}
+
+std::vector<HWND> shownWindowsOfProcess()
+{
+    std::vector<HWND> shown;
+    EnumWindows(collectShown, reinterpret_cast<LPARAM>(&shown));
+    return shown;
+}
+
 }  // namespace screen

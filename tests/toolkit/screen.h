@@ -129,4 +129,8 @@ bool bringToFront(HWND h);
 // Number of windows of this thread that are still alive (top-level and child).
 unsigned liveWindowsOfThread();
 
+// This process's shown top-level windows, in the system's order. For any thread (a
+// watcher may look for a dialog while the test thread sits in its modal loop).
+std::vector<HWND> shownWindowsOfProcess();
+
 }  // namespace screen
