@@ -1703,9 +1703,12 @@ int32_t ObjectMap::positionOf(IObject*)
 
 namespace {
 
+// The rows of a map's table are the map's objects. A table asks for the object behind a
+// row several times per row it sorts, places and measures: the object answers for
+// itself, where a dynamic_cast from the shared base walks the type's hierarchy.
 IObject* objectOf(IBase* b)
 {
-    return b ? dynamic_cast<IObject*>(b) : nullptr;
+    return b ? castTo<IObject>(b, CAST_OBJECT) : nullptr;
 }
 
 class MapRowIterator : public ITableIterator {

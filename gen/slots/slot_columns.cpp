@@ -82,6 +82,27 @@ public:
         }
         return ownText(a) < ownText(b);
     }
+    // As less orders them, with the conditions and texts of the two rows taken once.
+    int32_t order(IBase* a, IBase* b) override
+    {
+        if (masked())
+            return 0;
+        bool sa = applies(a), sb = applies(b);
+        if (sa != sb)
+            return sb ? -1 : 1;
+        if (!sa)
+            return 0;
+        if (inner)
+            return inner->order(a, b);
+        if (!textLike && slot->valueKind() == ValueKind::plain(4)) {
+            uint32_t x, y;
+            memcpy(&x, static_cast<const char*>(rowRecord(a)) + slot->offset, 4);
+            memcpy(&y, static_cast<const char*>(rowRecord(b)) + slot->offset, 4);
+            return x == y ? 0 : x < y ? -1 : 1;
+        }
+        string x = ownText(a), y = ownText(b);
+        return x < y ? -1 : y < x ? 1 : 0;
+    }
     IEventSource* changeSource() override
     {
         if (secret)

@@ -69,6 +69,28 @@ TEST(NaturalLess, Orders)
         EXPECT_EQ(k.less, naturalLess(k.a, k.b)) << k.a << " < " << k.b;
 }
 
+// A table sorts by a text column asking the order of each pair once: it must be the
+// order the less gives both ways round, for every kind of text convertor, or the rows
+// would sort one way and be found (by the less) another.
+TEST(NaturalLess, OrderIsTheLessBothWaysRound)
+{
+    const char* texts[] = {"a2",   "a10", "b1",   "x01",     "x1",       "9",         "10",          "a",
+                           "ab",   "abc", "a2b",  "a2c",     "a10b",     "v5",        "v4294967295", "",
+                           "\x80", "7.1", "6.41", "6.41rc2", "10.0.0.2", "10.0.0.10", "fe80::1",     "a 2"};
+    Reference<IConvertor> kinds[] = {textConvertor(0, ~0u, false), versionConvertor(), ipListConvertor(),
+                                     secretConvertor(0, ~0u)};
+    for (const char* x : texts)
+        for (const char* y : texts) {
+            string a(x), b(y);
+            int32_t expected = naturalLess(a, b) ? -1 : naturalLess(b, a) ? 1 : 0;
+            EXPECT_EQ(expected, naturalOrder(a, b)) << x << " ? " << y;
+            for (auto& c : kinds) {
+                int32_t fromLess = c->less(&a, &b) ? -1 : c->less(&b, &a) ? 1 : 0;
+                EXPECT_EQ(fromLess, c->order(&a, &b)) << c->describe() << ": " << x << " ? " << y;
+            }
+        }
+}
+
 TEST(VersionNumber, Packing)
 {
     struct {

@@ -287,6 +287,24 @@ TEST(MapTable, CellsAndFiltersReadTheRouterObjectsOwnRecord)
     EXPECT_TRUE(pane.column("mtu")->renderer->less(rowA, rowB));
     EXPECT_FALSE(pane.column("mtu")->renderer->less(rowB, rowA));
     EXPECT_TRUE(pane.column("key")->renderer->isSecret());
+    // A sort asks each pair once for its order: every column, the gated and optional
+    // ones included, answers as its less does both ways round. The third row has no
+    // host, so the condition hides its flagged cell.
+    Reference<IObject> c(hosts->create());
+    nv::message o;
+    o.setU32(nv::keyOf(4, TAG_U32), 3);
+    c->unpackFrom(o);
+    a->unpackFrom([] {
+        nv::message f;
+        f.setU32(nv::keyOf(4, TAG_U32), 7);
+        return f;
+    }());
+    for (const auto& column : pane.columns)
+        for (IBase* x : {rowA, rowB, static_cast<IBase*>(c.get())})
+            for (IBase* y : {rowA, rowB, static_cast<IBase*>(c.get())}) {
+                ITableColumn* r = column.renderer.get();
+                EXPECT_EQ(r->less(x, y) ? -1 : r->less(y, x) ? 1 : 0, r->order(x, y)) << column.name;
+            }
     // The member-bound columns of the table find the record the same way.
     Reference<ITableColumn> bound(
         textColumn(hosts->slot("host")->getMbr(), textConvertor(0, 100, false), true));

@@ -115,6 +115,45 @@ TEST(NumberBarColumn, BarsBucketsAndZeroMaximum)
     EXPECT_EQ("7", zero->getText(it));
 }
 
+// Sorting asks a column for the order of a pair once: every kind answers as its less
+// does both ways round (the secret column, while hidden, not at all).
+TEST(ColumnOrder, IsTheLessBothWaysRound)
+{
+    PasswordHost host;
+    auto name = [] {
+        return textColumn(ITEM_MEMBER(name, mbr_type_string), textConvertor(0, 100, false), true);
+    };
+    Reference<ITableColumn> columns[] = {
+        name(),
+        setTextColumn(ITEM_MEMBER(name, mbr_type_string), textConvertor(0, 100, false), true),
+        secretColumn(ITEM_MEMBER(secret, mbr_type_string), textConvertor(0, 100, true)),
+        joinedColumn(name(),
+                     textColumn(ITEM_MEMBER(comment, mbr_type_string), textConvertor(0, 100, false), true),
+                     " / "),
+        numberBarColumn(ITEM_MEMBER(a, mbr_type_generic(4)), 1, 0, 200),
+        flagGatedColumn(ITEM_MEMBER(gate, mbr_type_generic(1)), name()),
+        textColumn(ITEM_MEMBER(name, mbr_type_string), nullptr, true),
+    };
+    std::vector<Reference<Item>> items;
+    const char* names[] = {"ether2", "ether10", "ether2", "", "bridge"};
+    for (int i = 0; i < 10; ++i) {
+        Item* it = item(names[i % 5], i % 3 ? "b" : "a", i % 4 - 2);
+        it->comment = i % 2 ? "x" : "y";
+        it->gate = i % 3 ? 1 : 0;
+        items.push_back(it);
+    }
+    for (bool hiding : {true, false}) {
+        host.hiding = hiding;
+        for (size_t k = 0; k < sizeof columns / sizeof columns[0]; ++k)
+            for (auto& x : items)
+                for (auto& y : items) {
+                    int32_t fromLess = columns[k]->less(x, y) ? -1 : columns[k]->less(y, x) ? 1 : 0;
+                    EXPECT_EQ(fromLess, columns[k]->order(x, y)) << "column " << k << " hiding " << hiding;
+                }
+        EXPECT_EQ(hiding ? 0 : -1, columns[2]->order(items[0], items[1]));
+    }
+}
+
 TEST(FlagGatedColumn, ClosedRowsFirstAndEmpty)
 {
     Reference<ITableColumn> inner(

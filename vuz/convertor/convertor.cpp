@@ -30,6 +30,13 @@ void IConvertor::setUnset(void* value)
     setDefault(value);
 }
 
+int32_t IConvertor::order(const void* a, const void* b)
+{
+    if (less(a, b))
+        return -1;
+    return less(b, a) ? 1 : 0;
+}
+
 int32_t IConvertor::category(const void*)
 {
     return -1;

@@ -36,6 +36,9 @@ public:
     // Fires when texts may change without the value changing; null when nothing can.
     virtual IEventSource* changeSource() = 0;
     virtual bool less(const void* a, const void* b) = 0;
+    // -1, 0 or 1: a before b, neither, b before a, as less orders them. Sorting asks
+    // both ways round for most pairs; a kind that can answer in one pass says so here.
+    virtual int32_t order(const void* a, const void* b);
     // -1: the kind does not group (numeric kinds: beyond the last bucket).
     virtual int32_t category(const void* value);
     virtual string categoryName(const void* value);

@@ -16,16 +16,21 @@
 
 namespace {
 
-// Bytes compared as signed characters, then the shorter first.
-bool plainLess(const char* a, uint32_t na, const char* b, uint32_t nb)
+// Bytes compared as signed characters, then the shorter first: -1, 0 or 1.
+int32_t plainOrder(const char* a, uint32_t na, const char* b, uint32_t nb)
 {
     uint32_t n = na < nb ? na : nb;
     for (uint32_t i = 0; i < n; ++i) {
         signed char x = static_cast<signed char>(a[i]), y = static_cast<signed char>(b[i]);
         if (x != y)
-            return x < y;
+            return x < y ? -1 : 1;
     }
-    return na < nb;
+    return na == nb ? 0 : na < nb ? -1 : 1;
+}
+
+bool plainLess(const char* a, uint32_t na, const char* b, uint32_t nb)
+{
+    return plainOrder(a, na, b, nb) < 0;
 }
 
 uint32_t firstNonZeroDigit(const char* s, uint32_t n)
@@ -51,24 +56,26 @@ uint32_t readNumber(const char* s, uint32_t n, uint32_t* used)
     return static_cast<uint32_t>(v);
 }
 
-bool naturalLessAt(const char* a, uint32_t na, const char* b, uint32_t nb)
+// -1, 0 or 1. Every step treats a and b alike, so the order of b and a is the opposite:
+// one pass answers what two calls of a less would.
+int32_t naturalOrderAt(const char* a, uint32_t na, const char* b, uint32_t nb)
 {
     // Iterative over the rests that follow equal numbers.
     for (;;) {
         uint32_t i = firstNonZeroDigit(a, na), j = firstNonZeroDigit(b, nb);
         if (i == 0xFFFFFFFFu || j == 0xFFFFFFFFu || i != j)
-            return plainLess(a, na, b, nb);
+            return plainOrder(a, na, b, nb);
         for (uint32_t k = 0; k < i; ++k) {
             signed char x = static_cast<signed char>(a[k]), y = static_cast<signed char>(b[k]);
             if (x != y)
-                return x < y;
+                return x < y ? -1 : 1;
         }
         uint32_t ua = 0, ub = 0;
         uint32_t x = readNumber(a + i, na - i, &ua), y = readNumber(b + j, nb - j, &ub);
         if (x == 0xFFFFFFFFu || y == 0xFFFFFFFFu)
-            return plainLess(a, na, b, nb);
+            return plainOrder(a, na, b, nb);
         if (x != y)
-            return x < y;
+            return x < y ? -1 : 1;
         a += i + ua;
         na -= i + ua;
         b += j + ub;
@@ -80,7 +87,12 @@ bool naturalLessAt(const char* a, uint32_t na, const char* b, uint32_t nb)
 
 bool naturalLess(const string& a, const string& b)
 {
-    return naturalLessAt(a.data(), a.size(), b.data(), b.size());
+    return naturalOrder(a, b) < 0;
+}
+
+int32_t naturalOrder(const string& a, const string& b)
+{
+    return naturalOrderAt(a.data(), a.size(), b.data(), b.size());
 }
 
 uint32_t versionNumber(const string& whole)
@@ -188,6 +200,11 @@ public:
     {
         return naturalLess(*static_cast<const string*>(a), *static_cast<const string*>(b));
     }
+    // The kinds below that order otherwise take back the order of their less.
+    int32_t order(const void* a, const void* b) override
+    {
+        return naturalOrder(*static_cast<const string*>(a), *static_cast<const string*>(b));
+    }
     int32_t category(const void* value) override
     {
         string shown = format(value);
@@ -239,6 +256,7 @@ public:
     {
         return versionNumber(*static_cast<const string*>(a)) < versionNumber(*static_cast<const string*>(b));
     }
+    int32_t order(const void* a, const void* b) override { return IConvertor::order(a, b); }
 };
 
 bool readAddressA(const string& text, IPv6Address* out)
@@ -276,6 +294,7 @@ public:
             return p < q;
         return plainLess(x.data(), x.size(), y.data(), y.size());
     }
+    int32_t order(const void* a, const void* b) override { return IConvertor::order(a, b); }
     int32_t category(const void* value) override
     {
         const string& s = *static_cast<const string*>(value);

@@ -11,6 +11,8 @@
 
 // Texts compared with their embedded numbers as numbers: a2 before a10.
 RUVELO_EXPORT bool naturalLess(const string& a, const string& b);
+// The same order in one pass: -1, 0 or 1.
+RUVELO_EXPORT int32_t naturalOrder(const string& a, const string& b);
 // major.minor[.patch][alpha|beta|rc|final|test][n] packed into 32 bits; 0 when the text
 // is not a version.
 RUVELO_EXPORT uint32_t versionNumber(const string& text);

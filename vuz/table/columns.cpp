@@ -9,6 +9,12 @@
 
 ITableColumn::~ITableColumn()
 {}
+int32_t ITableColumn::order(IBase* a, IBase* b)
+{
+    if (less(a, b))
+        return -1;
+    return less(b, a) ? 1 : 0;
+}
 int32_t ITableColumn::textStyle(IBase*)
 {
     return 0;
@@ -67,6 +73,10 @@ public:
     {
         return conv && conv->less(fieldOf(a, field), fieldOf(b, field));
     }
+    int32_t order(IBase* a, IBase* b) override
+    {
+        return conv ? conv->order(fieldOf(a, field), fieldOf(b, field)) : 0;
+    }
     IEventSource* changeSource() override { return conv ? conv->changeSource() : nullptr; }
     int32_t category(IBase* o) override { return conv ? conv->category(fieldOf(o, field)) : -1; }
     string categoryName(IBase* o) override { return conv ? conv->categoryName(fieldOf(o, field)) : string(); }
@@ -122,6 +132,7 @@ public:
     }
     int32_t category(IBase* o) override { return isHidingPasswords() ? -1 : TextColumn::category(o); }
     bool less(IBase* a, IBase* b) override { return !isHidingPasswords() && TextColumn::less(a, b); }
+    int32_t order(IBase* a, IBase* b) override { return isHidingPasswords() ? 0 : TextColumn::order(a, b); }
     string hintText(IBase* o) override { return isHidingPasswords() ? string() : TextColumn::hintText(o); }
     IEventSource* changeSource() override { return getHidePasswordsListeners(); }
     // A caller holding the convertor could format the clear value: none while hidden.
@@ -150,6 +161,13 @@ public:
         if (!open(a))
             return true;
         return inner->less(a, b);
+    }
+    int32_t order(IBase* a, IBase* b) override
+    {
+        bool x = open(a), y = open(b);
+        if (x != y)
+            return x ? 1 : -1;
+        return x ? inner->order(a, b) : 0;
     }
     IEventSource* changeSource() override { return inner ? inner->changeSource() : nullptr; }
     int32_t category(IBase* o) override { return open(o) ? inner->category(o) : -1; }
@@ -201,6 +219,11 @@ public:
         if (first->less(b, a))
             return false;
         return second->less(a, b);
+    }
+    int32_t order(IBase* a, IBase* b) override
+    {
+        int32_t order = first->order(a, b);
+        return order ? order : second->order(a, b);
     }
     IEventSource* changeSource() override { return merged; }
     int32_t category(IBase*) override { return -1; }
@@ -259,6 +282,11 @@ public:
         return conv->format(&v);
     }
     bool less(IBase* a, IBase* b) override { return raw(a) < raw(b); }
+    int32_t order(IBase* a, IBase* b) override
+    {
+        int32_t x = raw(a), y = raw(b);
+        return x == y ? 0 : x < y ? -1 : 1;
+    }
     IEventSource* changeSource() override { return nullptr; }
     // A maximum of 0 gives no bar and no category instead of a division by zero.
     int32_t category(IBase* o) override

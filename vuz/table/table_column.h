@@ -33,6 +33,9 @@ public:
     virtual bool isSet(IBase* object) = 0;
     virtual string getText(IBase* object) = 0;
     virtual bool less(IBase* a, IBase* b) = 0;
+    // -1, 0 or 1 as less orders a and b, asked once where a sort would ask less both ways
+    // round. A column that overrides less overrides this too, unless it keeps this one.
+    virtual int32_t order(IBase* a, IBase* b);
     // Fires when cell texts may change; null when nothing can.
     virtual IEventSource* changeSource() = 0;
     // Category number for bands, -1 = none.

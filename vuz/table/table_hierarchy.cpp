@@ -72,22 +72,19 @@ void TableModel::sortList(std::vector<Row>& list) const
     keyed.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i)
         keyed.push_back(Keyed{list[i].object.get(), s ? s->idOf(list[i].object) : 0, static_cast<uint32_t>(i)});
-    // With one key and no secondary source the key's column is asked directly. Still a
-    // merge sort: a column's less is not trusted to be a strict weak order. Equal keys
-    // go by id: the id is compared before the column is asked the second time, which
-    // spares that call for half the pairs (a column's less may format both values).
+    // With one key and no secondary source the key's column is asked directly, once per
+    // pair (a column's order may format both values). Still a merge sort: a column's
+    // order is not trusted to be a strict weak order. Equal keys go by id.
     ITableColumn* only = chain.size() == 1 && !chain[0].secondary ? chain[0].column->renderer.get() : nullptr;
     if (only && chain[0].ascending)
         std::stable_sort(keyed.begin(), keyed.end(), [only](const Keyed& a, const Keyed& b) {
-            if (only->less(a.object, b.object))
-                return true;
-            return a.id < b.id && !only->less(b.object, a.object);
+            int32_t order = only->order(a.object, b.object);
+            return order ? order < 0 : a.id < b.id;
         });
     else if (only)
         std::stable_sort(keyed.begin(), keyed.end(), [only](const Keyed& a, const Keyed& b) {
-            if (only->less(b.object, a.object))
-                return true;
-            return a.id < b.id && !only->less(a.object, b.object);
+            int32_t order = only->order(b.object, a.object);
+            return order ? order < 0 : a.id < b.id;
         });
     else
         std::stable_sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {

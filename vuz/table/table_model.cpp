@@ -534,10 +534,8 @@ bool TableModel::objectLess(IBase* a, IBase* b) const
         ITableColumn* r = chain[0].column->renderer.get();
         IBase* x = chain[0].ascending ? a : b;
         IBase* y = chain[0].ascending ? b : a;
-        if (r->less(x, y))
-            return true;
-        if (r->less(y, x))
-            return false;
+        if (int32_t order = r->order(x, y))
+            return order < 0;
         ITableSource* primary = getSource();
         return primary->idOf(a) < primary->idOf(b);
     }
@@ -569,10 +567,8 @@ int TableModel::chainOrder(IBase* a, IBase* b) const
             continue;
         if (!k.ascending)
             std::swap(x, y);
-        if (r->less(x, y))
-            return -1;
-        if (r->less(y, x))
-            return 1;
+        if (int32_t order = r->order(x, y))
+            return order < 0 ? -1 : 1;
     }
     return 0;
 }
