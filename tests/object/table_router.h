@@ -80,6 +80,7 @@ public:
     std::map<uint32_t, bool> grants;  // the policy reply: command -> granted
     vector<unsigned int> subscriber;  // SYS_FROM of the subscription
     uint32_t pageSize = 100;
+    uint32_t reportedCount = 0xFFFFFFFF;  // STD_OBJ_COUNT of get-all replies when set; else the rows
     uint32_t nextId = 1000;
     uint32_t creditLeft = 0;   // what the subscriber said it can take
     uint32_t failNextCmd = 0;  // answer the next request with this command with failErrno
@@ -163,7 +164,7 @@ private:
             } else if (it != rows.end()) {
                 r.setU32(key(STD_GETALLID, TAG_U32), it->first);
             }
-            r.setU32(key(STD_OBJ_COUNT, TAG_U32), rows.size());
+            r.setU32(key(STD_OBJ_COUNT, TAG_U32), reportedCount != 0xFFFFFFFF ? reportedCount : rows.size());
             break;
         }
         case CMD_GETOBJ: {

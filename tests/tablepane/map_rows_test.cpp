@@ -328,6 +328,35 @@ std::vector<IBase*> freshOrder(ObjectMap* map)
 
 // A table attached while its map loads in pages shows every page sorted in, yet sorts
 // only what each page brings: a reread of everything per page made the load quadratic.
+// The count of objects a router gives with its pages is its word, not room to take: a
+// table over a map that claims billions holds the rows there are, whether it comes to
+// the loaded map or takes the pages as they arrive.
+TEST_F(MapRowsTest, ARoutersObjectCountIsNoMeasureOfTheRowsToMakeRoomFor)
+{
+    router->reportedCount = 0xFFFFFFF0u;
+    router->pageSize = 2;
+    rows(5);
+    TableModel paged(false);
+    paged.addColumn(new CountingNumberColumn, string("Number"), 100, string(), true, nullptr, false);
+    map = createObjectMap(&Item::create, kPath, true, 0);
+    paged.setSource(map);
+    paged.attach();
+    map->activate(true);
+    router->flush();
+    EXPECT_EQ(5u, paged.rowCount());
+    ITableSource* source = castTo<ITableSource>(map, CAST_ROW_SOURCE);
+    ASSERT_NE(nullptr, source);
+    EXPECT_EQ(0xFFFFFFF0u, source->totalCount());
+
+    TableModel later(false);
+    later.addColumn(new CountingNumberColumn, string("Number"), 100, string(), true, nullptr, false);
+    later.setSource(map);
+    later.attach();
+    EXPECT_EQ(5u, later.rowCount());
+    later.detach();
+    paged.detach();
+}
+
 TEST_F(MapRowsTest, ATableLoadedInPagesSortsOnlyWhatEachPageBrings)
 {
     const uint32_t kRows = 3000;

@@ -106,6 +106,22 @@ void TableModel::applyBatch(TableBatchChange* batch)
     changed(true, lastWasVisible, from);
 }
 
+void TableModel::makeRoomForRows(size_t needed)
+{
+    ITableSource* s = getSource();
+    size_t told = s ? s->totalCount() : 0;
+    if (!needed) {
+        rows.reserve(std::min(told, kFirstRowRoom));
+        return;
+    }
+    if (rows.capacity() >= needed)
+        return;
+    // A table loaded in pages grows a page at a time: making room for the rows the source
+    // says it has at once spares a copy of every row (and, for a large table, fresh pages
+    // of memory) at each doubling of the list.
+    rows.reserve(std::max({needed, rows.capacity() * 2, std::min(told, needed * kRowRoomAhead)}));
+}
+
 size_t TableModel::mergeRows(std::vector<Row>& arriving)
 {
     if (arriving.empty())
@@ -136,6 +152,7 @@ size_t TableModel::mergeRows(std::vector<Row>& arriving)
     invalidateRowIndex();
     size_t old = rows.size();
     size_t end = old + arriving.size();
+    makeRoomForRows(end);
     rows.resize(end);
     for (size_t b = arriving.size(); b-- > 0;) {
         // Arrivals spread over the table: the place of each lies a little below the place

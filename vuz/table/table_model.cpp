@@ -842,7 +842,7 @@ void TableModel::refresh()
         bool sorted = !chain.empty() && !strictOrder;
         // Inserting each row at its sorted place would be quadratic: collect, then sort once.
         needsSort = sorted;
-        rows.reserve(s->totalCount());
+        makeRoomForRows(0);
         while (it) {
             IBase* o = it->next();
             if (!o)

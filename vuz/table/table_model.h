@@ -338,6 +338,12 @@ private:
     // Rows not yet in the table, each at its place (sorted: sorted alone, then merged).
     // Returns the first row that moved or arrived (the row count when none did).
     size_t mergeRows(std::vector<Row>& arriving);
+    // Room in `rows` for at least `needed` rows (0: a first guess before a full reread).
+    // The source's count (a router's word) says how many more are coming; the room taken
+    // ahead of the rows there are is bounded all the same, whatever the count.
+    void makeRoomForRows(size_t needed);
+    static constexpr size_t kFirstRowRoom = 1u << 16;  // rows before any arrived
+    static constexpr size_t kRowRoomAhead = 128;       // times the rows there are
     void hookSources(bool on);
     // Hierarchy records.
     Hier* getHier(uint32_t parentId, uint32_t ownId);
