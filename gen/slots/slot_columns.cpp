@@ -52,6 +52,14 @@ public:
         return text;
     }
     bool masked() { return secret && isHidingPasswords(); }
+    // A plain number without a convertor orders by its value, not by its text.
+    bool numeric() { return !textLike && slot->valueKind() == ValueKind::plain(4); }
+    uint32_t ownNumber(IBase* o)
+    {
+        uint32_t v;
+        memcpy(&v, static_cast<const char*>(rowRecord(o)) + slot->offset, 4);
+        return v;
+    }
 
     bool isAlwaysShown() override { return !gated && !optional; }
     bool isSet(IBase* o) override { return applies(o); }
@@ -74,12 +82,8 @@ public:
             return false;
         if (inner)
             return inner->less(a, b);
-        if (!textLike && slot->valueKind() == ValueKind::plain(4)) {
-            uint32_t x, y;
-            memcpy(&x, static_cast<const char*>(rowRecord(a)) + slot->offset, 4);
-            memcpy(&y, static_cast<const char*>(rowRecord(b)) + slot->offset, 4);
-            return x < y;
-        }
+        if (numeric())
+            return ownNumber(a) < ownNumber(b);
         return ownText(a) < ownText(b);
     }
     // As less orders them, with the conditions and texts of the two rows taken once.
@@ -94,10 +98,8 @@ public:
             return 0;
         if (inner)
             return inner->order(a, b);
-        if (!textLike && slot->valueKind() == ValueKind::plain(4)) {
-            uint32_t x, y;
-            memcpy(&x, static_cast<const char*>(rowRecord(a)) + slot->offset, 4);
-            memcpy(&y, static_cast<const char*>(rowRecord(b)) + slot->offset, 4);
+        if (numeric()) {
+            uint32_t x = ownNumber(a), y = ownNumber(b);
             return x == y ? 0 : x < y ? -1 : 1;
         }
         string x = ownText(a), y = ownText(b);
