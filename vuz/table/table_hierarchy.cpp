@@ -76,21 +76,18 @@ void TableModel::sortList(std::vector<Row>& list) const
     // pair (a column's order may format both values). Still a merge sort: a column's
     // order is not trusted to be a strict weak order. Equal keys go by id.
     ITableColumn* only = chain.size() == 1 && !chain[0].secondary ? chain[0].column->renderer.get() : nullptr;
-    if (only && chain[0].ascending)
-        std::stable_sort(keyed.begin(), keyed.end(), [only](const Keyed& a, const Keyed& b) {
-            int32_t order = only->order(a.object, b.object);
+    if (only) {
+        bool up = chain[0].ascending;
+        std::stable_sort(keyed.begin(), keyed.end(), [only, up](const Keyed& a, const Keyed& b) {
+            int32_t order = up ? only->order(a.object, b.object) : only->order(b.object, a.object);
             return order ? order < 0 : a.id < b.id;
         });
-    else if (only)
-        std::stable_sort(keyed.begin(), keyed.end(), [only](const Keyed& a, const Keyed& b) {
-            int32_t order = only->order(b.object, a.object);
-            return order ? order < 0 : a.id < b.id;
-        });
-    else
+    } else {
         std::stable_sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
             int order = chainOrder(a.object, b.object);
             return order ? order < 0 : a.id < b.id;
         });
+    }
     std::vector<Row> sorted;
     sorted.reserve(list.size());
     for (const Keyed& k : keyed)
