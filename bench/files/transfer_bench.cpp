@@ -1,9 +1,12 @@
 // File-transfer throughput: a 64 MB file uploaded and downloaded by the file-transfer
 // tool (local files, 32,168-byte chunks, one request in flight) through a real secure
 // session to an in-process router side, beside the raw session in the same run: the
-// same bytes in the same request/reply messages with nothing else done. The router
-// side's own work is measured apart and not counted. Goal: within 1.5x of the raw
-// session. Run under Wine:
+// same bytes in the same request/reply messages, read from and written to a file as
+// plainly as the job allows and nothing else done. A download's floor writes its file
+// as every safe download must (a new file, flushed to the disk, renamed over the
+// target); the session alone, without the file, is printed too. The router side's own
+// work is measured apart and not counted. Goal: within 1.5x of the raw session with
+// the file. Run under Wine:
 //   tools/ns.sh tools/winerun build/win/bench/files/bench_file_transfer.exe [MB]
 #include <stdio.h>
 #include <stdlib.h>
@@ -128,17 +131,27 @@ struct Session {
     }
 };
 
-// The raw session: the same chunks as request/reply messages, nothing else done.
+// The raw session: the same chunks as request/reply messages, nothing else done but,
+// with a file, reading an upload's chunks from it or writing a download's into it.
 class RawMover : public EventListener {
 public:
-    RawMover(bool up, const std::vector<uint8_t>& data) : up(up), data(data), offset(0), done(false) {}
+    RawMover(bool up, const std::vector<uint8_t>& data, HANDLE file)
+        : up(up), data(data), file(file), offset(0), done(false), fileOk(true)
+    {}
     void next()
     {
         nv::message m;
         m.setU32(kId, 1);
         if (up) {
             size_t k = std::min<size_t>(kTransferChunk, data.size() - offset);
-            m.setRaw(kData, nv::bytes(data.data() + offset, data.data() + offset + k));
+            if (file != INVALID_HANDLE_VALUE) {
+                nv::bytes chunk(k);
+                DWORD n = 0;
+                fileOk = fileOk && ReadFile(file, chunk.data(), (DWORD)k, &n, nullptr) && n == k;
+                m.setRaw(kData, chunk);
+            } else {
+                m.setRaw(kData, nv::bytes(data.data() + offset, data.data() + offset + k));
+            }
             offset += k;
             m.setBool(kLast, offset == data.size());
             getGlobalHandler()->requestCmd(2, kPath, m, this, 0);
@@ -152,29 +165,63 @@ public:
         MessageEvent* me = dynamic_cast<MessageEvent*>(e);
         if (!me)
             return;
-        if (up ? offset >= data.size() : me->getMessage().getBool(kLast, false))
+        nv::message r = me->getMessage();
+        if (!up && file != INVALID_HANDLE_VALUE) {
+            nv::bytes& chunk = r.editRaw(kData);
+            DWORD n = 0;
+            fileOk = fileOk && WriteFile(file, chunk.data(), (DWORD)chunk.size(), &n, nullptr) &&
+                     n == chunk.size();
+        }
+        if (up ? offset >= data.size() : r.getBool(kLast, false))
             done = true;
         else
             next();
     }
     bool up;
     const std::vector<uint8_t>& data;
+    HANDLE file;
     size_t offset;
     bool done;
+    bool fileOk;
 };
 
-double rawRun(bool up, const std::vector<uint8_t>& data, bool* ok)
+// The raw session; with `file` set, an upload reads that file and a download writes
+// it (through a part file beside it, flushed and renamed over it, as a safe download
+// does).
+double rawRun(bool up, const std::vector<uint8_t>& data, const std::string& file, bool* ok)
 {
     Session s;
     if (!up)
         s.router->stored = data;
-    Reference<RawMover> mover(new RawMover(up, data));
-    mover->retain();  // the handler's reference goes with each reply
+    std::string part = file + ".part";
     Clock::time_point t0 = Clock::now();
+    HANDLE h = INVALID_HANDLE_VALUE;
+    if (!file.empty()) {
+        h = up ? CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr)
+               : CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            *ok = false;
+            return 0;
+        }
+    }
+    Reference<RawMover> mover(new RawMover(up, data, h));
+    mover->retain();  // the handler's reference goes with each reply
     mover->next();
     while (!mover->done && s.round()) {}
+    bool fileOk = mover->fileOk;
+    if (h != INVALID_HANDLE_VALUE) {
+        if (!up)
+            fileOk = fileOk && FlushFileBuffers(h);
+        CloseHandle(h);
+        if (!up)
+            fileOk = fileOk && MoveFileExA(part.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
     double t = seconds(Clock::now() - t0) - s.router->routerTime;
-    *ok = mover->done && (!up || s.router->stored.size() == data.size());
+    *ok = mover->done && fileOk && (!up || s.router->stored.size() == data.size());
+    if (!up && !file.empty())
+        DeleteFileA(file.c_str());
     return t;
 }
 
@@ -245,18 +292,24 @@ int main(int argc, char** argv)
     // Tool and raw session in turns, the best of each: on a busy machine a single run of
     // either may lose a third of its speed, which made the raw session, the floor, look
     // slower than the tool it bounds.
-    double upload = 1e30, uploadRaw = 1e30, download = 1e30, downloadRaw = 1e30;
+    double upload = 1e30, uploadRaw = 1e30, uploadBare = 1e30;
+    double download = 1e30, downloadRaw = 1e30, downloadBare = 1e30;
     bool upOk = true, downOk = true, rawUpOk = true, rawDownOk = true;
+    std::string rawDown = folder + "\\raw.bin";
     for (int round = 0; round < kRounds; ++round) {
         bool ok;
         std::vector<uint8_t> stored;
         upload = std::min(upload, toolUpload(src, data, &ok, &stored));
         upOk = upOk && ok;
-        uploadRaw = std::min(uploadRaw, rawRun(true, data, &ok));
+        uploadRaw = std::min(uploadRaw, rawRun(true, data, src, &ok));
+        rawUpOk = rawUpOk && ok;
+        uploadBare = std::min(uploadBare, rawRun(true, data, std::string(), &ok));
         rawUpOk = rawUpOk && ok;
         download = std::min(download, toolDownload(stored, down, &ok));
         downOk = downOk && ok;
-        downloadRaw = std::min(downloadRaw, rawRun(false, data, &ok));
+        downloadRaw = std::min(downloadRaw, rawRun(false, data, rawDown, &ok));
+        rawDownOk = rawDownOk && ok;
+        downloadBare = std::min(downloadBare, rawRun(false, data, std::string(), &ok));
         rawDownOk = rawDownOk && ok;
     }
     // The downloaded file is checked after the clock stopped.
@@ -271,11 +324,15 @@ int main(int argc, char** argv)
     RemoveDirectoryA(folder.c_str());
     setTransferClock(nullptr);
 
-    auto line = [&](const char* what, double t, double raw, bool ok, bool rawOk) {
-        printf("  %-9s %7.3f s  %7.1f MB/s   raw session %7.3f s  %7.1f MB/s   ratio %.2fx (goal 1.5x)%s\n",
-               what, t, mb / t, raw, mb / raw, t / raw, ok && rawOk ? "" : "  FAILED");
+    auto line = [&](const char* what, double t, double raw, double bare, bool ok, bool rawOk) {
+        printf(
+            "  %-9s %7.3f s  %7.1f MB/s   raw session with the file %7.3f s  %7.1f MB/s   ratio %.2fx "
+            "(goal 1.5x)%s\n",
+            what, t, mb / t, raw, mb / raw, t / raw, ok && rawOk ? "" : "  FAILED");
+        printf("  %-9s the session alone, no file: %7.3f s  %7.1f MB/s   ratio %.2fx\n", "", bare, mb / bare,
+               t / bare);
     };
-    line("upload", upload, uploadRaw, upOk, rawUpOk);
-    line("download", download, downloadRaw, downOk, rawDownOk);
+    line("upload", upload, uploadRaw, uploadBare, upOk, rawUpOk);
+    line("download", download, downloadRaw, downloadBare, downOk, rawDownOk);
     return upOk && downOk && rawUpOk && rawDownOk ? 0 : 1;
 }
