@@ -125,9 +125,11 @@ client_running() {
   local proc argv0 argv1
   for proc in /proc/[0-9]*; do
     [ "${proc#/proc/}" != "$$" ] || continue
-    tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=${WINEPREFIX:-}" || continue
+    # Redirections apply left to right: stderr goes first, so that a process that ended
+    # or has no environment (a zombie, a kernel thread) is passed over in silence.
+    tr '\0' '\n' 2>/dev/null <"$proc/environ" | grep -qxF "WINEPREFIX=${WINEPREFIX:-}" || continue
     argv0="" argv1=""
-    { read -r -d '' argv0 && read -r -d '' argv1; } <"$proc/cmdline" 2>/dev/null
+    { read -r -d '' argv0 && read -r -d '' argv1; } 2>/dev/null <"$proc/cmdline"
     argv0=${argv0//\\//}
     argv1=${argv1//\\//}
     if [ "$(basename -- "${argv0:-/}")" = "$client_name" ] || [ "$(basename -- "${argv1:-/}")" = "$client_name" ] ||
