@@ -145,10 +145,11 @@ public:
         if (up) {
             size_t k = std::min<size_t>(kTransferChunk, data.size() - offset);
             if (file != INVALID_HANDLE_VALUE) {
-                nv::bytes chunk(k);
+                // Read straight into the message's own field: no copy on the way.
+                nv::bytes& chunk = m.editRaw(kData);
+                chunk.resize((uint32_t)k);
                 DWORD n = 0;
                 fileOk = fileOk && ReadFile(file, chunk.data(), (DWORD)k, &n, nullptr) && n == k;
-                m.setRaw(kData, chunk);
             } else {
                 m.setRaw(kData, nv::bytes(data.data() + offset, data.data() + offset + k));
             }
