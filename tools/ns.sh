@@ -7,12 +7,21 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${1:-}" != --inside ]; then
   sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
+  # One session per build folder: a second one would share the first one's wineserver
+  # (its socket lives under /tmp, which both see) and end it with its own clean-up,
+  # taking every program of the first session with it. The lock is held by flock
+  # itself (-o: not by the programs of the session, which may outlive it).
+  lock="${RUVELO_BUILD:-$top/build}/win/.ns.lock"
+  mkdir -p "$(dirname "$lock")"
+  if ! flock -n "$lock" true; then
+    echo "ns.sh: another session uses this build's Wine prefix; waiting for it to end" >&2
+  fi
   # Without address randomisation: Wine places its shared user data at a fixed address
   # low in memory, and the kernel may start the loader's heap right there; about one
   # Wine program in two thousand then ended at once with exit code 1 ("failed to map
   # the shared user data") before it ran a line of its own. Everything started in the
   # namespace inherits this.
-  exec $sudo unshare -n -m -- setarch "$(uname -m)" -R "$0" --inside "$@"
+  exec $sudo flock -o "$lock" unshare -n -m -- setarch "$(uname -m)" -R "$0" --inside "$@"
 fi
 shift
 ip link set lo up
