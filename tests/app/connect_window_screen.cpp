@@ -19,6 +19,7 @@
 #include "app/connect/connect_window_class.h"
 #include "app/shell_seams.h"
 #include "app/start_ids.h"
+#include "tests/app/kept_file.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/app/stub_cache.h"
 #include "tests/peer/peer_control.h"
@@ -190,6 +191,8 @@ protected:
         return screen::pumpUntil([&] { return peer.ok(q); }, 20000);
     }
 
+    // Start-up opens the list the path file names: the default one here.
+    KeptFile addressPath{str(addressPathFile())};
     PeerControl peer;
     Reference<StandInEngine> engine;
     Reference<StandInWindows> windows;
