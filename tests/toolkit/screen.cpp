@@ -218,15 +218,72 @@ void watchInput()
     watched[self] = self;
 }
 
+// A message can run a loop of its own inside its handler: a press on a caption moves
+// the window until the button goes up, one on the menu bar keeps its menu open. When
+// the press was sent by a helper that waits for it to be taken in, the release that
+// would end such a loop is never sent: the test waited until another program took the
+// pointer, minutes later. A thread timer's procedure also runs inside those loops:
+// past a limit in one message it says what held the thread and ends the loop, so the
+// test goes on (and fails where the loop's work was wanted) instead of hanging.
+namespace {
+
+const DWORD kHeldMs = 30000;
+std::atomic<DWORD> heldLimit{kHeldMs};
+thread_local DWORD dispatchingSince = 0;
+
+VOID CALLBACK watchHeld(HWND, UINT, UINT_PTR, DWORD)
+{
+    DWORD since = dispatchingSince;
+    if (!since || GetTickCount() - since < heldLimit)
+        return;
+    dispatchingSince = GetTickCount();
+    HWND capture = GetCapture();
+    char name[64] = "none";
+    if (capture)
+        GetClassNameA(capture, name, sizeof name);
+    GUITHREADINFO gti = {};
+    gti.cbSize = sizeof gti;
+    bool menu =
+        GetGUIThreadInfo(GetCurrentThreadId(), &gti) && (gti.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE));
+    bool moving = gti.flags & GUI_INMOVESIZE;
+    fprintf(stderr, "screen: one message held the test's thread for %lu ms (capture: %s%s%s): ended\n",
+            (unsigned long)heldLimit, name, menu ? ", a menu" : "", moving ? ", a move or size" : "");
+    // A move or size loop reads the queue for its Escape (it cancels the move); a menu
+    // ends on EndMenu; other loops are asked to give up their capture.
+    if (moving)
+        PostMessageA(gti.hwndMoveSize, WM_KEYDOWN, VK_ESCAPE, 1);
+    if (menu)
+        EndMenu();
+    if (capture) {
+        SendMessageA(capture, WM_CANCELMODE, 0, 0);
+        ReleaseCapture();
+    }
+}
+
+// One step of the toolkit's loop, watched by the timer above (which must be running).
+void dispatchWatched()
+{
+    dispatchingSince = GetTickCount() | 1;
+    processNextMessage();
+    dispatchingSince = 0;
+}
+
+}  // namespace
+
+void setHeldLimit(unsigned ms)
+{
+    heldLimit = ms ? ms : kHeldMs;
+}
+
 bool pumpUntil(std::function<bool()> done, unsigned timeoutMs)
 {
     watchInput();
     // A thread timer keeps GetMessage from sleeping past the deadline.
-    UINT_PTR tick = SetTimer(nullptr, 0, 10, nullptr);
+    UINT_PTR tick = SetTimer(nullptr, 0, 10, watchHeld);
     DWORD start = GetTickCount();
     bool ok = done();
     while (!ok && GetTickCount() - start < timeoutMs) {
-        processNextMessage();
+        dispatchWatched();
         ok = done();
     }
     KillTimer(nullptr, tick);
@@ -247,7 +304,7 @@ void settle()
     watchInput();
     bool seen = false;
     PostThreadMessageA(GetCurrentThreadId(), marker, 0, 0);
-    UINT_PTR tick = SetTimer(nullptr, 0, 10, nullptr);
+    UINT_PTR tick = SetTimer(nullptr, 0, 10, watchHeld);
     DWORD start = GetTickCount();
     MSG msg;
     while (!seen && GetTickCount() - start < 5000) {
@@ -260,7 +317,7 @@ void settle()
             seen = true;
             break;
         }
-        processNextMessage();
+        dispatchWatched();
     }
     KillTimer(nullptr, tick);
     // Paints are generated only when the queue is empty: drain them as well.

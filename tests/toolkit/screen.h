@@ -18,6 +18,11 @@ namespace screen {
 // or `timeoutMs` passes; returns the last answer of `done`. A thread timer
 // wakes the loop regularly so the deadline is kept with an empty queue.
 bool pumpUntil(std::function<bool()> done, unsigned timeoutMs = 5000);
+// The loops above end a loop that runs inside one message (a move by the caption, a
+// menu) once it has held the thread this long, saying so on stderr: a press sent by a
+// helper that waits for it would otherwise wait for a release nobody sends. 0: the
+// default, 30 s.
+void setHeldLimit(unsigned ms);
 // Runs the loop for a while.
 void pumpFor(unsigned ms);
 // Runs the loop until the queue has been drained once (sent and posted

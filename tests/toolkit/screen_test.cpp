@@ -580,3 +580,35 @@ TEST(Caption, TheCloseButtonShowsACrossNotALetter)
                                    << " mirrored):\n"
                                    << g.picture;
 }
+
+// A press on a caption starts the system's move loop inside the message: the helper
+// that sent it waits for the press to be taken in, so the release that would end the
+// loop never comes. The helpers' loops end such a loop after their limit and say so;
+// the test goes on instead of hanging until another program takes the pointer.
+TEST(Caption, APressThatStartsAMoveDoesNotHoldTheTestForEver)
+{
+    Probe* top = makeTop(Rect(Point(200, 200), Point(300, 150)), "caption");
+    ASSERT_TRUE(screen::bringToFront(top->getHandle()));
+    RECT w;
+    GetWindowRect(top->getHandle(), &w);
+    int x = (w.left + w.right) / 2 - 40;
+    int y = w.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    ASSERT_EQ(HTCAPTION, SendMessageA(top->getHandle(), WM_NCHITTEST, 0, MAKELPARAM(x, y)));
+    screen::setHeldLimit(1500);
+    DWORD start = GetTickCount();
+    screen::leftButton(x, y, true);
+    DWORD took = GetTickCount() - start;
+    screen::setHeldLimit(0);
+    screen::leftButton(x, y, false);
+    GUITHREADINFO gti = {};
+    gti.cbSize = sizeof gti;
+    ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &gti));
+    EXPECT_FALSE(gti.flags & GUI_INMOVESIZE);
+    EXPECT_EQ(nullptr, GetCapture());
+    // Held until the limit (the loop was entered), then let go well before any
+    // helper's or runner's time-out.
+    EXPECT_GE(took, 1500u);
+    EXPECT_LT(took, 10000u);
+    top->destroy();
+    screen::settle();
+}
