@@ -229,12 +229,13 @@ namespace {
 
 const DWORD kHeldMs = 30000;
 std::atomic<DWORD> heldLimit{kHeldMs};
+thread_local bool dispatching = false;
 thread_local DWORD dispatchingSince = 0;
 
 VOID CALLBACK watchHeld(HWND, UINT, UINT_PTR, DWORD)
 {
-    DWORD since = dispatchingSince;
-    if (!since || GetTickCount() - since < heldLimit)
+    // Ticks are compared by their difference only, which wraps with them.
+    if (!dispatching || GetTickCount() - dispatchingSince < heldLimit)
         return;
     dispatchingSince = GetTickCount();
     HWND capture = GetCapture();
@@ -263,9 +264,10 @@ VOID CALLBACK watchHeld(HWND, UINT, UINT_PTR, DWORD)
 // One step of the toolkit's loop, watched by the timer above (which must be running).
 void dispatchWatched()
 {
-    dispatchingSince = GetTickCount() | 1;
+    dispatchingSince = GetTickCount();
+    dispatching = true;
     processNextMessage();
-    dispatchingSince = 0;
+    dispatching = false;
 }
 
 }  // namespace
