@@ -6,13 +6,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/address_book.h"
 #include "app/local_lists.h"
 #include "app/start_ids.h"
+#include "tests/app/whole_file.h"
 #include "tests/link/link_fixture.h"
 
 #ifdef _WIN32
@@ -39,20 +38,6 @@ const uint32_t kObjs = linkid::key(STD_OBJS, TAG_MESSAGE_ARRAY);
 const uint32_t kIdKey = linkid::key(STD_ID, TAG_U32);
 // The fixtures' master password, as UTF-8: a-umlaut, o-umlaut and the euro sign.
 const char kPassword[] = "p\xc3\xa4ssw\xc3\xb6rd\xe2\x82\xac";
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::string s(const string& t)
 {

@@ -9,8 +9,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "app/session_files.h"
 #include "app/start_ids.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/app/whole_file.h"
 #include "tests/toolkit/screen.h"
 #include "vuz/menu/menu.h"
 #include "vuz/statusbar/status_bar.h"
@@ -88,20 +87,6 @@ IMessageBox* recordBox(string const& title, string const& text)
 {
     boxes.push_back(str(title) + "|" + str(text));
     return nullptr;
-}
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
 }
 
 bool exists(const std::string& path)

@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "app/start_ids.h"
 #include "foundation/enum.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/app/whole_file.h"
 #include "tests/toolkit/screen.h"
 #include "vuz/persist/message.h"
 #include "vuz/persist/settings.h"
@@ -41,20 +40,6 @@ bool recordChild(const nv::message& start)
 {
     children.push_back(start);
     return true;
-}
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
 }
 
 class AddressTableScreen : public ::testing::Test {

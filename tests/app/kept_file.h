@@ -4,33 +4,26 @@
 // away for the test's time and put back as it was, or left absent, at its end.
 #include <stdio.h>
 
+#include <fstream>
 #include <string>
+
+#include "tests/app/whole_file.h"
 
 class KeptFile {
 public:
     explicit KeptFile(std::string path) : path(std::move(path))
     {
-        FILE* f = fopen(this->path.c_str(), "rb");
-        if (!f)
+        was = std::ifstream(this->path, std::ios::binary).is_open();
+        if (!was)
             return;
-        was = true;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            bytes.append(buf, n);
-        fclose(f);
+        bytes = readAll(this->path);
         remove(this->path.c_str());
     }
     ~KeptFile()
     {
         remove(path.c_str());
-        if (!was)
-            return;
-        FILE* f = fopen(path.c_str(), "wb");
-        if (!f)
-            return;
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
+        if (was)
+            writeAll(path, bytes);
     }
     KeptFile(const KeptFile&) = delete;
     KeptFile& operator=(const KeptFile&) = delete;

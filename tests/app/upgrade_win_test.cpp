@@ -17,8 +17,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +29,7 @@
 #include "app/startup.h"
 #include "app/upgrade/http_client.h"
 #include "app/upgrade/upgrade_win.h"
+#include "tests/app/whole_file.h"
 #include "tests/link/recorders.h"
 #include "tests/toolkit/screen.h"
 #include "vuz/msgbox/message_box.h"
@@ -62,12 +61,6 @@ std::string windowsPath(const std::string& unixPath)
         if (c == '/')
             c = '\\';
     return out;
-}
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string text(const string& s)
