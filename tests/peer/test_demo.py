@@ -226,6 +226,11 @@ def test_system_objects_get_set_and_notify(peer, router):
     st[demo.ID_IDENTITY] = b"Office"
     assert ids.K_ERRNO not in c.request(demo.PATH_IDENTITY, CMD["CMD_SET"], st)
     assert c.request(demo.PATH_IDENTITY, CMD["CMD_GET"])[demo.ID_IDENTITY] == b"Office"
+    # Undo and redo take the name back and forth (the connection's requests are
+    # answered in order, so each look comes after the step).
+    for step, name in ((0x80001, b"HomeRouter"), (0x80002, b"Office")):
+        c.request([17], step, m2.Message())
+        assert c.request(demo.PATH_IDENTITY, CMD["CMD_GET"])[demo.ID_IDENTITY] == name
     # The version is the router's, not the user's.
     st = m2.Message()
     st[demo.ID_VERSION] = b"9.99"

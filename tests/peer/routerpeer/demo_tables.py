@@ -18,7 +18,7 @@ import random
 import threading
 import time
 
-from . import ids, m2
+from . import history, ids, m2
 from .handlers import Handler, make_reply, make_error
 from .ids import BOOL, U32, U64, STRING, RAW, MESSAGE, ARRAY, K_TO, K_FROM, K_CMD
 from .objects import Table
@@ -194,6 +194,11 @@ class ItemObject:
                     changes[k] = v
                 if self.on_set:
                     changes = self.on_set(changes)
+                elif changes:
+                    # Undo and redo take the fields back and forth (a clock set is
+                    # not a change to take back: the time has moved on).
+                    was = {k: self.fields.get(k) for k in changes}
+                    history.of(self.peer).record(_ItemSet(self, was, dict(changes)))
                 self.fields.update(changes)
                 out = [(make_reply(request), {})]
                 if changes:
@@ -221,6 +226,24 @@ class ItemObject:
             if sub["conn"].secure.send_message(msg):
                 told += 1
         return told
+
+
+class _ItemSet:
+    def __init__(self, item, was, now):
+        self.item, self.was, self.now = item, was, now
+
+    def _to(self, fields):
+        self.item.update({k: v for k, v in fields.items() if v is not None})
+        with self.item.lock:
+            for k, v in fields.items():
+                if v is None:
+                    self.item.fields.pop(k, None)
+
+    def undo(self):
+        self._to(self.was)
+
+    def redo(self):
+        self._to(self.now)
 
 
 def _generated_interfaces(count, first_id):

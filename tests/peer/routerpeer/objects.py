@@ -52,7 +52,7 @@ of the row after it (none for the last), as ordered router lists do.
 """
 import threading
 
-from . import ids, jsonform, m2, query
+from . import history, ids, jsonform, m2, query
 from .handlers import Handler, make_reply, make_error
 from .ids import K_TO, K_FROM, K_CMD, U32, BOOL, MESSAGE, STRING, ARRAY
 
@@ -251,6 +251,7 @@ class Table:
                 self.derive(row)
             self.rows.append([oid, row])
             changed.append((oid, False))
+            self._record(_Added(self, oid, row.copy()))
             r = make_reply(request)
             r[K_ID] = oid
             return r
@@ -264,18 +265,26 @@ class Table:
             return r
         if cmd == CMD["CMD_SETOBJ"]:
             row = self.rows[i][1]
-            row.update(_object_fields(request))
-            for key in request.get(K_UNSET) or ():
+            fields = _object_fields(request)
+            unset = list(request.get(K_UNSET) or ())
+            keys = list(fields.keys()) + unset
+            was = {k: row.get(k, _ABSENT) for k in keys}
+            row.update(fields)
+            for key in unset:
                 row.pop(key, None)
             if self.derive:
                 self.derive(row)
             changed.append((oid, False))
+            self._record(_Set(self, oid, was, {k: row.get(k, _ABSENT) for k in keys}))
             return make_reply(request)
         if cmd == CMD["CMD_REMOVEOBJ"]:
-            del self.rows[i]
+            after = self.rows[i + 1][0] if i + 1 < len(self.rows) else None
+            gone = self.rows.pop(i)[1]
             changed.append((oid, True))
+            self._record(_Removed(self, oid, gone.copy(), after))
             return make_reply(request)
         if cmd == CMD["CMD_MOVEOBJ"]:
+            was_before = self.rows[i + 1][0] if i + 1 < len(self.rows) else None
             row = self.rows.pop(i)
             before = request.get(K_NEXTID)
             j = self._index(before) if before is not None else -1
@@ -284,8 +293,40 @@ class Table:
                 return make_error(request, ERR["ERROR_UNKNOWNNEXTID"])
             self.rows.insert(j if j >= 0 else len(self.rows), row)
             changed.append((oid, False))
+            self._record(_Moved(self, oid, was_before, before))
             return make_reply(request)
         return make_error(request, ERR["ERROR_NOTIMP"])
+
+    # Undo and redo (history.py): the steps change the rows under the lock and tell
+    # the subscribers, as a request's change does.
+    def _record(self, step):
+        history.of(self.peer).record(step)
+
+    def apply_step(self, change):
+        """Runs change() under the lock; it returns [(id, dead)] of the rows it
+        changed, which the subscribers are then told of."""
+        with self.lock:
+            changed = change()
+            elements = [self._element(oid, dead) for oid, dead in changed]
+        if elements:
+            self.notify(elements)
+
+    def place(self, oid, row, before):
+        """Puts the row (again) before the row `before`, at the end when that is
+        gone; -> the changes."""
+        i = self._index(oid)
+        if i >= 0:
+            self.rows.pop(i)
+        j = self._index(before) if before is not None else -1
+        self.rows.insert(j if j >= 0 else len(self.rows), [oid, row])
+        return [(oid, False)]
+
+    def drop(self, oid):
+        i = self._index(oid)
+        if i < 0:
+            return []
+        del self.rows[i]
+        return [(oid, True)]
 
     def _getall(self, request):
         r = make_reply(request)
@@ -325,6 +366,87 @@ class Table:
                                      "queries": len(s.get("queries") or [])}
                                     for c, s in self.subscribers.items()],
                     "credit_returned": self.credit_returned, "rows": len(self.rows)}
+
+
+_ABSENT = object()  # a field the row did not have
+
+
+def _put(row, fields):
+    for k, v in fields.items():
+        if v is _ABSENT:
+            row.pop(k, None)
+        else:
+            row[k] = v
+
+
+class _Added:
+    def __init__(self, table, oid, row):
+        self.table, self.oid, self.row = table, oid, row
+
+    def undo(self):
+        self.table.apply_step(lambda: self.table.drop(self.oid))
+
+    def redo(self):
+        self.table.apply_step(lambda: self.table.place(self.oid, self.row.copy(), None))
+
+
+class _Removed:
+    def __init__(self, table, oid, row, after):
+        self.table, self.oid, self.row, self.after = table, oid, row, after
+
+    def undo(self):
+        self.table.apply_step(lambda: self.table.place(self.oid, self.row.copy(), self.after))
+
+    def redo(self):
+        self.table.apply_step(lambda: self.table.drop(self.oid))
+
+
+class _Set:
+    """Only the fields the request set or unset go back and forth."""
+
+    def __init__(self, table, oid, was, now):
+        self.table, self.oid, self.was, self.now = table, oid, was, now
+
+    def _to(self, fields):
+        t = self.table
+
+        def change():
+            i = t._index(self.oid)
+            if i < 0:
+                return []
+            row = t.rows[i][1]
+            _put(row, fields)
+            if t.derive:
+                t.derive(row)
+            return [(self.oid, False)]
+        t.apply_step(change)
+
+    def undo(self):
+        self._to(self.was)
+
+    def redo(self):
+        self._to(self.now)
+
+
+class _Moved:
+    def __init__(self, table, oid, was_before, before):
+        self.table, self.oid, self.was_before, self.before = table, oid, was_before, before
+
+    def _to(self, before):
+        t = self.table
+
+        def change():
+            i = t._index(self.oid)
+            if i < 0:
+                return []
+            return t.place(self.oid, t.rows[i][1], before)
+        t.apply_step(change)
+
+    def undo(self):
+        self._to(self.was_before)
+
+    def redo(self):
+        self._to(self.before)
 
 
 def tables(peer):

@@ -4,7 +4,7 @@ import itertools
 import socket
 import threading
 
-from . import console, files, packages
+from . import console, files, packages, safemode
 from .events import EventLog
 from .faults import Faults
 from .handlers import Registry
@@ -100,6 +100,7 @@ class Peer:
         files.reset(self)
         console.reset(self)
         packages.reset(self)
+        safemode.reset(self)
 
     def close(self):
         self.running = False

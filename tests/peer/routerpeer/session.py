@@ -128,6 +128,8 @@ class PeerConnection:
                 pass
             self.sock.close()
         self.log.add(self.id, "closed", reason=reason)
+        from . import safemode  # it builds on the handlers, which build on this module
+        safemode.connection_closed(self)
 
     def describe(self):
         return {"conn": self.id, "open": self.open, "state": self.secure.state,
