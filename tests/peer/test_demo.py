@@ -122,6 +122,31 @@ def test_counters_move_only_with_the_demo_clock(peer, router):
     assert rules[1][demo.FW_BYTES] > 0 and rules[6][demo.FW_BYTES] == 0
 
 
+def test_a_disabled_interface_stops_running_and_is_sampled_unchanged_twice(peer, router):
+    c = connect(peer)
+    subscribe(c, demo.PATH_INTERFACES)
+    advance(peer, 1)
+    notification(c, demo.PATH_INTERFACES)
+    st = m2.Message()
+    st[K_ID] = 1
+    st[demo.K_DISABLED] = True
+    c.request(demo.PATH_INTERFACES, CMD["CMD_SETOBJ"], st)
+    row = by_id(objs(notification(c, demo.PATH_INTERFACES)))[1]
+    assert row[demo.IF_RUNNING] is False
+    # Two more samples with the same counters (the client's rates fall to zero), then none.
+    seen = []
+    for _ in range(3):
+        advance(peer, 1)
+        n = by_id(objs(notification(c, demo.PATH_INTERFACES)))
+        seen.append(n[1][demo.IF_RX_BYTE] if 1 in n else None)
+    assert seen == [row[demo.IF_RX_BYTE], row[demo.IF_RX_BYTE], None]
+    st[demo.K_DISABLED] = False
+    c.request(demo.PATH_INTERFACES, CMD["CMD_SETOBJ"], st)
+    assert by_id(objs(notification(c, demo.PATH_INTERFACES)))[1][demo.IF_RUNNING] is True
+    advance(peer, 1)
+    assert by_id(objs(notification(c, demo.PATH_INTERFACES)))[1][demo.IF_RX_BYTE] > row[demo.IF_RX_BYTE]
+
+
 def test_the_log_grows_and_keeps_its_newest_lines(peer, router):
     c = connect(peer)
     subscribe(c, demo.PATH_LOG)

@@ -316,7 +316,11 @@ class DemoRouter:
         self._traffic = {i["id"]: (i["rx_rate"], i["tx_rate"]) for i in ifaces}
         rows = [i["row"] for i in ifaces] + _generated_interfaces(self.generated, len(ifaces) + 1)
         self.interfaces = self._table(PATH_INTERFACES, rows,
-                                      defaults={"u32:0x3": 1500, "u32:0x2": IF_VLAN})
+                                      defaults={"u32:0x3": 1500, "u32:0x2": IF_VLAN},
+                                      derive=self._interface_state)
+        # Interfaces gone quiet (disabled, or down) and the samples sent since: two
+        # unchanged samples bring the client's rates to zero.
+        self._quiet = {}
         self.addresses = self._table(PATH_ADDRESSES, [
             _msg({K_ID: 1, ADDR_ADDRESS: ip("192.168.88.1"), ADDR_MASK: mask(24),
                   ADDR_NETWORK: ip("192.168.88.0"), ADDR_INTERFACE: 6, K_DISABLED: False,
@@ -450,19 +454,32 @@ class DemoRouter:
             table.rows[i][1].update(changes)
             return table._element(oid)
 
+    def _interface_state(self, row):
+        """An interface runs while it is enabled and has a link (traffic)."""
+        rx_rate, tx_rate = self._traffic.get(row.get(K_ID), (0, 0))
+        row[IF_RUNNING] = not row.get(K_DISABLED) and (rx_rate > 0 or tx_rate > 0)
+
     def _second(self):
         self.seconds += 1
         sec = self.seconds
         wave = 0.5 + 0.5 * math.sin(sec / 9.0)
 
-        # Interfaces: traffic on the running ones.
+        # Interfaces: traffic on the running ones; one that stopped is sampled twice
+        # more unchanged, as a router goes on reporting it, so its rates fall to zero.
         elements = []
         fw_bytes = 0
         with self.interfaces.lock:
             rows = [(rid, row) for rid, row in self.interfaces.rows]
         for rid, row in rows:
             if row.get(K_DISABLED) or not row.get(IF_RUNNING):
+                quiet = self._quiet.get(rid, 2)
+                if quiet < 2:
+                    self._quiet[rid] = quiet + 1
+                    e = self._changed(self.interfaces, rid, {})
+                    if e is not None:
+                        elements.append(e)
                 continue
+            self._quiet[rid] = 0
             rx_rate, tx_rate = self._traffic.get(rid, (20_000, 20_000))
             rx = int(rx_rate * (0.6 + 0.8 * wave) * (0.9 + 0.2 * self.rand.random()))
             tx = int(tx_rate * (0.6 + 0.8 * (1 - wave)) * (0.9 + 0.2 * self.rand.random()))
