@@ -483,12 +483,14 @@ TEST_F(Upgrade, ASignedFileReplacesTheProgramAndTheNewOneStartsAndClosesWhenTold
 
     EXPECT_EQ("closed", runCopy("good.exe"));
     // The downloaded program writes itself over the copy's file and starts it there;
-    // that one deletes the download and shows its connect window.
-    EXPECT_TRUE(screen::pumpUntil([&] { return readAll(old) == good; }, 60000)) << "not replaced";
+    // that one deletes the download and shows its connect window. The file is read
+    // only then: the writer opens it for itself alone and tries again while another
+    // holds it, so a test reading it over and over could keep it out for good.
     EXPECT_TRUE(screen::pumpUntil([&] { return downloadFiles() == filesBefore; }, 60000))
         << "the download was not deleted";
     EXPECT_TRUE(screen::pumpUntil([&] { return census.count() == 1; }, 60000))
         << "the new program does not run";
+    EXPECT_TRUE(readAll(old) == good) << "not replaced";
     // A running copy closes when told to.
     census.closeOthers();
     EXPECT_TRUE(screen::pumpUntil([&] { return census.count() == 0; }, 30000)) << "the new program goes on";
