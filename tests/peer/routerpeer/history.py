@@ -30,22 +30,19 @@ class History:
 
     def undo(self):
         """Takes back the newest step; False when there is none."""
-        with self.lock:
-            if not self.done:
-                return False
-            step = self.done.pop()
-            self.undone.append(step)
-        step.undo()
-        return True
+        return self._shift(self.done, self.undone, lambda step: step.undo())
 
     def redo(self):
         """Does the step undo took back last again; False when there is none."""
+        return self._shift(self.undone, self.done, lambda step: step.redo())
+
+    def _shift(self, take, keep, run):
         with self.lock:
-            if not self.undone:
+            if not take:
                 return False
-            step = self.undone.pop()
-            self.done.append(step)
-        step.redo()
+            step = take.pop()
+            keep.append(step)
+        run(step)
         return True
 
     def roll_back(self, mark):

@@ -251,7 +251,8 @@ class Table:
                 self.derive(row)
             self.rows.append([oid, row])
             changed.append((oid, False))
-            self._record(_Added(self, oid, row.copy()))
+            kept = row.copy()
+            self._record(_Step(self, lambda: self.drop(oid), lambda: self.place(oid, kept.copy(), None)))
             r = make_reply(request)
             r[K_ID] = oid
             return r
@@ -275,13 +276,15 @@ class Table:
             if self.derive:
                 self.derive(row)
             changed.append((oid, False))
-            self._record(_Set(self, oid, was, {k: row.get(k, _ABSENT) for k in keys}))
+            now = {k: row.get(k, _ABSENT) for k in keys}
+            self._record(_Step(self, lambda: self.put(oid, was), lambda: self.put(oid, now)))
             return make_reply(request)
         if cmd == CMD["CMD_REMOVEOBJ"]:
             after = self.rows[i + 1][0] if i + 1 < len(self.rows) else None
             gone = self.rows.pop(i)[1]
             changed.append((oid, True))
-            self._record(_Removed(self, oid, gone.copy(), after))
+            kept = gone.copy()
+            self._record(_Step(self, lambda: self.place(oid, kept.copy(), after), lambda: self.drop(oid)))
             return make_reply(request)
         if cmd == CMD["CMD_MOVEOBJ"]:
             was_before = self.rows[i + 1][0] if i + 1 < len(self.rows) else None
@@ -293,7 +296,7 @@ class Table:
                 return make_error(request, ERR["ERROR_UNKNOWNNEXTID"])
             self.rows.insert(j if j >= 0 else len(self.rows), row)
             changed.append((oid, False))
-            self._record(_Moved(self, oid, was_before, before))
+            self._record(_Step(self, lambda: self.move(oid, was_before), lambda: self.move(oid, before)))
             return make_reply(request)
         return make_error(request, ERR["ERROR_NOTIMP"])
 
@@ -327,6 +330,25 @@ class Table:
             return []
         del self.rows[i]
         return [(oid, True)]
+
+    def move(self, oid, before):
+        i = self._index(oid)
+        return self.place(oid, self.rows[i][1], before) if i >= 0 else []
+
+    def put(self, oid, fields):
+        """Sets the fields (_ABSENT drops one) of a row still there."""
+        i = self._index(oid)
+        if i < 0:
+            return []
+        row = self.rows[i][1]
+        for k, v in fields.items():
+            if v is _ABSENT:
+                row.pop(k, None)
+            else:
+                row[k] = v
+        if self.derive:
+            self.derive(row)
+        return [(oid, False)]
 
     def _getall(self, request):
         r = make_reply(request)
@@ -371,82 +393,18 @@ class Table:
 _ABSENT = object()  # a field the row did not have
 
 
-def _put(row, fields):
-    for k, v in fields.items():
-        if v is _ABSENT:
-            row.pop(k, None)
-        else:
-            row[k] = v
+class _Step:
+    """A change of a table as history.py keeps it: `back` and `again` change the rows
+    and return [(id, dead)], as a request's change is told."""
 
-
-class _Added:
-    def __init__(self, table, oid, row):
-        self.table, self.oid, self.row = table, oid, row
+    def __init__(self, table, back, again):
+        self.table, self.back, self.again = table, back, again
 
     def undo(self):
-        self.table.apply_step(lambda: self.table.drop(self.oid))
+        self.table.apply_step(self.back)
 
     def redo(self):
-        self.table.apply_step(lambda: self.table.place(self.oid, self.row.copy(), None))
-
-
-class _Removed:
-    def __init__(self, table, oid, row, after):
-        self.table, self.oid, self.row, self.after = table, oid, row, after
-
-    def undo(self):
-        self.table.apply_step(lambda: self.table.place(self.oid, self.row.copy(), self.after))
-
-    def redo(self):
-        self.table.apply_step(lambda: self.table.drop(self.oid))
-
-
-class _Set:
-    """Only the fields the request set or unset go back and forth."""
-
-    def __init__(self, table, oid, was, now):
-        self.table, self.oid, self.was, self.now = table, oid, was, now
-
-    def _to(self, fields):
-        t = self.table
-
-        def change():
-            i = t._index(self.oid)
-            if i < 0:
-                return []
-            row = t.rows[i][1]
-            _put(row, fields)
-            if t.derive:
-                t.derive(row)
-            return [(self.oid, False)]
-        t.apply_step(change)
-
-    def undo(self):
-        self._to(self.was)
-
-    def redo(self):
-        self._to(self.now)
-
-
-class _Moved:
-    def __init__(self, table, oid, was_before, before):
-        self.table, self.oid, self.was_before, self.before = table, oid, was_before, before
-
-    def _to(self, before):
-        t = self.table
-
-        def change():
-            i = t._index(self.oid)
-            if i < 0:
-                return []
-            return t.place(self.oid, t.rows[i][1], before)
-        t.apply_step(change)
-
-    def undo(self):
-        self._to(self.was_before)
-
-    def redo(self):
-        self._to(self.before)
+        self.table.apply_step(self.again)
 
 
 def tables(peer):
