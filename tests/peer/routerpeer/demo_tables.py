@@ -233,11 +233,14 @@ class _ItemSet:
         self.item, self.was, self.now = item, was, now
 
     def _to(self, fields):
-        self.item.update({k: v for k, v in fields.items() if v is not None})
+        # None: a field the item did not have.
         with self.item.lock:
             for k, v in fields.items():
                 if v is None:
                     self.item.fields.pop(k, None)
+                else:
+                    self.item.fields[k] = v
+        self.item.notify()
 
     def undo(self):
         self._to(self.was)

@@ -5,7 +5,7 @@ session. 0x80005 with that STD_ID leaves it (no reply wanted). 0x80001 undoes
 and 0x80002 redoes the last change (an empty reply), and a connection that
 ends while it holds safe mode takes back every change made since it entered
 (history.py). Each step is an event
-"safe_mode" with "action" (enter, leave, undo, redo) and "session". A test that
+"safe_mode" with "action" (enter, leave, undo, redo, unroll) and "session". A test that
 wants a refusal registers an error for the path and command (registrations win
 over these); another process taking safe mode over is a pushed message from
 (17,) with command 0x80004.
