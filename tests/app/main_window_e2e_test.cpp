@@ -956,6 +956,18 @@ TEST_F(Child, ZoomAndANewSession)
     screen::pressKey(VK_ADD, true);
     ASSERT_TRUE(screen::pumpUntil([] { return getDpi() == 96; }));
 
+    // As a user zooms after opening a window from the launcher: the pointer still rests
+    // on the entry, and the launcher holds it there to highlight the row.
+    clickRow(launcher, "Interfaces");
+    ASSERT_TRUE(waitPane("Interfaces"));
+    Point onEntry = rowPoint(launcher, "Interfaces");
+    screen::moveMouse(onEntry.x, onEntry.y + 1);
+    ASSERT_TRUE(screen::pumpUntil([&] { return launcher->hasCapturedCursor(); }));
+    screen::pressKey(VK_OEM_PLUS, true);
+    ASSERT_TRUE(screen::pumpUntil([] { return getDpi() == 120; }));
+    screen::pressKey(VK_OEM_MINUS, true);
+    ASSERT_TRUE(screen::pumpUntil([] { return getDpi() == 96; }));
+
     sessionMenuKeys({VK_DOWN, VK_RETURN});
     ASSERT_TRUE(screen::pumpUntil([&] { return main->getSessionPath().length() == 0; }));
     ASSERT_FALSE(state(session, MAIN_CMD_AUTOSAVE) & MF_CHECKED);

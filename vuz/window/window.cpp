@@ -494,10 +494,51 @@ void IWindow::createAccelerators(vector<ACCEL> const& entries)
         DestroyAcceleratorTable(old);
 }
 
+namespace {
+// The command of the virtual-key entry that a key press with the modifiers held now
+// matches, or -1.
+int virtualKeyCommand(HACCEL table, WPARAM key)
+{
+    int count = CopyAcceleratorTableA(table, nullptr, 0);
+    if (count <= 0)
+        return -1;
+    vector<ACCEL> entries;
+    entries.resize((uint32_t)count);
+    count = CopyAcceleratorTableA(table, &entries[0], count);
+    BYTE held = (GetKeyState(VK_CONTROL) < 0 ? FCONTROL : 0) | (GetKeyState(VK_SHIFT) < 0 ? FSHIFT : 0) |
+                (GetKeyState(VK_MENU) < 0 ? FALT : 0);
+    for (int i = 0; i < count; ++i) {
+        const ACCEL& a = entries[(uint32_t)i];
+        if ((a.fVirt & FVIRTKEY) && a.key == key && (a.fVirt & (FCONTROL | FSHIFT | FALT)) == held)
+            return a.cmd;
+    }
+    return -1;
+}
+}  // namespace
+
 bool IWindow::translateAccelerator(MSG* msg)
 {
     if (!isRealized() || !rec->accelerators)
         return false;
+    // The virtual-key entries are matched here: the system's translation refuses every
+    // command while a window holds the mouse, and the launcher holds it whenever the
+    // pointer rests on one of its rows, where it usually is just after a click on one.
+    if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
+        int command = virtualKeyCommand(rec->accelerators, msg->wParam);
+        if (command >= 0) {
+            // Behind a modal window (the main window disabled) the key goes on to it.
+            if (!IsWindowEnabled(rec->handle))
+                return false;
+            // A greyed menu item of the command is not run by its key either.
+            HMENU menu = GetMenu(rec->handle);
+            UINT state = menu ? GetMenuState(menu, (UINT)command, MF_BYCOMMAND) : (UINT)-1;
+            if (state != (UINT)-1 && (state & (MF_GRAYED | MF_DISABLED)))
+                return true;
+            Reference<IWindow> keep(this);
+            SendMessageA(rec->handle, WM_COMMAND, MAKEWPARAM((WORD)command, 1), 0);
+            return true;
+        }
+    }
     return TranslateAcceleratorA(rec->handle, rec->accelerators, msg) != 0;
 }
 
