@@ -307,9 +307,12 @@ nv::message AddressBook::otherCommand(nv::message& request)
     nv::message reply;
     string file = request.getString(ADDRBOOK_PATH, string());
     switch (request.getU32(kCmd, 0)) {
-    case ADDRBOOK_IMPORT:
-        importFile(file);
+    case ADDRBOOK_IMPORT: {
+        string why = importFile(file);
+        if (why.length() != 0)
+            return makeErrorReply(ERROR_FAILED, why);
         break;
+    }
     case ADDRBOOK_EXPORT:
         if (!exportFile(file, request.getBool(ADDRBOOK_WITH_PASSWORDS, false)))
             return makeErrorReply(ERROR_FAILED, string("Could not write the export file"));
@@ -454,17 +457,33 @@ AddressFileState AddressBook::readFile(const string& file, const string& passwor
     return state;
 }
 
-void AddressBook::importFile(const string& file)
+string AddressBook::importFile(const string& file)
 {
     scheduleSave();
     AddressFileState state = readFile(file, string(), ADDRREAD_IMPORT);
-    if (state == ADDRFILE_NEEDS_PASSWORD)
-        cout << "import: " << file << " is encrypted, nothing imported" << endl;
-    else if (state == ADDRFILE_FOREIGN)
-        cout << "import: " << file << " is not an address list or is damaged" << endl;
     if (skipped) {
         cout << "import: " << skipped << " entries of " << file << " skipped" << endl;
         setNotice(skippedText(skipped, "not imported: damaged or too long"));
+    }
+    // The user picked the file: one that gave nothing is said, not passed over.
+    switch (state) {
+    case ADDRFILE_MISSING:
+        cout << "import: " << file << " is not there" << endl;
+        return string("The file could not be read.");
+    case ADDRFILE_UNREADABLE:
+        cout << "import: " << file << " could not be read" << endl;
+        return string("The file could not be read.");
+    case ADDRFILE_EMPTY:
+        cout << "import: " << file << " is empty" << endl;
+        return string("The file is empty.");
+    case ADDRFILE_NEEDS_PASSWORD:
+        cout << "import: " << file << " is encrypted, nothing imported" << endl;
+        return string("It is an address list encrypted with a master password: open it with File, Open.");
+    case ADDRFILE_FOREIGN:
+        cout << "import: " << file << " is not an address list or is damaged" << endl;
+        return string("It is not an address list or an export of one, or it is damaged.");
+    default:
+        return string();
     }
 }
 

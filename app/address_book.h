@@ -107,8 +107,9 @@ public:
     bool open(const string& path, const string& master);
     // Command 4; false for the ERROR_FAILED reply.
     bool setMasterPassword(const string& master);
-    // Command 1.
-    void importFile(const string& path);
+    // Command 1: adds or merges the entries of an export or a plain address list.
+    // Empty, or why nothing could be taken from the file.
+    string importFile(const string& path);
     // Command 2; false when the file could not be written (an export that was
     // there stays whole).
     bool exportFile(const string& path, bool withPasswords);

@@ -136,6 +136,7 @@ void ConnectWindow::buildManagedPage()
     openReplyListener = createListener(this, &ConnectWindow::onOpenReply);
     saveAsReplyListener = createListener(this, &ConnectWindow::onSaveAsReply);
     exportReplyListener = createListener(this, &ConnectWindow::onExportReply);
+    importReplyListener = createListener(this, &ConnectWindow::onImportReply);
     unlockReplyListener = createListener(this, &ConnectWindow::onUnlockReply);
     setMasterReplyListener = createListener(this, &ConnectWindow::onSetMasterReply);
     addressNotifyListener = createListener(this, &ConnectWindow::onAddressNotify);
@@ -424,8 +425,9 @@ void ConnectWindow::addressCommand(int id)
         if (!fileDialog(false, "Import Addresses From", "addresses", kExportFilter, "RVX",
                         OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, &path))
             return;
+        importingFrom = path;
         m.setString(ADDRBOOK_PATH, path);
-        askAddressBook(ADDRBOOK_IMPORT, m, nullptr);
+        askAddressBook(ADDRBOOK_IMPORT, m, importReplyListener);
         break;
     case MENU_EXPORT:
     case MENU_EXPORT_NO_PASSWORDS:
@@ -476,6 +478,20 @@ void ConnectWindow::onExportReply(IEvent* e)
     string text("Could not export the address list to ");
     text.append(exportingTo);
     text.append(".\r\nAn export that was there is left as it was.");
+    showError(string(RUVELO_ERROR_TITLE), text);
+}
+
+void ConnectWindow::onImportReply(IEvent* e)
+{
+    Reference<IWindow> hold(this);
+    --addressReplies;
+    nv::message reply = replyOf(e);
+    if (isDestroyed() || !isErrorReply(reply))
+        return;
+    string text("Could not import addresses from ");
+    text.append(importingFrom);
+    text.append(".\r\n");
+    text.append(reply.getString(kErrStr, string()));
     showError(string(RUVELO_ERROR_TITLE), text);
 }
 

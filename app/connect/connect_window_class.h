@@ -223,6 +223,7 @@ private:
     void onOpenReply(IEvent* e);
     void onSaveAsReply(IEvent* e);
     void onExportReply(IEvent* e);
+    void onImportReply(IEvent* e);
     void onUnlockReply(IEvent* e);
     void onSetMasterReply(IEvent* e);
     void onAddressNotify(IEvent* e);
@@ -312,9 +313,12 @@ private:
     Reference<EventListener> openReplyListener;
     Reference<EventListener> saveAsReplyListener;
     Reference<EventListener> exportReplyListener;
-    // Where Save As and Export are writing until the address book answers.
+    Reference<EventListener> importReplyListener;
+    // Where Save As and Export are writing, and Import reading, until the address
+    // book answers.
     string savingTo;
     string exportingTo;
+    string importingFrom;
     Reference<EventListener> unlockReplyListener;
     Reference<EventListener> setMasterReplyListener;
     Reference<EventListener> addressNotifyListener;

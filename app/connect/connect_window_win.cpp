@@ -322,6 +322,7 @@ void ConnectWindow::destroyed()
         addressClient->cancelAll(openReplyListener);
         addressClient->cancelAll(saveAsReplyListener);
         addressClient->cancelAll(exportReplyListener);
+        addressClient->cancelAll(importReplyListener);
         addressClient->cancelAll(unlockReplyListener);
         addressClient->cancelAll(setMasterReplyListener);
         addressClient->cancelAll(addressListListener);

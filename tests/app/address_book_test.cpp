@@ -258,10 +258,11 @@ TEST_F(AddressBookTest, FilesOfAnIndependentWriterOpenAndWhatTheBookWritesReadsB
     EXPECT_FALSE(openFile(file("new.cdb"), ""));
     q = nv::message();
     q.setString(ADDRBOOK_PATH, string(file("encrypted.cdb").c_str()));
-    ask(ADDRBOOK_IMPORT, q);
+    EXPECT_EQ("It is an address list encrypted with a master password: open it with File, Open.",
+              s(ask(ADDRBOOK_IMPORT, q).getString(kErrStr, string())));
     EXPECT_TRUE(listed().empty());
     q.setString(ADDRBOOK_PATH, string(file("export.rvx").c_str()));
-    ask(ADDRBOOK_IMPORT, q);
+    EXPECT_FALSE(ask(ADDRBOOK_IMPORT, q).hasU32(kErrno));
     ask(ADDRBOOK_IMPORT, q);
     EXPECT_EQ((std::vector<std::string>{"192.168.88.1|admin", "192.168.88.2|admin", "|ops"}), listed());
     std::vector<uint32_t> ids = book->objectIds();

@@ -470,6 +470,53 @@ TEST_F(AddressCommandsScreen, AnUnknownFileOpensLockedWithItsErrorAndStaysAsItWa
     EXPECT_EQ("shopping list: milk, bread", readAll(path));
 }
 
+// The user picked the file: an import that takes nothing from it says why, and the
+// open list stays as it was.
+TEST_F(AddressCommandsScreen, AnImportThatTakesNothingSaysWhy)
+{
+    addEntry("10.0.0.1", "admin", "", false);
+    ASSERT_TRUE(saved());
+    struct Case {
+        const char* name;
+        std::string bytes;  // none: the file is not there
+        bool present;
+        const char* why;
+    } cases[] = {
+        {"notes.txt", "shopping list: milk, bread", true, "It is not an address list or an export of one"},
+        {"locked.cdb", kEncryptedMagic + std::string(40, '\x5a'), true, "encrypted with a master password"},
+        {"cut.cdb", kEncryptedMagic + std::string(8, '\x5a'), true, "or it is damaged"},
+        {"empty.rvx", "", true, "The file is empty."},
+        {"gone.rvx", "", false, "The file could not be read."},
+    };
+    size_t shown = 0;
+    for (const Case& c : cases) {
+        std::string path = dir + "\\" + c.name;
+        if (c.present)
+            writeAll(path, c.bytes);
+        answers = {path};
+        command(MENU_IMPORT);
+        ASSERT_EQ(++shown, boxes.size()) << c.name;
+        EXPECT_EQ(
+            0u, boxes.back().find("Halvenix RuVelo Error|Could not import addresses from " + path + ".\r\n"))
+            << boxes.back();
+        EXPECT_NE(std::string::npos, boxes.back().find(c.why)) << boxes.back();
+        EXPECT_EQ(1u, entries()) << c.name;
+        if (c.present)
+            EXPECT_EQ(c.bytes, readAll(path)) << c.name;
+    }
+    ASSERT_TRUE(saved());
+    EXPECT_EQ(kPlainMagic, readAll(dir + "\\start.cdb").substr(0, 4));
+
+    // One that takes entries says nothing.
+    answers = {dir + "\\out"};
+    command(MENU_EXPORT);
+    addEntry("10.0.0.2", "admin", "", false);
+    answers = {dir + "\\out.rvx"};
+    command(MENU_IMPORT);
+    EXPECT_EQ(shown, boxes.size());
+    EXPECT_EQ(2u, entries());
+}
+
 TEST_F(AddressCommandsScreen, SaveAsAndExportThatFailSaySoAndTheOpenListStays)
 {
     std::string start = dir + "\\start.cdb";
