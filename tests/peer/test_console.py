@@ -49,3 +49,15 @@ def test_a_console_runs_its_shell_on_a_terminal_of_the_size_asked(peer):
     inputs = [(e["length"], e["received"]) for e in events if e["event"] == "console_input"]
     assert inputs[0] == (5, 10)
     assert any(e["event"] == "console_ended" for e in events)
+
+
+def test_backspace_erases_the_character_before_it(peer):
+    c = connect(peer)
+    login = m2.Message()
+    login.set(ids.U32, 5, 80).set(ids.U32, 6, 24).set(ids.STRING, 7, b"vt102")
+    cid = c.request([76], LOGIN, login)[K_ID]
+    output_until(c, "] > ", cid)
+    send(c, DATA, cid, k30000002=b"echo abX\x08c\r")
+    seen, _ = output_until(c, "abc\r\n", cid)
+    assert b"^H" not in seen
+

@@ -64,6 +64,11 @@ class Console:
         self.to = to
         self.master, slave = os.openpty()
         _set_size(self.master, columns, rows)
+        # The client's Backspace key sends BS (8), as a router console expects; a
+        # pseudo-terminal erases with DEL by default and would echo BS as "^H".
+        attrs = termios.tcgetattr(slave)
+        attrs[6][termios.VERASE] = b"\x08"
+        termios.tcsetattr(slave, termios.TCSANOW, attrs)
         self.proc = subprocess.Popen([sys.executable, "-u", SHELL, prompt], stdin=slave, stdout=slave,
                                      stderr=slave, close_fds=True, start_new_session=True)
         os.close(slave)
