@@ -166,10 +166,11 @@ void MainWindow::begin(const nv::message& start)
     exitService = createExitService();
     setMainWindow(this);
 
-    // Not laid out yet: the window is first laid out when the settings place it.
+    // Not laid out yet, and still hidden: the settings place the window and then show
+    // it (loadAllSettings after the login). Shown here, it would be mapped at its first
+    // size and then moved, laid out and painted a second time where it belongs.
     showSessionState();
     dpiChanged();
-    setVisible(true);
 }
 
 MainWindow::~MainWindow()

@@ -440,6 +440,24 @@ LRESULT CALLBACK censusProbe(HWND h, UINT m, WPARAM w, LPARAM l)
     return DefWindowProcA(h, m, w, l);
 }
 
+// Where the main window was when it first showed: one show at its placed bounds, not a
+// show at its first size followed by a move.
+HWND watchedWindow = nullptr;
+bool watchedShown = false;
+RECT firstShown = {};
+LRESULT CALLBACK watchFirstShow(int code, WPARAM w, LPARAM l)
+{
+    const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(l);
+    if (code == HC_ACTION && m->hwnd == watchedWindow && m->message == WM_WINDOWPOSCHANGED && !watchedShown) {
+        const WINDOWPOS* p = reinterpret_cast<const WINDOWPOS*>(m->lParam);
+        if (p->flags & SWP_SHOWWINDOW) {
+            watchedShown = true;
+            GetWindowRect(m->hwnd, &firstShown);
+        }
+    }
+    return CallNextHookEx(nullptr, code, w, l);
+}
+
 TEST_F(Child, APreparedWindowWaitsHiddenUntilItsSessionTakesIt)
 {
     WNDCLASSA wc = {};
@@ -481,9 +499,20 @@ TEST_F(Child, APreparedWindowWaitsHiddenUntilItsSessionTakesIt)
     SendMessageA(h, WM_CLOSE, 0, 0);
     ASSERT_TRUE(IsWindow(h));
 
+    watchedWindow = h;
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, watchFirstShow, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
     startMain();
+    UnhookWindowsHookEx(hook);
     EXPECT_EQ(h, main->getHandle());
     EXPECT_EQ(1u, mainWindows().size());
+    ASSERT_TRUE(watchedShown);
+    RECT now;
+    GetWindowRect(h, &now);
+    EXPECT_EQ(now.left, firstShown.left);
+    EXPECT_EQ(now.top, firstShown.top);
+    EXPECT_EQ(now.right, firstShown.right);
+    EXPECT_EQ(now.bottom, firstShown.bottom);
     EXPECT_EQ(1, service->starts);
     std::string expected = "admin@" + PeerControl::routerHost() + " - RuVelo (64bit)";
     char title[256];
