@@ -953,6 +953,9 @@ void ConnectWindow::applyStartMessage(const nv::message& start)
 
 void ConnectWindow::createPlaced(const nv::message& start)
 {
+    // Created hidden: it shows once, where it is placed (showPlacedMainWindow), not first
+    // at its first size in the screen's corner.
+    setVisible(false);
     create(nullptr);
     Point position((int32_t)start.getU32(START_WINDOW_LEFT, 0), (int32_t)start.getU32(START_WINDOW_TOP, 0));
     // Sized as the idle form, as a window placed before it connected: the row of "Open
