@@ -302,6 +302,8 @@ void ConnectWindow::realize(IWindow* parent)
     updateZoomItems();
     registerPersistent(static_cast<IWindow*>(this), this);
     persistentRegistered = true;
+    if (neighbourList)
+        neighbourList->listen();
 }
 
 void ConnectWindow::destroyed()

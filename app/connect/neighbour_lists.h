@@ -39,6 +39,10 @@ public:
     IWindow* neighbourPage();
     IWindow* relayPage();
 
+    // The Neighbors list starts listening, and so discovery scanning, once its window
+    // exists: a start that logs in by itself thus opens no discovery sockets on the
+    // way to its connection. Later calls do nothing.
+    void listen();
     // Discovery was made again (after a session that did not start): the list
     // subscribes anew, so the new server starts scanning.
     void discoveryRestarted();
@@ -74,6 +78,7 @@ public:
     enum { REFRESH = 1 };
 
 private:
+    bool listening = false;
     void buildNeighbours();
     void buildRelays();
     void onNeighbourRow(IEvent* e);

@@ -198,8 +198,16 @@ void NeighbourLists::buildNeighbours()
         table->setPreferredRows(6, false);
         table->setDetailMode(true);
     }
-    // Discovery scans while someone listens: the list listens from the start.
-    map->activate(true);
+}
+
+void NeighbourLists::listen()
+{
+    if (listening)
+        return;
+    listening = true;
+    // Discovery scans while someone listens.
+    if (ObjectMap* map = neighbourMap())
+        map->activate(true);
 }
 
 void NeighbourLists::buildRelays()
@@ -220,6 +228,8 @@ void NeighbourLists::buildRelays()
 
 void NeighbourLists::discoveryRestarted()
 {
+    if (!listening)
+        return;
     if (ObjectMap* map = neighbourMap()) {
         Reference<ObjectMap> hold(map);
         map->deactivate();
