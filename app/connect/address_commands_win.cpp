@@ -298,8 +298,7 @@ void ConnectWindow::onOpenReply(IEvent* e)
         if (reply.getBool(ADDRBOOK_UNREADABLE, false)) {
             string text("Could not read the address list ");
             text.append(addressFile);
-            text.append(
-                ".\r\nIt may be open in another program, or not readable for you. It is left as it is.");
+            text.append(". It may be open in another program, or not readable for you. It is left as it is.");
             showError(string(RUVELO_ERROR_TITLE), text);
         }
         return;
@@ -462,7 +461,7 @@ void ConnectWindow::onSaveAsReply(IEvent* e)
         // The list that was open stays open: it is the one that holds the entries.
         string text("Could not save the address list as ");
         text.append(savingTo);
-        text.append(".\r\nThe list stays as it was.");
+        text.append(". The list stays as it was.");
         showError(string(RUVELO_ERROR_TITLE), text);
         return;
     }
@@ -477,7 +476,7 @@ void ConnectWindow::onExportReply(IEvent* e)
         return;
     string text("Could not export the address list to ");
     text.append(exportingTo);
-    text.append(".\r\nAn export that was there is left as it was.");
+    text.append(". An export that was there is left as it was.");
     showError(string(RUVELO_ERROR_TITLE), text);
 }
 
@@ -490,7 +489,7 @@ void ConnectWindow::onImportReply(IEvent* e)
         return;
     string text("Could not import addresses from ");
     text.append(importingFrom);
-    text.append(".\r\n");
+    text.append(". ");
     text.append(reply.getString(kErrStr, string()));
     showError(string(RUVELO_ERROR_TITLE), text);
 }

@@ -85,6 +85,8 @@ void recordQuit(int)
 std::vector<std::string> boxes;
 IMessageBox* recordBox(string const& title, string const& text)
 {
+    // The error box shows its text on one line: a line break would show as a glyph.
+    EXPECT_EQ(std::string::npos, str(text).find_first_of("\r\n")) << str(text);
     boxes.push_back(str(title) + "|" + str(text));
     return nullptr;
 }
@@ -496,8 +498,8 @@ TEST_F(AddressCommandsScreen, AnImportThatTakesNothingSaysWhy)
         answers = {path};
         command(MENU_IMPORT);
         ASSERT_EQ(++shown, boxes.size()) << c.name;
-        EXPECT_EQ(
-            0u, boxes.back().find("Halvenix RuVelo Error|Could not import addresses from " + path + ".\r\n"))
+        EXPECT_EQ(0u,
+                  boxes.back().find("Halvenix RuVelo Error|Could not import addresses from " + path + ". "))
             << boxes.back();
         EXPECT_NE(std::string::npos, boxes.back().find(c.why)) << boxes.back();
         EXPECT_EQ(1u, entries()) << c.name;
