@@ -466,25 +466,27 @@ string AddressBook::importFile(const string& file)
         setNotice(skippedText(skipped, "not imported: damaged or too long"));
     }
     // The user picked the file: one that gave nothing is said, not passed over.
-    switch (state) {
-    case ADDRFILE_MISSING:
-        cout << "import: " << file << " is not there" << endl;
-        return string("The file could not be read.");
-    case ADDRFILE_UNREADABLE:
-        cout << "import: " << file << " could not be read" << endl;
-        return string("The file could not be read.");
-    case ADDRFILE_EMPTY:
-        cout << "import: " << file << " is empty" << endl;
-        return string("The file is empty.");
-    case ADDRFILE_NEEDS_PASSWORD:
-        cout << "import: " << file << " is encrypted, nothing imported" << endl;
-        return string("It is an address list encrypted with a master password: open it with File, Open.");
-    case ADDRFILE_FOREIGN:
-        cout << "import: " << file << " is not an address list or is damaged" << endl;
-        return string("It is not an address list or an export of one, or it is damaged.");
-    default:
-        return string();
+    struct Why {
+        AddressFileState state;
+        const char* logged;
+        const char* said;
+    };
+    static const Why kWhy[] = {
+        {ADDRFILE_MISSING, "is not there", "The file could not be read."},
+        {ADDRFILE_UNREADABLE, "could not be read", "The file could not be read."},
+        {ADDRFILE_EMPTY, "is empty", "The file is empty."},
+        {ADDRFILE_NEEDS_PASSWORD, "is encrypted, nothing imported",
+         "It is an address list encrypted with a master password: open it with File, Open."},
+        {ADDRFILE_FOREIGN, "is not an address list or is damaged",
+         "It is not an address list or an export of one, or it is damaged."},
+    };
+    for (const Why& w : kWhy) {
+        if (w.state == state) {
+            cout << "import: " << file << " " << w.logged << endl;
+            return string(w.said);
+        }
     }
+    return string();
 }
 
 bool AddressBook::exportFile(const string& file, bool withPasswords)

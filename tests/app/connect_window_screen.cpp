@@ -7,8 +7,6 @@
 
 #include <windows.h>
 
-#include <string.h>
-
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "app/connect/connect_window_class.h"
 #include "app/shell_seams.h"
 #include "app/start_ids.h"
+#include "tests/app/first_show.h"
 #include "tests/app/kept_file.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/app/stub_cache.h"
@@ -499,32 +498,6 @@ TEST_F(ConnectWindowScreen, AWindowThatConnectsByItselfShowsOnceItsLoginIsOutOrI
 // its saved form, and one that connects by itself sends its login before the window
 // system creates it; it is created, placed and shown once the login is out or fails.
 // Any other start message creates and shows it at once.
-// Where the connect window was when it first showed: one show where it is placed.
-bool connectShown = false;
-RECT connectFirstShown = {};
-LRESULT CALLBACK watchConnectShow(int code, WPARAM w, LPARAM l)
-{
-    const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(l);
-    if (code == HC_ACTION && m->message == WM_WINDOWPOSCHANGED && !connectShown &&
-        (reinterpret_cast<const WINDOWPOS*>(m->lParam)->flags & SWP_SHOWWINDOW)) {
-        char name[64] = "";
-        GetClassNameA(m->hwnd, name, sizeof name);
-        if (strcmp(name, "halvenix_connect") == 0) {
-            connectShown = true;
-            GetWindowRect(m->hwnd, &connectFirstShown);
-        }
-    }
-    return CallNextHookEx(nullptr, code, w, l);
-}
-
-bool shownOnceWhereItIs(HWND h)
-{
-    RECT now;
-    GetWindowRect(h, &now);
-    return connectShown && now.left == connectFirstShown.left && now.top == connectFirstShown.top &&
-           now.right == connectFirstShown.right && now.bottom == connectFirstShown.bottom;
-}
-
 TEST_F(ConnectWindowScreen, StartUpsWindowLogsInBeforeItIsCreated)
 {
     struct Case {
@@ -565,9 +538,9 @@ TEST_F(ConnectWindowScreen, StartUpsWindowLogsInBeforeItIsCreated)
             start.setBool(START_CONNECTION_LOST, true);
             start.setBool(START_AUTO_RECONNECT, false);
         }
-        connectShown = false;
-        HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, watchConnectShow, nullptr, GetCurrentThreadId());
-        ASSERT_TRUE(hook);
+        // Shown once, where it is placed.
+        FirstShowWatch watch("halvenix_connect");
+        ASSERT_TRUE(watch.installed());
         windows->applyStartMessage(window, start);
         // The saved form under the start message's fields.
         EXPECT_EQ("saved note", str(window->noteEdit()->getText()));
@@ -576,8 +549,8 @@ TEST_F(ConnectWindowScreen, StartUpsWindowLogsInBeforeItIsCreated)
             // Created and shown at once, ticking until Reconnect.
             ASSERT_TRUE(window->isRealized());
             EXPECT_TRUE(IsWindowVisible(window->getHandle()));
-            UnhookWindowsHookEx(hook);
-            EXPECT_TRUE(shownOnceWhereItIs(window->getHandle()));
+            watch.stop();
+            EXPECT_TRUE(watch.shownOnceWhereItIs(window->getHandle()));
             EXPECT_EQ(0u, status().find("Router " + address + " has been disconnected ")) << status();
             EXPECT_TRUE(shown(CONNECT_RECONNECT));
             EXPECT_FALSE(shown(CONNECT_CONNECT));
@@ -595,8 +568,8 @@ TEST_F(ConnectWindowScreen, StartUpsWindowLogsInBeforeItIsCreated)
         if (!c.autoConnect) {
             ASSERT_TRUE(window->isRealized());
             EXPECT_TRUE(IsWindowVisible(window->getHandle()));
-            UnhookWindowsHookEx(hook);
-            EXPECT_TRUE(shownOnceWhereItIs(window->getHandle()));
+            watch.stop();
+            EXPECT_TRUE(watch.shownOnceWhereItIs(window->getHandle()));
             EXPECT_TRUE(idle());
             // The address list's name stays in the title given before the window existed.
             char title[256] = "";
@@ -611,8 +584,8 @@ TEST_F(ConnectWindowScreen, StartUpsWindowLogsInBeforeItIsCreated)
         ASSERT_TRUE(screen::pumpUntil(
             [&] { return window->isRealized() && IsWindowVisible(window->getHandle()) != FALSE; }, 20000));
         Rect shownAt = window->getBounds();
-        UnhookWindowsHookEx(hook);
-        EXPECT_TRUE(shownOnceWhereItIs(window->getHandle()));
+        watch.stop();
+        EXPECT_TRUE(watch.shownOnceWhereItIs(window->getHandle()));
         // The size of the idle form, which start-up saves and restores, whatever the
         // start: the rows hidden while it connects count.
         EXPECT_EQ(idleSize.width(), shownAt.width());

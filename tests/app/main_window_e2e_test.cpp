@@ -43,6 +43,7 @@
 #include "gen/type/descriptor_object.h"
 #include "tests/gen/type_loader.h"
 #include "tests/app/process_end.h"
+#include "tests/app/first_show.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/peer/peer_control.h"
 #include "tests/toolkit/screen.h"
@@ -440,24 +441,6 @@ LRESULT CALLBACK censusProbe(HWND h, UINT m, WPARAM w, LPARAM l)
     return DefWindowProcA(h, m, w, l);
 }
 
-// Where the main window was when it first showed: one show at its placed bounds, not a
-// show at its first size followed by a move.
-HWND watchedWindow = nullptr;
-bool watchedShown = false;
-RECT firstShown = {};
-LRESULT CALLBACK watchFirstShow(int code, WPARAM w, LPARAM l)
-{
-    const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(l);
-    if (code == HC_ACTION && m->hwnd == watchedWindow && m->message == WM_WINDOWPOSCHANGED && !watchedShown) {
-        const WINDOWPOS* p = reinterpret_cast<const WINDOWPOS*>(m->lParam);
-        if (p->flags & SWP_SHOWWINDOW) {
-            watchedShown = true;
-            GetWindowRect(m->hwnd, &firstShown);
-        }
-    }
-    return CallNextHookEx(nullptr, code, w, l);
-}
-
 TEST_F(Child, APreparedWindowWaitsHiddenUntilItsSessionTakesIt)
 {
     WNDCLASSA wc = {};
@@ -499,16 +482,17 @@ TEST_F(Child, APreparedWindowWaitsHiddenUntilItsSessionTakesIt)
     SendMessageA(h, WM_CLOSE, 0, 0);
     ASSERT_TRUE(IsWindow(h));
 
-    watchedWindow = h;
-    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, watchFirstShow, nullptr, GetCurrentThreadId());
-    ASSERT_TRUE(hook);
+    // Shown once, at its placed bounds, not at its first size and then moved.
+    FirstShowWatch watch("halvenix_main");
+    ASSERT_TRUE(watch.installed());
     startMain();
-    UnhookWindowsHookEx(hook);
+    watch.stop();
     EXPECT_EQ(h, main->getHandle());
     EXPECT_EQ(1u, mainWindows().size());
-    ASSERT_TRUE(watchedShown);
+    ASSERT_TRUE(watch.shown());
     RECT now;
     GetWindowRect(h, &now);
+    RECT firstShown = watch.firstRect();
     EXPECT_EQ(now.left, firstShown.left);
     EXPECT_EQ(now.top, firstShown.top);
     EXPECT_EQ(now.right, firstShown.right);
