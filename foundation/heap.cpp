@@ -27,12 +27,14 @@ const char* abortMessage = nullptr;
 // each keeps its own checks (and a text kept with keepText but given to free is
 // reported: the block begins before the text).
 namespace {
-const size_t kHeader = 16;  // keeps the block 16-byte aligned, as malloc's are
+const size_t kHeader = kBlockHeader;
 
 struct Header {
-    size_t size;   // what was asked for
+    size_t size;   // what was asked for; blockSize reads it inline
     size_t shelf;  // 0 for a C runtime block, else the list's block size
 };
+static_assert(sizeof(Header) == kHeader && offsetof(Header, size) == 0,
+              "blockSize reads the header's first word");
 
 Header& headerOf(void* raw)
 {
@@ -165,13 +167,6 @@ bool keepArenaBlock(void*, size_t)
 }
 #endif
 }  // namespace
-
-size_t blockSize(const void* block)
-{
-    if (!block)
-        return 0;
-    return headerOf(rawOf(block)).size;
-}
 
 void* blockAlloc(size_t bytes)
 {

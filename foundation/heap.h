@@ -5,9 +5,17 @@
 #include <cstddef>
 #include "foundation/export.h"
 
+// Every block carries a header of kBlockHeader bytes in front of it; its first word
+// is the size that was asked for.
+const size_t kBlockHeader = 16;  // keeps the block 16-byte aligned, as malloc's are
+
 // Usable size of a block from blockAlloc/blockRealloc, 0 for a null pointer.
 // It is the one record of a container's capacity: nothing stores capacities.
-RUVELO_EXPORT size_t blockSize(const void* block);
+// Inline: every push_back and append asks it.
+inline size_t blockSize(const void* block)
+{
+    return block ? static_cast<const size_t*>(block)[-2] : 0;
+}
 
 // malloc, realloc and free for container blocks. They keep blockSize exact:
 // a block reports the size it was asked for, in every build.

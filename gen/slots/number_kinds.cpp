@@ -74,14 +74,14 @@ const char* const kBigKeywords[] = {"bignumber", "bigdecimal", "bigbytes", "bigu
 // ---- 32-bit ---------------------------------------------------------------------------------
 
 SNumber::SNumber()
-    : keyword("number"), defaultValue(0xFFFFFFFFu), hasDefault(false), minimum(0), maximum(0xFFFFFFFFu),
-      scale(1), optValue(0xFFFFFFFFu), hasOptValue(false), radix(10), todayDefault(false), nowDefault(false),
-      barOffset(0), barMaximum(100), barLevels(nullptr)
+    : defaultValue(0xFFFFFFFFu), keyword("number"), minimum(0), maximum(0xFFFFFFFFu), scale(1),
+      optValue(0xFFFFFFFFu), radix(10), hasDefault(false), hasOptValue(false), todayDefault(false),
+      nowDefault(false), bar(nullptr)
 {}
 
 SNumber::~SNumber()
 {
-    delete barLevels;
+    delete bar;
 }
 
 SNumber& SNumber::id(nv::u32_id f)
@@ -127,6 +127,8 @@ void SNumber::read(const JSNode* node)
 {
     ATextSlot::setup(node);
     bool numbar = is("numbar");
+    if (numbar && !bar)
+        bar = new Bar();
     bool todaySeen = false, nowSeen = false;
     for (const JSNode* k = node->firstChild(); k; k = k->next) {
         const char* key = k->name;
@@ -152,26 +154,24 @@ void SNumber::read(const JSNode* node)
         } else if (keyIs(key, "max")) {
             maximum = (uint32_t)k->intValue(-1);
             if (numbar)
-                barMaximum = k->intValue(-1);
+                bar->maximum = k->intValue(-1);
         } else if (keyIs(key, "radix")) {
             // The convertor divides by the radix: only 2 to 36 write digits.
             radix = readRadix(k, name);
         } else if (keyIs(key, "scale")) {
             scale = readDivisor(k, name);
         } else if (numbar && keyIs(key, "offset")) {
-            barOffset = k->intValue(0);
+            bar->offset = k->intValue(0);
         } else if (numbar && keyIs(key, "colors")) {
             for (const JSNode* c = k->firstChild(); c; c = c->next) {
                 if (c->kind != JS_OBJECT)
                     continue;
-                if (!barLevels)
-                    barLevels = new BarLevels();
                 const JSNode* level = c->find("level");
                 const JSNode* label = c->find("label");
-                barLevels->levels.push_back(level ? level->intValue(0) : 0);
-                barLevels->labels.push_back(label && label->kind == JS_STRING ? string(label->value.text)
-                                                                              : string());
-                barLevels->colours.push_back(colourOf(c->find("color")));
+                bar->levels.push_back(level ? level->intValue(0) : 0);
+                bar->labels.push_back(label && label->kind == JS_STRING ? string(label->value.text)
+                                                                        : string());
+                bar->colours.push_back(colourOf(c->find("color")));
             }
         } else if (is("clockdate") && keyIs(key, "todaydef") && !todaySeen) {
             todaySeen = true;
@@ -886,10 +886,10 @@ IView* SNumber::createView(Skin* skin, IObject* object, bool readOnly)
             shown = postfixConvertor(c, text);
             width += (int)strlen(postfix);
         }
-        static const BarLevels kNoLevels;
-        const BarLevels& bars = barLevels ? *barLevels : kNoLevels;
+        static const Bar kNoBar;
+        const Bar& bars = bar ? *bar : kNoBar;
         return historyDisplayView(label, static_cast<uint32_t*>(value), shown.get(), optional, width,
-                                  barOffset, barMaximum, bars.levels, bars.labels, bars.colours);
+                                  bars.offset, bars.maximum, bars.levels, bars.labels, bars.colours);
     }
     IEnum* e = values ? values->get() : nullptr;
     if (ro || !e)

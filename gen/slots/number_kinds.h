@@ -38,30 +38,33 @@ public:
     // The kinds shown as signed numbers ("integer", "numbar").
     bool isInteger() const;
 
-    const char* keyword;
+    // In this order the slot fits three cache lines: the default fills the room the
+    // base classes leave before the next 8-byte field, the flags share one word, and
+    // what only a bar needs is kept apart.
     uint32_t defaultValue;
-    bool hasDefault;
+    const char* keyword;
     uint32_t minimum;
     uint32_t maximum;
     uint32_t scale;
     uint32_t optValue;
-    bool hasOptValue;  // an "optval" came: a later "def" leaves the unset value alone
     uint32_t radix;
+    bool hasDefault;
+    bool hasOptValue;  // an "optval" came: a later "def" leaves the unset value alone
     // "clockdate" with "todaydef" starts at the router's date, "clocktime" with
     // "nowdef" at its time of day.
     bool todayDefault;
     bool nowDefault;
-    // "numbar": the bar from offset to barMaximum, coloured by level.
-    int32_t barOffset;
-    int32_t barMaximum;
-    struct BarLevels {
+    // "numbar": the bar from offset to maximum, coloured by level.
+    struct Bar {
+        int32_t offset = 0;
+        int32_t maximum = 100;
         vector<int> levels;
         vector<string> labels;
         vector<Color> colours;
     };
-    // The levels of a bar's "colors", made when they are read (owned); most number
-    // slots have none, and freeing the slot then reads one pointer, not three lists.
-    BarLevels* barLevels;
+    // A numbar's bar, made when its keys are read (owned); the other number slots
+    // have none, and freeing them reads one pointer.
+    Bar* bar;
 
 protected:
     Packer* createPacker() override;

@@ -64,8 +64,8 @@ SlotMaster::~SlotMaster()
 
 Slot::Slot()
     : caches_(nullptr), name(nullptr), title(nullptr), conditionName(nullptr), postfix(nullptr),
-      values(nullptr), index(-1), offset(0), owner(nullptr), condition(nullptr), tag(-1), width(0),
-      flags(0), field{0, 0}
+      values(nullptr), index(-1), offset(0), owner(nullptr), condition(nullptr), tag(-1),
+      width(0), field{0, 0}, flags(0)
 {}
 
 Slot::~Slot()
@@ -81,19 +81,25 @@ Slot::~Slot()
 
 void Slot::keepName(const char* text)
 {
-    size_t n = text ? strlen(text) + 1 : 0;
-    char* kept = n > sizeof nameRoom ? dupText(text) : nullptr;
-    if (name != nameRoom)
-        freeText(name);
+    char* old = name != nameRoom ? name : nullptr;
     if (!text) {
         name = nullptr;
-    } else if (kept) {
-        name = kept;
     } else {
-        // The text may be the name itself: memmove.
-        memmove(nameRoom, text, n);
-        name = nameRoom;
+        // Most names fit the room: measured and copied inline, a byte at a time
+        // forward, which is also right when the text is the room's own (or a tail).
+        size_t n = 0;
+        while (n < sizeof nameRoom && text[n])
+            ++n;
+        if (n < sizeof nameRoom) {
+            for (size_t i = 0; i <= n; ++i)
+                nameRoom[i] = text[i];
+            name = nameRoom;
+        } else {
+            name = dupText(text);
+        }
     }
+    // Freed last: the text may be the old name.
+    freeText(old);
 }
 
 void Slot::setName(const char* text)

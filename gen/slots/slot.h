@@ -196,7 +196,6 @@ public:
     SlotCondition* condition;
     int32_t tag;
     int32_t width;
-    uint8_t flags;
     // The message field of the kind's "id" (or its fixed field); the packer is made
     // from it once the value is placed.
     FieldId field;
@@ -219,6 +218,12 @@ private:
     Caches& caches();
 
     char nameRoom[24];
+
+public:
+    // FLAG_ bits. Declared last, after the room of the name, so that the one-byte
+    // fields of the kinds follow it in the same word and a number slot fits three
+    // cache lines.
+    uint8_t flags;
 };
 
 class RUVELO_EXPORT AFieldSlot : public Slot {

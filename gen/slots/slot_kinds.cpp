@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "gen/holders/js_node.h"
+
 #include "gen/slots/action_kinds.h"
 #include "gen/slots/address_kinds.h"
 #include "gen/slots/graph_kinds.h"
@@ -173,7 +175,7 @@ const SlotKind* findSlotKind(const char* keyword)
         return nullptr;
     const SlotKind* const* places = table();
     for (uint32_t at = hashOf(keyword) & (kPlaces - 1); places[at]; at = (at + 1) & (kPlaces - 1)) {
-        if (!strcmp(places[at]->keyword, keyword))
+        if (keyIs(places[at]->keyword, keyword))
             return places[at];
     }
     return nullptr;

@@ -6,6 +6,7 @@
 #include "api/message/debug.h"
 #include "foundation/stream.h"
 #include "gen/holders/icon_list.h"
+#include "gen/holders/js_node.h"
 #include "gen/holders/slot_field.h"
 #include "gen/skin.h"
 #include "gen/slots/slot.h"
@@ -204,7 +205,7 @@ Slot* CType::slot(const char* slotName)
     if (realizing && (referrers.empty() || referrers.back() != realizing))
         referrers.push_back(realizing);
     for (Slot* s : slots) {
-        if (s && s->name && !strcmp(s->name, slotName) && !s->isHiddenFromLookup())
+        if (s && s->name && keyIs(s->name, slotName) && !s->isHiddenFromLookup())
             return s;
     }
     return nullptr;
@@ -215,7 +216,7 @@ SlotCondition* CType::findCondition(const char* conditionName)
     if (!conditionName)
         return nullptr;
     for (SlotCondition* c : conditions) {
-        if (c->name && !strcmp(c->name, conditionName))
+        if (c->name && keyIs(c->name, conditionName))
             return c;
     }
     return nullptr;
