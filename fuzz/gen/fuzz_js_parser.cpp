@@ -70,7 +70,7 @@ Outcome run(const uint8_t* data, size_t size, const std::vector<size_t>& cuts, u
         n->childCount();
         n->find("type");
         n->typeNode();
-        free(n->toPath());
+        freePath(n->toPath());
         n->idLetterIs('u');
         n->idNumber();
         CIconList icons;

@@ -320,7 +320,7 @@ CEnum* cenum(CEnum* first, CEnum* second)
 
 uint32_t* path(uint32_t a)
 {
-    uint32_t* p = (uint32_t*)malloc(2 * sizeof(uint32_t));
+    uint32_t* p = newPath(2);
     p[0] = a;
     p[1] = 0xFFFFFFFFu;
     return p;
@@ -328,7 +328,7 @@ uint32_t* path(uint32_t a)
 
 uint32_t* path(uint32_t a, uint32_t b)
 {
-    uint32_t* p = (uint32_t*)malloc(3 * sizeof(uint32_t));
+    uint32_t* p = newPath(3);
     p[0] = a;
     p[1] = b;
     p[2] = 0xFFFFFFFFu;
@@ -337,7 +337,7 @@ uint32_t* path(uint32_t a, uint32_t b)
 
 uint32_t* path(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {
-    uint32_t* p = (uint32_t*)malloc(5 * sizeof(uint32_t));
+    uint32_t* p = newPath(5);
     p[0] = a;
     p[1] = b;
     p[2] = c;

@@ -40,7 +40,8 @@ protected:
 };
 
 // Argument records of the exported factories. Texts are copied (the caller's stay
-// as they are, static text included); paths (C heap, as path() makes them),
+// as they are, static text included); paths (made by path() or toPath, freed with
+// freePath),
 // predicates and CEnums are taken over and freed with the CEnum.
 struct defenum {
     CEnum* values;
@@ -94,7 +95,7 @@ RUVELO_EXPORT CEnum* cenum(mapfilter const& record);
 // "pair": the values of the first, then the second's.
 RUVELO_EXPORT CEnum* cenum(CEnum* first, CEnum* second);
 
-// New C-heap object paths (freed with free): the ids, then 0xFFFFFFFF.
+// New object paths (freed with freePath): the ids, then 0xFFFFFFFF.
 RUVELO_EXPORT uint32_t* path(uint32_t a);
 RUVELO_EXPORT uint32_t* path(uint32_t a, uint32_t b);
 RUVELO_EXPORT uint32_t* path(uint32_t a, uint32_t b, uint32_t c, uint32_t d);

@@ -8,6 +8,7 @@
 #include "api/object/object.h"
 #include "foundation/stream.h"
 #include "gen/holders/cenum_kinds.h"
+#include "gen/holders/js_node.h"
 #include "gen/holders/slot_field.h"
 #include "gen/holders/slot_views.h"
 #include "gen/predicate/predicate.h"
@@ -165,7 +166,7 @@ IEnum* OffsetCEnum::getFor(IObject* object, ISlotViews* form)
 RemapCEnum::~RemapCEnum()
 {
     delete inner;
-    free(mapPath);
+    freePath(mapPath);
 }
 
 IEnum* RemapCEnum::create()

@@ -9,6 +9,7 @@
 #include "api/object/object.h"
 #include "foundation/stream.h"
 #include "gen/holders/cenum_kinds.h"
+#include "gen/holders/js_node.h"
 #include "gen/holders/slot_views.h"
 #include "vuz/convertor/convertor.h"
 #include "vuz/view/view.h"
@@ -20,7 +21,7 @@ QueryCEnum::QueryCEnum(std::vector<QueryParam> params, uint32_t* path, uint32_t 
 
 QueryCEnum::~QueryCEnum()
 {
-    free(queryPath);
+    freePath(queryPath);
 }
 
 namespace {

@@ -83,7 +83,7 @@ CEnum* readQuery(const JSNode* node)
     const JSNode* p = node->find("path");
     uint32_t* path = p && p->kind == JS_ARRAY ? p->toPath() : nullptr;
     if (!path) {
-        path = (uint32_t*)malloc(sizeof(uint32_t));
+        path = newPath(1);
         path[0] = 0xFFFFFFFFu;
     }
     const JSNode* c = node->find("c");
@@ -131,7 +131,7 @@ CEnum* read(const JSNode* node, uint32_t depth)
         uint32_t* path = p && p->kind == JS_ARRAY ? p->toPath() : nullptr;
         const JSNode* pred = node->find("pred");
         CEnum* e = new DynamicCEnum(path, pred ? readPredicate(pred) : nullptr);
-        free(path);
+        freePath(path);
         return e;
     }
     if (!strcmp(type, "pair")) {

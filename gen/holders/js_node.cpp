@@ -61,7 +61,7 @@ JSNode* JSNode::typeNode() const
 uint32_t* JSNode::toPath() const
 {
     uint32_t n = childCount();
-    uint32_t* path = (uint32_t*)malloc(sizeof(uint32_t) * ((size_t)n + 1));
+    uint32_t* path = newPath((size_t)n + 1);
     if (!path)
         return nullptr;
     uint32_t i = 0;
@@ -78,7 +78,7 @@ uint32_t* copyPath(const uint32_t* path)
     size_t n = 0;
     while (path[n] != 0xFFFFFFFFu)
         ++n;
-    uint32_t* copy = (uint32_t*)malloc(sizeof(uint32_t) * (n + 1));
+    uint32_t* copy = newPath(n + 1);
     if (copy)
         memcpy(copy, path, sizeof(uint32_t) * (n + 1));
     return copy;

@@ -62,8 +62,8 @@ struct RUVELO_EXPORT JSNode {
     // The child "type" when it is a string, else null (a "type" of another kind is
     // not looked past).
     JSNode* typeNode() const;
-    // A C-heap array of ids (free it with free): intValue(0) of each child of an array
-    // or object, then 0xFFFFFFFF; only the terminator for any other kind.
+    // A path (freed with freePath): intValue(0) of each child of an array or object,
+    // then 0xFFFFFFFF; only the terminator for any other kind.
     uint32_t* toPath() const;
     // Typed field ids are a type letter then a hexadecimal number ("u1", "s1F").
     bool idLetterIs(char letter) const;
@@ -72,5 +72,19 @@ struct RUVELO_EXPORT JSNode {
     uint32_t idNumber() const;
 };
 
-// A C-heap copy of an object path, its 0xFFFFFFFF terminator included.
+// Object paths (ids ended by 0xFFFFFFFF) are container blocks, as a package's texts
+// are: every container type of a package has one, and the Windows C runtime takes
+// longer to hand out and take back such a block than reading its type takes. They
+// are made by toPath, copyPath, path() (gen/holders/cenum.h) and newPath, and freed
+// with freePath, never with free.
+inline uint32_t* newPath(size_t entries)
+{
+    return static_cast<uint32_t*>(blockAlloc(entries * sizeof(uint32_t)));
+}
+inline void freePath(uint32_t* path)
+{
+    blockFree(path);
+}
+
+// A copy of an object path, its 0xFFFFFFFF terminator included; null for null.
 RUVELO_EXPORT uint32_t* copyPath(const uint32_t* path);

@@ -333,7 +333,7 @@ public:
     ~ObjectPredicate() override
     {
         delete inner;
-        free(path);
+        freePath(path);
     }
     bool evaluate(void* a) override
     {

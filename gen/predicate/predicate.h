@@ -24,8 +24,8 @@ struct JSNode;
 // predicate.
 RUVELO_EXPORT Predicate* pslot(const char* name, Predicate* inner);
 // An "object" predicate: the object whose id it is given, looked up in the object
-// map of the path, tested by the inner predicate. Takes the C-heap path (freed
-// with free, as made by path()) and the inner predicate.
+// map of the path, tested by the inner predicate. Takes the path (made by path() or
+// toPath, freed with freePath) and the inner predicate.
 RUVELO_EXPORT Predicate* pobject(uint32_t* path, Predicate* inner);
 
 // "addon": whether a descriptor package of that base name was loaded for this

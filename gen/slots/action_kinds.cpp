@@ -391,7 +391,7 @@ SDoit::SDoit()
 
 SDoit::~SDoit()
 {
-    free(path);
+    freePath(path);
     freeText(doitTitle);
     freeText(confirm);
     freeText(errorPrefix);
@@ -407,7 +407,7 @@ void SDoit::read(const JSNode* node)
     for (const JSNode* k = node ? node->firstChild() : nullptr; k; k = k->next) {
         const char* key = k->name;
         if (is(key, "path")) {
-            free(path);
+            freePath(path);
             path = k->toPath();
         } else if (is(key, "cmd"))
             cmd = k->intValue(cmd);
@@ -594,7 +594,7 @@ SAutoSet::~SAutoSet()
     if (inner)
         inner->release();
     freeText(confirm);
-    free(path);
+    freePath(path);
 }
 
 void SAutoSet::read(const JSNode* node)
@@ -623,7 +623,7 @@ bool SAutoSet::realize(SlotMaster* master)
     if (inner && inner->index == -1)
         master->addChild(this, inner);
     CType* type = master->type();
-    free(path);
+    freePath(path);
     path = type && type->path ? copyPath(type->path) : nullptr;
     return true;
 }

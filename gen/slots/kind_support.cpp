@@ -49,7 +49,7 @@ IEnum* sharedPathEnum(CEnum*& holder, uint32_t a, uint32_t b)
     if (!holder) {
         uint32_t* p = path(a, b);
         holder = cenum(p);
-        free(p);
+        freePath(p);
     }
     return holder ? holder->get() : nullptr;
 }

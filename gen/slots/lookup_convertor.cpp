@@ -26,7 +26,7 @@ public:
         // Whoever still holds the source (a table's model) keeps an empty one.
         source->owner = nullptr;
         unsubscribe();
-        free(path);
+        freePath(path);
     }
 
     string format(const void* value) override

@@ -722,7 +722,7 @@ SHyperlink::SHyperlink() : path(nullptr), linked(nullptr)
 SHyperlink::~SHyperlink()
 {
     delete linked;
-    free(path);
+    freePath(path);
 }
 
 void SHyperlink::read(const JSNode* node)
@@ -735,7 +735,7 @@ void SHyperlink::read(const JSNode* node)
             FieldId f = readFieldId(k);
             field = f.is('u') ? f : FieldId{0, 0};
         } else if (keyIs(k->name, "path") && (k->kind == JS_ARRAY)) {
-            free(path);
+            freePath(path);
             path = k->toPath();
         }
     }
@@ -1001,7 +1001,7 @@ SLookup::SLookup() : path(nullptr), src(nullptr), dst(nullptr), val(nullptr), ty
 
 SLookup::~SLookup()
 {
-    free(path);
+    freePath(path);
     freeText(src);
     freeText(dst);
     freeText(val);
@@ -1023,7 +1023,7 @@ void SLookup::read(const JSNode* node)
                 *name = dupText(k->value.text);
             }
         } else if (keyIs(k->name, "path") && k->kind == JS_ARRAY) {
-            free(path);
+            freePath(path);
             path = k->toPath();
         }
     }

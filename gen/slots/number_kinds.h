@@ -224,7 +224,7 @@ public:
     void read(const JSNode* node);
     IEnum* objects();
 
-    uint32_t* path;  // C heap, 0xFFFFFFFF-ended; null without "path"
+    uint32_t* path;  // freed with freePath; null without "path"
     CEnum* linked;   // owned; made at realize
 
 protected:
@@ -245,7 +245,7 @@ public:
     IView* createView(Skin* skin, IObject* object, bool readOnly) override;
     void read(const JSNode* node);
 
-    uint32_t* path;  // C heap, 0xFFFFFFFF-ended
+    uint32_t* path;  // freed with freePath
     char* src;
     char* dst;
     char* val;

@@ -330,7 +330,7 @@ SStatus::SStatus()
 SStatus::~SStatus()
 {
     delete statusType;
-    free(path);
+    freePath(path);
 }
 
 void SStatus::read(const JSNode* node)
@@ -340,7 +340,7 @@ void SStatus::read(const JSNode* node)
         if (!k->name)
             continue;
         if (keyIs(k->name, "path")) {
-            free(path);
+            freePath(path);
             path = k->toPath();
         } else if (keyIs(k->name, "cmd")) {
             command = (uint32_t)k->intValue((int)command);

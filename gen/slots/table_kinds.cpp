@@ -63,7 +63,7 @@ void STable::read(const JSNode* node)
         if (keyIs(k->name, "path")) {
             CType* list = listType;
             if (list->ownsPath)
-                free(list->path);
+                freePath(list->path);
             list->path = k->toPath();
             list->ownsPath = true;
         } else if (keyIs(k->name, "c")) {

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "foundation/stream.h"
+#include "gen/holders/js_node.h"
 #include "gen/predicate/predicate.h"
 #include "gen/service/cservice.h"
 #include "gen/service/service_host.h"
@@ -44,13 +45,13 @@ const ContainerWindowMakers& containerWindowMakers()
 
 void setContainerPath(CType* type, unsigned a, unsigned b, unsigned c)
 {
-    uint32_t* p = static_cast<uint32_t*>(malloc(4 * sizeof(uint32_t)));
+    uint32_t* p = newPath(4);
     p[0] = a;
     p[1] = b;
     p[2] = c;
     p[3] = 0xFFFFFFFFu;
     if (type->ownsPath)
-        free(type->path);
+        freePath(type->path);
     type->path = p;
     type->ownsPath = true;
 }
@@ -58,7 +59,7 @@ void setContainerPath(CType* type, unsigned a, unsigned b, unsigned c)
 void copyContainerPath(CType* to, const CType* from)
 {
     if (to->ownsPath)
-        free(to->path);
+        freePath(to->path);
     to->path = nullptr;
     to->ownsPath = true;
     if (!from->path)
@@ -66,7 +67,7 @@ void copyContainerPath(CType* to, const CType* from)
     uint32_t n = 0;
     while (from->path[n] != 0xFFFFFFFFu)
         ++n;
-    to->path = static_cast<uint32_t*>(malloc((n + 1) * sizeof(uint32_t)));
+    to->path = newPath(n + 1);
     memcpy(to->path, from->path, (n + 1) * sizeof(uint32_t));
 }
 

@@ -206,14 +206,14 @@ CMap* findGenericType(const char* name)
 
 CMap& CMap::path(unsigned a, unsigned b, unsigned c, unsigned d)
 {
-    uint32_t* p = static_cast<uint32_t*>(malloc(5 * sizeof(uint32_t)));
+    uint32_t* p = newPath(5);
     p[0] = a;
     p[1] = b;
     p[2] = c;
     p[3] = d;
     p[4] = 0xFFFFFFFFu;
     if (ownsPath)
-        free(CType::path);
+        freePath(CType::path);
     CType::path = p;
     ownsPath = true;
     return *this;

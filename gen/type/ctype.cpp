@@ -126,7 +126,7 @@ CType::~CType()
     delete iconList;
     delete predicate;
     if (ownsPath)
-        free(path);
+        freePath(path);
     freeText(title);
     freeText(nameText);
     freeText(nameSlotName);
@@ -321,7 +321,7 @@ CType& CType::inherit(CType* from)
     for (Slot* s : from->slots)
         slots.push_back(s);
     if (ownsPath)
-        free(path);
+        freePath(path);
     path = from->path;
     ownsPath = false;  // shared with the parent
     return *this;

@@ -71,7 +71,7 @@ void readTypeKeys(CType* type, const JSNode* node, bool withSlotList)
             take(type->title, k);
         } else if (keyIs(key, "path")) {
             if (type->ownsPath)
-                free(type->path);
+                freePath(type->path);
             type->path = k->toPath();
             type->ownsPath = true;
         } else if (keyIs(key, "hide")) {

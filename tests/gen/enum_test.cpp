@@ -142,9 +142,9 @@ TEST(EnumFactoryTest, FactoriesAndPaths)
     EXPECT_EQ(0xFFFFFFFFu, p4[4]);
     uint32_t* p2 = path(8, 9);
     EXPECT_EQ(0xFFFFFFFFu, p2[2]);
-    free(p1);
-    free(p2);
-    free(p4);
+    freePath(p1);
+    freePath(p2);
+    freePath(p4);
 }
 
 // --- kinds fed by object maps ---------------------------------------------------------

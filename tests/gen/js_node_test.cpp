@@ -88,16 +88,16 @@ TEST_F(JSNodeTest, PathsAndFieldIds)
     EXPECT_EQ(memcmp(path, want, sizeof want), 0);
     uint32_t* copy = copyPath(path);  // stops at the first 0xFFFFFFFF
     EXPECT_EQ(memcmp(copy, want, 4 * sizeof(uint32_t)), 0);
-    free(copy);
-    free(path);
+    freePath(copy);
+    freePath(path);
     path = r->find("o")->toPath();
     EXPECT_EQ(path[0], 3u);
     EXPECT_EQ(path[1], 4u);
     EXPECT_EQ(path[2], 0xFFFFFFFFu);
-    free(path);
+    freePath(path);
     path = r->find("s")->toPath();
     EXPECT_EQ(path[0], 0xFFFFFFFFu);
-    free(path);
+    freePath(path);
     EXPECT_EQ(copyPath(nullptr), nullptr);
 
     JSNode* s = r->find("s");

@@ -69,7 +69,7 @@ uint32_t rel(const Slot& s)
 
 uint32_t* pathOf(uint32_t a)
 {
-    uint32_t* p = static_cast<uint32_t*>(malloc(2 * sizeof(uint32_t)));
+    uint32_t* p = newPath(2);
     p[0] = a;
     p[1] = 0xFFFFFFFFu;
     return p;
