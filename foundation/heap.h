@@ -11,8 +11,8 @@ const size_t kBlockHeader = 16;  // keeps the block 16-byte aligned, as malloc's
 
 // Usable size of a block from blockAlloc/blockRealloc, 0 for a null pointer.
 // It is the one record of a container's capacity: nothing stores capacities.
-// Inline: every push_back and append asks it.
-inline size_t blockSize(const void* block)
+// Inline, and exported all the same: every push_back and append asks it.
+RUVELO_EXPORT inline size_t blockSize(const void* block)
 {
     return block ? static_cast<const size_t*>(block)[-2] : 0;
 }
