@@ -206,6 +206,11 @@ Packer* SNumber::createPacker()
     return createScaledU32Packer(getMbr(), field.number, scale);
 }
 
+bool SNumber::packerOnDemand()
+{
+    return field.valid();
+}
+
 bool SNumber::realize(SlotMaster* master)
 {
     applyMinimum();
@@ -292,6 +297,11 @@ Packer* SBigNumber::createPacker()
     if (field.is('Q'))
         return createU64AsArrayPacker(getMbr(), field.number);
     return createU64Packer(getMbr(), field.number);
+}
+
+bool SBigNumber::packerOnDemand()
+{
+    return field.valid();
 }
 
 bool SBigNumber::realize(SlotMaster* master)

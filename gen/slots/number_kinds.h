@@ -68,6 +68,7 @@ public:
 
 protected:
     Packer* createPacker() override;
+    bool packerOnDemand() override;
 };
 
 class RUVELO_EXPORT SBigNumber : public ATextSlot {
@@ -92,6 +93,7 @@ public:
 
 protected:
     Packer* createPacker() override;
+    bool packerOnDemand() override;
 };
 
 // A pair of u32 ("numberrange", "community") or of signed numbers

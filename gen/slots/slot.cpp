@@ -161,6 +161,7 @@ void Slot::setup(const JSNode* node)
 
 void Slot::setPacker(Packer* p)
 {
+    flags &= (uint8_t)~FLAG_PACKERDUE;
     packer = p;
 }
 
@@ -207,8 +208,12 @@ bool Slot::placeAndBind(SlotMaster* master, bool construct, bool destroy, bool r
 {
     if (!master->placeSlot(this, valueKind().size, construct, destroy))
         return false;
-    if (!packer)
-        setPacker(createPacker());
+    if (!packer) {
+        if (packerOnDemand())
+            flags |= FLAG_PACKERDUE;
+        else
+            setPacker(createPacker());
+    }
     master->bindSlot(this, readOnly, optional);
     return true;
 }
@@ -225,6 +230,7 @@ bool Slot::realize(SlotMaster*)
 
 void Slot::unrealize()
 {
+    flags &= (uint8_t)~FLAG_PACKERDUE;
     packer = nullptr;
     // Taken off first: what the cached objects release may ask this slot again.
     Caches* gone = caches_;
@@ -240,6 +246,22 @@ member Slot::getMbr()
 Packer* Slot::createPacker()
 {
     return nullptr;
+}
+
+bool Slot::packerOnDemand()
+{
+    return false;
+}
+
+Packer* Slot::packerOnFirstUse() const
+{
+    if (!hasFlag(FLAG_PACKERDUE))
+        return nullptr;
+    // A const getter: making the packer changes nothing the slot shows or holds.
+    Slot* self = const_cast<Slot*>(this);
+    self->flags &= (uint8_t)~FLAG_PACKERDUE;
+    self->packer = self->createPacker();
+    return packer;
 }
 
 IConvertor* Slot::createConvertor()

@@ -74,6 +74,8 @@ public:
         FLAG_INLINEPOSTFIX = 0x10,
         FLAG_HIDEBYDEFAULT = 0x20,
         FLAG_LASTCOL = 0x40,
+        // Not read from a descriptor: the field packer waits for its first use.
+        FLAG_PACKERDUE = 0x80,
     };
 
     // A package holds thousands of slots: their blocks come from the small-block lists.
@@ -178,7 +180,10 @@ public:
     bool readCommonKey(const JSNode* key);
     // Takes a reference on the new packer, drops the old one.
     void setPacker(Packer* p);
-    Packer* getPacker() const { return packer; }
+    // The field packer; a kind that defers it makes it here on the first ask.
+    Packer* getPacker() const { return packer ? packer.get() : packerOnFirstUse(); }
+    // Whether the slot has a field packer, made or still due.
+    bool hasPacker() const { return packer || hasFlag(FLAG_PACKERDUE); }
     // The cached convertor, made on first use (a kind without one keeps asking).
     IConvertor* convertor();
     // The title, else the name, else empty.
@@ -204,6 +209,12 @@ protected:
     // The field packer of the kind's id over the placed value; null without an id.
     // Packers hold the value's offset, so they are made once the value is placed.
     virtual Packer* createPacker();
+    // True when createPacker is sure to give a packer and reads only what the
+    // descriptor and the placing settled, so that it can wait for the packer's first
+    // use: most types of a package never receive an object, and making and freeing a
+    // packer for each of their slots cost more than reading the slot. A kind that
+    // overrides createPacker answers for itself; false by default.
+    virtual bool packerOnDemand();
     // Places this slot's value with the kind's size and flags, makes its packer and
     // binds it with the given flags: the realization of every plain field kind.
     bool placeAndBind(SlotMaster* master, bool construct, bool destroy, bool readOnly, bool optional);
@@ -216,6 +227,7 @@ private:
     // itself rather than in a heap block of its own.
     void keepName(const char* text);
     Caches& caches();
+    Packer* packerOnFirstUse() const;
 
     char nameRoom[24];
 

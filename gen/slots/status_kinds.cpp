@@ -126,6 +126,11 @@ Packer* AStatusSlot::createPacker()
     return nullptr;
 }
 
+bool AStatusSlot::packerOnDemand()
+{
+    return true;
+}
+
 bool AStatusSlot::realize(SlotMaster* master)
 {
     const StatusInfo& info = kInfo[kind];

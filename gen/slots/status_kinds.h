@@ -27,6 +27,7 @@ public:
 
 protected:
     Packer* createPacker() override;
+    bool packerOnDemand() override;
 };
 
 // Makes the letter flags of the status kinds (black, no band): the drawing ones come

@@ -159,6 +159,11 @@ Packer* SString::createPacker()
     return new LocalOnly();
 }
 
+bool SString::packerOnDemand()
+{
+    return true;
+}
+
 bool SString::realize(SlotMaster* master)
 {
     return placeAndBind(master, true, true, readOnly, optional);

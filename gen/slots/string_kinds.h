@@ -43,6 +43,7 @@ public:
 
 protected:
     Packer* createPacker() override;
+    bool packerOnDemand() override;
 };
 
 // "secret" and "password": values never traced.

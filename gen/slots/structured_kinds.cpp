@@ -57,6 +57,11 @@ Packer* SBool::createPacker()
     return nullptr;
 }
 
+bool SBool::packerOnDemand()
+{
+    return field.is('u') || field.is('b');
+}
+
 bool SBool::realize(SlotMaster* master)
 {
     return placeAndBind(master, start != 0, false, readOnly, optional);

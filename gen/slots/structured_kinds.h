@@ -27,6 +27,7 @@ public:
 
 protected:
     Packer* createPacker() override;
+    bool packerOnDemand() override;
 };
 
 // One value of an enumeration: a u32. Its other-value slot ("c") edits values the

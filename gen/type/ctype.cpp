@@ -402,7 +402,7 @@ void CType::bindSlot(Slot* s, bool ro, bool optional)
         return;
     if (s->owner && !s->owner->acceptsChild(s, ro, optional))
         return;
-    if (!s->getPacker()) {
+    if (!s->hasPacker()) {
         if (!s->owner && !s->hasFlag(Slot::FLAG_OVERRIDE)) {
             cout << "slot <" << orEmpty(s->name) << "> has no id" << endl;
             descriptorAssert(kSource, 891);

@@ -117,8 +117,8 @@ string dumpType(CType* t)
             out << " in ";
             slotRef(out, s->owner);
         }
-        if (s->flags)
-            out << " flags " << (uint32_t)s->flags;
+        if (uint8_t shown = s->flags & (uint8_t)~Slot::FLAG_PACKERDUE)
+            out << " flags " << (uint32_t)shown;
         if (s->isReadOnly())
             out << " ro";
         out << endl;

@@ -365,6 +365,53 @@ TEST_F(PackerFixture, ReadOnlyOptionalValuesAreResetBeforeEachUnpack)
                 ->size());
 }
 
+// Most types of a package never receive an object: the plain kinds make their field
+// packers on the first ask, and every way the type's packer reaches a slot asks.
+TEST_F(PackerFixture, PlainKindsMakeTheirFieldPackersOnFirstUse)
+{
+    struct Case {
+        const char* slot;
+        bool due;  // still to be made after resolve
+    } cases[] = {{"name", true}, {"mtu", true}, {"on", true}, {"big", true}, {"blob", false}};
+    for (const Case& c : cases) {
+        Slot* s = slot(c.slot);
+        SCOPED_TRACE(c.slot);
+        EXPECT_EQ(c.due, s->hasFlag(Slot::FLAG_PACKERDUE));
+        EXPECT_TRUE(s->hasPacker());
+        Packer* p = s->getPacker();
+        ASSERT_NE(nullptr, p);
+        EXPECT_FALSE(s->hasFlag(Slot::FLAG_PACKERDUE));
+        EXPECT_EQ(p, s->getPacker());
+    }
+    // A type being discarded drops a packer still due: none is made after.
+    Slot* count = slot("count");
+    ASSERT_TRUE(count->hasFlag(Slot::FLAG_PACKERDUE));
+    count->unrealize();
+    EXPECT_FALSE(count->hasPacker());
+    EXPECT_EQ(nullptr, count->getPacker());
+}
+
+// A bool whose id names a value it cannot hold has no packer to wait for: refused at
+// resolve as before, not left to fail when the first object arrives.
+TEST(GenericPacker, ABoolOfAStringIdIsRefusedAtResolve)
+{
+    CType t;
+    t.path = pathOf(4);
+    SBool& flag = sbool("flag", nullptr);
+    flag.field = FieldId{'s', 3};
+    t.add(flag);
+    LogCapture log;
+    t.resolve();
+    EXPECT_NE(std::string::npos, log.text().find("slot <flag> has no id"));
+    EXPECT_FALSE(t.slot("flag")->hasPacker());
+    DescriptorObject* o = t.createObject();
+    o->retain();
+    nv::message in;
+    in.setString(nv::keyOf(3, TAG_STRING), string("x"));
+    t.packer->unpack(in, o);
+    o->release();
+}
+
 TEST(GenericPacker, SlotsHiddenByTheirConditionAreNotPacked)
 {
     CType t;
