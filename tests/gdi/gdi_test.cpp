@@ -548,6 +548,52 @@ TEST_F(Gdi, BitmapDcCopiesItsAreaToTheWindowWhenReleased)
     EXPECT_EQ(after.at(20, 40), kWhite);
 }
 
+// Window paints share one buffer kept between them: a paint after another, a larger
+// one and a paint inside a paint each copy exactly their own area, with none of the
+// state the paint before left in its DC.
+TEST_F(Gdi, BufferedPaintsOneAfterAnotherAndOneInsideAnother)
+{
+    ScreenWindow window(60, 60, 200, 100, kWhite);
+    AttachedWindow* w = new AttachedWindow(window.handle());
+    Reference<IWindow> hold(w);
+    Reference<IDC> target = createWindowDC(w);
+    ASSERT_NE(target.get(), nullptr);
+    Reference<IBrush> red = createSolidBrush(Color(255, 0, 0));
+    Reference<IBrush> blue = createSolidBrush(Color(0, 0, 255));
+    Reference<IBrush> green = createSolidBrush(Color(0, 255, 0));
+    Rect everything(Point(0, 0), Point(200, 100));
+    {
+        Reference<IDC> small = createBitmapDC(target.get(), Rect(Point(0, 0), Point(20, 20)));
+        small->fillRect(everything, red.get());
+        small->intersectClipRect(Rect(Point(0, 0), Point(5, 5)));
+        small->offsetWindowOrg(3, 3);
+    }
+    {
+        Reference<IDC> large = createBitmapDC(target.get(), Rect(Point(0, 0), Point(150, 80)));
+        large->fillRect(everything, blue.get());
+        {
+            Reference<IDC> inner = createBitmapDC(target.get(), Rect(Point(160, 10), Point(30, 30)));
+            inner->fillRect(everything, green.get());
+        }
+    }
+    {
+        Reference<IDC> again = createBitmapDC(target.get(), Rect(Point(40, 85), Point(20, 10)));
+        again->fillRect(everything, red.get());
+    }
+    settleWindows();
+    Screenshot s(60, 60, 200, 100);
+    EXPECT_EQ(s.at(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(s.at(19, 19), RGB(0, 0, 255));
+    EXPECT_EQ(s.at(149, 79), RGB(0, 0, 255));
+    EXPECT_EQ(s.at(160, 10), RGB(0, 255, 0));
+    EXPECT_EQ(s.at(189, 39), RGB(0, 255, 0));
+    EXPECT_EQ(s.at(40, 85), RGB(255, 0, 0));
+    EXPECT_EQ(s.at(59, 94), RGB(255, 0, 0));
+    EXPECT_EQ(s.at(155, 5), kWhite);
+    EXPECT_EQ(s.at(100, 90), kWhite);
+    EXPECT_EQ(s.at(195, 50), kWhite);
+}
+
 TEST_F(Gdi, PaintDcPaintsTheUpdateRegionAndValidatesIt)
 {
     ScreenWindow window(60, 200, 120, 80, kWhite);

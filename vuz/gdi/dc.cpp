@@ -122,13 +122,69 @@ private:
     PAINTSTRUCT ps;
 };
 
+// The buffer of the paints: one bitmap kept for the run and grown to the largest area
+// painted, rather than one made for every paint. Under Wine each bitmap made compatible
+// with a window's DC asks the window server twice for the display's settings, and a
+// table being filled is painted once per page of rows. Only one paint uses it at a time
+// (a paint inside a paint makes its own), on the thread that made it; an area beyond
+// kMaxKeptPixels also gets a bitmap of its own, so the buffer never holds more than
+// that. Its pixels are whatever the last paint left: callers paint the whole area, as
+// they had to over a new bitmap, whose pixels are not defined either.
+const int kMaxKeptPixels = 2560 * 1600;
+const int kKeptGrain = 64;  // grown in steps, so a window dragged larger is not a new bitmap a pixel
+
+struct BackBuffer {
+    Reference<IBitmap> bitmap;
+    int width = 0;
+    int height = 0;
+    DWORD thread = 0;
+    bool inUse = false;
+};
+
+BackBuffer& backBuffer()
+{
+    static BackBuffer buffer;
+    return buffer;
+}
+
+void giveBackBuffer()
+{
+    backBuffer().inUse = false;
+}
+
+// The kept bitmap when it can take the area, grown if need be; null when this paint must
+// make its own.
+IBitmap* takeBackBuffer(HDC targetDC, int width, int height)
+{
+    BackBuffer& b = backBuffer();
+    DWORD thread = GetCurrentThreadId();
+    if (b.inUse || (b.thread && b.thread != thread) || width <= 0 || height <= 0)
+        return nullptr;
+    if (!b.bitmap || width > b.width || height > b.height) {
+        int w = width > b.width ? (width + kKeptGrain - 1) / kKeptGrain * kKeptGrain : b.width;
+        int h = height > b.height ? (height + kKeptGrain - 1) / kKeptGrain * kKeptGrain : b.height;
+        if ((long long)w * h > kMaxKeptPixels)
+            return nullptr;
+        HBITMAP handle = CreateCompatibleBitmap(targetDC, w, h);
+        if (!handle)
+            return nullptr;
+        b.bitmap = createBitmap(handle);
+        b.width = w;
+        b.height = h;
+        b.thread = thread;
+    }
+    b.inUse = true;
+    return b.bitmap.get();
+}
+
 // Draws into a memory bitmap and copies the area to the target on release. Without a
 // memory DC or bitmap it draws straight into the target's HDC and copies nothing.
 class BitmapDC : public IDC {
 public:
-    BitmapDC(IDC* target, HDC hdc, Rect const& area, IBitmap* bitmap, HGDIOBJ previousBitmap)
+    BitmapDC(IDC* target, HDC hdc, Rect const& area, IBitmap* bitmap, HGDIOBJ previousBitmap,
+             bool kept = false)
         : IDC(target->getWindowHandle(), hdc), target(target), area(area), bitmap(bitmap),
-          previousBitmap(previousBitmap)
+          previousBitmap(previousBitmap), kept(kept)
     {}
     ~BitmapDC() override
     {
@@ -142,6 +198,8 @@ public:
             SelectObject(memory, previousBitmap);
             DeleteDC(memory);
         }
+        if (kept)
+            giveBackBuffer();
     }
 
 private:
@@ -149,6 +207,7 @@ private:
     Rect area;
     Reference<IBitmap> bitmap;
     HGDIOBJ previousBitmap;
+    bool kept;  // the paints' kept buffer, free again once copied
 };
 
 }  // namespace
@@ -247,6 +306,15 @@ IDC* createBitmapDC(IDC* target, Rect const& requested)
     if (!memory) {
         cout << "CreateCompatibleDC failed for BitmapDC" << endl;
         return new BitmapDC(target, targetDC, area, nullptr, nullptr);
+    }
+    // Only a window's paint takes the kept buffer: it is made in the format of the DC it
+    // is first made for, and a window's DC has the display's.
+    IBitmap* kept =
+        target->getWindowHandle() ? takeBackBuffer(targetDC, area.width(), area.height()) : nullptr;
+    if (kept) {
+        HGDIOBJ previous = SelectObject(memory, kept->getHandle());
+        OffsetWindowOrgEx(memory, area.left, area.top, nullptr);
+        return new BitmapDC(target, memory, area, kept, previous, true);
     }
     HBITMAP handle = CreateCompatibleBitmap(targetDC, area.width(), area.height());
     if (!handle) {
