@@ -342,6 +342,33 @@ TEST_F(Toolbars, SpacersAndBoundsFollowTheLayout)
     EXPECT_EQ(yes, bar->getButtonBounds(1));
 }
 
+// A table pane sets all its buttons again on every selection and every page of rows
+// that arrives: a button the user tabbed to keeps the focus while its state stays.
+TEST_F(Toolbars, SettingAButtonToTheStateItHasKeepsItsFocus)
+{
+    IToolbar* bar = createToolbar(false);
+    top->add(bar);
+    Reference<Clicks> l(new Clicks);
+    int add = bar->addButton(-1, string("Add"), l);
+    int remove = bar->addButton(-1, string("Remove"), l);
+    bar->setBounds(nullptr, Rect(Point(10, 10), Point(300, bar->computeSize(-1, -1).y)), 0);
+    screen::settle();
+    IWindow* button = bar->getButton(add);
+    ASSERT_TRUE(button->requestFocus());
+    for (int round = 0; round < 3; ++round) {
+        bar->setButtonEnabled(add, true);
+        bar->setButtonEnabled(remove, true);
+    }
+    EXPECT_TRUE(button->hasFocus());
+    screen::pressKey(VK_SPACE);
+    ASSERT_TRUE(screen::pumpUntil([&] { return !l->ids.empty(); }, 3000));
+    EXPECT_EQ(add, l->ids.back());
+    // A change still reaches the button, and a disabled one gives up the focus.
+    bar->setButtonEnabled(add, false);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(button->hasFocus());
+}
+
 TEST_F(Toolbars, EscapePressesTheEscapeButtonWhicheverButtonHasTheFocus)
 {
     IToolbar* bar = createToolbar(false);

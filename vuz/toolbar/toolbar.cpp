@@ -328,7 +328,11 @@ public:
     }
     void setButtonEnabled(int id, bool enabled) override
     {
-        if (ToolbarButton* b = find(id))
+        // Only a change reaches the button: a window being enabled again drops the
+        // focus and repaints, and panes set all their buttons on every selection and
+        // every page of rows that arrives.
+        ToolbarButton* b = find(id);
+        if (b && b->isEnabled() != enabled)
             b->setEnabled(enabled);
     }
     void removeButton(int id) override
