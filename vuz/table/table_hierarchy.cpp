@@ -75,19 +75,28 @@ void TableModel::sortList(std::vector<Row>& list) const
     // With one key and no secondary source the key's column is asked directly, once per
     // pair (a column's order may format both values). Still a merge sort: a column's
     // order is not trusted to be a strict weak order. Equal keys go by id.
+    // Rows often come in their order already (a router sends a page in id order, and
+    // names such as ether1, ether2 follow it): one pass finds that and spares the sort.
+    auto sortBy = [&keyed](auto less) {
+        if (!std::is_sorted(keyed.begin(), keyed.end(), less))
+            std::stable_sort(keyed.begin(), keyed.end(), less);
+    };
     ITableColumn* only = chain.size() == 1 && !chain[0].secondary ? chain[0].column->renderer.get() : nullptr;
     if (only) {
         bool up = chain[0].ascending;
-        std::stable_sort(keyed.begin(), keyed.end(), [only, up](const Keyed& a, const Keyed& b) {
+        sortBy([only, up](const Keyed& a, const Keyed& b) {
             int32_t order = up ? only->order(a.object, b.object) : only->order(b.object, a.object);
             return order ? order < 0 : a.id < b.id;
         });
     } else {
-        std::stable_sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+        sortBy([this](const Keyed& a, const Keyed& b) {
             int order = chainOrder(a.object, b.object);
             return order ? order < 0 : a.id < b.id;
         });
     }
+    if (std::is_sorted(keyed.begin(), keyed.end(),
+                       [](const Keyed& a, const Keyed& b) { return a.at < b.at; }))
+        return;  // nothing moved
     std::vector<Row> sorted;
     sorted.reserve(list.size());
     for (const Keyed& k : keyed)
