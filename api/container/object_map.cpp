@@ -203,6 +203,7 @@ ObjectMap::ObjectMap(IObjectFactory* factory, const uint32_t* p, bool editable, 
       pendingAddCount(0), accumulatedFilter(0), policyMask(policyMask), limit(0), objectCount(kNone),
       wanted(0), credit(kCreditWindow), path(copyPath(p)), commands(7), rowSource(nullptr), providing(0)
 {
+    foundLast = objects.end();
     commands.set(0, CMD_GETALL, true);
     commands.set(1, CMD_GETOBJ, true);
     commands.set(2, CMD_SETOBJ, true);
@@ -638,8 +639,20 @@ void ObjectMap::listIDs(vector<unsigned int>& out)
 
 IObject* ObjectMap::findObject(uint32_t id)
 {
-    auto it = objects.find(id);
-    return it == objects.end() ? nullptr : it->second.get();
+    // A page or a batch asks for its ids in their order: the entry after the one found
+    // last is tried before a search from the root, a walk through a dozen nodes or more
+    // of a large map, each a wait for memory.
+    if (foundLast != objects.end()) {
+        if (foundLast->first == id)
+            return foundLast->second.get();
+        auto next = std::next(foundLast);
+        if (next != objects.end() && next->first == id) {
+            foundLast = next;
+            return next->second.get();
+        }
+    }
+    foundLast = objects.find(id);
+    return foundLast == objects.end() ? nullptr : foundLast->second.get();
 }
 
 IObject* ObjectMap::findOrCreate(uint32_t id)
@@ -662,6 +675,7 @@ void ObjectMap::insert(uint32_t id, IObject* object)
 
 void ObjectMap::erase(uint32_t id)
 {
+    foundLast = objects.end();
     objects.erase(id);
 }
 
@@ -690,6 +704,7 @@ void ObjectMap::replaceAll(const std::vector<std::pair<uint32_t, Reference<IObje
     Reference<ObjectMap> self(this);
     std::map<uint32_t, Reference<IObject>> old;
     old.swap(objects);
+    foundLast = objects.end();
     for (auto& o : old)
         o.second->setID(kNone);
     for (auto& e : entries) {
@@ -707,6 +722,7 @@ void ObjectMap::clearAll()
 {
     std::map<uint32_t, Reference<IObject>> old;
     old.swap(objects);
+    foundLast = objects.end();
     for (auto& o : old)
         o.second->setID(kNone);
     fire(MAP_RELOAD, kNone, false, nullptr);
@@ -765,6 +781,7 @@ void ObjectMap::close()
     }
     std::map<uint32_t, Reference<IObject>> old;
     old.swap(objects);
+    foundLast = objects.end();
     for (auto& o : old)
         o.second->setID(kNone);
     handler->close();

@@ -353,6 +353,9 @@ private:
     void unregisterAsProvider();
 
     std::map<uint32_t, Reference<IObject>> objects;
+    // The entry findObject found last (or end): the next lookup tries the one after it
+    // first. Reset wherever an entry leaves or the map is swapped out.
+    std::map<uint32_t, Reference<IObject>>::iterator foundLast;
     std::set<uint32_t> seen;
     uint32_t previousId;
     Reference<IObjectFactory> factory;

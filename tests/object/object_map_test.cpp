@@ -527,6 +527,34 @@ TEST_F(ObjectMapTest, ReplaceAllAndClearAllFireOneRereadEach)
     EXPECT_EQ(2u, events->count(MAP_RELOAD));
 }
 
+// Lookups in the map's order try the entry after the one found last: an entry that
+// leaves, a map emptied or replaced, never leaves that entry behind.
+TEST_F(ObjectMapTest, LookupsInOrderAfterRemovalsAndReloads)
+{
+    rows(5);
+    open();
+    for (uint32_t id = 1; id <= 5; ++id)
+        EXPECT_EQ(id, item(id) ? item(id)->getID() : 0u);
+    EXPECT_EQ(nullptr, item(6));
+    for (uint32_t id : {4u, 2u, 3u})
+        ASSERT_NE(nullptr, item(id));
+    nv::message dead;
+    dead.setU32(keyOf(STD_ID, TAG_U32), 3);
+    dead.setU32(keyOf(STD_DEAD, TAG_U32), 1);
+    router->notify({dead});
+    router->flush();
+    EXPECT_EQ(nullptr, item(3));
+    EXPECT_EQ(4u, item(4) ? item(4)->getID() : 0u);
+    ASSERT_NE(nullptr, item(5));
+    Reference<Item> fresh(new Item);
+    map->replaceAll({{5, Reference<IObject>(fresh)}});
+    EXPECT_EQ(fresh.get(), item(5));
+    EXPECT_EQ(nullptr, item(4));
+    map->clearAll();
+    EXPECT_EQ(nullptr, item(5));
+    EXPECT_EQ(nullptr, item(1));
+}
+
 TEST_F(ObjectMapTest, WatchedObjectsAreFetchedEverySecondUntilTheyGo)
 {
     rows(2);
