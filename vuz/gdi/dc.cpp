@@ -308,9 +308,11 @@ IDC* createBitmapDC(IDC* target, Rect const& requested)
         return new BitmapDC(target, targetDC, area, nullptr, nullptr);
     }
     // Only a window's paint takes the kept buffer: it is made in the format of the DC it
-    // is first made for, and a window's DC has the display's.
-    IBitmap* kept =
-        target->getWindowHandle() ? takeBackBuffer(targetDC, area.width(), area.height()) : nullptr;
+    // is first made for, and a window's DC has the display's (a memory DC may hold a
+    // one-bit bitmap).
+    IBitmap* kept = target->getWindowHandle() && GetObjectType(targetDC) == OBJ_DC
+                        ? takeBackBuffer(targetDC, area.width(), area.height())
+                        : nullptr;
     if (kept) {
         HGDIOBJ previous = SelectObject(memory, kept->getHandle());
         OffsetWindowOrgEx(memory, area.left, area.top, nullptr);
