@@ -257,7 +257,7 @@ Packer* Slot::packerOnFirstUse() const
 {
     if (!hasFlag(FLAG_PACKERDUE))
         return nullptr;
-    // A const getter: making the packer changes nothing the slot shows or holds.
+    // A const getter: making the packer changes no value the slot shows.
     Slot* self = const_cast<Slot*>(this);
     self->flags &= (uint8_t)~FLAG_PACKERDUE;
     self->packer = self->createPacker();
