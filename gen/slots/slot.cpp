@@ -230,8 +230,7 @@ bool Slot::realize(SlotMaster*)
 
 void Slot::unrealize()
 {
-    flags &= (uint8_t)~FLAG_PACKERDUE;
-    packer = nullptr;
+    setPacker(nullptr);
     // Taken off first: what the cached objects release may ask this slot again.
     Caches* gone = caches_;
     caches_ = nullptr;
@@ -259,8 +258,7 @@ Packer* Slot::packerOnFirstUse() const
         return nullptr;
     // A const getter: making the packer changes no value the slot shows.
     Slot* self = const_cast<Slot*>(this);
-    self->flags &= (uint8_t)~FLAG_PACKERDUE;
-    self->packer = self->createPacker();
+    self->setPacker(self->createPacker());
     return packer;
 }
 

@@ -35,6 +35,17 @@ public:
     ~AttachedWindow() override { detach(); }
 };
 
+// A white window on the screen, the toolkit window over it and a DC of that window.
+struct WindowTarget {
+    WindowTarget(int x, int y, int width, int height)
+        : window(x, y, width, height, kWhite), attached(new AttachedWindow(window.handle())),
+          dc(createWindowDC(attached.get()))
+    {}
+    ScreenWindow window;
+    Reference<IWindow> attached;
+    Reference<IDC> dc;
+};
+
 // Every test starts and ends at 96 DPI.
 class Gdi : public ::testing::Test {
 protected:
@@ -524,15 +535,13 @@ TEST_F(Gdi, StockAndHatchObjects)
 
 TEST_F(Gdi, BitmapDcCopiesItsAreaToTheWindowWhenReleased)
 {
-    ScreenWindow window(60, 60, 200, 100, kWhite);
-    AttachedWindow* w = new AttachedWindow(window.handle());
-    Reference<IWindow> hold(w);
-    Reference<IDC> target = createWindowDC(w);
-    ASSERT_NE(target.get(), nullptr);
-    EXPECT_EQ(target->getWindowHandle(), window.handle());
+    WindowTarget on(60, 60, 200, 100);
+    IDC* target = on.dc.get();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getWindowHandle(), on.window.handle());
     Reference<IBrush> red = createSolidBrush(Color(255, 0, 0));
     {
-        Reference<IDC> buffered = createBitmapDC(target.get(), Rect(Point(10, 10), Point(50, 30)));
+        Reference<IDC> buffered = createBitmapDC(target, Rect(Point(10, 10), Point(50, 30)));
         // Drawing in the target's coordinates, wider than the area: only the area counts.
         buffered->fillRect(Rect(Point(0, 0), Point(200, 100)), red.get());
         settleWindows();
@@ -553,31 +562,29 @@ TEST_F(Gdi, BitmapDcCopiesItsAreaToTheWindowWhenReleased)
 // state the paint before left in its DC.
 TEST_F(Gdi, BufferedPaintsOneAfterAnotherAndOneInsideAnother)
 {
-    ScreenWindow window(60, 60, 200, 100, kWhite);
-    AttachedWindow* w = new AttachedWindow(window.handle());
-    Reference<IWindow> hold(w);
-    Reference<IDC> target = createWindowDC(w);
-    ASSERT_NE(target.get(), nullptr);
+    WindowTarget on(60, 60, 200, 100);
+    IDC* target = on.dc.get();
+    ASSERT_NE(target, nullptr);
     Reference<IBrush> red = createSolidBrush(Color(255, 0, 0));
     Reference<IBrush> blue = createSolidBrush(Color(0, 0, 255));
     Reference<IBrush> green = createSolidBrush(Color(0, 255, 0));
     Rect everything(Point(0, 0), Point(200, 100));
     {
-        Reference<IDC> small = createBitmapDC(target.get(), Rect(Point(0, 0), Point(20, 20)));
+        Reference<IDC> small = createBitmapDC(target, Rect(Point(0, 0), Point(20, 20)));
         small->fillRect(everything, red.get());
         small->intersectClipRect(Rect(Point(0, 0), Point(5, 5)));
         small->offsetWindowOrg(3, 3);
     }
     {
-        Reference<IDC> large = createBitmapDC(target.get(), Rect(Point(0, 0), Point(150, 80)));
+        Reference<IDC> large = createBitmapDC(target, Rect(Point(0, 0), Point(150, 80)));
         large->fillRect(everything, blue.get());
         {
-            Reference<IDC> inner = createBitmapDC(target.get(), Rect(Point(160, 10), Point(30, 30)));
+            Reference<IDC> inner = createBitmapDC(target, Rect(Point(160, 10), Point(30, 30)));
             inner->fillRect(everything, green.get());
         }
     }
     {
-        Reference<IDC> again = createBitmapDC(target.get(), Rect(Point(40, 85), Point(20, 10)));
+        Reference<IDC> again = createBitmapDC(target, Rect(Point(40, 85), Point(20, 10)));
         again->fillRect(everything, red.get());
     }
     settleWindows();
